@@ -1,0 +1,51 @@
+# Entry points. CMake + Ninja do the work underneath.
+#   make          release binaries build/tallywick and build/upgrade
+#   make run      build and start tallywick from its run folder (data beside it)
+#   make test     sanitizer build of everything, all tests, fuzz runs
+#   make bench    release benchmarks
+#   make install  copy both programs into PREFIX (data lives beside them)
+
+RUN_DIR ?= $(HOME)/.local/share/tallywick
+PREFIX  ?= $(HOME)/tallywick
+JOBS    ?= $(shell nproc)
+
+.PHONY: all deps run test bench install clean
+
+all: deps build/build.ninja
+	ninja -C build -j $(JOBS) tallywick upgrade
+
+deps:
+	@tools/deps.sh
+
+build/build.ninja:
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build-test/build.ninja:
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
+
+build-fuzz/build.ninja:
+	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_FUZZ=ON
+
+run: all
+	@mkdir -p "$(RUN_DIR)"
+	@cp build/tallywick build/upgrade "$(RUN_DIR)/"
+	@echo "tallywick runs from $(RUN_DIR); its books are in $(RUN_DIR)/CHKFILES"
+	@cd "$(RUN_DIR)" && ./tallywick
+
+test: deps all build-test/build.ninja build-fuzz/build.ninja
+	ninja -C build-test -j $(JOBS)
+	ninja -C build-fuzz -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+	cd build-fuzz && ctest --output-on-failure
+
+bench: all
+	ninja -C build -j $(JOBS) benchmarks
+	@for b in build/bench/*_bench; do echo "== $$b"; $$b; done
+
+install: all
+	@mkdir -p "$(PREFIX)"
+	cp build/tallywick build/upgrade "$(PREFIX)/"
+	@echo "Installed into $(PREFIX); data will live in $(PREFIX)/CHKFILES"
+
+clean:
+	rm -rf build build-test build-fuzz

@@ -1,0 +1,29 @@
+#pragma once
+// The shared text-to-number conversion (Pascal Val rules) and number-to-text formatting.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/real48.h"
+
+// Whole number: leading blanks skipped, optional sign, decimal digits, or "$" and hex digits.
+// The whole text must be used; empty text, a trailing blank or any other character fails.
+// Values outside the 32-bit range fail. On failure `out` is left unchanged.
+bool ValInt(std::string_view text, int32_t& out);
+
+// Decimal number: leading blanks skipped, optional sign, digits with an optional fraction
+// and an optional exponent (E or e, optional sign). Same failure rules as ValInt; a value
+// outside the Real48 range also fails, so no such value is ever stored.
+bool ValReal(std::string_view text, Real48& out);
+
+// Integer right-aligned with blanks in `width` columns; a wider number takes what it needs.
+std::string IntStr(int64_t value, int width);
+
+// Amount with 2 decimals right-aligned in `width` columns: rounded half away from zero on
+// the exact value, "-0.00" kept for a small negative, a wider value takes what it needs.
+std::string AmountStr(Real48 value, int width);
+std::string AmountStr(double value, int width);
+
+// The first `width` characters of `s`, padded with blanks on the right to exactly `width`;
+// empty for a width of 0 or less.
+std::string FitWidth(std::string_view s, int width);

@@ -1,0 +1,38 @@
+#pragma once
+// The card file CREDIT.CRD: 48-byte records; a card's number is its record position.
+#include <cstdint>
+#include <string>
+
+#include "common/real48.h"
+#include "common/short_string.h"
+#include "sys/record_file.h"
+
+struct TCardRec {
+  static constexpr std::size_t kSize = 48;
+
+  ShortString<20> Description;
+  ShortString<20> BankName;
+  Real48 CreditLimit;  // exactly 0 means no limit
+
+  void Encode(uint8_t* out) const;
+  static TCardRec Decode(const uint8_t* in);
+};
+
+class TCardFile {
+ public:
+  int Init(const std::string& fileName, bool create);
+  int32_t Count();
+  void Read(int32_t i, TCardRec& rec);         // clamped into 0..Count-1
+  void Write(int32_t i, const TCardRec& rec);  // clamped into 0..Count
+  void Append(const TCardRec& rec);
+  void Delete(int32_t i);  // later cards move down one place
+  int Reset();             // close and reopen in place
+  int Done();
+
+ private:
+  sys::RecordFile file_{TCardRec::kSize};
+};
+
+// DataDir + "/CREDIT.CRD" and DataDir + "/CARDTRAN.CRD".
+std::string CardFileName();
+std::string CardTransFileName();

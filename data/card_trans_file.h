@@ -1,0 +1,65 @@
+#pragma once
+// The card transaction file CARDTRAN.CRD: 43-byte records in ascending CardNo order,
+// each with its card's running value (available credit, or balance owed without a limit).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/real48.h"
+#include "common/short_string.h"
+#include "data/card_file.h"
+#include "sys/record_file.h"
+
+constexpr int16_t DeletedCard = 9999;
+
+enum TCardTransType : uint16_t {
+  ttVoid = 0,
+  ttPurchase = 1,
+  ttPayment = 2,
+  ttFinanceCharge = 3,
+  ttServiceCharge = 4,
+  ttCredit = 5,
+};
+constexpr int kCardTransTypeCount = 6;
+// "VOID  ", "PURCH ", ...; a code outside the table gives "??????".
+std::string_view CardTransTypeName(unsigned code);
+// "NONE ", "PURCH", ...; a code outside the table gives "?????".
+std::string_view CardTransReportName(unsigned code);
+
+struct TCardTransRec {
+  static constexpr std::size_t kSize = 43;
+
+  ShortString<20> Description;
+  uint16_t Year = 0;
+  uint16_t Month = 0;
+  uint16_t Day = 0;
+  int16_t CardNo = 0;
+  uint16_t TransType = 0;
+  Real48 Amount;
+  Real48 Running;
+
+  void Encode(uint8_t* out) const;
+  static TCardTransRec Decode(const uint8_t* in);
+};
+
+class TCardTransFile {
+ public:
+  int Init(const std::string& fileName, bool create);
+  int32_t Count();
+  void Read(int32_t i, TCardTransRec& rec);         // clamped into 0..Count-1
+  void Write(int32_t i, const TCardTransRec& rec);  // clamped into 0..Count
+  // Inserts after every record whose CardNo is not greater; does not rebalance.
+  void Insert(const TCardTransRec& rec);
+  // Removes record i and rebalances its card.
+  void Delete(int32_t i);
+  // Recomputes Running of every transaction of the card from its limit (reads CREDIT.CRD).
+  void Rebalance(int16_t cardNo);
+  // Cuts the file after `p` records.
+  void Truncate(int32_t p);
+  int Reset();
+  int Done();
+
+ private:
+  sys::RecordFile DataFile{TCardTransRec::kSize};
+  TCardFile CardFile;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// A check register file (*.CKB): 44-byte records in entry order, each with its running balance.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/real48.h"
+#include "common/short_string.h"
+#include "sys/record_file.h"
+
+struct TCheckRec {
+  static constexpr std::size_t kSize = 44;
+
+  ShortString<20> Description;
+  uint16_t Year = 0;
+  uint16_t Month = 0;
+  uint16_t Day = 0;
+  uint16_t TransType = 0;  // 0..6, see CheckTypeName
+  int16_t CheckNum = 0;    // 0 means no number
+  Real48 Amount;
+  Real48 Balance;
+  uint8_t Paid = 0;  // 0 = false, anything else = true (stored as 1 by the program)
+
+  void Encode(uint8_t* out) const;
+  static TCheckRec Decode(const uint8_t* in);
+};
+
+constexpr int kCheckTypeCount = 7;
+// Six-character register name ("VOID  ", "CHECK ", ...); a code outside the table gives "??????".
+std::string_view CheckTypeName(unsigned code);
+// Report name ("VOID CHECK", "WITHDRAWAL", ...); a code outside the table gives "?".
+std::string_view CheckTypeReportName(unsigned code);
+
+class TCheckFile {
+ public:
+  // Opens (with `create`: first creates empty) with 44-byte records; returns the outcome.
+  int Init(const std::string& fileName, bool create);
+  int32_t Count();
+  // Position clamped into 0..Count-1; the file must hold a record.
+  void Read(int32_t i, TCheckRec& rec);
+  // Position clamped into 0..Count; Count appends.
+  void Write(int32_t i, const TCheckRec& rec);
+  void Append(const TCheckRec& rec);
+  // Removes record i, closes the gap, recomputes balances from i.
+  void Delete(int32_t i);
+  // Recomputes Balance of records i..last as the running sum of Amount.
+  void Rebalance(int32_t i);
+  // Closes; 103 when not open; the outcome is also left pending.
+  int Done();
+
+ private:
+  sys::RecordFile file_{TCheckRec::kSize};
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Directory and file-name services in the form the program expects them. Each returns
+// a DOS-numbered outcome code (0 on success).
+#include <string>
+
+namespace sys {
+
+std::string ProgramFile();  // full path of the running program (/proc/self/exe)
+std::string GetCurDir();
+int ChDir(const std::string& path);
+int MkDir(const std::string& path);
+int DeleteFile(const std::string& path);
+// Renames; never replaces an existing file (the DOS rename refuses: code 5).
+int RenameFile(const std::string& from, const std::string& to);
+// Size in bytes of a file, or -1 when it cannot be opened.
+long long FileSize(const std::string& path);
+
+}  // namespace sys

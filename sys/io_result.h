@@ -1,0 +1,27 @@
+#pragma once
+// Outcome codes keep the DOS numbers users see in the error boxes.
+#include <string_view>
+
+namespace sys {
+
+enum IOCode : int {
+  kIoOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+  kFloatOverflow = 205,
+};
+
+// The one table from errno to the DOS-numbered codes.
+int CodeFromErrno(int err);
+
+// Pending outcome of the last checked open, create or close (Pascal's IOResult):
+// SetIOResult records it, FetchIOResult returns it and clears it.
+void SetIOResult(int code);
+int FetchIOResult();
+
+}  // namespace sys

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Checks the Debian packages the build needs; installs them when run as root,
+# otherwise prints the exact apt-get line and fails.
+set -euo pipefail
+pkgs=(g++ clang libclang-rt-14-dev cmake ninja-build libncurses-dev libgtest-dev libgmock-dev
+      libbenchmark-dev tmux)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+line="apt-get install -y ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive $line
+else
+  echo "Missing packages. Run as root:"
+  echo "  apt-get update && $line"
+  exit 1
+fi

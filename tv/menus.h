@@ -1,0 +1,68 @@
+#pragma once
+// Menu bar, pull-down menu boxes and the builders that describe them.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tv/view.h"
+
+class TMenu;
+
+struct TMenuItem {
+  std::string Name;   // "~" marks the hot letter; empty for a separator line
+  uint16_t Command = 0;
+  bool Disabled = false;
+  uint16_t KeyCode = kbNoKey;
+  uint16_t HelpCtx = hcNoContext;
+  std::string Param;  // key text shown on the right
+  std::unique_ptr<TMenu> SubMenu;
+  std::unique_ptr<TMenuItem> Next;
+};
+
+class TMenu {
+ public:
+  explicit TMenu(std::unique_ptr<TMenuItem> items);
+  std::unique_ptr<TMenuItem> Items;
+  TMenuItem* Default = nullptr;
+};
+
+std::unique_ptr<TMenuItem> NewItem(std::string_view name, std::string_view param,
+                                   uint16_t keyCode, uint16_t command, uint16_t helpCtx,
+                                   std::unique_ptr<TMenuItem> next = nullptr);
+std::unique_ptr<TMenuItem> NewLine(std::unique_ptr<TMenuItem> next = nullptr);
+std::unique_ptr<TMenuItem> NewSubMenu(std::string_view name, uint16_t helpCtx,
+                                      std::unique_ptr<TMenu> subMenu,
+                                      std::unique_ptr<TMenuItem> next = nullptr);
+std::unique_ptr<TMenu> NewMenu(std::unique_ptr<TMenuItem> items);
+
+class TMenuView : public TView {
+ public:
+  TMenuView(const TRect& bounds, TMenu* menu, TMenuView* parent);
+  uint16_t Execute() override;  // tracks keys and mouse; returns the chosen command or 0
+  void HandleEvent(TEvent& event) override;  // shortcut keys, Alt+hot letter, F10
+  TPalette GetPalette() const override;
+  TMenuItem* FindItem(char ch);
+  TMenuItem* HotKey(uint16_t keyCode);
+  virtual TRect GetItemRect(TMenuItem* item);
+  TMenuView* ParentMenu;
+  TMenu* Menu;
+  TMenuItem* Current = nullptr;
+};
+
+class TMenuBar : public TMenuView {
+ public:
+  TMenuBar(const TRect& bounds, std::unique_ptr<TMenu> menu);
+  ~TMenuBar() override;
+  void Draw() override;  // disabled items greyed
+  TRect GetItemRect(TMenuItem* item) override;
+
+ private:
+  std::unique_ptr<TMenu> owned_;
+};
+
+class TMenuBox : public TMenuView {
+ public:
+  TMenuBox(const TRect& bounds, TMenu* menu, TMenuView* parent);
+  void Draw() override;
+  TRect GetItemRect(TMenuItem* item) override;
+};
