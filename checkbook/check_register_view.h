@@ -1,0 +1,45 @@
+#pragma once
+// The interior of a checkbook window: one line per record of a check register file, the
+// current record highlighted near the middle, and the commands that act on the register.
+#include <string>
+
+#include "data/card_file.h"
+#include "data/card_trans_file.h"
+#include "data/check_file.h"
+#include "tv/scrollbar.h"
+
+class TCheckRegisterView : public TScroller {
+ public:
+  // Opens the register (creating it empty when `create`); on failure reports the code
+  // and sets OpenFailed, and the window's creator discards the window.
+  TCheckRegisterView(const std::string& fileName, bool create, const TRect& bounds,
+                     TScrollBar* hScrollBar, TScrollBar* vScrollBar);
+  ~TCheckRegisterView() override;  // closes the register
+
+  void Draw() override;
+  void HandleEvent(TEvent& event) override;
+  void SetState(uint16_t aState, bool enable) override;
+
+  // The register's commands (each in its own file).
+  void AddCheck();          // check_entry.cpp
+  void EditCheck();         // check_entry.cpp
+  void DeleteRecord();      // check_register_view.cpp
+  void TogglePaid();        // check_register_view.cpp
+  void BalanceCheckbook();  // balancing.cpp
+  void PrintCheckbook();    // checkbook_report.cpp
+
+  // The text of one register line as drawn, before horizontal scrolling.
+  static std::string FormatLine(const TCheckRec& rec);
+  // Redraws this view, then the whole desktop.
+  void RedrawAll();
+
+  TCheckFile CheckFile;
+  TCardFile CardFile;
+  TCardTransFile CardTransFile;
+  std::string FileName;
+};
+
+// The record commands: enabled while a checkbook view is active and its register holds records.
+TCommandSet CheckRecordCommands();
+// The record commands plus cmAddCheck.
+TCommandSet CheckRegisterCommands();
