@@ -99,6 +99,39 @@ void Floor(benchmark::State& state, const std::string& path, std::size_t recordS
   file.Close();
 }
 
+// The floor on a file written afresh before each iteration, as the operations that change
+// the file's length need: the page cache then holds new, not yet written back pages.
+template <typename Save>
+void FreshFloor(benchmark::State& state, Save save, const std::string& path,
+                std::size_t recordSize) {
+  std::vector<uint8_t> buf;
+  for (auto _ : state) {
+    state.PauseTiming();
+    save();
+    sys::RecordFile file(recordSize);
+    file.Open(path, false);
+    const int32_t n = file.Count();
+    buf.resize(recordSize * static_cast<std::size_t>(n));
+    state.ResumeTiming();
+    file.Read(0, buf.data(), n);
+    file.Write(0, buf.data(), n);
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    file.Close();
+    state.ResumeTiming();
+  }
+}
+
+void BM_CheckFloorFresh(benchmark::State& state) {
+  FreshFloor(
+      state, [] { TheFixture().SaveChecks(); }, TheFixture().CheckPath(), TCheckRec::kSize);
+}
+
+void BM_TransFloorFresh(benchmark::State& state) {
+  FreshFloor(
+      state, [] { TheFixture().SaveMixedTrans(); }, CardTransFileName(), TCardTransRec::kSize);
+}
+
 void BM_CheckFloor(benchmark::State& state) {
   TheFixture().SaveChecks();
   Floor(state, TheFixture().CheckPath(), TCheckRec::kSize);
@@ -160,9 +193,11 @@ void BM_TransRebalanceWholeFileCard(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CheckFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckFloorFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckDelete0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckRebalance0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransFloorFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransInsertCard0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransRebalanceWholeFileCard)->Unit(benchmark::kMillisecond);
 
