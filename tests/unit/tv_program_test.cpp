@@ -26,8 +26,8 @@ TEST(ProgramLayout, ResizeKeepsBarsOnTheEdgesAndWindowsWhereTheyWere) {
     EXPECT_EQ(h.driver->RowText(9).substr(0, 12), " Alt-X Exit ");
     EXPECT_EQ(h.driver->CharAt(4, 1), 0xB0);  // the background left of the window
   });
-  for (auto [width, height] : {std::pair{1, 1}, {10, 3}, {2, 2}, {0, 0}})
-    h.driver->ResizeTo(width, height).Then([&, width, height] { layout(width, height); });
+  for (TPoint s : {TPoint{1, 1}, {10, 3}, {2, 2}, {0, 0}})
+    h.driver->ResizeTo(s.x, s.y).Then([&layout, s] { layout(s.x, s.y); });
   h.driver->ResizeTo(132, 43).Then([&] {
     layout(132, 43);
     EXPECT_EQ(h.driver->CharAt(131, 41), 0xB0);
@@ -39,8 +39,8 @@ TEST(ProgramLayout, ResizeKeepsBarsOnTheEdgesAndWindowsWhereTheyWere) {
 }
 
 TEST(ProgramLayout, ATinyScreenFromTheStartDoesNotCrash) {
-  for (auto [width, height] : {std::pair{1, 1}, {10, 3}}) {
-    TvHarness h(width, height);
+  for (TPoint s : {TPoint{1, 1}, {10, 3}}) {
+    TvHarness h(s.x, s.y);
     h.OpenWindow(TRect(0, 0, 30, 10), "Tiny", 1);
     h.driver->Key(kbAlt1).Key(kbF10).Key(kbEsc).Command(cmNext).Then(
         [] { TProgram::DeskTop->Tile(TProgram::DeskTop->GetExtent()); });
