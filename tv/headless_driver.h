@@ -1,7 +1,9 @@
 #pragma once
 // A driver for tests: an in-memory screen and a scripted queue of input. When the script
 // is used up, the event loop gets cmQuit; a modal loop waiting on an empty script reports
-// a failure through the failure hook and is sent Esc until it ends.
+// a failure through the failure hook and is sent Esc until it ends, or is ended as if
+// cancelled when Esc does not end it (so is any loop that
+// waits before Run starts, such as a box shown by a constructor).
 #include <deque>
 #include <functional>
 #include <string>
@@ -26,9 +28,11 @@ class THeadlessDriver : public TDriver {
   THeadlessDriver& MouseDown(int x, int y, uint8_t buttons = mbLeftButton);
   THeadlessDriver& MouseMove(int x, int y, uint8_t buttons = mbLeftButton);
   THeadlessDriver& MouseUp(int x, int y);
+  THeadlessDriver& DoubleClick(int x, int y);
   THeadlessDriver& Wheel(int x, int y, int delta);
   THeadlessDriver& Command(uint16_t command);
   THeadlessDriver& ResizeTo(int width, int height);
+  THeadlessDriver& Event(const TEvent& event);  // any event, as given
   // Runs `check` when the script reaches it (the screen is flushed first).
   THeadlessDriver& Then(std::function<void()> check);
   bool ScriptEmpty() const { return script_.empty(); }
@@ -47,6 +51,8 @@ class THeadlessDriver : public TDriver {
 
   // Called when a modal loop waits on an empty script (tests install ADD_FAILURE).
   static std::function<void(const std::string&)> FailureHook;
+  // Escape keys sent to modal loops after the script ran out, before giving up.
+  static constexpr int kMaxEscapes = 32;
 
  private:
   struct Step {
@@ -59,4 +65,5 @@ class THeadlessDriver : public TDriver {
   int width_;
   int height_;
   int escapesSent_ = 0;
+  int quitsSent_ = 0;
 };
