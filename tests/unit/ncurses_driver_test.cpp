@@ -122,6 +122,40 @@ TEST_F(PtyDriverTest, ShowsGlyphsThenSendsOnlyWhatChanged) {
   EXPECT_EQ(Received(), "") << "nothing changed, nothing sent";
 }
 
+TEST_F(PtyDriverTest, ColoursFollowTheTerminal) {
+  struct Case {
+    const char* term;
+    bool noColor;
+    bool hasColors;
+    uint8_t attr;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, true, 0x1F, "\x1b[97m"},         // bright white ink
+      {"xterm-256color", false, true, 0x4E, "\x1b[41m"},         // DOS red is ANSI red
+      {"linux", false, true, 0x1F, "1m\x0f\x1b[37m\x1b[44mOk"},  // 8 colours: bold
+      {"linux", false, true, 0xF0, "\x1b[30m\x1b[47m"},          // no bright background
+      {"xterm-256color", true, false, 0x70, "\x1b[0;7m"},        // NO_COLOR: reverse
+      {"xterm-256color", true, false, 0x0F, "\x1b[0;1m"},        // bold
+  };
+  for (const Case& c : cases) {
+    if (c.noColor) setenv("NO_COLOR", "1", 1);
+    driver_ = std::make_unique<TNcursesDriver>(slave_, slave_, c.term);
+    unsetenv("NO_COLOR");
+    Received();
+    EXPECT_EQ(driver_->HasColors(), c.hasColors) << c.term;
+    TScreenBuffer screen;
+    screen.Resize(80, 25);
+    Put(screen, 3, 3, "Ok", c.attr);
+    driver_->Flush(screen);
+    const std::string out = Received();
+    EXPECT_TRUE(Contains(out, c.expected))
+        << c.term << " " << int{c.attr} << ": " << testing::PrintToString(out);
+    driver_.reset();
+    Received();
+  }
+}
+
 TEST_F(PtyDriverTest, CursorShownOnlyWhereAsked) {
   Start();
   Received();
@@ -256,6 +290,7 @@ class PtySignalTest : public PtyDriverTest {
     if (child_ == 0) {
       setpgid(0, 0);  // a job of its own, so that a stop really stops it
       close(ready[0]);
+      dup2(slave_, STDERR_FILENO);  // error reports land on the terminal too
       TNcursesDriver driver(slave_, slave_, "xterm-256color");
       TScreenBuffer screen;
       screen.Resize(80, 25);
@@ -264,7 +299,9 @@ class PtySignalTest : public PtyDriverTest {
       if (write(ready[1], "r", 1) != 1) _exit(2);
       for (;;) {
         TEvent e;
-        if (driver.GetEvent(e, -1) && e.What == evKeyDown && e.KeyDown.KeyCode == 'f') {
+        if (!driver.GetEvent(e, -1) || e.What != evKeyDown) continue;
+        if (e.KeyDown.KeyCode == 'e') sys::RunError(101, "write", "HOUSEHLD.CKB");
+        if (e.KeyDown.KeyCode == 'f') {
           driver.Flush(screen);
           if (write(slave_, kMarker.data(), kMarker.size()) < 0) _exit(3);
         }
@@ -304,6 +341,20 @@ TEST_F(PtySignalTest, EndingSignalsRestoreTheTerminalAndEndTheProgram) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
     ExpectRestored(Received());
   }
+}
+
+TEST_F(PtySignalTest, RunTimeErrorRestoresBeforeItsReport) {
+  StartChild();
+  Type("e");
+  int status = 0;
+  ASSERT_EQ(waitpid(child_, &status, 0), child_);
+  child_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 101);
+  const std::string out = Received();
+  ExpectRestored(out);
+  const size_t report = out.find("Runtime error 101");
+  ASSERT_NE(report, std::string::npos) << testing::PrintToString(out);
+  EXPECT_LT(out.find("\x1b[?1049l"), report) << "the report must land on the main screen";
 }
 
 TEST_F(PtySignalTest, StopLeavesTheScreenAndContinueTakesItBack) {
