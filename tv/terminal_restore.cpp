@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::array<int, 4> kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The first four end the program; the others stop, continue and resize it.
 constexpr std::array<int, 7> kAllSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
                                             SIGTSTP, SIGCONT, SIGWINCH};
 constexpr size_t kResetMax = 1024;
