@@ -52,6 +52,8 @@ std::vector<TFileEntry> ScanDirectory(const std::string& dir, std::string_view w
     if (!ent) break;
     const std::string name = ent->d_name;
     if (name.empty() || name[0] == '.') continue;
+    // Most of a large directory is files of other kinds: skip them without a stat.
+    if (ent->d_type == DT_REG && !WildMatch(wildCard, name)) continue;
     struct stat st {};
     const std::string path = ExpandPath(dir, name);
     bool isDir;
