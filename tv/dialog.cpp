@@ -1,14 +1,8 @@
 #include "tv/dialog.h"
 
-namespace {
+#include "tv/palette.h"
 
-// Dialog colours come from the gray-dialog block of the application palette: frame (1-3),
-// scroll bar (4-5), static text (6), label (7-9), button (10-15), cluster (16-18),
-// input line (19-21), history (22-25), list viewer (26-29), info pane (30),
-// disabled cluster item (31), reserved (32).
-constexpr char kGrayDialog[] =
-    "\x20\x21\x22\x23\x24\x25\x26\x27\x28\x29\x2A\x2B\x2C\x2D\x2E\x2F"
-    "\x30\x31\x32\x33\x34\x35\x36\x37\x38\x39\x3A\x3B\x3C\x3D\x3E\x3F";
+namespace {
 
 void Repost(TView* view, TEvent& event, uint16_t what, uint16_t command) {
   TEvent e;
@@ -27,7 +21,7 @@ TDialog::TDialog(const TRect& bounds, std::string_view title) : TWindow(bounds, 
 }
 
 TPalette TDialog::GetPalette() const {
-  return TPalette(kGrayDialog, sizeof(kGrayDialog) - 1);
+  return DialogPalette();
 }
 
 void TDialog::HandleEvent(TEvent& event) {
