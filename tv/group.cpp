@@ -179,8 +179,9 @@ void TGroup::InsertBefore(TView* p, TView* target) {
   const uint16_t saveState = p->State;
   p->State &= static_cast<uint16_t>(~sfVisible);
   InsertView(p, target);
-  if (saveState & sfVisible) p->Show();
+  // Active before it can become current and focused, as when its window is selected.
   if (State & sfActive) p->SetState(sfActive, true);
+  if (saveState & sfVisible) p->Show();
 }
 
 void TGroup::Remove(TView* p) {

@@ -57,7 +57,7 @@ bool THeadlessDriver::GetEvent(TEvent& event, int) {
     return true;
   }
   event = TEvent{};
-  if (TProgram::ModalDepth() <= 1) {
+  if (TProgram::EventLoopRunning() && TProgram::ModalDepth() <= 1) {
     // The script is done: the program ends as if the user quit.
     if (++quitsSent_ > kMaxQuits) GiveUp("the program does not end on cmQuit");
     event.What = evCommand;
@@ -66,7 +66,7 @@ bool THeadlessDriver::GetEvent(TEvent& event, int) {
   }
   if (escapesSent_ == 0 && FailureHook)
     FailureHook("a modal loop (depth " + std::to_string(TProgram::ModalDepth()) +
-                ") waits for input after the script ended:\n" + Dump());
+                ") waits for input after the script ended; the screen:\n" + Dump());
   if (++escapesSent_ > kMaxEscapes) GiveUp("a modal loop does not end on Esc");
   event.What = evKeyDown;
   event.KeyDown.KeyCode = kbEsc;

@@ -16,6 +16,7 @@ namespace {
 
 TDriver* g_driver = nullptr;
 int g_modalDepth = 0;
+bool g_running = false;
 
 // A run-time error puts the terminal back before its report is printed.
 void RestoreTerminal() {
@@ -187,7 +188,9 @@ void TProgram::Idle() {
 void TProgram::Run() {
   if (!initialized_) InitProgram();
   ModalEntered();
+  g_running = true;
   Execute();
+  g_running = false;
   ModalLeft();
 }
 
@@ -197,6 +200,9 @@ void TProgram::EndModal(uint16_t command) {
 
 int TProgram::ModalDepth() {
   return g_modalDepth;
+}
+bool TProgram::EventLoopRunning() {
+  return g_running;
 }
 void TProgram::ModalEntered() {
   ++g_modalDepth;

@@ -45,6 +45,8 @@ class TProgram : public TGroup {
   // Kept by ExecView and other modal loops.
   static void ModalEntered();
   static void ModalLeft();
+  // Whether Run's event loop is running.
+  static bool EventLoopRunning();
 
   static TProgram* Application;
   static TDesktop* DeskTop;
