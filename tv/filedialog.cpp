@@ -77,8 +77,10 @@ TFileDialog::TFileDialog(std::string_view wildCard, std::string_view title,
   Info = new TFileInfoPane(TRect(1, 16, 48, 18));
   Insert(Info);
 
-  if (!(options & fdNoLoadDir)) ReadDirectory();
+  // The name input takes the focus first, so that reading the list leaves the wildcard
+  // standing in it.
   FileName->Select();
+  if (!(options & fdNoLoadDir)) ReadDirectory();
 }
 
 TFileDialog::~TFileDialog() = default;

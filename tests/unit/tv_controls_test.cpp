@@ -127,13 +127,14 @@ TEST_F(InputLineTest, ScrollsSidewaysWithArrowsAtTheEdges) {
   EXPECT_EQ(RunAndGet(), "abcdefghij");
 }
 
-TEST_F(InputLineTest, ClickPlacesTheCursor) {
+TEST_F(InputLineTest, ClickPlacesTheCursorAndDoubleClickSelectsAll) {
   Make(12, 10, "abcdef");
   Script().Then([&] {
     const TPoint o = At(line_, 0, 0);
-    Script().Click(o.x + 3, o.y).Type("X").Key(kbEsc);
+    Script().Click(o.x + 3, o.y).Type("X").Then([&] { EXPECT_EQ(line_->Data, "abXcdef"); });
+    Script().DoubleClick(o.x + 2, o.y).Type("Y").Key(kbEsc);
   });
-  EXPECT_EQ(RunAndGet(), "abXcdef");
+  EXPECT_EQ(RunAndGet(), "Y");
 }
 
 // A dialog with three input lines A, B, C (inserted in that order) and OK/No buttons.

@@ -68,6 +68,8 @@ TEST_F(FileDialogTest, ListsMatchingFilesWithoutCaseAndSubdirectories) {
   EXPECT_EQ(d->Directory, dir_);
   EXPECT_EQ(Shown(*d), (std::vector<std::string>{"../", "Archive/", "sub/", "Budget.Ckb",
                                                  "HOME.CKB", "work.ckb"}));
+  EXPECT_EQ(d->Current, d->FileName);
+  EXPECT_EQ(d->FileName->Data, "*.CKB");
   Script()
       .Then([&] {
         const TPoint p = Screen().Find("Open Checkbook");
@@ -179,14 +181,7 @@ TEST_F(FileDialogTest, ListFocusCopiesIntoNameAndDoubleClickOpens) {
         const TPoint p = Screen().Find("Budget.Ckb");
         ASSERT_GE(p.y, 0);
         Script().Click(p.x, p.y).Then([&] { EXPECT_EQ(d->FileName->Data, "Budget.Ckb"); });
-        Script().Then([&, p] {
-          TEvent e;
-          e.What = evMouseDown;
-          e.Mouse.Buttons = mbLeftButton;
-          e.Mouse.Double = true;
-          e.Mouse.Where = p;
-          d->FileList->HandleEvent(e);
-        });
+        Script().DoubleClick(p.x, p.y);
       });
   EXPECT_EQ(Exec(d.get()), cmFileOpen);
   EXPECT_EQ(d->GetFileName(), dir_ + "/Budget.Ckb");
