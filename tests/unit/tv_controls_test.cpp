@@ -217,6 +217,15 @@ TEST_F(DialogKeysTest, AltLetterOfLabelFocusesItsLinkAndLightsIt) {
   EXPECT_EQ(Data()[0], "q");
 }
 
+TEST_F(DialogKeysTest, ClickOnLabelFocusesItsLink) {
+  Script().Then([&] {
+    const TPoint p = Screen().Find("Beta");
+    ASSERT_GE(p.y, 0);
+    Script().Click(p.x, p.y).Then([&] { EXPECT_EQ(dialog_->Current, b_); }).Key(kbEsc);
+  });
+  Exec(dialog_.get());
+}
+
 TEST_F(DialogKeysTest, EscCancelsEnterPressesTheDefault) {
   Script().Key(kbEsc);
   EXPECT_EQ(Exec(dialog_.get()), cmCancel);
