@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "sys/cp437.h"
+#include "tv/group.h"
 #include "tv/program.h"
 
 std::function<void(const std::string&)> THeadlessDriver::FailureHook;
@@ -67,10 +68,21 @@ bool THeadlessDriver::GetEvent(TEvent& event, int) {
   if (escapesSent_ == 0 && FailureHook)
     FailureHook("a modal loop (depth " + std::to_string(TProgram::ModalDepth()) +
                 ") waits for input after the script ended; the screen:\n" + Dump());
-  if (++escapesSent_ > kMaxEscapes) GiveUp("a modal loop does not end on Esc");
-  event.What = evKeyDown;
-  event.KeyDown.KeyCode = kbEsc;
-  return true;
+  if (++escapesSent_ <= kMaxEscapes) {
+    event.What = evKeyDown;
+    event.KeyDown.KeyCode = kbEsc;
+    return true;
+  }
+  // Esc did not end it: end the innermost modal view as if cancelled.
+  if (escapesSent_ > 2 * kMaxEscapes) GiveUp("a modal loop ends neither on Esc nor on EndModal");
+  TView* modal = nullptr;
+  for (TView* v = TProgram::Application; v;) {
+    if (v->State & sfModal) modal = v;
+    auto* g = dynamic_cast<TGroup*>(v);
+    v = g ? g->Current : nullptr;
+  }
+  if (modal) modal->EndModal(cmCancel);
+  return false;
 }
 
 THeadlessDriver& THeadlessDriver::Event(const TEvent& event) {

@@ -1,7 +1,8 @@
 #pragma once
 // A driver for tests: an in-memory screen and a scripted queue of input. When the script
 // is used up, the event loop gets cmQuit; a modal loop waiting on an empty script reports
-// a failure through the failure hook and is sent Esc until it ends (so is any loop that
+// a failure through the failure hook and is sent Esc until it ends, or is ended as if
+// cancelled when Esc does not end it (so is any loop that
 // waits before Run starts, such as a box shown by a constructor).
 #include <deque>
 #include <functional>
