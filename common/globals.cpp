@@ -1,0 +1,23 @@
+#include "common/globals.h"
+
+#include "sys/dos.h"
+
+std::string ProgramPath;
+std::string DataDir;
+std::string StartDir;
+std::array<bool, 10> WindowInUse{};
+int16_t LastIOError = 0;
+bool OpenFailed = false;
+int32_t Selected = 0;
+
+void ComputeDataDir() {
+  ProgramPath = sys::ProgramFile();
+  DataDir = DataDirFor(ProgramPath);
+}
+
+std::string DataDirFor(const std::string& programPath) {
+  const std::size_t slash = programPath.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
+  return dir + "CHKFILES";
+}
