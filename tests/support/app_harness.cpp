@@ -12,6 +12,7 @@
 #include "sys/cp437.h"
 #include "sys/io_result.h"
 #include "tv/desktop.h"
+#include "tv/dialog.h"
 #include "tv/window.h"
 
 namespace tw_test {
@@ -254,7 +255,8 @@ std::vector<TWindow*> AppHarness::Windows() {
   std::vector<TWindow*> out;
   if (app_ == nullptr || TProgram::DeskTop == nullptr) return out;
   for (TView* v : TProgram::DeskTop->Children()) {
-    if (auto* w = dynamic_cast<TWindow*>(v)) out.push_back(w);
+    auto* w = dynamic_cast<TWindow*>(v);
+    if (w != nullptr && dynamic_cast<TDialog*>(v) == nullptr) out.push_back(w);
   }
   return out;
 }

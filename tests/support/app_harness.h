@@ -88,7 +88,8 @@ class AppHarness {
   bool ScriptUsedUp() const { return scriptUsedUp_; }
   // The running application; valid only inside Then checks.
   TLedgerApp& App();
-  // The desktop's windows, front to back; valid only inside Then checks.
+  // The desktop's windows other than dialogs and message boxes, front to back; valid only
+  // inside Then checks.
   std::vector<TWindow*> Windows();
 
   // --- Screen: live inside Then checks, the last screen after Run ---------------------------

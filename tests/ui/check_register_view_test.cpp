@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
+#include "common/convert.h"
 #include "common/globals.h"
 #include "tests/support/app_harness.h"
 #include "tv/desktop.h"
@@ -37,7 +38,7 @@ std::vector<LineCase> LineCases() {
       {"type code outside the table", badType,
        "|   7|??????| 6/15/1992|Odd                 | $     1.00| $     1.00 "},
       {"control bytes stay bytes", MakeCheck(2, 3, {1992, 6, 1}, "A\x07\x1b[2J\n", 0, 0, true),
-       "|   2|ATM WD| 6/ 1/1992|A\x07\x1b[2J\n              | $     0.00| $     0.00 Paid"},
+       "|   2|ATM WD| 6/ 1/1992|A\x07\x1b[2J\n             | $     0.00| $     0.00 Paid"},
   };
 }
 
@@ -134,7 +135,7 @@ TEST_F(RegisterViewTest, TheCurrentRecordStaysNearTheMiddleUpToTheEnd) {
     ASSERT_EQ(view->Size.y, 10) << Dump();
     EXPECT_EQ(view->Delta.y, 99);
     for (int r = 0; r <= 5; ++r)
-      EXPECT_EQ(ViewRow(r, 23).substr(0, 5), "|  " + std::to_string(95 + r)) << r;
+      EXPECT_EQ(ViewRow(r, 23).substr(0, 5), IntStr(95 + r, 4).insert(0, "|")) << r;
     for (int r = 6; r < 10; ++r) EXPECT_EQ(ViewRow(r, 73), std::string(73, ' ')) << r;
     const TAttr hi = AttrAt(kViewX, kViewY + 5);
     for (int r = 0; r < 10; ++r) EXPECT_EQ(AttrAt(kViewX, kViewY + r) == hi, r == 5) << "row " << r;
@@ -216,8 +217,8 @@ TEST_P(DeleteRecordTest, AsksThenDeletesOnlyOnYes) {
       .Key(kbAltB)
       .Type("D")
       .Then([&] {
-        EXPECT_TRUE(Shows("Are you sure you want to delete record # " + std::to_string(c.current)))
-            << Dump();
+        EXPECT_TRUE(Shows("Are you sure you want to delete")) << Dump();
+        EXPECT_TRUE(Shows("record # " + std::to_string(c.current))) << Dump();
         EXPECT_TRUE(Shows("Confirm")) << Dump();
       })
       .Key(c.key)

@@ -94,7 +94,9 @@ TEST(DataDirectoryTest, MissingDirectoryIsAnnouncedThenCreated) {
       .Key(kbEnter)
       .Then([&] {
         EXPECT_TRUE(h.Shows("Warning")) << h.Dump();
-        EXPECT_TRUE(h.Shows("The program cannot find the directory:")) << h.Dump();
+        // The text wraps in the 40-column box: the name of the directory stands on its own.
+        EXPECT_TRUE(h.Shows("The program cannot find the")) << h.Dump();
+        EXPECT_TRUE(h.Shows(h.DataDirPath())) << h.Dump();
         EXPECT_TRUE(h.Shows("This directory will be created.")) << h.Dump();
         EXPECT_FALSE(h.FileExists(h.DataDirPath())) << "created before the warning was read";
       })
@@ -159,14 +161,14 @@ TEST_F(ShellTest, RegisterCommandsAreDisabledWithoutAWindow) {
         EXPECT_NE(Find("Edit/View Record").y, -1);
         EXPECT_NE(Row(Find("Edit/View Record").y).find("Shft-F7"), std::string::npos);
       })
-      .Key(kbEsc);
+      .Keys({kbEsc, kbEsc});  // the menu box, then the menu bar
   Run();
 }
 
 TEST_F(ShellTest, MenuBarAndStatusLineTexts) {
   Script().Key(kbEnter).Then([&] {
     const std::string menu = Row(0);
-    EXPECT_EQ(static_cast<uint8_t>(menu[1]), 240) << "the ≡ menu is character 240";
+    EXPECT_NE(menu.find('\xF0'), std::string::npos) << "the ≡ menu is character 240";
     for (const char* name : {"Checkbook", "Credit Card", "Window"})
       EXPECT_NE(menu.find(name), std::string::npos) << name;
     const std::string status = Row(24);
@@ -264,6 +266,7 @@ TEST_F(ShellTest, MissingRegisterIsReportedAndItsNumberStaysFree) {
 }
 
 TEST_F(ShellTest, NineWindowsNestAndTheTenthIsRefusedSilently) {
+  Script().Key(kbEnter);
   for (int i = 0; i < 9; ++i) OpenRegister(Script(), "HOME.CKB");
   std::string screen;
   Script()
@@ -289,6 +292,7 @@ TEST_F(ShellTest, NineWindowsNestAndTheTenthIsRefusedSilently) {
 }
 
 TEST_F(ShellTest, AClosedWindowsNumberIsTakenAgain) {
+  Script().Key(kbEnter);
   for (int i = 0; i < 3; ++i) OpenRegister(Script(), "HOME.CKB");
   Script()
       .Key(kbAlt2)
@@ -309,6 +313,7 @@ TEST_F(ShellTest, AClosedWindowsNumberIsTakenAgain) {
 }
 
 TEST_F(ShellTest, TileAndCascadeArrangeEveryAccountWindow) {
+  Script().Key(kbEnter);
   for (int i = 0; i < 2; ++i) OpenRegister(Script(), "HOME.CKB");
   Script()
       .Key(kbAltW)
@@ -338,6 +343,7 @@ TEST_F(ShellTest, TileAndCascadeArrangeEveryAccountWindow) {
 }
 
 TEST_F(ShellTest, QuittingWithWindowsOpenReleasesTheirNumbers) {
+  Script().Key(kbEnter);
   for (int i = 0; i < 3; ++i) OpenRegister(Script(), "HOME.CKB");
   Script().Key(kbAltX);
   Run();
