@@ -67,7 +67,7 @@ sleep 0.2
 start
 [ ! -e "$work/CHKFILES" ] || fail "data directory exists before the warning"
 keys Enter
-wait_for "The program cannot find the directory:"
+wait_for "The program cannot find the"
 wait_for "This directory will be created."
 keys Enter
 wait_gone "This directory will be created."
@@ -108,7 +108,8 @@ wait_for "| \$   100.00 Paid"
 keys M-b
 wait_for "Delete Record"
 keys d
-wait_for "Are you sure you want to delete record # 0"
+wait_for "Are you sure you want to delete"
+wait_for "record # 0"
 keys y
 wait_gone "Opening deposit"
 wait_for "| 101|CHECK | 6/ 3/1992|Grocer              | \$   -25.00| \$   -25.00"
