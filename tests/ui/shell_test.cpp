@@ -335,8 +335,8 @@ TEST_F(ShellTest, TileAndCascadeArrangeEveryAccountWindow) {
         auto windows = Windows();
         ASSERT_EQ(windows.size(), 2u);
         TRect front = windows[0]->GetBounds(), back = windows[1]->GetBounds();
-        EXPECT_EQ(back.a, TPoint(0, 0));
-        EXPECT_EQ(front.a, TPoint(1, 1));
+        EXPECT_EQ(back.a, (TPoint{0, 0}));
+        EXPECT_EQ(front.a, (TPoint{1, 1}));
         EXPECT_EQ(front.b, back.b);
       });
   Run();
