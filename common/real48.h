@@ -27,8 +27,8 @@ class Real48 {
   static Real48 Decode(const uint8_t* in);  // any 6 bytes decode to a finite value
   std::array<uint8_t, 6> Bytes() const;
 
-  Real48 operator-() const;  // zero stays zero (never -0)
-  friend Real48 operator+(Real48 a, Real48 b);
+  Real48 operator-() const;                     // zero stays zero (never -0)
+  friend Real48 operator+(Real48 a, Real48 b);  // rounded to the format; 205 on overflow
   friend Real48 operator-(Real48 a, Real48 b);
   Real48& operator+=(Real48 b) { return *this = *this + b; }
   Real48& operator-=(Real48 b) { return *this = *this - b; }
@@ -38,3 +38,5 @@ class Real48 {
  private:
   double value_ = 0.0;
 };
+
+#include "common/real48_bits.h"  // IWYU pragma: export

@@ -88,34 +88,63 @@ void TCheckFile::Append(const TCheckRec& rec) {
   Write(Count(), rec);
 }
 
+namespace {
+
+// Sets the balance of each of `count` records in `buf` to the running sum carried in
+// `balance`. Only the balance bytes change: every other byte goes back as it was read.
+void RunBalances(uint8_t* buf, int32_t count, Real48& balance) {
+  for (int32_t k = 0; k < count; ++k) {
+    uint8_t* rec = buf + TCheckRec::kSize * static_cast<std::size_t>(k);
+    balance += Real48::Decode(rec + kAmountAt);
+    balance.Encode(rec + kBalanceAt);
+  }
+}
+
+}  // namespace
+
 void TCheckFile::Delete(int32_t i) {
   const int32_t n = Count();
   if (n == 0 || i < 0) return;  // no such record
-  i = std::min(i, n - 1);
-  data::MoveDown(file_, i + 1, n - 1 - i);
+  if (i >= n - 1) {
+    // The last record: nothing moves; the new last record is rebalanced.
+    file_.Truncate(n - 1);
+    Rebalance(i);
+    return;
+  }
+  // Moving the later records down and rebalancing them from i is done in one pass: the
+  // file ends with the same bytes as after the move followed by the rebalance.
+  std::vector<uint8_t> buf(TCheckRec::kSize *
+                           static_cast<std::size_t>(std::min(data::kBlockRecords, n)));
+  Real48 balance;
+  if (i > 0) {
+    file_.Read(i - 1, buf.data());
+    balance = Real48::Decode(buf.data() + kBalanceAt);
+  }
+  for (int32_t first = i + 1; first < n;) {
+    const int32_t count = std::min(data::kBlockRecords, n - first);
+    file_.Read(first, buf.data(), count);
+    RunBalances(buf.data(), count, balance);
+    file_.Write(first - 1, buf.data(), count);
+    first += count;
+  }
   file_.Truncate(n - 1);
-  Rebalance(i);
 }
 
 void TCheckFile::Rebalance(int32_t i) {
   const int32_t n = Count();
   if (n == 0) return;
   i = std::clamp(i, 0, n - 1);
+  std::vector<uint8_t> buf(TCheckRec::kSize *
+                           static_cast<std::size_t>(std::min(data::kBlockRecords, n)));
   Real48 balance;
-  std::vector<uint8_t> buf(TCheckRec::kSize * static_cast<std::size_t>(data::kBlockRecords));
   if (i > 0) {
     file_.Read(i - 1, buf.data());
     balance = Real48::Decode(buf.data() + kBalanceAt);
   }
-  // Only the balance bytes change: every other byte of a record goes back as it was read.
   for (int32_t first = i; first < n;) {
     const int32_t count = std::min(data::kBlockRecords, n - first);
     file_.Read(first, buf.data(), count);
-    for (int32_t k = 0; k < count; ++k) {
-      uint8_t* rec = buf.data() + TCheckRec::kSize * static_cast<std::size_t>(k);
-      balance += Real48::Decode(rec + kAmountAt);
-      balance.Encode(rec + kBalanceAt);
-    }
+    RunBalances(buf.data(), count, balance);
     file_.Write(first, buf.data(), count);
     first += count;
   }

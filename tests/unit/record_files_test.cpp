@@ -521,7 +521,7 @@ TEST_F(RecordFilesDeathTest, InjectedFailuresEndWithTheirCode) {
   ASSERT_EQ(f.Init(Path("A.CKB"), false), 0);
   EXPECT_EXIT(
       {
-        FailingOps full(FailingOps::kWrite, 2, ENOSPC);
+        FailingOps full(FailingOps::kWrite, 1, ENOSPC);
         sys::SetOps(&full);
         f.Delete(0);
       },

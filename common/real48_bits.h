@@ -1,0 +1,100 @@
+#pragma once
+// The inline part of Real48: codec and addition, which the record files run once per
+// record over whole registers. Every value of the format is a normal double whose
+// significand ends in 13 zero bits, so both work on the bits of the double directly.
+// Included by common/real48.h only.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace real48_bits {
+
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+constexpr int kMantissaBits = 52;
+constexpr uint64_t kMantissaMask = (uint64_t{1} << kMantissaBits) - 1;
+constexpr int kDroppedBits = kMantissaBits - 39;         // 13
+constexpr uint64_t kUnit = uint64_t{1} << kDroppedBits;  // one unit of the 39-bit fraction
+constexpr uint64_t kHalf = kUnit >> 1;
+constexpr uint64_t kDroppedMask = kUnit - 1;
+constexpr int kExponentShift = 1023 - 129;  // double exponent field minus Real48 exponent byte
+constexpr uint64_t kSmallestExponent = 1 + kExponentShift;
+constexpr uint64_t kLargestExponent = 255 + kExponentShift;
+
+// Rounds the bits of a double to the format, ties to even: the magnitude bits of the result,
+// whose exponent field may lie above kLargestExponent (overflow; also for infinity and NaN)
+// or below kSmallestExponent (too small: zero). `tieTail` is called only on a tie: it gives
+// what an exact sum lost when it was rounded to double (0 when v is exact), which decides
+// a tie that only exists because of that first rounding.
+template <typename TieTail>
+inline uint64_t RoundedMagnitude(uint64_t bits, TieTail tieTail) {
+  uint64_t mag = bits & ~kSignBit;
+  const uint64_t dropped = mag & kDroppedMask;
+  mag -= dropped;
+  bool up = dropped > kHalf;
+  if (dropped == kHalf) [[unlikely]] {
+    const double tail = tieTail();
+    up = tail != 0.0 ? (tail > 0.0) == !(bits & kSignBit) : (mag & kUnit) != 0;
+  }
+  return mag + (static_cast<uint64_t>(up) << kDroppedBits);  // a full significand carries on
+}
+
+inline bool Overflows(uint64_t mag) {
+  return (mag >> kMantissaBits) > kLargestExponent;
+}
+
+// The value of rounded magnitude bits that do not overflow, with the sign of `bits`.
+inline double ValueOf(uint64_t bits, uint64_t mag) {
+  if ((mag >> kMantissaBits) < kSmallestExponent) [[unlikely]]
+    return 0.0;
+  return std::bit_cast<double>((bits & kSignBit) | mag);
+}
+
+// Ends the program with run-time error 205 (floating point overflow).
+[[noreturn]] void Overflow();
+
+}  // namespace real48_bits
+
+inline void Real48::Encode(uint8_t* out) const {
+  using namespace real48_bits;
+  const uint64_t bits = std::bit_cast<uint64_t>(value_);
+  const uint64_t mag = bits & ~kSignBit;  // 0 for zero, which the format keeps as six zeros
+  const uint64_t frac = (mag & kMantissaMask) >> kDroppedBits;
+  const uint64_t exponent = mag >> kMantissaBits;
+  out[0] = static_cast<uint8_t>(mag != 0 ? exponent - kExponentShift : 0);
+  for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(frac >> (8 * i));
+  out[5] = static_cast<uint8_t>((frac >> 32) | ((bits & kSignBit) ? 0x80 : 0));
+}
+
+inline Real48 Real48::Decode(const uint8_t* in) {
+  using namespace real48_bits;
+  Real48 r;
+  if (in[0] == 0) return r;
+  uint64_t frac = 0;
+  for (int i = 0; i < 5; ++i) frac |= uint64_t{in[1 + i]} << (8 * i);
+  const uint64_t sign = (in[5] & 0x80) ? kSignBit : 0;
+  frac &= (uint64_t{1} << 39) - 1;
+  const uint64_t exponent = uint64_t{in[0]} + kExponentShift;
+  r.value_ = std::bit_cast<double>(sign | (exponent << kMantissaBits) | (frac << kDroppedBits));
+  return r;
+}
+
+inline Real48 operator+(Real48 a, Real48 b) {
+  const double s = a.value_ + b.value_;
+  // TwoSum: s + t is exactly a + b. Needed only to settle a tie, so kept off the usual path.
+  const auto tail = [&] {
+    const double bb = s - a.value_;
+    return (a.value_ - (s - bb)) + (b.value_ - bb);
+  };
+  const uint64_t bits = std::bit_cast<uint64_t>(s);
+  const uint64_t mag = real48_bits::RoundedMagnitude(bits, tail);
+  if (real48_bits::Overflows(mag)) [[unlikely]] {
+    real48_bits::Overflow();
+  }
+  Real48 r;
+  r.value_ = real48_bits::ValueOf(bits, mag);
+  return r;
+}
+
+inline Real48 operator-(Real48 a, Real48 b) {
+  return a + (-b);
+}

@@ -1,0 +1,39 @@
+// Whatever bytes a terminal (or a paste, or line noise) sends, the input decoding makes
+// progress, stays inside the buffer and yields only sane events.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "tv/ncurses_driver.h"
+#include "tv/terminal_keys.h"
+#include "tv/terminal_mouse.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  DecodeKeySequence(bytes);
+  TMouseTracker mouse;
+  int64_t now = 0;
+  for (bool timedOut : {false, true}) {
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const TInputToken t = NextInputToken(rest, timedOut);
+      if (t.kind == TInputToken::kIncomplete) {
+        if (timedOut) std::abort();  // after the timeout nothing may wait any longer
+        break;
+      }
+      if (t.length == 0 || t.length > rest.size()) std::abort();
+      if (t.kind == TInputToken::kMouse) {
+        TEvent e;
+        if (mouse.Translate(t.mouse, now += 7, {80, 25}, e)) {
+          if (e.Mouse.Where.x < 0 || e.Mouse.Where.x >= 80 || e.Mouse.Where.y < 0 ||
+              e.Mouse.Where.y >= 25) {
+            std::abort();
+          }
+        }
+        mouse.Auto(now, e);
+      }
+      rest.remove_prefix(t.length);
+    }
+  }
+  return 0;
+}
