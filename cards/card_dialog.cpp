@@ -163,9 +163,13 @@ void TCardDialog::HandleEvent(TEvent& event) {
   }
   if (cancelPending_) {
     // The card file could be neither opened nor created: close as if Cancel was pressed.
+    // Queued, not handled at once: the first event may come before the modal loop starts.
     cancelPending_ = false;
     OpenFailed = false;
-    Message(this, evCommand, cmCancel, nullptr);
+    TEvent cancel;
+    cancel.What = evCommand;
+    cancel.Message.Command = cmCancel;
+    PutEvent(cancel);
   }
   LastIOError = static_cast<int16_t>(sys::FetchIOResult());
   OpenFailed = false;

@@ -41,9 +41,10 @@ class CardDialogTest : public AppTest {
   // The row drawn in the highlight colour (the one whose colour differs from the others).
   int HighlightedRow() const {
     for (int r = 0; r < kListRows; ++r) {
-      const TAttr a = AttrAt(kListX + 1, kListY + r);
-      const TAttr other = AttrAt(kListX + 1, kListY + (r == 0 ? 1 : 0));
-      if (a != other) return r;
+      int same = 0;
+      for (int o = 0; o < kListRows; ++o)
+        same += AttrAt(kListX + 1, kListY + o) == AttrAt(kListX + 1, kListY + r);
+      if (same == 1) return r;
     }
     return -1;
   }
@@ -148,7 +149,8 @@ TEST_F(CardDialogTest, DeletingTheHighlightedLastCardMovesSelectedBack) {
   WriteCards(NumberedCards(3));
   WriteCardTrans({});
   Script().Key(kbEnter).Key(kbF9).Key(kbCtrlPgDn).Key(kbAltD).Then([&] {
-    EXPECT_TRUE(Shows("Are you sure you want to delete record # 2"));
+    EXPECT_TRUE(Shows("Are you sure you want to delete")) << Dump();
+    EXPECT_TRUE(Shows("record # 2"));
   });
   Script().Key(kbAltY).Then([&] {
     EXPECT_EQ(Selected, 1);

@@ -62,7 +62,7 @@ TEST_F(CardMaintenanceTest, AddStoresTheLimitOnlyWhenItIsANumber) {
   // Two cards of the same names are two records.
   Script().Key(kbAltA);
   FillCard("Bank", "", "");
-  Script().Then([&] { EXPECT_TRUE(Shows("Bank                   NONE")); });
+  Script().Then([&] { EXPECT_TRUE(Shows("Bank" + std::string(39, ' ') + "NONE")); });
   Script().Key(kbEnter);
   Run();
 

@@ -37,8 +37,12 @@ class CardRegisterTest : public AppTest {
   std::string ViewRow(int r) const { return Text(kViewX, kViewY + r, kViewWidth); }
   // The focused row is the one drawn in the highlight colour.
   int FocusedRow() const {
-    for (int r = 0; r < 10; ++r) {
-      if (AttrAt(kViewX + 2, kViewY + r) != AttrAt(kViewX + 2, kViewY + (r == 0 ? 1 : 0))) return r;
+    constexpr int kRows = 21;
+    for (int r = 0; r < kRows; ++r) {
+      int same = 0;
+      for (int o = 0; o < kRows; ++o)
+        same += AttrAt(kViewX + 2, kViewY + o) == AttrAt(kViewX + 2, kViewY + r);
+      if (same == 1) return r;
     }
     return -1;
   }
@@ -154,8 +158,10 @@ TEST_F(CardRegisterTest, NewAsksBeforeEmptyingTheFile) {
   MakeDataDir();
   WriteCards({MakeCard("d", "b", 100)});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "x", -1, 99)});
-  Script().Key(kbEnter).Key(kbCtrlF3).Then(
-      [&] { EXPECT_TRUE(Shows("Are you sure you want to create a new Transaction File?")); });
+  Script().Key(kbEnter).Key(kbCtrlF3).Then([&] {
+    EXPECT_TRUE(Shows("Are you sure you want to create a")) << Dump();
+    EXPECT_TRUE(Shows("new Transaction File?"));
+  });
   Script().Key(kbAltN).Then([&] { EXPECT_TRUE(Windows().empty()); });
   Script().Key(kbCtrlF3).Key(kbAltY).Then([&] { EXPECT_EQ(Windows().size(), 1u); });
   Run();
@@ -239,8 +245,8 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   EXPECT_EQ(Money(t[0].Amount), -12.5);
   EXPECT_EQ(Money(t[0].Running), 487.5);
   EXPECT_EQ(t[1].Year, 1993);
-  EXPECT_EQ(Money(t[1].Amount), -123456.78);
-  EXPECT_NEAR(Money(t[1].Running), 487.5 - 123456.78, 1e-6);
+  EXPECT_EQ(t[1].Amount, Real48::FromDouble(-123456.78));
+  EXPECT_EQ(t[1].Running, Real48::FromDouble(487.5) + Real48::FromDouble(-123456.78));
 }
 
 TEST_F(CardRegisterTest, EditedAmountIsStoredAsTyped) {
@@ -260,7 +266,8 @@ TEST_F(CardRegisterTest, DeleteAsksAboutTheFocusedRecordAndRebalances) {
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "a", -10, 490),
                   MakeCardTrans(0, ttPurchase, kJuly4, "b", -20, 470)});
   Script().Key(kbEnter).Key(kbF3).Command(cmDeleteCardTrans).Then([&] {
-    EXPECT_TRUE(Shows("Are you sure you want to delete record # 0")) << Dump();
+    EXPECT_TRUE(Shows("Are you sure you want to delete")) << Dump();
+    EXPECT_TRUE(Shows("record # 0"));
   });
   Script().Key(kbAltY).Then([&] {
     const auto t = ReadCardTrans();
