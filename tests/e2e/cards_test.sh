@@ -68,13 +68,14 @@ add_card() {  # bank description limit
 add_card "First Bank" "Gold" "1000"
 wait_for "First Bank           Gold                 \$1000.00"
 add_card "Mall" "Store" ""
-wait_for "Mall                 Store                  NONE"
+wait_for "Mall                 Store                 NONE"
 keys Enter
 wait_gone "Card Add/Edit"
 
 # A new transaction file, after the question.
 keys C-F3
-wait_for "Are you sure you want to create a new Transaction File?"
+wait_for "Are you sure you want to create a"
+wait_for "new Transaction File?"
 keys M-y
 wait_for "Credit Card  $work/CHKFILES/CARDTRAN.CRD"
 
@@ -113,7 +114,8 @@ wait_for "|Groceries           | \$   -25.00| \$  1975.00"
 keys F9
 wait_for "Card Add/Edit"
 keys M-d
-wait_for "Are you sure you want to delete record # 0"
+wait_for "Are you sure you want to delete"
+wait_for "record # 0"
 keys M-y
 wait_gone "First Bank           Gold"
 keys Enter
