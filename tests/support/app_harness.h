@@ -61,8 +61,8 @@ class AppHarness {
 
   // --- Paths ------------------------------------------------------------------------------
   const std::string& ProgramDir() const { return programDir_; }  // no trailing slash
-  std::string DataDirPath() const;                                 // ProgramDir + "/CHKFILES"
-  std::string DataPath(std::string_view name) const;               // DataDirPath + "/" + name
+  std::string DataDirPath() const;                               // ProgramDir + "/CHKFILES"
+  std::string DataPath(std::string_view name) const;             // DataDirPath + "/" + name
 
   // --- Files in the data directory (created if missing), through the data/ file objects -----
   void WriteChecks(std::string_view name, const std::vector<TCheckRec>& recs);
@@ -89,8 +89,8 @@ class AppHarness {
   std::vector<TWindow*> Windows();
 
   // --- Screen: live inside Then checks, the last screen after Run ---------------------------
-  std::string Row(int y) const;           // CP437 bytes, 80 of them
-  std::string RowUtf8(int y) const;       // readable in failure messages
+  std::string Row(int y) const;      // CP437 bytes, 80 of them
+  std::string RowUtf8(int y) const;  // readable in failure messages
   std::string Text(int x, int y, int width) const;
   TAttr AttrAt(int x, int y) const;
   TPoint Find(std::string_view text) const;  // {-1, -1} when absent

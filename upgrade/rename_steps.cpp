@@ -1,0 +1,41 @@
+#include "upgrade/rename_steps.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "common/convert.h"
+#include "sys/dos.h"
+
+namespace upgrade {
+
+namespace {
+constexpr long long kCheckbookListRecord = 32;
+}
+
+std::string OldCheckbookName(int32_t k) {
+  return "CHEKBOOK." + IntStr(k, 3);
+}
+
+std::string NewCheckbookName(int32_t k) {
+  std::string name = "CHKBK" + IntStr(k, 3) + ".CKB";
+  std::replace(name.begin(), name.end(), ' ', '0');
+  return name;
+}
+
+void RenameDataFiles(const std::function<void(const std::string&)>& say) {
+  const long long size = sys::FileSize("CHKBOOKS.DAT");
+  const int32_t count =
+      size < 0 ? 0
+               : static_cast<int32_t>(std::min<long long>(size / kCheckbookListRecord, INT32_MAX));
+  sys::DeleteFile("CHKBOOKS.DAT");
+  for (int32_t k = 0; k < count; ++k) {
+    const std::string oldName = OldCheckbookName(k);
+    const std::string newName = NewCheckbookName(k);
+    say("Converting " + oldName + " to " + newName);
+    sys::RenameFile(oldName, newName);
+  }
+  sys::RenameFile("CARDFILE.DAT", "CREDIT.CRD");
+  sys::RenameFile("CCTRANS.DAT", "CARDTRAN.CRD");
+}
+
+}  // namespace upgrade
