@@ -199,7 +199,7 @@ std::vector<TCardTransRec> AppHarness::ReadCardTrans() {
 }
 
 void AppHarness::WriteBytes(std::string_view path, std::string_view bytes) {
-  MakeDataDir();
+  if (path.empty() || path.front() != '/') MakeDataDir();
   std::ofstream out(Resolve(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << "cannot write " << path;
@@ -231,6 +231,9 @@ void AppHarness::Run() {
       eventLoopRan_ = true;
       app->Run();
     }
+    scriptUsedUp_ = live_->ScriptEmpty();
+    if (eventLoopRan_ && !scriptUsedUp_)
+      ADD_FAILURE() << "the application ended before its script did";
     TProgram::FlushScreen();
     for (int y = 0; y < kHeight; ++y) {
       lastScreen_.push_back(live_->RowText(y));

@@ -72,7 +72,7 @@ class AppHarness {
   void WriteCardTrans(const std::vector<TCardTransRec>& recs);  // CARDTRAN.CRD
   std::vector<TCardTransRec> ReadCardTrans();
   // Raw bytes, for damaged records and byte-exact checks. `path` is relative to the data
-  // directory unless it starts with "/".
+  // directory (then created if missing) unless it starts with "/".
   void WriteBytes(std::string_view path, std::string_view bytes);
   std::string ReadBytes(std::string_view path) const;
   bool FileExists(std::string_view path) const;
@@ -83,6 +83,9 @@ class AppHarness {
   void Run();
   // Whether the event loop was entered (false after the fatal error box).
   bool EventLoopRan() const { return eventLoopRan_; }
+  // Whether every scripted step was used. Run fails the test when the event loop ended
+  // with steps left (they would never have run).
+  bool ScriptUsedUp() const { return scriptUsedUp_; }
   // The running application; valid only inside Then checks.
   TLedgerApp& App();
   // The desktop's windows, front to back; valid only inside Then checks.
@@ -110,6 +113,7 @@ class AppHarness {
   std::vector<std::vector<TAttr>> lastAttrs_;
   bool ran_ = false;
   bool eventLoopRan_ = false;
+  bool scriptUsedUp_ = false;
 };
 
 // The usual fixture: TEST_F(AppTest, ...) { Script().Key(kbEnter)...; Run(); ... }
