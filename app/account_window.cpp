@@ -1,6 +1,7 @@
 #include "app/account_window.h"
 
 #include "app/ledger_app.h"
+#include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
 #include "common/globals.h"
 #include "tv/scrollbar.h"
@@ -16,6 +17,8 @@ TScroller* MakeRegisterView(uint8_t kind, const std::string& fileName, bool crea
   switch (kind) {
     case akCheckbook:
       return new TCheckRegisterView(fileName, create, bounds, h, v);
+    case akCardTrans:
+      return new TCardTransView(fileName, create, bounds, h, v);
     default:
       return nullptr;
   }

@@ -56,6 +56,9 @@ void TLedgerApp::HandleEvent(TEvent& event) {
     case cmHelpNotice:
       ShowHelpNotice();
       break;
+    case cmCards:
+      EditCards();
+      break;
     case cmTile:
       DeskTop->Tile(DeskTop->GetExtent());
       break;

@@ -1,5 +1,4 @@
 #include "cards/card_maintenance.h"
-
 #include "common/convert.h"
 
 TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,

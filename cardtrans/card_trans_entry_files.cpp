@@ -1,5 +1,4 @@
 #include "cardtrans/card_trans_entry.h"
-
 #include "common/convert.h"
 
 TTransferRecord TCardTransData::ToRecord() const {

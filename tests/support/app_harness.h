@@ -117,6 +117,9 @@ class AppHarness {
 };
 
 // The usual fixture: TEST_F(AppTest, ...) { Script().Key(kbEnter)...; Run(); ... }
-class AppTest : public ::testing::Test, public AppHarness {};
+class AppTest : public ::testing::Test, public AppHarness {
+ public:
+  using AppHarness::Run;  // not the gtest one
+};
 
 }  // namespace tw_test

@@ -7,6 +7,8 @@
 #include "app/commands.h"
 #include "common/globals.h"
 #include "tests/support/app_harness.h"
+#include "tv/desktop.h"
+#include "tv/program.h"
 #include "tv/window.h"
 
 namespace tw_test {
@@ -71,7 +73,6 @@ class RegisterViewTest : public AppTest {
   }
   // The text of view row `r` as far as a line reaches.
   std::string ViewRow(int r, int width = 73) const { return Text(kViewX, kViewY + r, width); }
-}
 };
 
 TEST_F(RegisterViewTest, DrawsRecordsFromTheTopWithTheFirstHighlighted) {
