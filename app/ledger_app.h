@@ -1,0 +1,38 @@
+#pragma once
+// The application object: menu bar, status line, the program-wide commands, the numbered
+// account windows, and the data directory made current for the whole run.
+#include <cstdint>
+#include <memory>
+
+#include "tv/program.h"
+
+// Account kinds.
+enum : uint8_t { akCardTrans = 0, akCheckbook = 1 };
+
+class TLedgerApp : public TApplication {
+ public:
+  // Builds the framework, shows the About box and makes the data directory current. When
+  // the data directory cannot be created, the fatal box is shown and Halted() is true: the
+  // caller then skips Run.
+  explicit TLedgerApp(std::unique_ptr<TDriver> driver);
+  ~TLedgerApp() override;  // makes StartDir current again
+
+  void HandleEvent(TEvent& event) override;
+  void InitMenuBar() override;
+  void InitStatusLine() override;
+
+  void CheckDataDir();
+  // Shows the fatal box; the program then ends without (further) event processing.
+  void FatalError(int16_t code);
+  void ShowAbout();
+  void ShowHelpNotice();
+  void NewAccount(uint8_t kind);
+  void OpenAccount(uint8_t kind);
+  void EditCards();  // cards/card_dialog_command.cpp
+
+  // True once FatalError ran: the program must end.
+  bool Halted() const { return halted_; }
+
+ private:
+  bool halted_ = false;
+};
