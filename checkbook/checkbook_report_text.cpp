@@ -1,0 +1,52 @@
+#include "checkbook/checkbook_report_text.h"
+
+#include "common/convert.h"
+
+std::string CheckbookReportLine(const TCheckRec& rec) {
+  std::string line;
+  line.reserve(80);
+  line += IntStr(rec.Month, 2);
+  line += '/';
+  line += IntStr(rec.Day, 2);
+  line += '/';
+  line += IntStr(rec.Year, 4);
+  if (rec.CheckNum != 0) {
+    line += '|';
+    line += IntStr(rec.CheckNum, 4);
+    line += "| ";
+  } else {
+    line += "|    | ";
+  }
+  line += RightAlign(CheckTypeReportName(rec.TransType), 11);
+  line += " | ";
+  line += RightAlign(rec.Description.View(), 20);
+  line += "| $";
+  line += AmountStr(rec.Amount, 10);
+  line += "| $";
+  line += AmountStr(rec.Balance, 10);
+  line += rec.Paid != 0 ? "| *" : "|";
+  return line;
+}
+
+void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
+                          int32_t count, const std::function<void(int32_t, TCheckRec&)>& read) {
+  TReportPage page(out, std::string(kCheckbookReportTitle), fileName);
+  page.PrintHeading(kCheckbookReportHeader);
+  TCheckRec rec;
+  for (int32_t i = 0; i < count; ++i) {
+    read(i, rec);
+    if (!InDateRange(rec.Year, rec.Month, rec.Day, range)) continue;
+    out.Line(CheckbookReportLine(rec));
+    page.CountLine(kCheckbookReportRepeatedHeader);
+  }
+  page.FinishReport();
+}
+
+std::vector<std::string> CheckbookReportLines(const std::vector<TCheckRec>& recs,
+                                              const TDateRange& range,
+                                              const std::string& fileName) {
+  TLineList list;
+  WriteCheckbookReport(list, range, fileName, static_cast<int32_t>(recs.size()),
+                       [&](int32_t i, TCheckRec& rec) { rec = recs[static_cast<std::size_t>(i)]; });
+  return list.Lines;
+}
