@@ -1,6 +1,7 @@
 #include "sys/record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -10,6 +11,23 @@
 #include "sys/run_error.h"
 
 namespace sys {
+
+namespace {
+
+// Linux says ENOENT both for a missing file and for a missing directory on its way; the
+// user is told which, as DOS did (2 file not found, 3 path not found).
+int OpenFailureCode(const std::string& path, int err) {
+  if (err == ENOENT) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      struct stat st {};
+      if (::stat(path.substr(0, slash).c_str(), &st) != 0) return kPathNotFound;
+    }
+  }
+  return CodeFromErrno(err);
+}
+
+}  // namespace
 
 RecordFile::~RecordFile() {
   if (fd_ >= 0) Ops().Close(fd_);
@@ -23,7 +41,7 @@ int RecordFile::Open(const std::string& path, bool create) {
   path_ = path;
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
   const int fd = Ops().Open(path_.c_str(), flags, 0666);
-  const int code = fd < 0 ? CodeFromErrno(errno) : kIoOk;
+  const int code = fd < 0 ? OpenFailureCode(path_, errno) : kIoOk;
   if (fd >= 0) fd_ = fd;
   SetIOResult(code);
   return code;

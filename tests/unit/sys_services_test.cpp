@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "sys/dos.h"
+#include "sys/io_result.h"
+#include "sys/run_error.h"
+#include "tests/unit/scratch_dir.h"
+
+namespace {
+
+TEST(CodeFromErrno, KeepsTheDosNumbers) {
+  const struct {
+    int err, code;
+  } cases[] = {
+      {0, 0},      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},   {EEXIST, 5},
+      {EISDIR, 5}, {EACCES, 5}, {EPERM, 5},   {EROFS, 5},  {ENOSPC, 101}, {EIO, 100},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sys::CodeFromErrno(c.err), c.code) << c.err;
+}
+
+TEST(DosServices, RenameNeverReplacesAFile) {
+  ScratchDir dir;
+  dir.WriteBytes("OLD", {1});
+  dir.WriteBytes("TAKEN", {2});
+  EXPECT_EQ(sys::RenameFile(dir.File("OLD"), dir.File("TAKEN")), sys::kAccessDenied);
+  EXPECT_EQ(dir.ReadBytes("OLD"), std::vector<uint8_t>{1});
+  EXPECT_EQ(dir.ReadBytes("TAKEN"), std::vector<uint8_t>{2});
+  EXPECT_EQ(sys::RenameFile(dir.File("OLD"), dir.File("NEW")), 0);
+  EXPECT_FALSE(dir.Exists("OLD"));
+  EXPECT_EQ(dir.ReadBytes("NEW"), std::vector<uint8_t>{1});
+  EXPECT_EQ(sys::RenameFile(dir.File("OLD"), dir.File("OTHER")), sys::kFileNotFound);
+}
+
+TEST(DosServices, DirectoriesFilesAndSizes) {
+  ScratchDir dir;
+  const std::string sub = dir.File("CHKFILES");
+  EXPECT_EQ(sys::MkDir(sub), 0);
+  EXPECT_EQ(sys::MkDir(sub), sys::kAccessDenied);
+  EXPECT_EQ(sys::FileSize(sub), -1) << "a directory has no size as a file";
+  EXPECT_EQ(sys::FileSize(dir.File("NONE")), -1);
+  dir.WriteBytes("F", std::vector<uint8_t>(70));
+  EXPECT_EQ(sys::FileSize(dir.File("F")), 70);
+  EXPECT_EQ(sys::ChDir(dir.File("F")), sys::kPathNotFound);
+  EXPECT_EQ(sys::DeleteFile(dir.File("F")), 0);
+  EXPECT_EQ(sys::DeleteFile(dir.File("F")), sys::kFileNotFound);
+
+  const std::string start = sys::GetCurDir();
+  ASSERT_EQ(sys::ChDir(sub), 0);
+  EXPECT_EQ(sys::GetCurDir(), sub);
+  ASSERT_EQ(sys::ChDir(start), 0);
+}
+
+TEST(IOResult, FetchingClearsIt) {
+  sys::SetIOResult(5);
+  EXPECT_EQ(sys::FetchIOResult(), 5);
+  EXPECT_EQ(sys::FetchIOResult(), 0);
+}
+
+int restoreCalls = 0;
+void NoteRestore() {
+  ++restoreCalls;
+  std::fputs("terminal restored\n", stderr);
+}
+
+TEST(RunErrorDeathTest, RestoresTheTerminalThenReportsAndExitsWithTheCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        sys::SetRestoreHook(NoteRestore);
+        sys::RunError(101, "write", "/data/A.CKB");
+      },
+      ::testing::ExitedWithCode(101),
+      "terminal restored\nRuntime error 101 during write of /data/A.CKB");
+  sys::SetRestoreHook(nullptr);
+  sys::CallRestoreHook();  // no hook: nothing happens
+  EXPECT_EQ(restoreCalls, 0);
+}
+
+}  // namespace
