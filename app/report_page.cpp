@@ -23,10 +23,15 @@ std::string BannerLine() {
   return std::string(25, ' ') + "tallywick Personal Bookkeeping";
 }
 
-std::string RightAlign(std::string_view text, int width) {
+void AppendRight(std::string& out, std::string_view text, int width) {
   const auto len = static_cast<int>(text.size());
-  std::string r(len < width ? static_cast<std::size_t>(width - len) : 0, ' ');
-  r.append(text);
+  if (len < width) out.append(static_cast<std::size_t>(width - len), ' ');
+  out.append(text);
+}
+
+std::string RightAlign(std::string_view text, int width) {
+  std::string r;
+  AppendRight(r, text, width);
   return r;
 }
 

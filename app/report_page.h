@@ -54,6 +54,7 @@ std::string PrintingNoticeText();
 std::string BannerLine();
 // `text` right-aligned in `width` columns; a longer text is kept whole.
 std::string RightAlign(std::string_view text, int width);
+void AppendRight(std::string& out, std::string_view text, int width);
 
 // The page layout of the date-range reports: a heading, record lines counted into pages
 // of 65 lines, and the last page filled with empty lines.

@@ -18,18 +18,23 @@ void PrintListingHeading(TLineSink& out) {
 
 }  // namespace
 
-std::string CardListingLine(int32_t cardNo, const TCardRec& card) {
-  std::string line = IntStr(cardNo, 4);
+void AppendCardListingLine(std::string& line, int32_t cardNo, const TCardRec& card) {
+  AppendInt(line, cardNo, 4);
   line += " |";
-  line += RightAlign(card.BankName.View(), 20);
+  AppendRight(line, card.BankName.View(), 20);
   line += '|';
-  line += RightAlign(card.Description.View(), 20);
+  AppendRight(line, card.Description.View(), 20);
   if (card.CreditLimit.IsZero()) {
     line += "|     NONE";
   } else {
     line += "| $";
-    line += AmountStr(card.CreditLimit, 10);
+    AppendAmount(line, card.CreditLimit, 10);
   }
+}
+
+std::string CardListingLine(int32_t cardNo, const TCardRec& card) {
+  std::string line;
+  AppendCardListingLine(line, cardNo, card);
   return line;
 }
 
@@ -38,9 +43,12 @@ void WriteCardListing(TLineSink& out, int32_t count,
   PrintListingHeading(out);
   int lineNo = kFirstRow;
   TCardRec card;
+  std::string line;
   for (int32_t i = 0; i < count; ++i) {
     read(i, card);
-    out.Line(CardListingLine(i, card));
+    line.clear();
+    AppendCardListingLine(line, i, card);
+    out.Line(line);
     if (++lineNo >= kLastLine) {
       // A page break here is the one empty line that opens the heading block.
       PrintListingHeading(out);

@@ -16,6 +16,7 @@ inline constexpr std::string_view kCardListingHeader =
 
 // One card's row: number, issuer, description and limit (or "NONE").
 std::string CardListingLine(int32_t cardNo, const TCardRec& card);
+void AppendCardListingLine(std::string& line, int32_t cardNo, const TCardRec& card);
 
 // The listing of `count` cards read by `read`, with its own page blocks of 58 rows.
 void WriteCardListing(TLineSink& out, int32_t count,

@@ -6,11 +6,18 @@
 
 namespace {
 
-std::string CardText(const TCardTransRec& rec, const TCardRec& card) {
-  if (rec.CardNo == DeletedCard) return "DELETED CARD";
-  std::string text(card.BankName.View().substr(0, 10));
-  text.append(card.Description.View().substr(0, 10));
-  return text;
+// The first 10 characters of the bank name directly followed by the first 10 of the card's
+// description, right-aligned in 20 columns.
+void AppendCardText(std::string& line, const TCardTransRec& rec, const TCardRec& card) {
+  if (rec.CardNo == DeletedCard) {
+    AppendRight(line, "DELETED CARD", 20);
+    return;
+  }
+  const std::string_view bank = card.BankName.View().substr(0, 10);
+  const std::string_view desc = card.Description.View().substr(0, 10);
+  line.append(20 - bank.size() - desc.size(), ' ');
+  line.append(bank);
+  line.append(desc);
 }
 
 std::string_view EndMarker(const TCardTransRec& rec, const TCardRec& card) {
@@ -20,25 +27,28 @@ std::string_view EndMarker(const TCardTransRec& rec, const TCardRec& card) {
 
 }  // namespace
 
-std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card) {
-  std::string line;
-  line.reserve(80);
-  line += IntStr(rec.Month, 2);
+void AppendCardTransReportLine(std::string& line, const TCardTransRec& rec, const TCardRec& card) {
+  AppendInt(line, rec.Month, 2);
   line += '/';
-  line += IntStr(rec.Day, 2);
+  AppendInt(line, rec.Day, 2);
   line += '/';
-  line += IntStr(rec.Year, 4);
+  AppendInt(line, rec.Year, 4);
   line += '|';
   line += CardTransReportName(rec.TransType);
   line += '|';
-  line += RightAlign(CardText(rec, card), 20);
+  AppendCardText(line, rec, card);
   line += '|';
-  line += RightAlign(rec.Description.View().substr(0, 11), 11);
+  AppendRight(line, rec.Description.View().substr(0, 11), 11);
   line += "| $";
-  line += AmountStr(rec.Amount, 10);
+  AppendAmount(line, rec.Amount, 10);
   line += "| $";
-  line += AmountStr(rec.Running, 10);
+  AppendAmount(line, rec.Running, 10);
   line += EndMarker(rec, card);
+}
+
+std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card) {
+  std::string line;
+  AppendCardTransReportLine(line, rec, card);
   return line;
 }
 
@@ -50,11 +60,14 @@ void WriteCardTransReport(TLineSink& out, const TDateRange& range, const std::st
   page.PrintHeading(kCardTransReportHeader);
   TCardTransRec rec;
   TCardRec card;
+  std::string line;
   for (int32_t i = 0; i < count; ++i) {
     readTrans(i, rec);
     if (!InDateRange(rec.Year, rec.Month, rec.Day, range)) continue;
     if (rec.CardNo != DeletedCard) readCard(rec.CardNo, card);
-    out.Line(CardTransReportLine(rec, card));
+    line.clear();
+    AppendCardTransReportLine(line, rec, card);
+    out.Line(line);
     page.CountLine(kCardTransReportHeader);
   }
   page.FinishReport();

@@ -18,6 +18,7 @@ inline constexpr std::string_view kCardTransReportHeader =
 // One transaction's row. `card` is the transaction's card; it is not used for a
 // transaction of a deleted card.
 std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card);
+void AppendCardTransReportLine(std::string& line, const TCardTransRec& rec, const TCardRec& card);
 
 // The whole report over `count` transactions read by `readTrans`, in file order; the card of
 // each printed row of a live card is read by `readCard` (by card number).

@@ -2,29 +2,32 @@
 
 #include "common/convert.h"
 
-std::string CheckbookReportLine(const TCheckRec& rec) {
-  std::string line;
-  line.reserve(80);
-  line += IntStr(rec.Month, 2);
+void AppendCheckbookReportLine(std::string& line, const TCheckRec& rec) {
+  AppendInt(line, rec.Month, 2);
   line += '/';
-  line += IntStr(rec.Day, 2);
+  AppendInt(line, rec.Day, 2);
   line += '/';
-  line += IntStr(rec.Year, 4);
+  AppendInt(line, rec.Year, 4);
   if (rec.CheckNum != 0) {
     line += '|';
-    line += IntStr(rec.CheckNum, 4);
+    AppendInt(line, rec.CheckNum, 4);
     line += "| ";
   } else {
     line += "|    | ";
   }
-  line += RightAlign(CheckTypeReportName(rec.TransType), 11);
+  AppendRight(line, CheckTypeReportName(rec.TransType), 11);
   line += " | ";
-  line += RightAlign(rec.Description.View(), 20);
+  AppendRight(line, rec.Description.View(), 20);
   line += "| $";
-  line += AmountStr(rec.Amount, 10);
+  AppendAmount(line, rec.Amount, 10);
   line += "| $";
-  line += AmountStr(rec.Balance, 10);
+  AppendAmount(line, rec.Balance, 10);
   line += rec.Paid != 0 ? "| *" : "|";
+}
+
+std::string CheckbookReportLine(const TCheckRec& rec) {
+  std::string line;
+  AppendCheckbookReportLine(line, rec);
   return line;
 }
 
@@ -33,10 +36,13 @@ void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::st
   TReportPage page(out, std::string(kCheckbookReportTitle), fileName);
   page.PrintHeading(kCheckbookReportHeader);
   TCheckRec rec;
+  std::string line;
   for (int32_t i = 0; i < count; ++i) {
     read(i, rec);
     if (!InDateRange(rec.Year, rec.Month, rec.Day, range)) continue;
-    out.Line(CheckbookReportLine(rec));
+    line.clear();
+    AppendCheckbookReportLine(line, rec);
+    out.Line(line);
     page.CountLine(kCheckbookReportRepeatedHeader);
   }
   page.FinishReport();

@@ -18,6 +18,7 @@ inline constexpr std::string_view kCheckbookReportRepeatedHeader =
 
 // One record's line: date, check number, type, description, amount, stored balance, paid mark.
 std::string CheckbookReportLine(const TCheckRec& rec);
+void AppendCheckbookReportLine(std::string& line, const TCheckRec& rec);
 
 // The whole report for `count` records read by `read` (position, record), in file order.
 void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,

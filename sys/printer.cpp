@@ -15,11 +15,10 @@ namespace sys {
 namespace {
 
 bool IsPlainAscii(std::string_view s) {
-  for (const char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b > 0x7E) return false;
-  }
-  return true;
+  // No early exit: the loop stays simple enough for the compiler to vectorise.
+  bool plain = true;
+  for (const char c : s) plain &= static_cast<unsigned char>(c - 0x20) <= 0x5E;
+  return plain;
 }
 
 }  // namespace
@@ -38,6 +37,7 @@ void Printer::Bind(std::string path) {
 }
 
 void Printer::WriteLine(std::string_view cp437) {
+  if (buffer_.capacity() < kBlockSize + 256) buffer_.reserve(2 * kBlockSize);
   // Report lines are nearly all plain ASCII, which is its own UTF-8.
   if (IsPlainAscii(cp437)) {
     buffer_.append(cp437);
