@@ -8,6 +8,10 @@
 #include "tv/scrollbar.h"
 #include "tv/window.h"
 
+// Broadcast to the desktop after the card maintenance dialog has closed: the cards may
+// have changed, so registers re-check what their commands allow.
+enum : uint16_t { cmCardListChanged = 1006 };
+
 class TCardListViewer : public TScroller {
  public:
   TCardListViewer(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
@@ -15,6 +19,11 @@ class TCardListViewer : public TScroller {
   void Draw() override;
   void HandleEvent(TEvent& event) override;
   TCardFile* CardFile;
+
+ private:
+  void Reopen();
+  int32_t CardCount();  // 0 while the file cannot be opened
+  bool fileOpen_ = false;
 };
 
 class TCardListWindow : public TWindow {
@@ -33,7 +42,14 @@ class TCardDialog : public TDialog {
   void EditCard();    // card_maintenance.cpp
   void DeleteCard();  // card_maintenance.cpp
   void PrintCards();  // card_listing.cpp
+  // Draws the dialog and its controls again, so the list shows the card file as it is now.
+  void RedrawList();
 
   TCardFile CardFile;
   TCardTransFile TransFile;
+  TCardListWindow* ListWindow = nullptr;
+
+ private:
+  bool cardOpen_ = false;
+  bool cancelPending_ = false;  // the card file failed to open: close at the first event
 };

@@ -25,6 +25,11 @@ class TCardTransView : public TScroller {
   // The text of one register line (needs CardFile for the card's name and limit).
   std::string FormatLine(const TCardTransRec& rec);
   void RedrawAll();
+  // Enables the register's commands as far as the two files allow (the view being active).
+  void UpdateCommands();
+  // Records in each file; 0 while a file is not open.
+  int32_t TransCount();
+  int32_t CardCount();
 
   TCardFile CardFile;
   TCardTransFile TransFile;

@@ -37,6 +37,11 @@ class TCheckRegisterView : public TScroller {
   TCardFile CardFile;
   TCardTransFile CardTransFile;
   std::string FileName;
+
+ private:
+  // Records in the register; 0 when it never opened.
+  int32_t RecordCount();
+  bool open_ = false;
 };
 
 // The record commands: enabled while a checkbook view is active and its register holds records.

@@ -8,6 +8,10 @@
 
 enum : uint8_t { bfNormal = 0x00, bfDefault = 0x01, bfLeftJust = 0x02, bfBroadcast = 0x04 };
 
+// Broadcasts between the buttons of a dialog: a focused normal button takes over the
+// default role (Enter presses it) and gives it back when it loses the focus.
+enum : uint16_t { cmGrabDefault = 61, cmReleaseDefault = 62 };
+
 class TButton : public TView {
  public:
   TButton(const TRect& bounds, std::string_view title, uint16_t command, uint8_t flags);
@@ -15,8 +19,10 @@ class TButton : public TView {
   void HandleEvent(TEvent& event) override;
   void SetState(uint16_t aState, bool enable) override;
   TPalette GetPalette() const override;
-  virtual void Press();
+  virtual void Press();  // issues Command unless it is disabled
   void MakeDefault(bool enable);
+  void DrawState(bool down);
+  bool Enabled() const;
 
   std::string Title;
   uint16_t Command;
@@ -33,9 +39,10 @@ class TInputLine : public TView {
   void HandleEvent(TEvent& event) override;
   void SetState(uint16_t aState, bool enable) override;
   TPalette GetPalette() const override;
-  void GetData(TTransferRecord& rec) override;                    // one string
+  void GetData(TTransferRecord& rec) override;                     // one string
   void SetData(const TTransferRecord& rec, size_t& pos) override;  // cut to MaxLen
   void SelectAll(bool enable);
+  bool CanScroll(int delta) const;  // delta < 0: text hidden on the left; > 0: on the right
 
   std::string Data;  // CP437 bytes
   int MaxLen;
@@ -43,6 +50,14 @@ class TInputLine : public TView {
   int FirstPos = 0;
   int SelStart = 0;
   int SelEnd = 0;
+
+ private:
+  int TextWidth() const;
+  void AdjustFirstPos();
+  bool HasSelection() const;
+  void DeleteSelection();
+  void InsertChar(char c);
+  int MouseDelta(const TEvent& event) const;
 };
 
 // Text that names a control; its hot letter (and a click) focuses the linked control.
@@ -53,8 +68,11 @@ class TLabel : public TView {
   void HandleEvent(TEvent& event) override;
   TPalette GetPalette() const override;
   std::string Text;
-  TView* Link;
+  TView* Link;  // not owned: a sibling in the same dialog
   bool Light = false;
+
+ private:
+  void FocusLink(TEvent& event);
 };
 
 // Fixed text: character 3 at the start of a line centres it, character 13 breaks the
@@ -73,7 +91,7 @@ class TCluster : public TView {
   void HandleEvent(TEvent& event) override;  // arrows, hot letters, Space, mouse
   void SetState(uint16_t aState, bool enable) override;
   TPalette GetPalette() const override;
-  void GetData(TTransferRecord& rec) override;                    // one uint16_t
+  void GetData(TTransferRecord& rec) override;  // one uint16_t
   void SetData(const TTransferRecord& rec, size_t& pos) override;
   virtual bool Mark(int item) = 0;
   virtual void Press(int item) = 0;
@@ -85,6 +103,12 @@ class TCluster : public TView {
 
  protected:
   void DrawBox(std::string_view icon, char marker);
+  int Count() const;
+  int Rows() const;
+  int Column(int item) const;  // first column of an item
+  int Row(int item) const;
+  int FindSel(TPoint local) const;  // item under a point, -1 when none
+  void MoveSel(int item);
 };
 
 class TRadioButtons : public TCluster {

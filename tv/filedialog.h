@@ -6,9 +6,17 @@
 
 #include "tv/dialog.h"
 
+class TFileInputLine;
+class TFileList;
+class TFileInfoPane;
+
 enum : uint16_t {
-  fdOKButton = 0x0001, fdOpenButton = 0x0002, fdReplaceButton = 0x0004,
-  fdClearButton = 0x0008, fdHelpButton = 0x0010, fdNoLoadDir = 0x0100,
+  fdOKButton = 0x0001,
+  fdOpenButton = 0x0002,
+  fdReplaceButton = 0x0004,
+  fdClearButton = 0x0008,
+  fdHelpButton = 0x0010,
+  fdNoLoadDir = 0x0100,
 };
 
 class TFileDialog : public TDialog {
@@ -23,5 +31,14 @@ class TFileDialog : public TDialog {
   std::string GetFileName() const;
 
   std::string WildCard;
-  std::string Directory;
+  std::string Directory;  // full path, operating system bytes
+
+  TFileInputLine* FileName = nullptr;
+  TFileList* FileList = nullptr;
+  TFileInfoPane* Info = nullptr;
+
+ private:
+  void ReadDirectory();
+  void ChangeTo(const std::string& dir, const std::string& wildCard);
+  std::string OsName(const std::string& typed) const;
 };

@@ -61,8 +61,8 @@ class AppHarness {
 
   // --- Paths ------------------------------------------------------------------------------
   const std::string& ProgramDir() const { return programDir_; }  // no trailing slash
-  std::string DataDirPath() const;                                 // ProgramDir + "/CHKFILES"
-  std::string DataPath(std::string_view name) const;               // DataDirPath + "/" + name
+  std::string DataDirPath() const;                               // ProgramDir + "/CHKFILES"
+  std::string DataPath(std::string_view name) const;             // DataDirPath + "/" + name
 
   // --- Files in the data directory (created if missing), through the data/ file objects -----
   void WriteChecks(std::string_view name, const std::vector<TCheckRec>& recs);
@@ -72,7 +72,7 @@ class AppHarness {
   void WriteCardTrans(const std::vector<TCardTransRec>& recs);  // CARDTRAN.CRD
   std::vector<TCardTransRec> ReadCardTrans();
   // Raw bytes, for damaged records and byte-exact checks. `path` is relative to the data
-  // directory unless it starts with "/".
+  // directory (then created if missing) unless it starts with "/".
   void WriteBytes(std::string_view path, std::string_view bytes);
   std::string ReadBytes(std::string_view path) const;
   bool FileExists(std::string_view path) const;
@@ -83,14 +83,17 @@ class AppHarness {
   void Run();
   // Whether the event loop was entered (false after the fatal error box).
   bool EventLoopRan() const { return eventLoopRan_; }
+  // Whether every scripted step was used. Run fails the test when the event loop ended
+  // with steps left (they would never have run).
+  bool ScriptUsedUp() const { return scriptUsedUp_; }
   // The running application; valid only inside Then checks.
   TLedgerApp& App();
   // The desktop's windows, front to back; valid only inside Then checks.
   std::vector<TWindow*> Windows();
 
   // --- Screen: live inside Then checks, the last screen after Run ---------------------------
-  std::string Row(int y) const;           // CP437 bytes, 80 of them
-  std::string RowUtf8(int y) const;       // readable in failure messages
+  std::string Row(int y) const;      // CP437 bytes, 80 of them
+  std::string RowUtf8(int y) const;  // readable in failure messages
   std::string Text(int x, int y, int width) const;
   TAttr AttrAt(int x, int y) const;
   TPoint Find(std::string_view text) const;  // {-1, -1} when absent
@@ -110,9 +113,13 @@ class AppHarness {
   std::vector<std::vector<TAttr>> lastAttrs_;
   bool ran_ = false;
   bool eventLoopRan_ = false;
+  bool scriptUsedUp_ = false;
 };
 
 // The usual fixture: TEST_F(AppTest, ...) { Script().Key(kbEnter)...; Run(); ... }
-class AppTest : public ::testing::Test, public AppHarness {};
+class AppTest : public ::testing::Test, public AppHarness {
+ public:
+  using AppHarness::Run;  // not the gtest one
+};
 
 }  // namespace tw_test

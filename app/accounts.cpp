@@ -1,0 +1,70 @@
+// New and Open for both kinds of register: a window number, a file, a window.
+#include <memory>
+#include <string>
+
+#include "app/account_window.h"
+#include "app/ledger_app.h"
+#include "common/globals.h"
+#include "data/card_file.h"
+#include "sys/io_result.h"
+#include "tv/desktop.h"
+#include "tv/filedialog.h"
+#include "tv/msgbox.h"
+
+namespace {
+
+// The lowest free window number, or 0 when all nine are taken.
+int FreeWindowNumber() {
+  for (int n = 1; n <= 9; ++n) {
+    if (!WindowInUse[n]) return n;
+  }
+  return 0;
+}
+
+// Shows a window whose view opened its file, or discards it unseen.
+void PlaceWindow(TAccountWindow* window) {
+  if (window != nullptr) {
+    if (!OpenFailed) {
+      TProgram::DeskTop->Insert(window);
+    } else {
+      delete window;
+    }
+  }
+  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
+  OpenFailed = false;
+}
+
+void StartAccount(uint8_t kind, bool create) {
+  const int n = FreeWindowNumber();
+  if (n == 0) return;
+  const TRect bounds = AccountWindowBounds(n);
+
+  if (kind == akCheckbook) {
+    auto dialog = std::make_unique<TFileDialog>(
+        "*.CKB", create ? "New Checkbook" : "Open Checkbook", "", fdOKButton | fdOpenButton, 0);
+    const uint16_t reply = TProgram::DeskTop->ExecView(dialog.get());
+    if (reply != cmFileOpen && reply != cmOK) return;
+    const std::string fileName = dialog->GetFileName();
+    PlaceWindow(new TAccountWindow(kind, fileName, create, bounds, "Checkbook  " + fileName,
+                                   static_cast<int16_t>(n)));
+    return;
+  }
+
+  if (create && MessageBox("\x03"
+                           "Are you sure you want to create a new Transaction File?",
+                           {}, mfConfirmation | mfYesButton | mfNoButton | mfCancelButton) != cmYes)
+    return;
+  const std::string fileName = CardTransFileName();
+  PlaceWindow(new TAccountWindow(kind, fileName, create, bounds, "Credit Card  " + fileName,
+                                 static_cast<int16_t>(n)));
+}
+
+}  // namespace
+
+void TLedgerApp::NewAccount(uint8_t kind) {
+  StartAccount(kind, true);
+}
+
+void TLedgerApp::OpenAccount(uint8_t kind) {
+  StartAccount(kind, false);
+}

@@ -1,0 +1,19 @@
+// tallywick: start-up, the event loop, shut-down.
+#include <memory>
+
+#include "app/ledger_app.h"
+#include "common/globals.h"
+#include "tv/ncurses_driver.h"
+
+int main() {
+  auto driver = std::make_unique<TNcursesDriver>();
+  OpenFailed = false;
+  ComputeDataDir();
+  bool halted = false;
+  {
+    TLedgerApp app(std::move(driver));
+    halted = app.Halted();
+    if (!halted) app.Run();
+  }  // the application's end restores the start directory and the terminal
+  return halted ? 1 : 0;
+}

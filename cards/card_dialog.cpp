@@ -1,0 +1,176 @@
+#include "cards/card_dialog.h"
+
+#include <algorithm>
+
+#include "app/commands.h"
+#include "app/message_boxes.h"
+#include "common/convert.h"
+#include "common/globals.h"
+#include "sys/io_result.h"
+#include "tv/controls.h"
+
+namespace {
+
+// The list is wide enough for a whole row: bank 20, blank, description 20, " $" and the
+// limit in 7 columns.
+constexpr int kRowWidth = 50;
+const TRect kListWindowBounds(2, 1, 2 + kRowWidth + 2, 17);
+
+std::string CardRowText(const TCardRec& card) {
+  std::string row = FitWidth(card.BankName.View(), 20);
+  row += ' ';
+  row += FitWidth(card.Description.View(), 20);
+  if (card.CreditLimit.IsZero()) {
+    row += "  NONE";
+  } else {
+    row += " $";
+    row += AmountStr(card.CreditLimit, 7);
+  }
+  return row;
+}
+
+}  // namespace
+
+TCardListViewer::TCardListViewer(const TRect& bounds, TScrollBar* hScrollBar,
+                                 TScrollBar* vScrollBar, TCardFile* cardFile)
+    : TScroller(bounds, hScrollBar, vScrollBar), CardFile(cardFile) {
+  Options = ofSelectable | ofFramed | ofPreProcess;
+  Selected = 0;
+  Reopen();
+  SetLimit(kRowWidth, CardCount() - 1);
+}
+
+void TCardListViewer::Reopen() {
+  // The outcome is not the caller's business: whatever was pending stays pending.
+  const int pending = sys::FetchIOResult();
+  fileOpen_ = CardFile->Reset() == sys::kIoOk;
+  sys::SetIOResult(pending);
+}
+
+int32_t TCardListViewer::CardCount() {
+  return fileOpen_ ? CardFile->Count() : 0;
+}
+
+void TCardListViewer::Draw() {
+  // Reopened at every drawing so the list shows what other file objects wrote. A file that
+  // cannot be reopened (the dialog could neither open nor create it) shows as empty.
+  Reopen();
+  const int32_t count = CardCount();
+  const int rows = Size.y;
+  const int32_t first = std::max<int32_t>(Delta.y - rows / 2, 0);
+  const int32_t last = std::min<int32_t>(first + rows - 1, count - 1);
+  const TAttr normal = static_cast<TAttr>(GetColor(1));
+  const TAttr highlight = static_cast<TAttr>(GetColor(2));
+
+  TDrawBuffer buf;
+  for (int r = 0; r < rows; ++r) {
+    const int32_t i = first + r;
+    const TAttr color = i == Delta.y ? highlight : normal;
+    buf.MoveChar(0, ' ', color, Size.x);
+    if (i <= last) {
+      TCardRec card;
+      CardFile->Read(i, card);
+      buf.MoveStr(0, CardRowText(card), color);
+    }
+    WriteLine(0, r, Size.x, 1, buf);
+  }
+  // The bar then ranges over the cards; a position past a deleted last card is pulled back.
+  SetLimit(kRowWidth, count + rows - 1);
+  Selected = Delta.y;
+}
+
+void TCardListViewer::HandleEvent(TEvent& event) {
+  TScroller::HandleEvent(event);
+  if (event.What == evMouseDown && MouseInView(event.Mouse.Where)) {
+    const int32_t first = std::max<int32_t>(Delta.y - Size.y / 2, 0);
+    const int row = MakeLocal(event.Mouse.Where).y;
+    // Through the bar, which clamps the position to the last card.
+    if (VScrollBar != nullptr) VScrollBar->SetValue(first + row);
+    ClearEvent(event);
+  }
+  Selected = Delta.y;
+}
+
+TCardListWindow::TCardListWindow(const TRect& bounds, TCardFile* cardFile)
+    : TWindow(bounds, "", wnNoNumber) {
+  Options = ofSelectable | ofPreProcess;
+  GrowMode = 0;
+  Flags = 0;
+  TScrollBar* bar = StandardScrollBar(sbVertical | sbHandleKeyboard);
+  TRect interior = GetExtent();
+  interior.Grow(-1, -1);
+  List = new TCardListViewer(interior, nullptr, bar, cardFile);
+  Insert(List);
+}
+
+TCardDialog::TCardDialog() : TDialog(TRect(5, 2, 75, 21), "Card Add/Edit") {
+  const std::string name = CardFileName();
+  int code = CardFile.Init(name, false);
+  if (code != sys::kIoOk) code = CardFile.Init(name, true);
+  cardOpen_ = code == sys::kIoOk;
+  if (!cardOpen_) {
+    LastIOError = static_cast<int16_t>(sys::FetchIOResult());
+    ReportError(static_cast<uint8_t>(code & 0xFF));
+    OpenFailed = true;
+    cancelPending_ = true;
+  }
+  Flags &= static_cast<uint8_t>(~(wfClose | wfZoom));
+
+  Insert(new TButton(TRect(55, 1, 65, 3), "~O~K", cmOK, bfDefault));
+  Insert(new TButton(TRect(55, 4, 65, 6), "~A~dd", cmCardAdd, bfNormal));
+  Insert(new TButton(TRect(55, 7, 65, 9), "~E~dit", cmCardEdit, bfNormal));
+  Insert(new TButton(TRect(55, 10, 65, 12), "~P~rint", cmCardPrint, bfNormal));
+  Insert(new TButton(TRect(55, 13, 65, 15), "~D~elete", cmCardDelete, bfNormal));
+  Insert(new TButton(TRect(55, 16, 65, 18), "~C~ancel", cmCancel, bfNormal));
+  ListWindow = new TCardListWindow(kListWindowBounds, &CardFile);
+  Insert(ListWindow);
+}
+
+TCardDialog::~TCardDialog() {
+  // The list reads through CardFile: take it down first.
+  if (ListWindow != nullptr) Destroy(ListWindow);
+  ListWindow = nullptr;
+  if (cardOpen_) {
+    const int pending = sys::FetchIOResult();
+    CardFile.Done();
+    sys::SetIOResult(pending);
+  }
+}
+
+void TCardDialog::HandleEvent(TEvent& event) {
+  TDialog::HandleEvent(event);
+  if (event.What == evCommand) {
+    switch (event.Message.Command) {
+      case cmCardAdd:
+        AddCard();
+        ClearEvent(event);
+        break;
+      case cmCardDelete:
+        DeleteCard();
+        ClearEvent(event);
+        break;
+      case cmCardEdit:
+        EditCard();
+        ClearEvent(event);
+        break;
+      case cmCardPrint:
+        PrintCards();
+        ClearEvent(event);
+        break;
+      default:
+        break;
+    }
+  }
+  if (cancelPending_) {
+    // The card file could be neither opened nor created: close as if Cancel was pressed.
+    cancelPending_ = false;
+    OpenFailed = false;
+    Message(this, evCommand, cmCancel, nullptr);
+  }
+  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
+  OpenFailed = false;
+}
+
+void TCardDialog::RedrawList() {
+  DrawView();
+}

@@ -1,0 +1,113 @@
+// Add, Edit and Delete Card: the dialogs and questions around the file changes.
+#include "cards/card_maintenance.h"
+
+#include <memory>
+#include <string>
+
+#include "app/message_boxes.h"
+#include "cards/card_dialog.h"
+#include "common/convert.h"
+#include "common/globals.h"
+#include "tv/controls.h"
+#include "tv/desktop.h"
+#include "tv/msgbox.h"
+#include "tv/program.h"
+
+namespace {
+
+// The fields of the Add/Edit Card dialog, in insertion order of its input lines.
+struct TCardData {
+  std::string DescText;   // 20 characters
+  std::string LimitText;  // 10
+  std::string BankText;   // 20
+};
+
+std::unique_ptr<TDialog> MakeCardDataDialog(std::string_view title) {
+  auto dialog = std::make_unique<TDialog>(TRect(20, 5, 60, 15), title);
+  dialog->Flags &= static_cast<uint8_t>(~wfClose);
+
+  auto* desc = new TInputLine(TRect(2, 5, 22, 6), 20);
+  dialog->Insert(desc);
+  dialog->Insert(new TLabel(TRect(2, 4, 22, 5), "~D~escription", desc));
+  auto* limit = new TInputLine(TRect(25, 2, 38, 3), 10);
+  dialog->Insert(limit);
+  dialog->Insert(new TLabel(TRect(25, 1, 39, 2), "~C~redit Limit", limit));
+  dialog->Insert(new TStaticText(TRect(25, 3, 39, 6), "Leave Blank or Enter \"0\" for No Limit"));
+  dialog->Insert(new TButton(TRect(28, 7, 38, 9), "Cancel", cmCancel, bfNormal));
+  dialog->Insert(new TButton(TRect(2, 7, 12, 9), "~O~K", cmOK, bfDefault));
+  // Inserted last, so the cursor starts in the top field.
+  auto* bank = new TInputLine(TRect(2, 2, 22, 3), 20);
+  dialog->Insert(bank);
+  dialog->Insert(new TLabel(TRect(2, 1, 22, 2), "~B~ank/Store Name", bank));
+  return dialog;
+}
+
+void PutCardData(TDialog& dialog, const TCardData& data) {
+  const TTransferRecord rec{data.DescText, data.LimitText, data.BankText};
+  size_t pos = 0;
+  dialog.SetData(rec, pos);
+}
+
+TCardData GetCardData(TDialog& dialog) {
+  TTransferRecord rec;
+  dialog.GetData(rec);
+  TCardData data;
+  std::string* fields[] = {&data.DescText, &data.LimitText, &data.BankText};
+  for (std::size_t i = 0; i < rec.size() && i < 3; ++i) {
+    if (const auto* s = std::get_if<std::string>(&rec[i])) *fields[i] = *s;
+  }
+  return data;
+}
+
+// Runs the dialog modally; the data when it ends with OK.
+bool RunCardDataDialog(TDialog& dialog, TCardData& data) {
+  if (TProgram::DeskTop->ExecView(&dialog) != cmOK) return false;
+  data = GetCardData(dialog);
+  return true;
+}
+
+void ReportOutcome(int code) {
+  if (code == 0) return;
+  LastIOError = static_cast<int16_t>(code);
+  ReportError(static_cast<uint8_t>(code & 0xFF));
+}
+
+}  // namespace
+
+void TCardDialog::AddCard() {
+  auto dialog = MakeCardDataDialog("Add Card");
+  TCardData data;
+  if (!RunCardDataDialog(*dialog, data)) return;
+  CardFile.Append(CardFromTexts(data.DescText, data.LimitText, data.BankText));
+  RedrawList();
+}
+
+void TCardDialog::EditCard() {
+  if (!cardOpen_ || CardFile.Count() == 0) return;  // no card to edit
+  const int32_t s = Selected;
+  auto dialog = MakeCardDataDialog("Edit Card");
+  TCardRec old;
+  CardFile.Read(s, old);
+  const std::string limitShown = AmountStr(old.CreditLimit, 9).substr(0, 10);
+  PutCardData(*dialog, {old.Description.Str(), limitShown, old.BankName.Str()});
+
+  TCardData data;
+  if (!RunCardDataDialog(*dialog, data)) return;
+  TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
+  // The limit field shows cents only: an untouched field keeps the limit exactly as stored.
+  if (data.LimitText == limitShown) card.CreditLimit = old.CreditLimit;
+  ReportOutcome(UpdateCard(CardFile, TransFile, s, card));
+  RedrawList();
+}
+
+void TCardDialog::DeleteCard() {
+  if (!cardOpen_ || CardFile.Count() == 0) return;  // no card to delete
+  const int32_t s = Selected;
+  const uint16_t reply = MessageBox(
+      "\x03"
+      "Are you sure you want to delete record # %d",
+      {s}, mfConfirmation | mfYesButton | mfNoButton | mfCancelButton);
+  if (reply != cmYes) return;
+  ReportOutcome(RemoveCard(CardFile, TransFile, s));
+  RedrawList();
+}

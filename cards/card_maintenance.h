@@ -1,0 +1,26 @@
+#pragma once
+// What Add, Edit and Delete Card do to the files, apart from their dialogs: the card dialog
+// calls these, and so can code that has no screen.
+#include <cstdint>
+#include <string_view>
+
+#include "data/card_file.h"
+#include "data/card_trans_file.h"
+
+// A card from the texts of the Add/Edit Card dialog. A limit that is not a number
+// (empty, "abc", "500 ") gives 0: no limit.
+TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,
+                       std::string_view bankText);
+
+// Rewrites card `s` with `newCard`, then opens `trans` on the card transaction file: when the
+// card changed between having a limit and having none, the amounts of its transactions are
+// negated; its running values are recomputed in every case and `trans` is closed again.
+// Returns the outcome of opening the transaction file; when it is not 0 the card stays
+// rewritten and the transactions are left alone.
+int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRec& newCard);
+
+// Deletes card `s`, then opens `trans` on the card transaction file: the card's transactions
+// are marked with DeletedCard and moved to the end, and the transactions of later cards are
+// renumbered to match. Returns the outcome of opening the transaction file; when it is not 0
+// the card stays deleted and the transactions are left alone.
+int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s);

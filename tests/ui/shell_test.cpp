@@ -1,0 +1,348 @@
+// The application shell on the headless driver: start-up boxes, the data directory, the
+// command set, account windows and their numbers, and window arrangement.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/account_window.h"
+#include "app/commands.h"
+#include "app/ledger_app.h"
+#include "common/globals.h"
+#include "tests/support/app_harness.h"
+#include "tv/desktop.h"
+#include "tv/program.h"
+#include "tv/window.h"
+
+namespace tw_test {
+namespace {
+
+std::string Cwd() {
+  return std::filesystem::current_path().string();
+}
+
+// Keys that open the register `name` through "Open Checkbook".
+void OpenRegister(THeadlessDriver& s, std::string_view name) {
+  s.Key(kbF2).Type(name).Key(kbEnter);
+}
+
+TWindow* WindowNumbered(const std::vector<TWindow*>& windows, int n) {
+  for (auto* w : windows)
+    if (w->Number == n) return w;
+  return nullptr;
+}
+
+class ShellTest : public AppTest {
+ protected:
+  void SetUp() override {
+    WriteChecks("HOME.CKB", WithRunningBalances({MakeCheck(0, 6, {1992, 6, 1}, "Deposit", 500),
+                                                 MakeCheck(101, 1, {1992, 6, 2}, "Rent", -300)}));
+  }
+};
+
+TEST_F(ShellTest, AboutBoxComesFirstAndDataDirectoryBecomesCurrent) {
+  const std::string before = Cwd();
+  Script()
+      .Then([&] {
+        EXPECT_TRUE(Shows("Information")) << Dump();
+        TPoint product = Find("tallywick Personal Bookkeeping");
+        TPoint version = Find("Version 2.0");
+        ASSERT_GE(product.y, 0) << Dump();
+        ASSERT_EQ(version.y, product.y + 1) << Dump();
+        // Both lines are centred in the same 40-column box.
+        EXPECT_EQ(product.x + 30 / 2, version.x + 11 / 2);
+        EXPECT_TRUE(Shows("OK")) << Dump();
+        // Nothing else has happened yet: the data directory is not current.
+        EXPECT_NE(Cwd(), DataDirPath());
+      })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_FALSE(Shows("tallywick Personal Bookkeeping")) << Dump();
+        EXPECT_EQ(Cwd(), DataDirPath());
+        EXPECT_EQ(StartDir, before);
+      });
+  Run();
+  EXPECT_TRUE(EventLoopRan());
+  // The directory current at start is current again after the end.
+  EXPECT_EQ(Cwd(), before);
+}
+
+TEST_F(ShellTest, AboutAgainFromTheMenuAndHelpNoticeFromF1) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbF10)
+      .Key(kbEnter)  // the ≡ menu is first: its only item is About
+      .Key(kbEnter)
+      .Then([&] { EXPECT_TRUE(Shows("Version 2.0")) << Dump(); })
+      .Key(kbEnter)
+      .Key(kbF1)
+      .Then([&] {
+        TPoint p = Find("Online Help is currently unavailable in Version 2.0");
+        ASSERT_GE(p.y, 0) << Dump();
+        // 80 x 13 at desktop row 3: the title sits on screen row 4, the text inside.
+        EXPECT_NE(Row(4).find("Information"), std::string::npos) << Dump();
+        EXPECT_GT(p.y, 4);
+        EXPECT_LT(p.y, 16);
+      })
+      .Key(kbEnter);
+  Run();
+}
+
+TEST(DataDirectoryTest, MissingDirectoryIsAnnouncedThenCreated) {
+  AppHarness h;
+  h.Script()
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(h.Shows("Warning")) << h.Dump();
+        EXPECT_TRUE(h.Shows("The program cannot find the directory:")) << h.Dump();
+        EXPECT_TRUE(h.Shows("This directory will be created.")) << h.Dump();
+        EXPECT_FALSE(h.FileExists(h.DataDirPath())) << "created before the warning was read";
+      })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(std::filesystem::is_directory(h.DataDirPath()));
+        EXPECT_EQ(Cwd(), h.DataDirPath());
+      });
+  h.Run();
+  EXPECT_TRUE(h.EventLoopRan());
+}
+
+TEST(DataDirectoryTest, UncreatableDirectoryEndsWithTheFatalBox) {
+  AppHarness h;
+  // A file where the directory should be.
+  h.WriteBytes(h.ProgramDir() + "/CHKFILES", "not a directory");
+  h.Script()
+      .Key(kbEnter)
+      .Then([&] { EXPECT_TRUE(h.Shows("This directory will be created.")) << h.Dump(); })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(h.Shows("Error")) << h.Dump();
+        EXPECT_TRUE(h.Shows("A Fatal Error Has Occured")) << h.Dump();
+        EXPECT_TRUE(h.Shows("ErrorCode: 5")) << h.Dump();
+      })
+      .Key(kbEnter)
+      .Key(kbF2);  // never read: the program has ended
+  const std::string before = Cwd();
+  h.Run();
+  EXPECT_FALSE(h.EventLoopRan());
+  EXPECT_FALSE(h.ScriptUsedUp());
+  EXPECT_EQ(Cwd(), before);
+}
+
+TEST_F(ShellTest, RegisterCommandsAreDisabledWithoutAWindow) {
+  std::string screen;
+  Script()
+      .Key(kbEnter)
+      .Then([&] {
+        for (uint16_t cmd :
+             {cmAddCardTrans, cmEditCardTrans, cmAddCheck, cmEditCheck, cmDeleteCheck, cmBalance,
+              cmTogglePaid, cmDeleteCardTrans, cmPrintCheckbook, cmPrintCardTrans})
+          EXPECT_FALSE(TView::CommandEnabled(cmd)) << cmd;
+        for (uint16_t cmd : {cmOpenCheckbook, cmNewCheckbook, cmOpenCardTrans, cmNewCardTrans,
+                             cmCards, cmTile, cmCascade, cmAbout, cmHelpNotice})
+          EXPECT_TRUE(TView::CommandEnabled(cmd)) << cmd;
+        screen = Dump();
+      })
+      .Keys({kbF7, kbAltSpace, kbShiftF7, kbCtrlF7, kbF8, kbShiftF8})
+      .Then([&] { EXPECT_EQ(Dump(), screen) << "a disabled key did something"; })
+      .Key(kbAltB)  // the Checkbook menu
+      .Then([&] {
+        TPoint open = Find("Open");
+        TPoint add = Find("Add Record");
+        TPoint toggle = Find("Toggle Paid");
+        ASSERT_GE(open.y, 0) << Dump();
+        ASSERT_GE(add.y, 0) << Dump();
+        ASSERT_GE(toggle.y, 0) << Dump();
+        EXPECT_NE(AttrAt(add.x + 1, add.y), AttrAt(open.x + 1, open.y)) << "not greyed";
+        EXPECT_EQ(AttrAt(add.x + 1, add.y), AttrAt(toggle.x + 1, toggle.y));
+        EXPECT_NE(Row(toggle.y).find("Alt-Space"), std::string::npos);
+        EXPECT_NE(Find("Edit/View Record").y, -1);
+        EXPECT_NE(Row(Find("Edit/View Record").y).find("Shft-F7"), std::string::npos);
+      })
+      .Key(kbEsc);
+  Run();
+}
+
+TEST_F(ShellTest, MenuBarAndStatusLineTexts) {
+  Script().Key(kbEnter).Then([&] {
+    const std::string menu = Row(0);
+    EXPECT_EQ(static_cast<uint8_t>(menu[1]), 240) << "the ≡ menu is character 240";
+    for (const char* name : {"Checkbook", "Credit Card", "Window"})
+      EXPECT_NE(menu.find(name), std::string::npos) << name;
+    const std::string status = Row(24);
+    size_t at = 0;
+    for (const char* key :
+         {"F1 Help", "F2 Open CB", "F3 Open CC", "F7 Add CB Rec", "F8 Add CC Rec", "F10 Menu"}) {
+      const size_t found = status.find(key, at);
+      ASSERT_NE(found, std::string::npos) << key << " in \"" << status << "\"";
+      at = found;
+    }
+  });
+  Run();
+}
+
+TEST_F(ShellTest, FileDialogListsTheRegistersOfTheDataDirectory) {
+  WriteChecks("SAVINGS.ckb", {});
+  WriteBytes("NOTES.TXT", "x");
+  Script()
+      .Key(kbEnter)
+      .Key(kbF2)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Open Checkbook")) << Dump();
+        EXPECT_TRUE(Shows("HOME.CKB")) << Dump();
+        EXPECT_TRUE(Shows("SAVINGS.ckb")) << Dump();
+        EXPECT_FALSE(Shows("NOTES.TXT")) << Dump();
+      })
+      .Key(kbEsc)
+      .Then([&] {
+        EXPECT_TRUE(Windows().empty());
+        EXPECT_FALSE(WindowInUse[1]);
+      });
+  Run();
+}
+
+TEST_F(ShellTest, NewCheckbookAddsTheExtensionAndTitlesTheWindowWithTheFullPath) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbCtrlF2)
+      .Then([&] { EXPECT_TRUE(Shows("New Checkbook")) << Dump(); })
+      .Type("NEWBOOK")
+      .Key(kbEnter)
+      .Then([&] {
+        auto windows = Windows();
+        ASSERT_EQ(windows.size(), 1u) << Dump();
+        EXPECT_EQ(windows[0]->Title, "Checkbook  " + DataPath("NEWBOOK.CKB"));
+        EXPECT_EQ(windows[0]->Number, 1);
+        EXPECT_TRUE(Shows("Checkbook  " + DataPath("NEWBOOK.CKB"))) << Dump();
+        // An empty register offers only Add.
+        EXPECT_TRUE(TView::CommandEnabled(cmAddCheck));
+        EXPECT_FALSE(TView::CommandEnabled(cmEditCheck));
+        EXPECT_FALSE(TView::CommandEnabled(cmTogglePaid));
+        EXPECT_EQ(LastIOError, 0);
+        EXPECT_FALSE(OpenFailed);
+      });
+  Run();
+  EXPECT_TRUE(FileExists("NEWBOOK.CKB"));
+  EXPECT_EQ(ReadBytes("NEWBOOK.CKB"), "");
+}
+
+TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterEmptiesIt) {
+  Script().Key(kbEnter).Key(kbCtrlF2).Type("HOME").Key(kbEnter);
+  Run();
+  EXPECT_TRUE(ReadChecks("HOME.CKB").empty());
+}
+
+TEST_F(ShellTest, MissingRegisterIsReportedAndItsNumberStaysFree) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbF2)
+      .Type("NOSUCH.CKB")
+      .Key(kbEnter)
+      .Then([&] {
+        TPoint head = Find("The Following Error Has Occured:");
+        TPoint code = Find("ErrorCode: 2");
+        ASSERT_GE(head.y, 0) << Dump();
+        ASSERT_EQ(code.y, head.y + 1) << Dump();
+        EXPECT_LT(code.x, head.x) << "the code line is left-aligned under the centred heading";
+        EXPECT_TRUE(Windows().empty());
+      })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(Windows().empty());
+        EXPECT_FALSE(WindowInUse[1]);
+        EXPECT_FALSE(OpenFailed);
+        EXPECT_FALSE(FileExists("NOSUCH.CKB"));
+      })
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)
+      .Then([&] {
+        ASSERT_EQ(Windows().size(), 1u);
+        EXPECT_EQ(Windows()[0]->Number, 1);
+      });
+  Run();
+}
+
+TEST_F(ShellTest, NineWindowsNestAndTheTenthIsRefusedSilently) {
+  for (int i = 0; i < 9; ++i) OpenRegister(Script(), "HOME.CKB");
+  std::string screen;
+  Script()
+      .Then([&] {
+        auto windows = Windows();
+        ASSERT_EQ(windows.size(), 9u);
+        for (int n = 1; n <= 9; ++n) {
+          TWindow* w = WindowNumbered(windows, n);
+          ASSERT_NE(w, nullptr) << n;
+          EXPECT_EQ(w->GetBounds(), AccountWindowBounds(n)) << n;
+        }
+        EXPECT_EQ(AccountWindowBounds(1), TRect(0, 0, 80, 23));
+        EXPECT_EQ(AccountWindowBounds(9), TRect(8, 8, 72, 15));
+        EXPECT_EQ(windows.front()->Number, 9) << "the newest window is in front";
+        screen = Dump();
+      })
+      .Keys({kbF2, kbCtrlF2})
+      .Then([&] {
+        EXPECT_EQ(Windows().size(), 9u);
+        EXPECT_EQ(Dump(), screen) << "no dialog for a tenth window";
+      });
+  Run();
+}
+
+TEST_F(ShellTest, AClosedWindowsNumberIsTakenAgain) {
+  for (int i = 0; i < 3; ++i) OpenRegister(Script(), "HOME.CKB");
+  Script()
+      .Key(kbAlt2)
+      .Key(kbAltF3)
+      .Then([&] {
+        EXPECT_EQ(Windows().size(), 2u);
+        EXPECT_FALSE(WindowInUse[2]);
+      })
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)
+      .Then([&] {
+        TWindow* front = Windows().front();
+        EXPECT_EQ(front->Number, 2);
+        EXPECT_EQ(front->GetBounds(), AccountWindowBounds(2));
+      });
+  Run();
+}
+
+TEST_F(ShellTest, TileAndCascadeArrangeEveryAccountWindow) {
+  for (int i = 0; i < 2; ++i) OpenRegister(Script(), "HOME.CKB");
+  Script()
+      .Key(kbAltW)
+      .Type("T")
+      .Then([&] {
+        auto windows = Windows();
+        ASSERT_EQ(windows.size(), 2u);
+        TRect a = windows[0]->GetBounds(), b = windows[1]->GetBounds();
+        TRect overlap = a;
+        overlap.Intersect(b);
+        EXPECT_TRUE(overlap.Empty()) << "tiled windows overlap";
+        TRect all = a;
+        all.Union(b);
+        EXPECT_EQ(all, TProgram::DeskTop->GetExtent()) << "tiles leave the desktop uncovered";
+      })
+      .Key(kbAltW)
+      .Type("C")
+      .Then([&] {
+        auto windows = Windows();
+        ASSERT_EQ(windows.size(), 2u);
+        TRect front = windows[0]->GetBounds(), back = windows[1]->GetBounds();
+        EXPECT_EQ(back.a, TPoint(0, 0));
+        EXPECT_EQ(front.a, TPoint(1, 1));
+        EXPECT_EQ(front.b, back.b);
+      });
+  Run();
+}
+
+TEST_F(ShellTest, QuittingWithWindowsOpenReleasesTheirNumbers) {
+  for (int i = 0; i < 3; ++i) OpenRegister(Script(), "HOME.CKB");
+  Script().Key(kbAltX);
+  Run();
+  for (int n = 1; n <= 9; ++n) EXPECT_FALSE(WindowInUse[n]) << n;
+}
+
+}  // namespace
+}  // namespace tw_test
