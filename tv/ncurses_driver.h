@@ -9,8 +9,15 @@
 
 class TNcursesDriver : public TDriver {
  public:
+  // The program's terminal: standard input and output when both are one, else /dev/tty.
+  // Without a usable terminal the program ends with a message on standard error.
   TNcursesDriver();
+  // A given terminal (tests, benchmarks): input and output descriptors, which stay the
+  // caller's, and the terminal type.
+  TNcursesDriver(int inFd, int outFd, const char* termType);
   ~TNcursesDriver() override;  // Restore()
+  TNcursesDriver(const TNcursesDriver&) = delete;
+  TNcursesDriver& operator=(const TNcursesDriver&) = delete;
 
   TPoint ScreenSize() override;
   void Flush(const TScreenBuffer& screen) override;
@@ -24,6 +31,7 @@ class TNcursesDriver : public TDriver {
   std::unique_ptr<Impl> impl_;
 };
 
-// Decodes one escape sequence or character the terminal sent (bytes as read, after any
-// terminfo lookup failed) into a key code; kbNoKey when unknown. Exposed for tests.
+// Decodes one escape sequence or character the terminal sent (bytes as read: the xterm,
+// rxvt, screen/tmux and linux console forms; the terminal description covers the rest)
+// into a key code; kbNoKey when unknown or refused. Exposed for tests.
 uint16_t DecodeKeySequence(std::string_view bytes);

@@ -1,0 +1,328 @@
+// The ncurses driver on a pseudo-terminal: what reaches the terminal, and what the
+// terminal's bytes become.
+#include "tv/ncurses_driver.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "sys/run_error.h"
+
+namespace {
+
+constexpr std::string_view kMarker = "\x02tw-end-of-output\x03";
+
+class PtyDriverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+  }
+  void TearDown() override {
+    driver_.reset();
+    close(master_);
+    close(slave_);
+  }
+
+  void Start() { driver_ = std::make_unique<TNcursesDriver>(slave_, slave_, "xterm-256color"); }
+
+  // Everything the terminal received since the last call: a marker written after it shows
+  // where it ends.
+  std::string Received() { return ReadUntilMarker(slave_); }
+
+  std::string ReadUntilMarker(int writeFd) {
+    EXPECT_EQ(write(writeFd, kMarker.data(), kMarker.size()), static_cast<ssize_t>(kMarker.size()));
+    return ReadUntil(kMarker);
+  }
+
+  std::string ReadUntil(std::string_view end) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < limit) {
+      const size_t at = buffer_.find(end);
+      if (at != std::string::npos) {
+        std::string out = buffer_.substr(0, at);
+        buffer_.erase(0, at + end.size());
+        return out;
+      }
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char buf[4096];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) buffer_.append(buf, static_cast<size_t>(n));
+      }
+    }
+    ADD_FAILURE() << "the terminal never received " << testing::PrintToString(std::string(end));
+    return {};
+  }
+
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  TEvent NextEvent() {
+    TEvent e;
+    EXPECT_TRUE(driver_->GetEvent(e, 5000));
+    return e;
+  }
+
+  static void Put(TScreenBuffer& screen, int x, int y, std::string_view cp437, uint8_t attr) {
+    for (char c : cp437) screen.At(x++, y) = {static_cast<uint8_t>(c), attr};
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios before_{};
+  std::string buffer_;
+  std::unique_ptr<TNcursesDriver> driver_;
+};
+
+bool Contains(const std::string& s, std::string_view part) {
+  return s.find(part) != std::string::npos;
+}
+
+TEST_F(PtyDriverTest, ShowsGlyphsThenSendsOnlyWhatChanged) {
+  Start();
+  const std::string start = Received();
+  EXPECT_TRUE(Contains(start, "\x1b[?1049h")) << "alternate screen";
+  EXPECT_TRUE(Contains(start, "\x1b[?1000h\x1b[?1002h\x1b[?1006h")) << "mouse reporting";
+  EXPECT_EQ(driver_->ScreenSize(), (TPoint{80, 25}));
+  EXPECT_TRUE(driver_->HasColors());
+
+  TScreenBuffer screen;
+  screen.Resize(80, 25);
+  Put(screen, 0, 0, "\xC9\xCD\x01\x7F\x1B", 0x1F);  // frame corner, line, ☺, ⌂, ←
+  Put(screen, 10, 5, "Balance", 0x70);
+  driver_->Flush(screen);
+  const std::string first = Received();
+  EXPECT_TRUE(Contains(first, "╔═☺⌂←")) << testing::PrintToString(first);
+  EXPECT_TRUE(Contains(first, "Balance"));
+  EXPECT_FALSE(Contains(first, "\x1b\x1b")) << "a data byte reached the terminal raw";
+  EXPECT_TRUE(Contains(first, "\x1b[97m") && Contains(first, "\x1b[44m")) << "white on blue";
+
+  screen.At(1, 0).Char = 'A';
+  driver_->Flush(screen);
+  const std::string second = Received();
+  EXPECT_TRUE(Contains(second, "A"));
+  EXPECT_FALSE(Contains(second, "╔") || Contains(second, "Balance"));
+  EXPECT_LT(second.size(), 40u) << testing::PrintToString(second);
+
+  driver_->Flush(screen);
+  EXPECT_EQ(Received(), "") << "nothing changed, nothing sent";
+}
+
+TEST_F(PtyDriverTest, CursorShownOnlyWhereAsked) {
+  Start();
+  Received();
+  TScreenBuffer screen;
+  screen.Resize(80, 25);
+  screen.CursorVisible = true;
+  screen.CursorPos = {4, 2};
+  driver_->Flush(screen);
+  const std::string shown = Received();
+  EXPECT_TRUE(Contains(shown, "\x1b[3;5H")) << testing::PrintToString(shown);
+  EXPECT_TRUE(Contains(shown, "\x1b[?25h"));
+  screen.CursorVisible = false;
+  driver_->Flush(screen);
+  EXPECT_TRUE(Contains(Received(), "\x1b[?25l"));
+}
+
+TEST_F(PtyDriverTest, RestoreLeavesTheTerminalAsFoundAndResumeTakesItBack) {
+  Start();
+  TScreenBuffer screen;
+  screen.Resize(80, 25);
+  Put(screen, 0, 0, "Hello", 0x1E);
+  driver_->Flush(screen);
+  Received();
+  termios during{};
+  tcgetattr(slave_, &during);
+  EXPECT_FALSE(during.c_lflag & ICANON);
+
+  driver_->Restore();
+  const std::string out = Received();
+  EXPECT_TRUE(Contains(out, "\x1b[?1006l\x1b[?1002l\x1b[?1000l")) << "mouse off";
+  EXPECT_TRUE(Contains(out, "\x1b[?25h")) << "cursor visible";
+  EXPECT_TRUE(Contains(out, "\x1b[?1049l")) << "main screen back";
+  termios after{};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+
+  driver_->Restore();
+  EXPECT_EQ(Received(), "") << "a second Restore does nothing";
+
+  driver_->Resume();
+  const std::string back = Received();
+  EXPECT_TRUE(Contains(back, "\x1b[?1049h"));
+  EXPECT_TRUE(Contains(back, "Hello")) << "the picture is drawn again";
+  EXPECT_TRUE(Contains(back, "\x1b[?1000h"));
+}
+
+TEST_F(PtyDriverTest, RunTimeErrorHookRestores) {
+  Start();
+  Received();
+  sys::CallRestoreHook();
+  EXPECT_TRUE(Contains(Received(), "\x1b[?1000l"));
+  driver_.reset();
+  sys::CallRestoreHook();  // the driver is gone: nothing to do, nothing to crash
+}
+
+TEST_F(PtyDriverTest, KeysAndMouseFromTheTerminal) {
+  Start();
+  Received();
+  struct Case {
+    std::string_view bytes;
+    uint16_t key;
+  };
+  const Case keys[] =
+      {
+          {"\x1b[1;5P", kbCtrlF1},   {"\x1b[1;3R", kbAltF3}, {"\x1bx", kbAltX},
+          {"\x1b[5;5~", kbCtrlPgUp}, {"\xc3\xa9", 0x0082},   {"\r", kbEnter},
+          {"\x1b", kbEsc},  // alone: Esc after the short wait
+      };
+  for (const Case& c : keys) {
+    Type(c.bytes);
+    const TEvent e = NextEvent();
+    EXPECT_EQ(e.What, evKeyDown);
+    EXPECT_EQ(e.KeyDown.KeyCode, c.key) << testing::PrintToString(std::string(c.bytes));
+  }
+  // A character CP437 lacks is refused: the next key is what comes out.
+  Type(
+      "\xe2\x82\xac"
+      "b");
+  EXPECT_EQ(NextEvent().KeyDown.KeyCode, CharKey('b'));
+
+  Type("\x1b[<0;3;2M\x1b[<0;3;2m\x1b[<65;7;9M");
+  TEvent e = NextEvent();
+  EXPECT_EQ(e.What, evMouseDown);
+  EXPECT_EQ(e.Mouse.Where, (TPoint{2, 1}));
+  EXPECT_EQ(NextEvent().What, evMouseUp);
+  e = NextEvent();
+  EXPECT_EQ(e.What, evMouseWheel);
+  EXPECT_EQ(e.Mouse.Wheel, 1);
+  EXPECT_EQ(e.Mouse.Where, (TPoint{6, 8}));
+
+  EXPECT_FALSE(driver_->GetEvent(e, 0)) << "nothing typed, nothing read";
+}
+
+TEST_F(PtyDriverTest, ResizeAtAnyTimeToAnySize) {
+  Start();
+  Received();
+  TScreenBuffer screen;
+  screen.Resize(80, 25);
+  Put(screen, 70, 20, "corner", 0x1F);
+  driver_->Flush(screen);
+  Received();
+
+  for (const TPoint size : {TPoint{100, 30}, TPoint{1, 1}, TPoint{20, 5}}) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(size.x);
+    ws.ws_row = static_cast<unsigned short>(size.y);
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+    raise(SIGWINCH);
+    EXPECT_EQ(NextEvent().What, evScreenResize);
+    EXPECT_EQ(driver_->ScreenSize(), size);
+    // The framework may flush its old picture before it catches up with the new size;
+    // either way the whole screen is painted anew.
+    driver_->Flush(screen);
+    EXPECT_TRUE(Contains(Received(), "\x1b[H\x1b[2J")) << size.x << "x" << size.y;
+  }
+  screen.Resize(20, 5);
+  Put(screen, 0, 0, "again", 0x1F);
+  driver_->Flush(screen);
+  EXPECT_TRUE(Contains(Received(), "again"));
+}
+
+// A child process runs the driver on the pseudo-terminal and is stopped or ended by
+// signals; the terminal must come back each time.
+class PtySignalTest : public PtyDriverTest {
+ protected:
+  void StartChild() {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    child_ = fork();
+    ASSERT_GE(child_, 0);
+    if (child_ == 0) {
+      setpgid(0, 0);  // a job of its own, so that a stop really stops it
+      close(ready[0]);
+      TNcursesDriver driver(slave_, slave_, "xterm-256color");
+      TScreenBuffer screen;
+      screen.Resize(80, 25);
+      Put(screen, 0, 0, "child", 0x1F);
+      driver.Flush(screen);
+      if (write(ready[1], "r", 1) != 1) _exit(2);
+      for (;;) {
+        TEvent e;
+        if (driver.GetEvent(e, -1) && e.What == evKeyDown && e.KeyDown.KeyCode == 'f') {
+          driver.Flush(screen);
+          if (write(slave_, kMarker.data(), kMarker.size()) < 0) _exit(3);
+        }
+      }
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    Received();
+  }
+  void TearDown() override {
+    if (child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    PtyDriverTest::TearDown();
+  }
+  void ExpectRestored(const std::string& out) {
+    EXPECT_TRUE(Contains(out, "\x1b[?1006l\x1b[?1002l\x1b[?1000l")) << testing::PrintToString(out);
+    EXPECT_TRUE(Contains(out, "\x1b[?25h"));
+    EXPECT_TRUE(Contains(out, "\x1b[?1049l"));
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  }
+  pid_t child_ = -1;
+};
+
+TEST_F(PtySignalTest, EndingSignalsRestoreTheTerminalAndEndTheProgram) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    StartChild();
+    kill(child_, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child_, &status, 0), child_);
+    child_ = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
+    ExpectRestored(Received());
+  }
+}
+
+TEST_F(PtySignalTest, StopLeavesTheScreenAndContinueTakesItBack) {
+  StartChild();
+  kill(child_, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child_, &status, WUNTRACED), child_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ExpectRestored(Received());
+
+  kill(child_, SIGCONT);
+  const std::string back = ReadUntil("\x1b[?1000h");
+  EXPECT_TRUE(Contains(back, "\x1b[?1049h"));
+  EXPECT_TRUE(Contains(back, "child")) << "the picture is drawn again";
+  Type("f");  // the child answers once it reads keys again
+  ReadUntil(kMarker);
+  kill(child_, SIGTERM);
+  ASSERT_EQ(waitpid(child_, &status, 0), child_);
+  child_ = -1;
+}
+
+}  // namespace
