@@ -63,6 +63,8 @@ class TReportPage {
   TReportPage(TLineSink& sink, std::string title, std::string fileName);
   // Prints to the printer channel.
   TReportPage(std::string title, std::string fileName);
+  TReportPage(const TReportPage&) = delete;
+  TReportPage& operator=(const TReportPage&) = delete;
 
   void PrintHeading(std::string_view columnHeader);  // LineNo := 8
   // After each record line: at line 65 three empty lines and the heading again.
