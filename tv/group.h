@@ -48,6 +48,8 @@ class TGroup : public TView {
   TView* FirstThat(const std::function<bool(TView*)>& pred);
   TView* FirstMatch(uint16_t aState, uint16_t aOptions);
 
+  // Tab order is insertion order: forwards == false moves to the view inserted after the
+  // current one (Tab), forwards == true to the one inserted before it (Shift-Tab).
   bool FocusNext(bool forwards);
   void SelectNext(bool forwards);
   void SetCurrent(TView* p, SelectMode mode);
@@ -57,14 +59,27 @@ class TGroup : public TView {
   void Redraw();
   void Lock();
   void Unlock();
+  // Draws the visible children that overlap `area` (owner coordinates of the children),
+  // back to front; used with a TDrawClip to repaint what a view uncovered.
+  void DrawArea(const TRect& area);
 
   TView* Current = nullptr;
   uint16_t Phase = 0;  // phFocused, phPreProcess, phPostProcess
   uint16_t EndState = 0;
 
+ protected:
+  // Deletes every child without drawing (the group is going away).
+  void DeleteAll();
+
  private:
+  friend class TView;
+  // Moves `p` (a child) in front of `target` (nullptr: to the back) without drawing.
+  void Reorder(TView* p, TView* target);
+  void InsertView(TView* p, TView* target);
+
   std::vector<TView*> children_;  // Z order: index 0 is the frontmost
   int lockCount_ = 0;
+  bool drawPending_ = false;
 };
 
 enum : uint16_t { phFocused = 0, phPreProcess = 1, phPostProcess = 2 };

@@ -26,9 +26,11 @@ class THeadlessDriver : public TDriver {
   THeadlessDriver& MouseDown(int x, int y, uint8_t buttons = mbLeftButton);
   THeadlessDriver& MouseMove(int x, int y, uint8_t buttons = mbLeftButton);
   THeadlessDriver& MouseUp(int x, int y);
+  THeadlessDriver& DoubleClick(int x, int y);
   THeadlessDriver& Wheel(int x, int y, int delta);
   THeadlessDriver& Command(uint16_t command);
   THeadlessDriver& ResizeTo(int width, int height);
+  THeadlessDriver& Event(const TEvent& event);  // any event, as given
   // Runs `check` when the script reaches it (the screen is flushed first).
   THeadlessDriver& Then(std::function<void()> check);
   bool ScriptEmpty() const { return script_.empty(); }
@@ -47,6 +49,8 @@ class THeadlessDriver : public TDriver {
 
   // Called when a modal loop waits on an empty script (tests install ADD_FAILURE).
   static std::function<void(const std::string&)> FailureHook;
+  // Escape keys sent to modal loops after the script ran out, before giving up.
+  static constexpr int kMaxEscapes = 32;
 
  private:
   struct Step {
@@ -59,4 +63,5 @@ class THeadlessDriver : public TDriver {
   int width_;
   int height_;
   int escapesSent_ = 0;
+  int quitsSent_ = 0;
 };

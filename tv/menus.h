@@ -47,6 +47,24 @@ class TMenuView : public TView {
   TMenuView* ParentMenu;
   TMenu* Menu;
   TMenuItem* Current = nullptr;
+
+ protected:
+  // Whether an item can be chosen: a submenu, or a command item whose command is enabled.
+  static bool ItemEnabled(const TMenuItem* item);
+  // The item (not a separator) under a screen position, or nullptr.
+  TMenuItem* ItemAt(TPoint where);
+
+ private:
+  // Runs the menu from an event that asked for it (a click, Alt+letter, cmMenu) and
+  // posts the command chosen.
+  void DoSelect(TEvent& event);
+  // Opens the submenu of Current in a box; returns the command chosen there or 0.
+  uint16_t OpenSubMenu(bool& passedOn, TEvent& passed);
+  bool MouseInParents(TPoint where) const;
+  TMenuView* TopMenu();
+  // Set when this (box) closed itself and put back the event that made it close.
+  bool passedOn_ = false;
+  TEvent passedEvent_;
 };
 
 class TMenuBar : public TMenuView {

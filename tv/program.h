@@ -1,5 +1,6 @@
 #pragma once
 // The application: menu bar (top row), desktop, status line (bottom row), the event loop.
+#include <deque>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +19,8 @@ class TProgram : public TGroup {
   void Draw() override;
   void HandleEvent(TEvent& event) override;
   TPalette GetPalette() const override;
+  // Lays out menu bar, desktop and status line for a new screen size.
+  void ChangeBounds(const TRect& bounds) override;
   void GetEvent(TEvent& event);  // pending event, then the driver; feeds the status line and menu keys
   void PutEvent(const TEvent& event);
   virtual void Idle();
@@ -39,6 +42,9 @@ class TProgram : public TGroup {
   static void FlushScreen();
   static TScreenBuffer& Screen();
   static TDriver* Driver();
+  // Kept by ExecView and other modal loops.
+  static void ModalEntered();
+  static void ModalLeft();
 
   static TProgram* Application;
   static TDesktop* DeskTop;
@@ -47,8 +53,17 @@ class TProgram : public TGroup {
 
  protected:
   // Call first in the most-derived constructor: builds status line, menu bar and desktop
-  // through the virtual builders, then draws the screen.
+  // through the virtual builders, then draws the screen. Run calls it when nobody did.
   void InitProgram();
+
+ private:
+  // Reads the driver's new size and lays everything out again.
+  void ResizeScreen();
+
+  std::unique_ptr<TDriver> driver_;
+  std::deque<TEvent> pending_;
+  bool initialized_ = false;
+  bool colors_ = true;
 };
 
 class TApplication : public TProgram {

@@ -6,6 +6,11 @@
 #include "tv/view.h"
 
 enum : uint16_t { sbHorizontal = 0x0000, sbVertical = 0x0001, sbHandleKeyboard = 0x0002 };
+// Parts of a scroll bar, as ScrollStep takes them: bit 1 marks a page, bit 0 a step forwards.
+enum : int {
+  sbLeftArrow = 0, sbRightArrow = 1, sbPageLeft = 2, sbPageRight = 3,
+  sbUpArrow = 4, sbDownArrow = 5, sbPageUp = 6, sbPageDown = 7, sbIndicator = 8,
+};
 
 class TScrollBar : public TView {
  public:
@@ -27,6 +32,14 @@ class TScrollBar : public TView {
   int32_t Max = 0;
   int32_t PgStep = 1;
   int32_t ArStep = 1;
+
+ private:
+  bool Vertical() const { return Size.x == 1; }
+  int Length() const { return Vertical() ? Size.y : Size.x; }
+  int ThumbPos() const;
+  int PartAt(TPoint local) const;
+  // Sets the value from a 64-bit sum, clamped into Min..Max.
+  void MoveTo(int64_t value);
 };
 
 class TScroller : public TView {

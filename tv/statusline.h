@@ -39,4 +39,15 @@ class TStatusLine : public TView {
   void ClearMessage();
 
   std::unique_ptr<TStatusDef> Defs;
+
+ private:
+  // The items of the definition that covers the current help context.
+  TStatusItem* Items() const;
+  TStatusItem* ItemAt(TPoint where) const;
+  void DrawWith(const TStatusItem* highlighted);
+
+  uint16_t helpCtx_ = 0xFFFF;
+  TStatusDef* def_ = nullptr;
+  bool messageShown_ = false;
+  std::string message_;
 };

@@ -127,6 +127,11 @@ class TView {
   void WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf);
   void WriteChar(int x, int y, uint8_t c, uint8_t color, int count);
   void WriteStr(int x, int y, std::string_view str, uint8_t color);
+  // Redraws what lies behind this view (and its shadow) in its owner, within `r` given in
+  // owner coordinates; used after the view moved, hid or changed order.
+  void DrawUnderRect(const TRect& r);
+  // The view's bounds grown by its shadow, in owner coordinates.
+  TRect ShadowedBounds() const;
 
   // Geometry.
   TRect GetBounds() const;
@@ -190,6 +195,10 @@ class TView {
 
  private:
   static TCommandSet curCommandSet_;
+  // A Draw that causes another DrawView of the same view (a scroller's limits pulling its
+  // position back) is followed by one more Draw instead of recursing.
+  bool drawing_ = false;
+  bool redrawPending_ = false;
 };
 
 // Sends an event straight to `receiver`; returns InfoPtr of the event if it was handled.
