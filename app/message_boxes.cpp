@@ -26,7 +26,9 @@ void TLedgerApp::ShowHelpNotice() {
 }
 
 void TLedgerApp::FatalError(int16_t code) {
-  MessageBoxRect(TRect(20, 3, 60, 10),
+  // Nine rows, not seven: the wrapped heading, the empty line and the code line must all fit
+  // above the button, or the code the box exists to show is cut off.
+  MessageBoxRect(TRect(20, 3, 60, 12),
                  "\x03"
                  "A Fatal Error Has Occured -- Program Execution Halting\r\r\x03"
                  "ErrorCode: %d",

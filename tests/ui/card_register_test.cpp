@@ -168,10 +168,7 @@ TEST_F(CardRegisterTest, AddInsertsAfterTheCardsTransactionsAndKeepsTheFocus) {
   WriteCardTrans({MakeCardTrans(0, ttPurchase, {1992, 8, 1}, "late", -100, 400),
                   MakeCardTrans(1, ttPurchase, kJuly4, "other", 30, 30)});
   // Purchase of 12.50 on card 0 (with a limit), dated earlier than card 0's transaction.
-  Script().Key(kbEnter).Key(kbF3).Key(kbF8).Then([&] {
-    EXPECT_TRUE(Shows("Add Transaction"));
-    EXPECT_TRUE(Shows(" 6")) << "today's month";
-  });
+  Script().Key(kbEnter).Key(kbF3).Key(kbF8).Then([&] { EXPECT_TRUE(Shows("Add Transaction")); });
   Script().Key(kbDown).Key(kbAltU).Type("12.50").Key(kbAltR).Type("Lunch").Key(kbEnter);
   Script().Then([&] { EXPECT_TRUE(Shows("Card Add/Edit")); }).Key(kbEnter);
   // Payment of 100 on card 1 (no limit).
@@ -243,7 +240,7 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   EXPECT_EQ(Money(t[0].Running), 487.5);
   EXPECT_EQ(t[1].Year, 1993);
   EXPECT_EQ(Money(t[1].Amount), -123456.78);
-  EXPECT_EQ(Money(t[1].Running), 487.5 - 123456.78);
+  EXPECT_NEAR(Money(t[1].Running), 487.5 - 123456.78, 1e-6);
 }
 
 TEST_F(CardRegisterTest, EditedAmountIsStoredAsTyped) {

@@ -1,0 +1,216 @@
+// The file dialog over a temporary directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tv/file_input_line.h"
+#include "tv/file_list.h"
+#include "tv/filedialog.h"
+#include "tv_test_app.h"
+
+namespace {
+
+class FileDialogTest : public tw_test::TvTest {
+ protected:
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    oldDir_ = cwd;
+    char tmpl[] = "/tmp/tw_filedialog_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    ASSERT_EQ(::chdir(tmpl), 0);
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    dir_ = cwd;
+    for (const char* f : {"HOME.CKB", "work.ckb", "Budget.Ckb", "notes.txt", ".hidden.CKB"}) {
+      Touch(f);
+    }
+    ASSERT_EQ(::mkdir("sub", 0755), 0);
+    ASSERT_EQ(::mkdir("Archive", 0755), 0);
+    Touch("sub/inner.CKB");
+    tw_test::TvTest::SetUp();
+  }
+  void TearDown() override {
+    tw_test::TvTest::TearDown();
+    EXPECT_EQ(::chdir(oldDir_.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  static void Touch(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  std::unique_ptr<TFileDialog> Make() {
+    return std::make_unique<TFileDialog>("*.CKB", "Open Checkbook", "", fdOKButton | fdOpenButton,
+                                         0);
+  }
+  static std::vector<std::string> Shown(const TFileDialog& d) {
+    std::vector<std::string> out;
+    for (const TFileEntry& e : d.FileList->Entries) out.push_back(e.Shown);
+    return out;
+  }
+
+  std::string oldDir_;
+  std::string dir_;
+};
+
+TEST_F(FileDialogTest, ListsMatchingFilesWithoutCaseAndSubdirectories) {
+  auto d = Make();
+  EXPECT_EQ(d->Directory, dir_);
+  EXPECT_EQ(Shown(*d), (std::vector<std::string>{"../", "Archive/", "sub/", "Budget.Ckb",
+                                                 "HOME.CKB", "work.ckb"}));
+  Script()
+      .Then([&] {
+        const TPoint p = Screen().Find("Open Checkbook");
+        EXPECT_GE(p.x, 0) << Screen().Dump();
+        EXPECT_GE(Screen().Find("Cancel").y, 0);
+        EXPECT_GE(Screen().Find("Budget.Ckb").y, 0);
+        EXPECT_GE(Screen().Find(dir_ + "/*.CKB").y, 0) << Screen().Dump();
+      })
+      .Key(kbEsc);
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+}
+
+TEST_F(FileDialogTest, TypedNameBecomesFullPathWithDefaultExtension) {
+  struct Case {
+    const char* typed;
+    std::string expected;  // after the dialog's directory unless it starts with "="
+  };
+  const std::vector<Case> cases = {
+      {"HOME", "/HOME.CKB"},
+      {"Budget", "/Budget.CKB"},  // the case typed is kept
+      {"notes.txt", "/notes.txt"},
+      {"sub/inner", "/sub/inner.CKB"},
+      {"sub/../x", "/x.CKB"},
+      {"  new  ", "/new.CKB"},
+      {"/tmp/elsewhere", "=/tmp/elsewhere.CKB"},
+  };
+  for (const Case& c : cases) {
+    auto d = Make();
+    Script().Type(c.typed).Key(kbEnter);
+    EXPECT_EQ(Exec(d.get()), cmFileOpen) << c.typed;
+    const std::string expected = c.expected[0] == '=' ? c.expected.substr(1) : dir_ + c.expected;
+    EXPECT_EQ(d->GetFileName(), expected) << c.typed;
+  }
+}
+
+TEST_F(FileDialogTest, OkButtonAlsoOpens) {
+  auto d = Make();
+  Script().Type("HOME").Key(kbAltK);
+  EXPECT_EQ(Exec(d.get()), cmFileOpen);
+  EXPECT_EQ(d->GetFileName(), dir_ + "/HOME.CKB");
+}
+
+TEST_F(FileDialogTest, EnteringASubdirectoryStaysOpen) {
+  auto d = Make();
+  Script()
+      .Type("sub/")
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_EQ(d->Directory, dir_ + "/sub");
+        EXPECT_EQ(Shown(*d), (std::vector<std::string>{"../", "inner.CKB"}));
+        EXPECT_GE(Screen().Find("inner.CKB").y, 0);
+      })
+      .Key(kbDown)  // the list has the focus; the name follows it
+      .Then([&] { EXPECT_EQ(d->FileName->Data, "inner.CKB"); })
+      .Key(kbEnter);
+  EXPECT_EQ(Exec(d.get()), cmFileOpen);
+  EXPECT_EQ(d->GetFileName(), dir_ + "/sub/inner.CKB");
+}
+
+TEST_F(FileDialogTest, DirectoryNameWithoutSlashAndParentAlsoChangeDirectory) {
+  auto d = Make();
+  Script()
+      .Type("Archive")
+      .Key(kbEnter)
+      .Then([&] { EXPECT_EQ(d->Directory, dir_ + "/Archive"); })
+      .Key(kbShiftTab)  // back to the name input; typing replaces it
+      .Type("..")
+      .Key(kbEnter)
+      .Then([&] { EXPECT_EQ(d->Directory, dir_); })
+      .Key(kbEsc);
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+}
+
+TEST_F(FileDialogTest, WildcardChangesTheFilter) {
+  auto d = Make();
+  Script()
+      .Type("*.TXT")
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_EQ(d->WildCard, "*.TXT");
+        EXPECT_EQ(Shown(*d), (std::vector<std::string>{"../", "Archive/", "sub/", "notes.txt"}));
+      })
+      .Key(kbEsc);
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+}
+
+TEST_F(FileDialogTest, MissingDirectoryIsReportedAndTheDialogStays) {
+  auto d = Make();
+  Script()
+      .Type("nowhere/")
+      .Key(kbEnter)
+      .Then([&] { EXPECT_GE(Screen().Find("Invalid directory").y, 0); })
+      .Key(kbEnter)  // closes the error box
+      .Then([&] { EXPECT_EQ(d->Directory, dir_); })
+      .Key(kbEsc);
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+}
+
+TEST_F(FileDialogTest, ListFocusCopiesIntoNameAndDoubleClickOpens) {
+  auto d = Make();
+  Script()
+      .Key(kbTab)  // name input -> list
+      .Then([&] { EXPECT_EQ(d->Current, d->FileList); })
+      .Key(kbEnd)
+      .Then([&] { EXPECT_EQ(d->FileName->Data, "work.ckb"); })
+      .Key(kbUp)
+      .Then([&] {
+        EXPECT_EQ(d->FileName->Data, "HOME.CKB");
+        const TPoint p = Screen().Find("Budget.Ckb");
+        ASSERT_GE(p.y, 0);
+        Script().Click(p.x, p.y).Then([&] { EXPECT_EQ(d->FileName->Data, "Budget.Ckb"); });
+        Script().Then([&, p] {
+          TEvent e;
+          e.What = evMouseDown;
+          e.Mouse.Buttons = mbLeftButton;
+          e.Mouse.Double = true;
+          e.Mouse.Where = p;
+          d->FileList->HandleEvent(e);
+        });
+      });
+  EXPECT_EQ(Exec(d.get()), cmFileOpen);
+  EXPECT_EQ(d->GetFileName(), dir_ + "/Budget.Ckb");
+}
+
+TEST_F(FileDialogTest, NamesOutsideTheCodePageAreShownSafelyAndStillOpen) {
+  Touch("caf\xC3\xA9.CKB");  // é exists in the code page
+  Touch(
+      "\xE2\x82\xAC"
+      "uro.CKB");        // € does not
+  Touch("bad\xFF.CKB");  // not UTF-8 at all
+  auto d = Make();
+  const std::vector<std::string> shown = Shown(*d);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "caf\x82.CKB"), shown.end());
+  const auto euro = std::find_if(shown.begin(), shown.end(), [](const std::string& s) {
+    return s.size() == 8 && s.substr(1) == "uro.CKB";
+  });
+  ASSERT_NE(euro, shown.end());
+  const size_t index = static_cast<size_t>(euro - shown.begin());
+  Script().Key(kbTab).Then([&] { d->FileList->FocusItem(static_cast<int>(index)); }).Key(kbEnter);
+  EXPECT_EQ(Exec(d.get()), cmFileOpen);
+  EXPECT_EQ(d->GetFileName(), dir_ +
+                                  "/\xE2\x82\xAC"
+                                  "uro.CKB");
+}
+
+}  // namespace
