@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "checkbook/check_entry_rules.h"
+#include "common/convert.h"
 #include "tests/support/app_harness.h"
 
 namespace tw_test {
@@ -39,7 +41,8 @@ TEST_F(BalancingTest, WithNoPaidRecordTheDifferenceIsTheStatementAndYesAdjusts) 
   Balance("250").Then([&] {
     EXPECT_TRUE(Shows("Checkbook Balance is off by")) << Dump();
     EXPECT_TRUE(Shows("$    250.00")) << Dump();
-    EXPECT_TRUE(Shows("Do you want to update the Checkbook?")) << Dump();
+    // The box is 40 columns wide: the question wraps.
+    EXPECT_TRUE(Shows("Do you want to update the")) << Dump();
   });
   Script().Key(kbAltY);
   // The same statement again now agrees.
@@ -83,6 +86,7 @@ struct ResidueCase {
   double second;
   const char* statement;
   const char* shown;
+  friend void PrintTo(const ResidueCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ResidueTest : public BalancingTest, public ::testing::WithParamInterface<ResidueCase> {};
@@ -114,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Residues, ResidueTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BalancingTest, AWideDifferenceIsShownCutWhileTheRecordKeepsItAll) {
-  WriteChecks("HOME.CKB", WithRunningBalances({MakeCheck(0, ctDeposit, {1992, 6, 1}, "Pay", 10)}));
+  WriteChecks("HOME.CKB",
+              WithRunningBalances({MakeCheck(0, ctDeposit, {1992, 6, 1}, "Pay", 0.09, 0, true)}));
   OpenHome();
-  Balance("-1234567.89").Then([&] {
+  Balance("-1234567.8").Then([&] {  // the field holds 10 characters
     EXPECT_TRUE(Shows("$ -1234567.8")) << Dump();
     EXPECT_FALSE(Shows("-1234567.89")) << Dump();
   });
@@ -124,8 +129,10 @@ TEST_F(BalancingTest, AWideDifferenceIsShownCutWhileTheRecordKeepsItAll) {
   Run();
   const auto recs = ReadChecks("HOME.CKB");
   ASSERT_EQ(recs.size(), 2u);
-  EXPECT_EQ(recs[1].Amount, Money(-1234567.89));
-  EXPECT_EQ(recs[1].Balance, Money(10) + Money(-1234567.89));
+  const Real48 difference = Money(-1234567.8) - Money(0.09);
+  EXPECT_EQ(AmountStr(difference, 9), "-1234567.89");
+  EXPECT_EQ(recs[1].Amount, difference);
+  EXPECT_EQ(recs[1].Balance, recs[0].Balance + difference);
 }
 
 TEST_F(BalancingTest, EscapeBalancesWhatWasTypedAndOnAnEmptyFieldDoesNothing) {

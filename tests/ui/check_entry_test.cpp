@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,7 @@ struct AtmCase {
   const char* name;
   const char* fee;  // nullptr: Esc in the fee dialog
   bool feeRecord;
+  friend void PrintTo(const AtmCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AtmTest : public CheckEntryTest, public ::testing::WithParamInterface<AtmCase> {};
@@ -181,7 +183,8 @@ TEST_P(AtmTest, AsksForTheFeeAndBooksItWhenNotZero) {
   WriteChecks("HOME.CKB", WithRunningBalances({MakeCheck(0, ctDeposit, {1992, 6, 1}, "Pay", 100)}));
   OpenHome().Key(kbF7);
   Fill({ctAtmWithdrawal, "12", "40", nullptr, nullptr, nullptr, "Cash"}).Key(kbEnter).Then([&] {
-    EXPECT_TRUE(Shows("ATM Service Charge")) << Dump();
+    ASSERT_NE(FrontDialog(), nullptr);
+    EXPECT_EQ(FrontDialog()->Title, "ATM Service Charge");
     EXPECT_TRUE(Shows("Charge")) << Dump();
     EXPECT_FALSE(Shows("Add Check")) << "the check dialog is gone";
   });
