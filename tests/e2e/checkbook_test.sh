@@ -100,10 +100,10 @@ text 40
 keys Tab Tab Tab Tab
 text Cash
 keys Enter
-wait_for "ATM Service Charge"
+wait_for "ATM Service Ch"  # the frame cuts the title to its room
 text 1.50
 keys Enter
-wait_gone "ATM Service Charge"
+wait_gone "ATM Service Ch"
 wait_for "$(line "ATM WD" Cash -40.00 60.00)"
 wait_for "$(line "ATM WD" "ATM SERVICE CHARGE" -1.50 58.50)"
 
@@ -137,7 +137,7 @@ wait_for "Balance From Statement"
 text 90
 keys Enter
 wait_for "Checkbook Balance is off by"
-wait_for "\$     -10.00"
+wait_for "\$    -10.00"
 keys y
 wait_gone "Checkbook Balance is off by"
 wait_for "$(line "OTHER " "CHECKBOOK ERROR" -10.00 -1.50) Paid"
