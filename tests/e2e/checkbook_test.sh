@@ -69,7 +69,7 @@ line() {  # type description amount balance: the register line from the type on
   printf '|%s|%s|%-20s| $%9s| $%9s' "$1" "$today" "$2" "$3" "$4"
 }
 
-tm new-session -d -s tw -x 80 -y 25 "env -i PATH=/usr/bin:/bin HOME=$work TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
+tm new-session -d -s tw -x 80 -y 25 "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
 sleep 0.2
 keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
 wait_for "Version 2.0"
