@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/ledger_app.h"
+#include "app/report_print.h"
 #include "common/globals.h"
 #include "tv/ncurses_driver.h"
 
@@ -9,6 +10,7 @@ int main() {
   auto driver = std::make_unique<TNcursesDriver>();
   OpenFailed = false;
   ComputeDataDir();
+  OpenPrinter();  // binds LPT1 to a file in the data directory, so after ComputeDataDir
   bool halted = false;
   {
     TLedgerApp app(std::move(driver));

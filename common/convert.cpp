@@ -33,11 +33,20 @@ locale_t CLocale() {
   return loc;
 }
 
-std::string PadLeft(std::string s, int width) {
+void AppendPadded(std::string& out, std::string_view s, int width) {
   if (width > 0 && s.size() < static_cast<std::size_t>(width)) {
-    s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+    out.append(static_cast<std::size_t>(width) - s.size(), ' ');
   }
-  return s;
+  out.append(s);
+}
+
+// Writes the decimal digits of `n` backwards, ending just before `end`; returns the first.
+char* Digits(uint64_t n, char* end) {
+  do {
+    *--end = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return end;
 }
 
 }  // namespace
@@ -93,19 +102,28 @@ bool ValReal(std::string_view text, Real48& out) {
   return Real48::TryFromDouble(v, out);
 }
 
+void AppendInt(std::string& out, int64_t value, int width) {
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char* first = Digits(magnitude, end);
+  if (value < 0) *--first = '-';
+  AppendPadded(out, std::string_view(first, static_cast<std::size_t>(end - first)), width);
+}
+
 std::string IntStr(int64_t value, int width) {
-  return PadLeft(std::to_string(value), width);
+  std::string s;
+  AppendInt(s, value, width);
+  return s;
 }
 
-std::string AmountStr(Real48 value, int width) {
-  return AmountStr(value.ToDouble(), width);
-}
-
-std::string AmountStr(double value, int width) {
+void AppendAmount(std::string& out, double value, int width) {
   if (!std::isfinite(value)) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", value);
-    return PadLeft(buf, width);
+    AppendPadded(out, buf, width);
+    return;
   }
   // Cents rounded half away from zero on the exact value: p + err is exactly |value| * 100.
   const double x = std::fabs(value);
@@ -114,13 +132,40 @@ std::string AmountStr(double value, int width) {
   double cents = std::floor(p);
   if ((p - cents - 0.5) + err >= 0.0) cents += 1.0;
 
+  if (cents < 18446744073709551616.0) {  // 2^64: the cents fit a 64-bit integer exactly
+    // Reports and views format many amounts; integer digits avoid printf's big-number path.
+    const auto c = static_cast<uint64_t>(cents);
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* first = end;
+    *--first = static_cast<char>('0' + c % 10);
+    *--first = static_cast<char>('0' + c / 10 % 10);
+    *--first = '.';
+    first = Digits(c / 100, first);
+    if (value < 0.0) *--first = '-';
+    AppendPadded(out, std::string_view(first, static_cast<std::size_t>(end - first)), width);
+    return;
+  }
   char buf[400];
   std::snprintf(buf, sizeof buf, "%.0f", cents);
   std::string digits(buf);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
   digits.insert(digits.size() - 2, 1, '.');
   if (value < 0.0) digits.insert(0, 1, '-');
-  return PadLeft(std::move(digits), width);
+  AppendPadded(out, digits, width);
+}
+
+void AppendAmount(std::string& out, Real48 value, int width) {
+  AppendAmount(out, value.ToDouble(), width);
+}
+
+std::string AmountStr(Real48 value, int width) {
+  return AmountStr(value.ToDouble(), width);
+}
+
+std::string AmountStr(double value, int width) {
+  std::string s;
+  AppendAmount(s, value, width);
+  return s;
 }
 
 std::string FitWidth(std::string_view s, int width) {

@@ -24,6 +24,11 @@ std::string IntStr(int64_t value, int width);
 std::string AmountStr(Real48 value, int width);
 std::string AmountStr(double value, int width);
 
+// The same texts appended to `out`, for lines built from many fields.
+void AppendInt(std::string& out, int64_t value, int width);
+void AppendAmount(std::string& out, Real48 value, int width);
+void AppendAmount(std::string& out, double value, int width);
+
 // The first `width` characters of `s`, padded with blanks on the right to exactly `width`;
 // empty for a width of 0 or less.
 std::string FitWidth(std::string_view s, int width);

@@ -1,0 +1,85 @@
+#pragma once
+// What the three reports share on paper: where their lines go, the banner, the heading and
+// the page line counter of the date-range reports, and the date range with its test. No
+// screen here, so reports can be built and checked as plain lines.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where report lines go: the printer channel, or a list in tests.
+class TLineSink {
+ public:
+  virtual ~TLineSink() = default;
+  virtual void Line(std::string_view cp437) = 0;
+  // Called once at the end of each report: everything written must be out after it.
+  virtual void Flush() {}
+};
+
+// Lines to the printer channel LPT1.
+class TPrinterSink : public TLineSink {
+ public:
+  void Line(std::string_view cp437) override;
+  void Flush() override;
+};
+
+// Lines kept in memory.
+class TLineList : public TLineSink {
+ public:
+  void Line(std::string_view cp437) override { Lines.emplace_back(cp437); }
+  std::vector<std::string> Lines;
+};
+
+struct TDateRange {
+  uint16_t StartMonth = 0, StartDay = 0, StartYear = 0;
+  uint16_t EndMonth = 0, EndDay = 0, EndYear = 0;
+  // The texts the numbers came from, after default and year replacements.
+  std::string StartMonthText, StartDayText, StartYearText;
+  std::string EndMonthText, EndDayText, EndYearText;
+};
+
+// The range for the six texts of the "Select Date Range" dialog: a text that does not
+// convert gives its default (0/0/0 to 13/32/9999) and the default's text; a year below
+// 100 gets 1900 added.
+TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view startDay,
+                              std::string_view startYear, std::string_view endMonth,
+                              std::string_view endDay, std::string_view endYear);
+// Both ends included; dates are compared as numbers (year, month, day), never validated.
+bool InDateRange(uint16_t year, uint16_t month, uint16_t day, const TDateRange& range);
+// The text of the "Printer Busy" notice, with and without the range.
+std::string PrintingNoticeText(const TDateRange& range);
+std::string PrintingNoticeText();
+
+// 25 blanks followed by "tallywick Personal Bookkeeping".
+std::string BannerLine();
+// `text` right-aligned in `width` columns; a longer text is kept whole.
+std::string RightAlign(std::string_view text, int width);
+void AppendRight(std::string& out, std::string_view text, int width);
+
+// The page layout of the date-range reports: a heading, record lines counted into pages
+// of 65 lines, and the last page filled with empty lines.
+class TReportPage {
+ public:
+  TReportPage(TLineSink& sink, std::string title, std::string fileName);
+  // Prints to the printer channel.
+  TReportPage(std::string title, std::string fileName);
+  TReportPage(const TReportPage&) = delete;
+  TReportPage& operator=(const TReportPage&) = delete;
+
+  void PrintHeading(std::string_view columnHeader);  // LineNo := 8
+  // After each record line: at line 65 three empty lines and the heading again.
+  void CountLine(std::string_view repeatedHeader);
+  // Empty lines up to line 65, then everything is flushed out.
+  void FinishReport();
+
+  // The number of the page line printed next.
+  int LineNo = 8;
+
+ private:
+  void PrintHeadingBody(std::string_view columnHeader);
+
+  TPrinterSink printer_;
+  TLineSink& sink_;
+  std::string title_;
+  std::string fileName_;
+};

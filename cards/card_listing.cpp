@@ -1,0 +1,12 @@
+#include "app/report_print.h"
+#include "cards/card_dialog.h"
+#include "cards/card_listing_text.h"
+
+void TCardDialog::PrintCards() {
+  if (!PrinterReady()) return;
+  auto notice = ShowPrintingNotice();
+  TPrinterSink printer;
+  WriteCardListing(printer, CardFile.Count(),
+                   [this](int32_t i, TCardRec& card) { CardFile.Read(i, card); });
+  HidePrintingNotice(std::move(notice));
+}

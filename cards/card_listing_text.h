@@ -1,0 +1,24 @@
+#pragma once
+// The lines of the credit card listing, apart from any screen.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/report_page.h"
+#include "data/card_file.h"
+
+inline constexpr std::string_view kCardListingTitle =
+    "                          Credit Card Listing Output";
+inline constexpr std::string_view kCardListingHeader =
+    "Rec# |     Card Issuer    |  Card Description  | Credit Limit";
+
+// One card's row: number, issuer, description and limit (or "NONE").
+std::string CardListingLine(int32_t cardNo, const TCardRec& card);
+void AppendCardListingLine(std::string& line, int32_t cardNo, const TCardRec& card);
+
+// The listing of `count` cards read by `read`, with its own page blocks of 58 rows.
+void WriteCardListing(TLineSink& out, int32_t count,
+                      const std::function<void(int32_t, TCardRec&)>& read);
+std::vector<std::string> CardListingLines(const std::vector<TCardRec>& cards);

@@ -1,0 +1,16 @@
+#include "app/report_print.h"
+#include "cardtrans/card_trans_report_text.h"
+#include "cardtrans/card_trans_view.h"
+#include "tv/dialog.h"
+
+void TCardTransView::PrintTransactions() {
+  const TDateRange range = SelectDateRange();
+  if (!PrinterReady()) return;
+  auto notice = ShowPrintingNotice(range);
+  TPrinterSink printer;
+  WriteCardTransReport(
+      printer, range, FileName, TransFile.Count(),
+      [this](int32_t i, TCardTransRec& rec) { TransFile.Read(i, rec); },
+      [this](int32_t cardNo, TCardRec& card) { CardFile.Read(cardNo, card); });
+  HidePrintingNotice(std::move(notice));
+}

@@ -1,0 +1,112 @@
+// Add Check and Edit Check, with the card payment and the ATM fee that Add Check books.
+#include <algorithm>
+#include <memory>
+
+#include "app/message_boxes.h"
+#include "cards/card_dialog.h"
+#include "checkbook/check_dialogs.h"
+#include "checkbook/check_entry_rules.h"
+#include "checkbook/check_register_view.h"
+#include "common/date.h"
+#include "common/globals.h"
+#include "sys/io_result.h"
+#include "tv/desktop.h"
+#include "tv/program.h"
+
+namespace {
+
+// Runs `dialog` filled with `data` and returns the reply and the fields read back.
+uint16_t RunDialog(TDialog& dialog, const TTransferRecord& data, TTransferRecord& out) {
+  std::size_t pos = 0;
+  dialog.SetData(data, pos);
+  const uint16_t reply = TProgram::DeskTop->ExecView(&dialog);
+  out.clear();
+  dialog.GetData(out);
+  return reply;
+}
+
+// The open outcome fetched into LastIOError and reported when it is not 0.
+bool OpenedOk() {
+  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
+  if (LastIOError == 0) return true;
+  ReportError(static_cast<uint8_t>(LastIOError & 0xFF));
+  return false;
+}
+
+// Lets the user choose the card that `check` pays and books the payment on it, renaming
+// the check after the card. A cancelled choice, a card file without cards or a file that
+// cannot be opened leave the check as typed and book nothing.
+void PayCard(TCheckRegisterView& view, TCheckRec& check) {
+  {
+    auto cards = std::make_unique<TCardDialog>();
+    if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return;
+  }
+  view.CardFile.Init(CardFileName(), false);
+  if (!OpenedOk()) return;
+  if (view.CardFile.Count() == 0) {
+    view.CardFile.Done();
+    return;
+  }
+  view.CardTransFile.Init(CardTransFileName(), false);
+  if (!OpenedOk()) {
+    view.CardFile.Done();
+    return;
+  }
+  TCardRec card;
+  view.CardFile.Read(Selected, card);
+  check.Description = CardPaymentDescription(card);
+  const TCardTransRec payment = BuildCardPayment(check, Selected, card);
+  view.CardTransFile.Insert(payment);
+  view.CardTransFile.Rebalance(payment.CardNo);
+  view.CardTransFile.Done();
+  view.RedrawAll();  // a card transaction window shows the payment at once
+  view.CardFile.Done();
+}
+
+// Asks for the ATM fee of the withdrawal `atm` just appended and appends it as its own
+// record when it is not 0.
+void AddAtmFee(TCheckFile& file, const TCheckRec& atm) {
+  auto dialog = MakeAtmFeeDialog();
+  TTransferRecord out;
+  if (RunDialog(*dialog, {std::string()}, out) == cmCancel) return;
+  const auto* text = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
+  const TCheckRec fee = BuildAtmFee(atm, ConvertAtmFee(text ? *text : std::string()));
+  if (!fee.Amount.IsZero()) file.Append(fee);
+}
+
+}  // namespace
+
+void TCheckRegisterView::AddCheck() {
+  auto dialog = MakeCheckDialog("Add Check");
+  TTransferRecord out;
+  if (RunDialog(*dialog, NewCheckData(Today()).ToTransfer(), out) != cmCancel) {
+    const TCheckDialogData data = TCheckDialogData::FromTransfer(out);
+    TCheckEntry entry = ConvertCheckEntry(data);
+    entry.Amount = SignedAmount(data.Transaction, entry.Amount);
+    TCheckRec check =
+        BuildNewCheck(entry, data.Transaction, data.Description, LastBalance(CheckFile));
+    if (data.Transaction == ctCardPayment) PayCard(*this, check);
+    CheckFile.Append(check);
+    if (data.Transaction == ctAtmWithdrawal) {
+      dialog.reset();
+      AddAtmFee(CheckFile, check);
+    }
+    RedrawAll();
+  }
+  if (CheckFile.Count() > 0) EnableCommands(CheckRecordCommands());
+}
+
+void TCheckRegisterView::EditCheck() {
+  const int32_t n = CheckFile.Count();
+  if (n == 0) return;  // nothing to edit; the command is disabled then anyway
+  // Another window on the same register may have shortened it since this one was drawn.
+  const int32_t at = std::clamp<int32_t>(Delta.y, 0, n - 1);
+  TCheckRec rec;
+  CheckFile.Read(at, rec);
+  const TCheckDialogData filled = EditCheckData(rec);
+  auto dialog = MakeCheckDialog("Edit Check");
+  TTransferRecord out;
+  if (RunDialog(*dialog, filled.ToTransfer(), out) == cmCancel) return;
+  StoreEditedCheck(CheckFile, at, ApplyCheckEdit(rec, filled, TCheckDialogData::FromTransfer(out)));
+  RedrawAll();
+}

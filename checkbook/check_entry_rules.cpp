@@ -1,0 +1,197 @@
+#include "checkbook/check_entry_rules.h"
+
+#include <cstdio>
+#include <variant>
+
+#include "common/convert.h"
+
+namespace {
+
+std::string Cut(std::string s, int capacity) {
+  if (s.size() > static_cast<std::size_t>(capacity)) s.resize(static_cast<std::size_t>(capacity));
+  return s;
+}
+
+std::string PadLeft(std::string s, int width) {
+  if (s.size() < static_cast<std::size_t>(width)) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+std::string StringAt(const TTransferRecord& rec, std::size_t i) {
+  if (i < rec.size()) {
+    if (const auto* s = std::get_if<std::string>(&rec[i])) return *s;
+  }
+  return {};
+}
+
+// A whole number field: its low 16 bits, or `fallback` when the text does not convert.
+uint16_t Word(std::string_view text, uint16_t fallback) {
+  int32_t v = 0;
+  if (!ValInt(text, v)) return fallback;
+  return static_cast<uint16_t>(static_cast<uint32_t>(v));
+}
+
+Real48 Amount(std::string_view text) {
+  Real48 v;
+  return ValReal(text, v) ? v : Real48();
+}
+
+}  // namespace
+
+TTransferRecord TCheckDialogData::ToTransfer() const {
+  return {Number, Amount, Month, Day, Year, Description, Transaction};
+}
+
+TCheckDialogData TCheckDialogData::FromTransfer(const TTransferRecord& rec) {
+  TCheckDialogData d;
+  d.Number = StringAt(rec, 0);
+  d.Amount = StringAt(rec, 1);
+  d.Month = StringAt(rec, 2);
+  d.Day = StringAt(rec, 3);
+  d.Year = StringAt(rec, 4);
+  d.Description = StringAt(rec, 5);
+  if (rec.size() > 6) {
+    if (const auto* t = std::get_if<uint16_t>(&rec[6])) d.Transaction = *t;
+  }
+  return d;
+}
+
+TCheckDialogData NewCheckData(TDate today) {
+  TCheckDialogData d;
+  d.Month = Cut(IntStr(today.Month, kMonthLen), kMonthLen);
+  d.Day = Cut(IntStr(today.Day, kDayLen), kDayLen);
+  d.Year = Cut(IntStr(today.Year, kYearLen), kYearLen);
+  d.Transaction = ctVoid;
+  return d;
+}
+
+std::string AmountFieldText(Real48 amount) {
+  std::string s = AmountStr(amount, kAmountLen);
+  if (s.size() <= static_cast<std::size_t>(kAmountLen)) return s;
+  // Too wide for 2 decimals: fewer decimals, then an exponent; each still reads back
+  // as a number close to the amount.
+  char buf[64];
+  const double v = amount.ToDouble();
+  for (int decimals = 1; decimals >= 0; --decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (std::string_view(buf).size() <= static_cast<std::size_t>(kAmountLen)) {
+      return PadLeft(buf, kAmountLen);
+    }
+  }
+  for (int digits = 3; digits >= 0; --digits) {
+    std::snprintf(buf, sizeof buf, "%.*E", digits, v);
+    if (std::string_view(buf).size() <= static_cast<std::size_t>(kAmountLen)) break;
+  }
+  return PadLeft(Cut(buf, kAmountLen), kAmountLen);
+}
+
+TCheckDialogData EditCheckData(const TCheckRec& rec) {
+  TCheckDialogData d;
+  d.Number = Cut(IntStr(rec.CheckNum, kNumberLen), kNumberLen);
+  d.Amount = AmountFieldText(rec.Amount);
+  d.Month = Cut(IntStr(rec.Month, kMonthLen), kMonthLen);
+  d.Day = Cut(IntStr(rec.Day, kDayLen), kDayLen);
+  d.Year = Cut(IntStr(rec.Year, kYearLen), kYearLen);
+  d.Description = rec.Description.Str();
+  d.Transaction = rec.TransType;
+  return d;
+}
+
+uint16_t ConvertYear(std::string_view text) {
+  uint16_t year = Word(text, 1990);
+  if (year < 100) year = static_cast<uint16_t>(year + 1900);
+  return year;
+}
+
+TCheckEntry ConvertCheckEntry(const TCheckDialogData& data) {
+  TCheckEntry e;
+  e.CheckNum = static_cast<int16_t>(Word(data.Number, 0));
+  e.Amount = Amount(data.Amount);
+  e.Month = Word(data.Month, 1);
+  e.Day = Word(data.Day, 1);
+  e.Year = ConvertYear(data.Year);
+  return e;
+}
+
+Real48 SignedAmount(uint16_t transType, Real48 typed) {
+  switch (transType) {
+    case ctVoid:
+      return Real48();
+    case ctDeposit:
+      return typed;
+    default:
+      return -typed;
+  }
+}
+
+TCheckRec BuildNewCheck(const TCheckEntry& entry, uint16_t transType, std::string_view description,
+                        Real48 previousBalance) {
+  TCheckRec r;
+  r.Description = description;
+  r.Year = entry.Year;
+  r.Month = entry.Month;
+  r.Day = entry.Day;
+  r.TransType = transType;
+  r.CheckNum = entry.CheckNum;
+  r.Amount = entry.Amount;
+  r.Balance = previousBalance + entry.Amount;
+  r.Paid = transType == ctVoid ? 1 : 0;
+  return r;
+}
+
+Real48 LastBalance(TCheckFile& file) {
+  const int32_t n = file.Count();
+  if (n == 0) return Real48();
+  TCheckRec last;
+  file.Read(n - 1, last);
+  return last.Balance;
+}
+
+void StoreEditedCheck(TCheckFile& file, int32_t at, const TCheckRec& rec) {
+  file.Write(at, rec);
+  file.Rebalance(at);
+}
+
+TCheckRec ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
+                         const TCheckDialogData& returned) {
+  const TCheckEntry e = ConvertCheckEntry(returned);
+  TCheckRec r = rec;
+  r.CheckNum = returned.Number == filled.Number ? rec.CheckNum : e.CheckNum;
+  r.Amount = returned.Amount == filled.Amount ? rec.Amount : e.Amount;
+  r.Month = returned.Month == filled.Month ? rec.Month : e.Month;
+  r.Day = returned.Day == filled.Day ? rec.Day : e.Day;
+  r.Year = returned.Year == filled.Year ? rec.Year : e.Year;
+  if (returned.Description != filled.Description) r.Description = returned.Description;
+  r.TransType = returned.Transaction;
+  return r;
+}
+
+std::string CardPaymentDescription(const TCardRec& card) {
+  return std::string(card.BankName.View().substr(0, 10)) +
+         std::string(card.Description.View().substr(0, 10));
+}
+
+TCardTransRec BuildCardPayment(const TCheckRec& check, int32_t cardNo, const TCardRec& card) {
+  TCardTransRec t;
+  t.Description = "PAYMENT";
+  t.TransType = ttPayment;
+  t.Year = check.Year;
+  t.Month = check.Month;
+  t.Day = check.Day;
+  t.CardNo = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(cardNo)));
+  t.Amount = card.CreditLimit.IsZero() ? check.Amount : -check.Amount;
+  t.Running = Real48::FromDouble(-1.0);
+  return t;
+}
+
+Real48 ConvertAtmFee(std::string_view text) {
+  return Amount(text);
+}
+
+TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee) {
+  TCheckRec r = atm;
+  r.Amount = -typedFee;
+  r.Balance = atm.Balance + r.Amount;
+  r.Description = "ATM SERVICE CHARGE";
+  return r;
+}

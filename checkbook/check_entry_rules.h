@@ -1,0 +1,106 @@
+#pragma once
+// What Add Check and Edit Check do with the texts of the check dialog, apart from any
+// screen: filling the fields, converting them back, the sign of each transaction type and
+// the records built for card payments and ATM fees.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/date.h"
+#include "common/real48.h"
+#include "data/card_file.h"
+#include "data/card_trans_file.h"
+#include "data/check_file.h"
+#include "tv/view.h"
+
+// Transaction types of the check dialog (the radio button index, stored as TransType).
+enum : uint16_t {
+  ctVoid = 0,
+  ctWriteCheck = 1,
+  ctCardPayment = 2,
+  ctAtmWithdrawal = 3,
+  ctServiceCharge = 4,
+  ctWithdrawal = 5,
+  ctDeposit = 6,
+};
+
+// Capacities of the check dialog's input lines.
+inline constexpr int kNumberLen = 4;
+inline constexpr int kAmountLen = 9;
+inline constexpr int kMonthLen = 2;
+inline constexpr int kDayLen = 2;
+inline constexpr int kYearLen = 4;
+inline constexpr int kDescriptionLen = 20;
+inline constexpr int kAtmFeeLen = 6;
+
+// The check dialog's transfer record, in the order of its input controls.
+struct TCheckDialogData {
+  std::string Number;
+  std::string Amount;
+  std::string Month;
+  std::string Day;
+  std::string Year;
+  std::string Description;
+  uint16_t Transaction = ctVoid;
+
+  TTransferRecord ToTransfer() const;
+  // Fields missing or of the wrong kind read as empty (or Void).
+  static TCheckDialogData FromTransfer(const TTransferRecord& rec);
+  friend bool operator==(const TCheckDialogData&, const TCheckDialogData&) = default;
+};
+
+// The numbers of a check as converted from the dialog, before any sign rule.
+struct TCheckEntry {
+  int16_t CheckNum = 0;
+  Real48 Amount;
+  uint16_t Year = 1990;
+  uint16_t Month = 1;
+  uint16_t Day = 1;
+};
+
+// Add Check's starting fields: today's date, everything else empty, Void.
+TCheckDialogData NewCheckData(TDate today);
+// Edit Check's starting fields, each cut to its field's capacity.
+TCheckDialogData EditCheckData(const TCheckRec& rec);
+// The amount as the 9-character field shows it: 2 decimals when they fit, otherwise
+// fewer decimals or an exponent, so that the field never shows a cut number.
+std::string AmountFieldText(Real48 amount);
+
+// Converts the texts; each field that fails takes its default (number 0, amount 0,
+// month 1, day 1, year 1990). Whole numbers keep their low 16 bits, and a year below 100
+// (as an unsigned 16-bit number) gets 1900 added.
+TCheckEntry ConvertCheckEntry(const TCheckDialogData& data);
+uint16_t ConvertYear(std::string_view text);
+
+// The amount with the sign of the transaction type: Void 0, Deposit as typed, the
+// others negated (a zero stays zero).
+Real48 SignedAmount(uint16_t transType, Real48 typed);
+
+// The record Add Check appends; `entry.Amount` already carries its sign.
+TCheckRec BuildNewCheck(const TCheckEntry& entry, uint16_t transType, std::string_view description,
+                        Real48 previousBalance);
+
+// The stored balance of the last record, 0 for an empty register.
+Real48 LastBalance(TCheckFile& file);
+// Writes the edited record back at `at` and recomputes the balances from it on.
+void StoreEditedCheck(TCheckFile& file, int32_t at, const TCheckRec& rec);
+
+// Edit Check: `rec` with the dialog's fields, Paid and Balance kept. A field the user left
+// as it was filled in keeps the record's own value, so accepting an unchanged dialog
+// never alters a record (amounts too wide for their field, years below 100 and numbers
+// cut by their field included).
+TCheckRec ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
+                         const TCheckDialogData& returned);
+
+// The check's description after paying `card`: the first 10 characters of the bank name
+// followed by the first 10 of the card's description.
+std::string CardPaymentDescription(const TCardRec& card);
+// The "PAYMENT" transaction booked on card `cardNo` for `check` (already signed): the
+// amount is reversed for a card with a limit.
+TCardTransRec BuildCardPayment(const TCheckRec& check, int32_t cardNo, const TCardRec& card);
+
+// The "ATM SERVICE CHARGE" record that follows the ATM withdrawal `atm`, for a fee as
+// typed (positive = charged).
+TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee);
+// The typed fee text converted (failure gives 0).
+Real48 ConvertAtmFee(std::string_view text);

@@ -1,0 +1,14 @@
+#include "app/report_print.h"
+#include "checkbook/check_register_view.h"
+#include "checkbook/checkbook_report_text.h"
+#include "tv/dialog.h"
+
+void TCheckRegisterView::PrintCheckbook() {
+  const TDateRange range = SelectDateRange();
+  if (!PrinterReady()) return;
+  auto notice = ShowPrintingNotice(range);
+  TPrinterSink printer;
+  WriteCheckbookReport(printer, range, FileName, CheckFile.Count(),
+                       [this](int32_t i, TCheckRec& rec) { CheckFile.Read(i, rec); });
+  HidePrintingNotice(std::move(notice));
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The lines of the checkbook account report, apart from any screen.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/report_page.h"
+#include "data/check_file.h"
+
+inline constexpr std::string_view kCheckbookReportTitle =
+    "                         Checkbook Account Output";
+inline constexpr std::string_view kCheckbookReportHeader =
+    "   Date   |CNum| Transaction |     Description     |   Amount   |  Balance   | *";
+inline constexpr std::string_view kCheckbookReportRepeatedHeader =
+    "Date      |CNum| Transaction |     Description     |   Amount   |  Balance   | *";
+
+// One record's line: date, check number, type, description, amount, stored balance, paid mark.
+std::string CheckbookReportLine(const TCheckRec& rec);
+void AppendCheckbookReportLine(std::string& line, const TCheckRec& rec);
+
+// The whole report for `count` records read by `read` (position, record), in file order.
+void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
+                          int32_t count, const std::function<void(int32_t, TCheckRec&)>& read);
+std::vector<std::string> CheckbookReportLines(const std::vector<TCheckRec>& recs,
+                                              const TDateRange& range, const std::string& fileName);

@@ -1,0 +1,199 @@
+// The shared report services that need no screen: the date range from the dialog's texts,
+// the date test, the notice text and the page layout of the date-range reports.
+#include "app/report_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RangeCase {
+  const char* name;
+  std::vector<std::string> texts;  // start month, day, year, end month, day, year
+  std::vector<uint16_t> numbers;
+  std::vector<std::string> shown;  // the texts the notice shows
+};
+
+TDateRange FromTexts(const std::vector<std::string>& t) {
+  return DateRangeFromTexts(t[0], t[1], t[2], t[3], t[4], t[5]);
+}
+
+TEST(DateRangeFromTexts, DefaultsAndYearRule) {
+  const RangeCase cases[] = {
+      {"empty",
+       {"", "", "", "", "", ""},
+       {0, 0, 1900, 13, 32, 9999},
+       {"0", "0", "1900", "13", "32", "9999"}},
+      {"typed",
+       {"3", "15", "1992", "3", "15", "1992"},
+       {3, 15, 1992, 3, 15, 1992},
+       {"3", "15", "1992", "3", "15", "1992"}},
+      {"two-digit years",
+       {"1", "1", "92", "12", "31", "5"},
+       {1, 1, 1992, 12, 31, 1905},
+       {"1", "1", "1992", "12", "31", "1905"}},
+      {"year 100 stays",
+       {"1", "1", "100", "1", "1", "0"},
+       {1, 1, 100, 1, 1, 1900},
+       {"1", "1", "100", "1", "1", "1900"}},
+      {"bad texts fall back",
+       {"x", "1 ", "9a", "-", "?", "."},
+       {0, 0, 1900, 13, 32, 9999},
+       {"0", "0", "1900", "13", "32", "9999"}},
+      {"leading blank and hex kept",
+       {" 2", "$A", "1992", "2", "31", "1992"},
+       {2, 10, 1992, 2, 31, 1992},
+       {" 2", "$A", "1992", "2", "31", "1992"}},
+      // A negative year is a large unsigned number, not one below 100.
+      {"negative year",
+       {"1", "1", "-1", "1", "1", "-5"},
+       {1, 1, 65535, 1, 1, 65531},
+       {"1", "1", "-1", "1", "1", "-5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDateRange r = FromTexts(c.texts);
+    EXPECT_EQ((std::vector<uint16_t>{r.StartMonth, r.StartDay, r.StartYear, r.EndMonth, r.EndDay,
+                                     r.EndYear}),
+              c.numbers);
+    EXPECT_EQ((std::vector<std::string>{r.StartMonthText, r.StartDayText, r.StartYearText,
+                                        r.EndMonthText, r.EndDayText, r.EndYearText}),
+              c.shown);
+  }
+}
+
+TEST(InDateRange, BothEndsIncludedComparedAsNumbers) {
+  struct Case {
+    std::vector<std::string> range;
+    uint16_t y, m, d;
+    bool in;
+  };
+  const std::vector<std::string> oneDay{"3", "15", "1992", "3", "15", "1992"};
+  const std::vector<std::string> february{"2", "1", "1992", "2", "31", "1992"};
+  const std::vector<std::string> everything{"", "", "", "", "", ""};
+  const Case cases[] = {
+      {oneDay, 1992, 3, 15, true},      {oneDay, 1992, 3, 14, false},
+      {oneDay, 1992, 3, 16, false},     {oneDay, 1991, 3, 15, false},
+      {oneDay, 1992, 2, 15, false},     {oneDay, 1993, 3, 15, false},
+      {february, 1992, 2, 30, true},    {february, 1992, 2, 31, true},
+      {february, 1992, 2, 32, false},   {february, 1992, 1, 31, false},
+      {february, 1992, 3, 1, false},    {everything, 1900, 1, 1, true},
+      {everything, 9999, 12, 31, true}, {everything, 1899, 12, 31, false},
+      {everything, 10000, 1, 1, false}, {everything, 1950, 99, 99, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m << "/" << c.d << "/" << c.y << " in " << c.range[0]
+                                    << "/" << c.range[1] << "/" << c.range[2] << ".." << c.range[3]
+                                    << "/" << c.range[4] << "/" << c.range[5]);
+    EXPECT_EQ(InDateRange(c.y, c.m, c.d, FromTexts(c.range)), c.in);
+  }
+}
+
+TEST(PrintingNoticeText, ShowsTheRangeTextsInFixedWidths) {
+  EXPECT_EQ(PrintingNoticeText(), "\x03Please Wait Printing...");
+  EXPECT_EQ(PrintingNoticeText(FromTexts({"", "", "", "", "", ""})),
+            "\x03Please Wait Printing...\rStart : 0 /0 /1900\rEnd   : 13/32/9999");
+  EXPECT_EQ(PrintingNoticeText(FromTexts({"3", "15", "92", "12", "1", "100"})),
+            "\x03Please Wait Printing...\rStart : 3 /15/1992\rEnd   : 12/1 /100 ");
+}
+
+// --- Page layout ---------------------------------------------------------------------------
+
+const std::string kTitle = "                         Some Report";
+const std::string kHeader = "first header";
+const std::string kRepeated = "repeated header";
+
+std::vector<std::string> Heading(const std::string& name, const std::string& header) {
+  return {BannerLine(),         kTitle, std::string(40 - name.size() / 2, ' ') + name,
+          std::string(80, '='), header, std::string(80, '-')};
+}
+
+// A report of `rows` record lines named "row N".
+std::vector<std::string> Report(int rows, const std::string& name = "HOME.CKB") {
+  TLineList out;
+  TReportPage page(out, kTitle, name);
+  page.PrintHeading(kHeader);
+  EXPECT_EQ(page.LineNo, 8);
+  for (int i = 1; i <= rows; ++i) {
+    out.Line("row " + std::to_string(i));
+    page.CountLine(kRepeated);
+  }
+  page.FinishReport();
+  return out.Lines;
+}
+
+std::vector<std::string> Rows(int from, int to) {
+  std::vector<std::string> r;
+  for (int i = from; i <= to; ++i) r.push_back("row " + std::to_string(i));
+  return r;
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+std::vector<std::string> Empty(int n) {
+  return std::vector<std::string>(static_cast<std::size_t>(n));
+}
+
+TEST(ReportPage, BannerIsTheProgramName) {
+  EXPECT_EQ(BannerLine(), "                         tallywick Personal Bookkeeping");
+}
+
+TEST(ReportPage, PagesOf57RowsFilledTo65Lines) {
+  struct Case {
+    int rows;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {0, Concat({{""}, Heading("HOME.CKB", kHeader), Empty(58)})},
+      {10, Concat({{""}, Heading("HOME.CKB", kHeader), Rows(1, 10), Empty(48)})},
+      {56, Concat({{""}, Heading("HOME.CKB", kHeader), Rows(1, 56), Empty(2)})},
+      {57, Concat({{""},
+                   Heading("HOME.CKB", kHeader),
+                   Rows(1, 57),
+                   Empty(3),
+                   Heading("HOME.CKB", kRepeated),
+                   Empty(58)})},
+      {60, Concat({{""},
+                   Heading("HOME.CKB", kHeader),
+                   Rows(1, 57),
+                   Empty(3),
+                   Heading("HOME.CKB", kRepeated),
+                   Rows(58, 60),
+                   Empty(55)})},
+      {114, Concat({{""},
+                    Heading("HOME.CKB", kHeader),
+                    Rows(1, 57),
+                    Empty(3),
+                    Heading("HOME.CKB", kRepeated),
+                    Rows(58, 114),
+                    Empty(3),
+                    Heading("HOME.CKB", kRepeated),
+                    Empty(58)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows");
+    EXPECT_EQ(Report(c.rows), c.expected);
+  }
+}
+
+TEST(ReportPage, FileNameCentredOn80Columns) {
+  struct Case {
+    std::size_t length;
+    std::size_t blanks;
+  };
+  for (const Case c :
+       {Case{30, 25}, Case{79, 1}, Case{8, 36}, Case{1, 40}, Case{80, 0}, Case{120, 0}}) {
+    SCOPED_TRACE(c.length);
+    const std::string name(c.length, 'N');
+    const auto lines = Report(0, name);
+    EXPECT_EQ(lines[3], std::string(c.blanks, ' ') + name);
+  }
+}
+
+}  // namespace
