@@ -17,6 +17,7 @@
 #include "sys/file_ops.h"
 #include "sys/printer.h"
 #include "tests/support/app_harness.h"
+#include "tv/program.h"
 
 namespace tw_test {
 namespace {
@@ -99,6 +100,11 @@ TEST_F(ReportTest, DateRangeDialogLayoutAndFocus) {
         EXPECT_EQ(Find("Month").y, 9) << Dump();
         EXPECT_EQ(Find("Mont").x, 36) << Dump();
         EXPECT_EQ(Find("OK").y, 15) << Dump();
+        // The start month field, inserted last, holds the focus (cursor inside it).
+        const TScreenBuffer& screen = TProgram::Screen();
+        EXPECT_TRUE(screen.CursorVisible);
+        EXPECT_EQ(screen.CursorPos.y, 10);
+        EXPECT_EQ(screen.CursorPos.x, 37);
       })
       .Key(kbEsc)  // Esc confirms like OK
       .Then([&] { EXPECT_TRUE(Shows("Is Printer Ready?")) << Dump(); })
