@@ -68,13 +68,16 @@ void TFileList::FocusItem(int item) {
 }
 
 int TFileList::Find(std::string_view shown) const {
-  for (size_t i = 0; i < Entries.size(); ++i) {
-    const std::string& s = Entries[i].Shown;
-    if (s == shown) return static_cast<int>(i);
-    if (Entries[i].IsDir && s.size() == shown.size() + 1 &&
-        s.compare(0, shown.size(), shown) == 0) {
-      return static_cast<int>(i);
-    }
+  auto matches = [&](const TFileEntry& e) {
+    const std::string& s = e.Shown;
+    return s == shown ||
+           (e.IsDir && s.size() == shown.size() + 1 && s.compare(0, shown.size(), shown) == 0);
+  };
+  // Names the screen cannot tell apart (both shown with "?") resolve to the one picked.
+  const int count = static_cast<int>(Entries.size());
+  if (Focused >= 0 && Focused < count && matches(Entries[Focused])) return Focused;
+  for (int i = 0; i < count; ++i) {
+    if (matches(Entries[i])) return i;
   }
   return -1;
 }

@@ -188,24 +188,24 @@ TEST_F(FileDialogTest, ListFocusCopiesIntoNameAndDoubleClickOpens) {
 }
 
 TEST_F(FileDialogTest, NamesOutsideTheCodePageAreShownSafelyAndStillOpen) {
-  Touch("caf\xC3\xA9.CKB");  // é exists in the code page
-  Touch(
-      "\xE2\x82\xAC"
-      "uro.CKB");        // € does not
-  Touch("bad\xFF.CKB");  // not UTF-8 at all
+  const std::string cafe = "caf\xC3\xA9.CKB";      // é exists in the code page
+  const std::string euro = "\xE2\x82\xACuro.CKB";  // € does not
+  const std::string won = "\xE2\x82\xA9uro.CKB";   // nor ₩: both show as "?uro.CKB"
+  const std::string bad = "bad\xFF.CKB";           // not UTF-8 at all
+  for (const std::string& name : {cafe, euro, won, bad}) Touch(name);
   auto d = Make();
   const std::vector<std::string> shown = Shown(*d);
   EXPECT_NE(std::find(shown.begin(), shown.end(), "caf\x82.CKB"), shown.end());
-  const auto euro = std::find_if(shown.begin(), shown.end(), [](const std::string& s) {
-    return s.size() == 8 && s.substr(1) == "uro.CKB";
-  });
-  ASSERT_NE(euro, shown.end());
-  const size_t index = static_cast<size_t>(euro - shown.begin());
-  Script().Key(kbTab).Then([&] { d->FileList->FocusItem(static_cast<int>(index)); }).Key(kbEnter);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "bad?.CKB"), shown.end());
+  const auto first = std::find(shown.begin(), shown.end(), "?uro.CKB");
+  ASSERT_NE(first, shown.end());
+  ASSERT_EQ(*(first + 1), "?uro.CKB");
+  // Picking the second of the look-alikes opens that very file.
+  const int index = static_cast<int>(first - shown.begin()) + 1;
+  const std::string picked = d->FileList->Entries[static_cast<size_t>(index)].Name;
+  Script().Key(kbTab).Then([&] { d->FileList->FocusItem(index); }).Key(kbEnter);
   EXPECT_EQ(Exec(d.get()), cmFileOpen);
-  EXPECT_EQ(d->GetFileName(), dir_ +
-                                  "/\xE2\x82\xAC"
-                                  "uro.CKB");
+  EXPECT_EQ(d->GetFileName(), dir_ + "/" + picked);
 }
 
 }  // namespace
