@@ -4,53 +4,9 @@
 # Usage: cards_test.sh FOLDER_WITH_RELEASE_BINARIES
 set -euo pipefail
 
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
-bin="${1:?folder of the tallywick binary}/tallywick"
-[ -x "$bin" ] || { echo "FAIL: no program at $bin"; exit 1; }
-
-work=$(mktemp -d /tmp/tallywick-cards-XXXXXX)
-sock="tw-cards-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$bin" "$work/"
-mkdir "$work/CHKFILES"
-
-tm() { tmux -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t tw; }
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  screen || true
-  exit 1
-}
-# Waits up to 10 s for a text to appear on the screen.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for: $1"
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "still on screen: $1"
-}
-keys() { tm send-keys -t tw "$@"; }
-type_text() { tm send-keys -t tw -l "$1"; }
-
-tm new-session -d -s tw -x 80 -y 25 "env -i PATH=/usr/bin:/bin HOME=$work TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
-sleep 0.2
-keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
-wait_for "tallywick Personal Bookkeeping"
+source "$(dirname "$0")/lib.sh"
+e2e_setup cards "$1"
+start_program
 keys Enter
 wait_gone "tallywick Personal Bookkeeping"
 
@@ -123,10 +79,7 @@ wait_gone "Card Add/Edit"
 wait_for "Mall        0|PAYMNT|"
 wait_for "DELETED      |PURCH |"
 
-keys M-x
-wait_for "EXIT="
-screen | grep -qx "EXIT=0" || fail "exit status is not 0"
-[ "$(tm display -p -t tw '#{alternate_on}')" = 0 ] || fail "alternate screen still on"
+quit_program
 
 [ "$(stat -c %s "$work/CHKFILES/CREDIT.CRD")" = 48 ] || fail "card file is not one card"
 [ "$(stat -c %s "$work/CHKFILES/CARDTRAN.CRD")" = 86 ] || fail "transaction file is not two records"

@@ -5,54 +5,10 @@
 # Usage: checkbook_test.sh FOLDER_WITH_RELEASE_BINARIES
 set -euo pipefail
 
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
-bin="${1:?folder of the tallywick binary}/tallywick"
-[ -x "$bin" ] || { echo "FAIL: no program at $bin"; exit 1; }
-
-work=$(mktemp -d /tmp/tallywick-e2e-XXXXXX)
-sock="tw-e2e-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$bin" "$work/"
+source "$(dirname "$0")/lib.sh"
+e2e_setup checkbook "$1"
 data="$work/CHKFILES"
-mkdir "$data"
 
-tm() { tmux -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t tw; }
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  screen || true
-  exit 1
-}
-# Waits up to 10 s for a text to appear on the screen.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for: $1"
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "still on screen: $1"
-}
-keys() { tm send-keys -t tw "$@"; }
-text() { tm send-keys -t tw -l "$1"; }
-size_is() { [ "$(stat -c %s "$1")" = "$2" ] || fail "$1 is $(stat -c %s "$1") bytes, not $2"; }
-
-# Fixtures. A short string: length byte, then the text padded with zeros to its capacity.
-str20() { printf "\\x$(printf %02x ${#1})%s" "$1"; head -c $((20 - ${#1})) /dev/zero; }
-u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
 # One card: "Visa Gold" issued by "First Bank" with a limit of 1500.00 (a 6-byte real).
 { str20 "Visa Gold"; str20 "First Bank"; printf '\x8b\x00\x00\x00\x80\x3b'; } >"$data/CREDIT.CRD"
 # One purchase on it: -300.00, leaving 1200.00 of credit.
@@ -69,15 +25,12 @@ line() {  # type description amount balance: the register line from the type on
   printf '|%s|%s|%-20s| $%9s| $%9s' "$1" "$today" "$2" "$3" "$4"
 }
 
-tm new-session -d -s tw -x 80 -y 25 "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
-sleep 0.2
-keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
-wait_for "Version 2.0"
+start_program
 keys Enter
 wait_gone "Version 2.0"
 keys F2
 wait_for "Open Checkbook"
-text HOME.CKB
+type_text HOME.CKB
 keys Enter
 wait_for "Checkbook"
 
@@ -85,9 +38,9 @@ wait_for "Checkbook"
 keys F7
 wait_for "Add Check"
 keys Down Down Down Down Down Down Tab Tab
-text 100
+type_text 100
 keys Tab Tab Tab Tab
-text Salary
+type_text Salary
 keys Enter
 wait_gone "Add Check"
 wait_for "$(line DPOSIT Salary 100.00 100.00)"
@@ -96,12 +49,12 @@ wait_for "$(line DPOSIT Salary 100.00 100.00)"
 keys F7
 wait_for "Add Check"
 keys Down Down Down Tab Tab
-text 40
+type_text 40
 keys Tab Tab Tab Tab
-text Cash
+type_text Cash
 keys Enter
 wait_for "ATM Service Ch"  # the frame cuts the title to its room
-text 1.50
+type_text 1.50
 keys Enter
 wait_gone "ATM Service Ch"
 wait_for "$(line "ATM WD" Cash -40.00 60.00)"
@@ -111,9 +64,9 @@ wait_for "$(line "ATM WD" "ATM SERVICE CHARGE" -1.50 58.50)"
 keys F7
 wait_for "Add Check"
 keys Down Down Tab
-text 201
+type_text 201
 keys Tab
-text 50
+type_text 50
 keys Enter
 wait_for "Card Add/Edit"
 wait_for "First Bank"
@@ -134,7 +87,7 @@ keys M-b
 wait_for "Balance"
 keys b
 wait_for "Balance From Statement"
-text 90
+type_text 90
 keys Enter
 wait_for "Checkbook Balance is off by"
 wait_for "\$    -10.00"
@@ -147,15 +100,12 @@ keys M-b
 wait_for "Balance"
 keys b
 wait_for "Balance From Statement"
-text 90
+type_text 90
 keys Enter
 wait_for "CheckBook Balanced with no errors!"
 keys Enter
 wait_gone "CheckBook Balanced with no errors!"
 
-keys M-x
-wait_for "EXIT="
-screen | grep -qx "EXIT=0" || fail "exit status is not 0"
-[ "$(tm display -p -t tw '#{alternate_on}')" = 0 ] || fail "alternate screen still on"
+quit_program
 size_is "$data/HOME.CKB" $((5 * 44))
 echo "PASS: checkbook end to end"

@@ -5,50 +5,11 @@
 # Usage: reports_test.sh FOLDER_WITH_RELEASE_BINARIES
 set -euo pipefail
 
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
-bin="${1:?folder of the tallywick binary}/tallywick"
-[ -x "$bin" ] || { echo "FAIL: no program at $bin"; exit 1; }
+source "$(dirname "$0")/lib.sh"
+e2e_setup reports "$1"
 fixtures="$(cd "$(dirname "$0")/../fixtures/reports/e2e" && pwd)"
-
-work=$(mktemp -d /tmp/tallywick-reports-XXXXXX)
-sock="tw-reports-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$bin" "$work/"
-mkdir "$work/CHKFILES"
 cp "$fixtures/HOME.CKB" "$fixtures/CREDIT.CRD" "$fixtures/CARDTRAN.CRD" "$work/CHKFILES/"
 printer="$work/CHKFILES/LPT1.TXT"
-
-tm() { tmux -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t tw; }
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  screen || true
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for: $1"
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "still on screen: $1"
-}
-keys() { tm send-keys -t tw "$@"; }
-type_text() { tm send-keys -t tw -l "$1"; }
 
 # A golden printout with its file-name line centred on 80 columns, as the heading does.
 expected_part() {  # golden register-path
@@ -74,10 +35,7 @@ check_printout() {
   }
 }
 
-tm new-session -d -s tw -x 80 -y 25 "env -i PATH=/usr/bin:/bin HOME=$work TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
-sleep 0.2
-keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
-wait_for "tallywick Personal Bookkeeping"
+start_program
 keys Enter
 wait_gone "tallywick Personal Bookkeeping"
 
@@ -140,6 +98,5 @@ check_printout "the card listing"
 keys Escape
 wait_gone "Card Add/Edit"
 
-keys M-x
-wait_for "EXIT=0"
-echo "PASS"
+quit_program
+echo "PASS: reports end to end"
