@@ -53,7 +53,7 @@ TFileDialog::TFileDialog(std::string_view wildCard, std::string_view title,
     const char* Title;
     uint16_t Command;
   };
-  const ButtonSpec specs[] = {
+  const ButtonSpec buttonKinds[] = {
       {fdOpenButton, "~O~pen", cmFileOpen},
       {fdOKButton, "O~K~", cmFileOpen},
       {fdReplaceButton, "~R~eplace", cmFileReplace},
@@ -62,11 +62,11 @@ TFileDialog::TFileDialog(std::string_view wildCard, std::string_view title,
       {fdHelpButton, "Help", cmHelp},
   };
   int count = 0;
-  for (const ButtonSpec& s : specs) count += (s.Option == 0 || (options & s.Option)) ? 1 : 0;
+  for (const ButtonSpec& s : buttonKinds) count += (s.Option == 0 || (options & s.Option)) ? 1 : 0;
   const int step = count > 4 ? 2 : 3;  // the buttons share the rows beside the list
   int y = 3;
   uint8_t flags = bfDefault;
-  for (const ButtonSpec& s : specs) {
+  for (const ButtonSpec& s : buttonKinds) {
     if (s.Option != 0 && !(options & s.Option)) continue;
     Insert(new TButton(TRect(35, y, 46, y + 2), s.Title, s.Command,
                        s.Command == cmCancel || s.Command == cmHelp ? uint8_t{bfNormal} : flags));
