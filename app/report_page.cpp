@@ -29,6 +29,12 @@ void AppendRight(std::string& out, std::string_view text, int width) {
   out.append(text);
 }
 
+char* PutRight(char* out, std::string_view text, int width) {
+  // Fields are short: plain loops beat calls to memset and memcpy here.
+  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) *out++ = ' ';
+  return PutText(out, text);
+}
+
 std::string RightAlign(std::string_view text, int width) {
   std::string r;
   AppendRight(r, text, width);

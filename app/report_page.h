@@ -55,6 +55,14 @@ std::string BannerLine();
 // `text` right-aligned in `width` columns; a longer text is kept whole.
 std::string RightAlign(std::string_view text, int width);
 void AppendRight(std::string& out, std::string_view text, int width);
+// The same written at `out`, which has room for the width or the text, whichever is longer;
+// returns the end.
+char* PutRight(char* out, std::string_view text, int width);
+// `text` copied to `out`; returns the end.
+inline char* PutText(char* out, std::string_view text) {
+  for (const char c : text) *out++ = c;
+  return out;
+}
 
 // The page layout of the date-range reports: a heading, record lines counted into pages
 // of 65 lines, and the last page filled with empty lines.

@@ -3,26 +3,32 @@
 #include "common/convert.h"
 
 void AppendCheckbookReportLine(std::string& line, const TCheckRec& rec) {
-  AppendInt(line, rec.Month, 2);
-  line += '/';
-  AppendInt(line, rec.Day, 2);
-  line += '/';
-  AppendInt(line, rec.Year, 4);
+  // Built in place and appended once: the report writes one such line per record. The
+  // widest line: three 5-digit date fields, a 6-character check number, the type and the
+  // description, two amounts and the separators come to less than 180 characters.
+  char buf[256];
+  char* p = buf;
+  p = PutInt(p, rec.Month, 2);
+  *p++ = '/';
+  p = PutInt(p, rec.Day, 2);
+  *p++ = '/';
+  p = PutInt(p, rec.Year, 4);
   if (rec.CheckNum != 0) {
-    line += '|';
-    AppendInt(line, rec.CheckNum, 4);
-    line += "| ";
+    *p++ = '|';
+    p = PutInt(p, rec.CheckNum, 4);
+    p = PutText(p, "| ");
   } else {
-    line += "|    | ";
+    p = PutText(p, "|    | ");
   }
-  AppendRight(line, CheckTypeReportName(rec.TransType), 11);
-  line += " | ";
-  AppendRight(line, rec.Description.View(), 20);
-  line += "| $";
-  AppendAmount(line, rec.Amount, 10);
-  line += "| $";
-  AppendAmount(line, rec.Balance, 10);
-  line += rec.Paid != 0 ? "| *" : "|";
+  p = PutRight(p, CheckTypeReportName(rec.TransType), 11);
+  p = PutText(p, " | ");
+  p = PutRight(p, rec.Description.View(), 20);
+  p = PutText(p, "| $");
+  p = PutAmount(p, rec.Amount, 10);
+  p = PutText(p, "| $");
+  p = PutAmount(p, rec.Balance, 10);
+  p = PutText(p, rec.Paid != 0 ? "| *" : "|");
+  line.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 std::string CheckbookReportLine(const TCheckRec& rec) {

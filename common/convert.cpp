@@ -2,10 +2,13 @@
 
 #include <locale.h>
 
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -40,12 +43,44 @@ void AppendPadded(std::string& out, std::string_view s, int width) {
   out.append(s);
 }
 
+// Appends the text from `first` to `end`, right-aligned in `width` columns. Reports format
+// a few numbers per line over thousands of lines, so the blanks go into `buf` in front of
+// the text when they fit there, and the field is a single append.
+void AppendPadded(std::string& out, char* buf, char* first, char* end, int width) {
+  const std::ptrdiff_t len = end - first;
+  if (width > len && width - len <= first - buf) {
+    first -= width - len;
+    std::memset(first, ' ', static_cast<std::size_t>(width - len));
+  }
+  AppendPadded(out, std::string_view(first, static_cast<std::size_t>(end - first)), width);
+}
+
+// Blanks a number's buffer holds in front of its text.
+constexpr std::size_t kPadRoom = 32;
+
+// "00" to "99": two digits per division.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // Writes the decimal digits of `n` backwards, ending just before `end`; returns the first.
 char* Digits(uint64_t n, char* end) {
-  do {
-    *--end = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * n], 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
   return end;
 }
 
@@ -103,13 +138,13 @@ bool ValReal(std::string_view text, Real48& out) {
 }
 
 void AppendInt(std::string& out, int64_t value, int width) {
-  char buf[24];
+  char buf[kPadRoom + 24];
   char* const end = buf + sizeof buf;
   const uint64_t magnitude =
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* first = Digits(magnitude, end);
   if (value < 0) *--first = '-';
-  AppendPadded(out, std::string_view(first, static_cast<std::size_t>(end - first)), width);
+  AppendPadded(out, buf, first, end, width);
 }
 
 std::string IntStr(int64_t value, int width) {
@@ -118,40 +153,85 @@ std::string IntStr(int64_t value, int width) {
   return s;
 }
 
+namespace {
+
+// The text of an amount whose cents fit 64 bits, written backwards ending just before `end`
+// (room for 22 characters); returns the first, or nullptr for any other value.
+char* SmallAmountText(double value, char* end) {
+  // Cents rounded half away from zero on the exact value: p + err is exactly |value| * 100.
+  const double x = std::fabs(value);
+  const double p = x * 100.0;
+  if (!(p < 18446744073709551616.0)) return nullptr;  // 2^64, infinity and NaN
+  // A significand of at most 40 bits (every Real48 amount) times 100 fits the double's 53:
+  // the product is exact and the fused multiply-add (a library call here) can be skipped.
+  const bool exact = (std::bit_cast<uint64_t>(x) & 0x1FFF) == 0;
+  const double err = exact ? 0.0 : std::fma(x, 100.0, -p);
+  // Reports and views format many amounts; integer digits avoid printf's big-number path.
+  auto c = static_cast<uint64_t>(p);  // the floor, p being positive
+  if ((p - static_cast<double>(c) - 0.5) + err >= 0.0) ++c;
+  char* first = end - 2;
+  std::memcpy(first, &kDigitPairs[2 * (c % 100)], 2);
+  *--first = '.';
+  first = Digits(c / 100, first);
+  if (value < 0.0) *--first = '-';
+  return first;
+}
+
+// `text` right-aligned in `width` columns at `out`; returns the end. Fields are a few
+// characters long, which plain loops copy faster than calls to memset and memcpy.
+char* PutPadded(char* out, std::string_view text, int width) {
+  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) *out++ = ' ';
+  for (const char c : text) *out++ = c;
+  return out;
+}
+
+}  // namespace
+
 void AppendAmount(std::string& out, double value, int width) {
-  if (!std::isfinite(value)) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    AppendPadded(out, buf, width);
+  char buf[kPadRoom + 32];
+  char* const end = buf + sizeof buf;
+  if (char* first = SmallAmountText(value, end)) {
+    AppendPadded(out, buf, first, end, width);
     return;
   }
-  // Cents rounded half away from zero on the exact value: p + err is exactly |value| * 100.
+  if (!std::isfinite(value)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    AppendPadded(out, text, width);
+    return;
+  }
   const double x = std::fabs(value);
   const double p = x * 100.0;
   const double err = std::fma(x, 100.0, -p);
   double cents = std::floor(p);
   if ((p - cents - 0.5) + err >= 0.0) cents += 1.0;
-
-  if (cents < 18446744073709551616.0) {  // 2^64: the cents fit a 64-bit integer exactly
-    // Reports and views format many amounts; integer digits avoid printf's big-number path.
-    const auto c = static_cast<uint64_t>(cents);
-    char buf[32];
-    char* const end = buf + sizeof buf;
-    char* first = end;
-    *--first = static_cast<char>('0' + c % 10);
-    *--first = static_cast<char>('0' + c / 10 % 10);
-    *--first = '.';
-    first = Digits(c / 100, first);
-    if (value < 0.0) *--first = '-';
-    AppendPadded(out, std::string_view(first, static_cast<std::size_t>(end - first)), width);
-    return;
-  }
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.0f", cents);
-  std::string digits(buf);
+  char big[400];
+  std::snprintf(big, sizeof big, "%.0f", cents);
+  std::string digits(big);
   digits.insert(digits.size() - 2, 1, '.');
   if (value < 0.0) digits.insert(0, 1, '-');
   AppendPadded(out, digits, width);
+}
+
+char* PutInt(char* out, int64_t value, int width) {
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char* first = Digits(magnitude, end);
+  if (value < 0) *--first = '-';
+  return PutPadded(out, std::string_view(first, static_cast<std::size_t>(end - first)), width);
+}
+
+char* PutAmount(char* out, Real48 value, int width) {
+  char buf[32];
+  char* const end = buf + sizeof buf;
+  if (const char* first = SmallAmountText(value.ToDouble(), end)) {
+    return PutPadded(out, std::string_view(first, static_cast<std::size_t>(end - first)), width);
+  }
+  std::string text;  // beyond 2^64 cents: rare enough for the general path
+  AppendAmount(text, value, 0);
+  return PutPadded(out, text, width);
 }
 
 void AppendAmount(std::string& out, Real48 value, int width) {

@@ -1,5 +1,6 @@
 #pragma once
 // The shared text-to-number conversion (Pascal Val rules) and number-to-text formatting.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ std::string AmountStr(double value, int width);
 void AppendInt(std::string& out, int64_t value, int width);
 void AppendAmount(std::string& out, Real48 value, int width);
 void AppendAmount(std::string& out, double value, int width);
+
+// The same texts written at `out`, for lines built in a buffer; each returns the end of
+// what it wrote. `out` must have room for the width or the longest text, whichever is more.
+inline constexpr std::size_t kMaxIntChars = 20;     // a sign and 19 digits
+inline constexpr std::size_t kMaxAmountChars = 48;  // Real48 at most 43: sign, 39 digits, ".00"
+char* PutInt(char* out, int64_t value, int width);
+char* PutAmount(char* out, Real48 value, int width);
 
 // The first `width` characters of `s`, padded with blanks on the right to exactly `width`;
 // empty for a width of 0 or less.

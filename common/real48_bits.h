@@ -54,44 +54,59 @@ inline double ValueOf(uint64_t bits, uint64_t mag) {
 
 }  // namespace real48_bits
 
+// The six bytes as one little-endian word: exponent byte, 39 fraction bits, sign bit.
 inline void Real48::Encode(uint8_t* out) const {
   using namespace real48_bits;
   const uint64_t bits = std::bit_cast<uint64_t>(value_);
-  const uint64_t mag = bits & ~kSignBit;  // 0 for zero, which the format keeps as six zeros
-  const uint64_t frac = (mag & kMantissaMask) >> kDroppedBits;
-  const uint64_t exponent = mag >> kMantissaBits;
-  out[0] = static_cast<uint8_t>(mag != 0 ? exponent - kExponentShift : 0);
-  for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(frac >> (8 * i));
-  out[5] = static_cast<uint8_t>((frac >> 32) | ((bits & kSignBit) ? 0x80 : 0));
+  const uint64_t mag = bits & ~kSignBit;  // 0 for zero, which the format keeps as zero bytes
+  const uint64_t exponent = mag != 0 ? (mag >> kMantissaBits) - kExponentShift : 0;
+  const uint64_t word =
+      exponent | ((mag & kMantissaMask) >> kDroppedBits << 8) | (bits >> 63 << 47);
+  for (int i = 0; i < 6; ++i) out[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
 inline Real48 Real48::Decode(const uint8_t* in) {
   using namespace real48_bits;
+  uint64_t word = 0;
+  for (int i = 0; i < 6; ++i) word |= uint64_t{in[i]} << (8 * i);
+  const uint64_t exponent = word & 0xFF;
   Real48 r;
-  if (in[0] == 0) return r;
-  uint64_t frac = 0;
-  for (int i = 0; i < 5; ++i) frac |= uint64_t{in[1 + i]} << (8 * i);
-  const uint64_t sign = (in[5] & 0x80) ? kSignBit : 0;
-  frac &= (uint64_t{1} << 39) - 1;
-  const uint64_t exponent = uint64_t{in[0]} + kExponentShift;
-  r.value_ = std::bit_cast<double>(sign | (exponent << kMantissaBits) | (frac << kDroppedBits));
+  if (exponent == 0) return r;
+  const uint64_t frac = (word >> 8) & ((uint64_t{1} << 39) - 1);
+  r.value_ = std::bit_cast<double>(
+      (word >> 47 << 63) | ((exponent + kExponentShift) << kMantissaBits) | (frac << kDroppedBits));
   return r;
 }
 
 inline Real48 operator+(Real48 a, Real48 b) {
+  using namespace real48_bits;
   const double s = a.value_ + b.value_;
-  // TwoSum: s + t is exactly a + b. Needed only to settle a tie, so kept off the usual path.
+  const uint64_t bits = std::bit_cast<uint64_t>(s);
+  Real48 r;
+  if ((bits & kDroppedMask) != kHalf) [[likely]] {
+    // No tie: adding half a unit and dropping the low bits rounds to nearest. Running
+    // balances chain one sum into the next, so this is kept to an add and a mask. The sum of
+    // two values of the format is finite and far from the top, so no carry reaches the sign.
+    const uint64_t rounded = (bits + kHalf) & ~kDroppedMask;
+    const uint64_t exponent = (rounded & ~kSignBit) >> kMantissaBits;
+    if (exponent > kLargestExponent) [[unlikely]] {
+      Overflow();
+    }
+    if (exponent >= kSmallestExponent) [[likely]] {
+      r.value_ = std::bit_cast<double>(rounded);
+    }
+    return r;
+  }
+  // TwoSum: s + t is exactly a + b, which settles the tie.
   const auto tail = [&] {
     const double bb = s - a.value_;
     return (a.value_ - (s - bb)) + (b.value_ - bb);
   };
-  const uint64_t bits = std::bit_cast<uint64_t>(s);
-  const uint64_t mag = real48_bits::RoundedMagnitude(bits, tail);
-  if (real48_bits::Overflows(mag)) [[unlikely]] {
-    real48_bits::Overflow();
+  const uint64_t mag = RoundedMagnitude(bits, tail);
+  if (Overflows(mag)) [[unlikely]] {
+    Overflow();
   }
-  Real48 r;
-  r.value_ = real48_bits::ValueOf(bits, mag);
+  r.value_ = ValueOf(bits, mag);
   return r;
 }
 

@@ -26,6 +26,22 @@ uint8_t* RecordAt(std::vector<uint8_t>& buf, int32_t k) {
   return buf.data() + TCardTransRec::kSize * static_cast<std::size_t>(k);
 }
 
+// Sets the running total of the records from `recs` on while they belong to `cardNo`, at
+// most `count` of them; returns how many. The sum is kept in a local: left in the caller it
+// lives on the stack, and its store and reload would lie on the chain of sums.
+int32_t RunTotals(uint8_t* recs, int32_t count, int16_t cardNo, Real48& running) {
+  Real48 sum = running;
+  int32_t k = 0;
+  for (; k < count; ++k) {
+    uint8_t* rec = recs + TCardTransRec::kSize * static_cast<std::size_t>(k);
+    if (data::GetI16(rec + kCardNoAt) != cardNo) break;
+    sum += Real48::Decode(rec + kAmountAt);
+    sum.Encode(rec + kRunningAt);
+  }
+  running = sum;
+  return k;
+}
+
 }  // namespace
 
 std::string_view CardTransTypeName(unsigned code) {
@@ -147,10 +163,7 @@ void TCardTransFile::Rebalance(int16_t cardNo) {
         started = true;
       }
       const int32_t runStart = k;
-      for (; k < count && data::GetI16(RecordAt(buf, k) + kCardNoAt) == cardNo; ++k) {
-        running += Real48::Decode(RecordAt(buf, k) + kAmountAt);
-        running.Encode(RecordAt(buf, k) + kRunningAt);
-      }
+      k += RunTotals(RecordAt(buf, k), count - k, cardNo, running);
       DataFile.Write(first + runStart, RecordAt(buf, runStart), k - runStart);
     }
     first += count;

@@ -93,11 +93,15 @@ namespace {
 // Sets the balance of each of `count` records in `buf` to the running sum carried in
 // `balance`. Only the balance bytes change: every other byte goes back as it was read.
 void RunBalances(uint8_t* buf, int32_t count, Real48& balance) {
+  // A local sum: through the reference every record would store it and load it back, as
+  // the byte writes may alias it, and that round trip would lie on the chain of sums.
+  Real48 running = balance;
   for (int32_t k = 0; k < count; ++k) {
     uint8_t* rec = buf + TCheckRec::kSize * static_cast<std::size_t>(k);
-    balance += Real48::Decode(rec + kAmountAt);
-    balance.Encode(rec + kBalanceAt);
+    running += Real48::Decode(rec + kAmountAt);
+    running.Encode(rec + kBalanceAt);
   }
+  balance = running;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "sys/cp437.h"
@@ -14,11 +17,60 @@ namespace sys {
 
 namespace {
 
+constexpr uint64_t kEachByte = 0x0101010101010101;
+
+// True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8. Eight bytes
+// at a time: report lines are long and nearly all plain.
 bool IsPlainAscii(std::string_view s) {
-  // No early exit: the loop stays simple enough for the compiler to vectorise.
-  bool plain = true;
-  for (const char c : s) plain &= static_cast<unsigned char>(c - 0x20) <= 0x5E;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  uint64_t outside = 0;  // the top bit of a byte is set for a byte outside the range
+  for (; end - p >= 8; p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // Below 0x20: subtracting borrows into the top bit of a byte that had it clear. Above
+    // 0x7E: adding 1 sets the top bit (0xFF carries on, but has the top bit already).
+    outside |= ((w - 0x20 * kEachByte) & ~w) | (w + kEachByte) | w;
+  }
+  bool plain = (outside & 0x80 * kEachByte) == 0;
+  for (; p != end; ++p) plain &= static_cast<unsigned char>(*p - 0x20) <= 0x5E;
   return plain;
+}
+
+// The UTF-8 of each CP437 byte, as Cp437ToUtf8 gives it (at most three bytes, all glyphs
+// lying in the Basic Multilingual Plane), so converting a line is a copy per byte.
+struct Utf8Glyph {
+  char bytes[3];
+  uint8_t size;
+};
+
+const std::array<Utf8Glyph, 256>& Utf8Glyphs() {
+  static const std::array<Utf8Glyph, 256> table = [] {
+    std::array<Utf8Glyph, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      const std::string utf8 = Cp437ToUtf8(std::string_view(&c, 1));
+      Utf8Glyph& g = t[static_cast<std::size_t>(b)];
+      g.size = static_cast<uint8_t>(std::min<std::size_t>(utf8.size(), sizeof g.bytes));
+      std::memcpy(g.bytes, utf8.data(), g.size);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Appends the UTF-8 of CP437 `text` to `out`.
+void AppendUtf8Of(std::string& out, std::string_view text) {
+  const auto& glyphs = Utf8Glyphs();
+  const std::size_t at = out.size();
+  out.resize(at + 3 * text.size());
+  char* p = out.data() + at;
+  for (const char c : text) {
+    const Utf8Glyph& g = glyphs[static_cast<unsigned char>(c)];
+    std::memcpy(p, g.bytes, sizeof g.bytes);
+    p += g.size;
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace
@@ -42,7 +94,7 @@ void Printer::WriteLine(std::string_view cp437) {
   if (IsPlainAscii(cp437)) {
     buffer_.append(cp437);
   } else {
-    buffer_.append(Cp437ToUtf8(cp437));
+    AppendUtf8Of(buffer_, cp437);
   }
   buffer_.append("\r\n");
   if (buffer_.size() >= kBlockSize) Flush();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -135,6 +136,39 @@ TEST(IntStrAndFitWidth, PadAndCut) {
   EXPECT_EQ(FitWidth("abc", 0), "");
   EXPECT_EQ(FitWidth("abc", -4), "");
   EXPECT_EQ(FitWidth("", 2), "  ");
+}
+
+// The buffer writers give exactly the texts of the appending ones, the largest Real48
+// (beyond 64-bit cents), a negative minimum and widths wider than any text included.
+TEST(PutIntAndPutAmount, WriteTheSameTextsAsTheAppendingForms) {
+  const int64_t ints[] = {0, 7, -7, 99, 100, -12345, 65535, INT64_MAX, INT64_MIN};
+  const int widths[] = {-3, 0, 2, 4, 11, 30};
+  for (const int64_t v : ints) {
+    for (const int w : widths) {
+      char buf[kMaxIntChars + 32];
+      const char* end = PutInt(buf, v, w);
+      EXPECT_EQ(std::string(static_cast<const char*>(buf), end), IntStr(v, w)) << v << " in " << w;
+    }
+  }
+  const uint8_t maxBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+  const uint8_t minBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Real48 amounts[] = {Real48(),
+                            Real48::FromDouble(0.125),
+                            Real48::FromDouble(-0.004),
+                            Real48::FromDouble(-1234.5),
+                            Real48::FromDouble(1.8e17),  // cents just above 2^64
+                            Real48::FromDouble(1.8e16),
+                            Real48::Decode(maxBytes),
+                            Real48::Decode(minBytes)};
+  for (const Real48 v : amounts) {
+    for (const int w : widths) {
+      char buf[kMaxAmountChars + 32];
+      const char* end = PutAmount(buf, v, w);
+      EXPECT_EQ(std::string(static_cast<const char*>(buf), end), AmountStr(v, w))
+          << v.ToDouble() << " in " << w;
+      EXPECT_LE(AmountStr(v, 0).size(), kMaxAmountChars);
+    }
+  }
 }
 
 TEST(DataDir, IsTheProgramDirectoryPlusChkfilesNeverCut) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report_records.h"
+#include "sys/cp437.h"
 #include "sys/file_ops.h"
 #include "sys/printer.h"
 #include "sys/run_error.h"
@@ -47,6 +48,23 @@ TEST_F(PrinterTest, LinesEndWithCrLfAndAreWrittenAsUtf8) {
   lpt1_.WriteLine("Caf\x82 \xC4\xC4 \xB0 \x01");
   lpt1_.Flush();
   EXPECT_EQ(file_.Contents(), "plain\r\n\r\nCaf\u00e9 \u2500\u2500 \u2591 \u263A\r\n");
+}
+
+// Every byte, placed at every position of an 8-byte group and in the tail: lines of plain
+// ASCII go out as they are, any other byte (the edges of the printable range included)
+// is converted, so the file holds exactly what the code page conversion gives.
+TEST_F(PrinterTest, EveryByteAtEveryPositionIsConvertedAsTheCodePageSays) {
+  std::string expected;
+  for (int b = 0; b < 256; ++b) {
+    for (const std::size_t at : {0u, 3u, 7u, 8u, 15u, 17u}) {
+      std::string line(18, 'a');
+      line[at] = static_cast<char>(b);
+      lpt1_.WriteLine(line);
+      expected += sys::Cp437ToUtf8(line) + "\r\n";
+    }
+  }
+  lpt1_.Flush();
+  EXPECT_EQ(file_.Contents(), expected);
 }
 
 TEST_F(PrinterTest, OpensAtTheFirstFlushAndAppends) {
