@@ -7,8 +7,11 @@
 #include "tv/desktop.h"
 #include "tv/program.h"
 
-TRegisterView::TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar)
-    : TScroller(bounds, hScrollBar, vScrollBar) {
+TRegisterView::TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
+                             const TCommandSet& registerCommands, const TCommandSet& recordCommands)
+    : TScroller(bounds, hScrollBar, vScrollBar),
+      registerCommands_(registerCommands),
+      recordCommands_(recordCommands) {
   GrowMode = gfGrowHiX | gfGrowHiY;
 }
 
@@ -56,9 +59,9 @@ void TRegisterView::SetState(uint16_t aState, bool enable) {
   if (GetState(sfActive)) WithdrawUnavailableCommands();
   if (aState & sfActive) {
     if (enable) {
-      EnableCommands(RegisterCommands());
+      EnableCommands(registerCommands_);
     } else {
-      DisableCommands(RegisterCommands());
+      DisableCommands(registerCommands_);
     }
   }
 }
@@ -70,7 +73,7 @@ void TRegisterView::DeleteFocusedRecord() {
   const int32_t count = RecordCount();
   if (Delta.y >= count) Delta.y = count - 1;
   if (Delta.y < 0) Delta.y = 0;
-  if (count == 0) DisableCommands(RecordCommands());
+  if (count == 0) DisableCommands(recordCommands_);
   RedrawAll();
 }
 

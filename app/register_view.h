@@ -10,7 +10,10 @@
 
 class TRegisterView : public TScroller {
  public:
-  TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar);
+  // `registerCommands` are enabled while the view is active; `recordCommands`, a part of
+  // them, act on the focused record.
+  TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
+                const TCommandSet& registerCommands, const TCommandSet& recordCommands);
 
   void Draw() override;
   // The scroller's keys and bars, and a click that focuses the line under the mouse.
@@ -28,9 +31,6 @@ class TRegisterView : public TScroller {
   virtual int32_t RecordCount() = 0;
   // The text of the line for record `position`, before horizontal scrolling.
   virtual std::string LineText(int32_t position) = 0;
-  // The commands enabled while the view is active, and those that need a focused record.
-  virtual TCommandSet RegisterCommands() const = 0;
-  virtual TCommandSet RecordCommands() const = 0;
   // Withdraws, while the view is active, the commands its files do not allow.
   virtual void WithdrawUnavailableCommands() = 0;
   // Removes record `position` from the register file.
@@ -43,4 +43,7 @@ class TRegisterView : public TScroller {
  private:
   // The record drawn on the view's first row.
   int32_t TopRecord() const;
+
+  const TCommandSet registerCommands_;
+  const TCommandSet recordCommands_;
 };

@@ -24,7 +24,8 @@ TCommandSet CardRegisterCommands() {
 
 TCardTransView::TCardTransView(const std::string& fileName, bool create, const TRect& bounds,
                                TScrollBar* hScrollBar, TScrollBar* vScrollBar)
-    : TRegisterView(bounds, hScrollBar, vScrollBar), FileName(fileName) {
+    : TRegisterView(bounds, hScrollBar, vScrollBar, CardRegisterCommands(), TransRecordCommands()),
+      FileName(fileName) {
   DisableCommands({cmOpenCardTrans, cmNewCardTrans});
 
   const std::string cardName = CardFileName();
@@ -148,14 +149,6 @@ void TCardTransView::HandleEvent(TEvent& event) {
       return;
   }
   ClearEvent(event);
-}
-
-TCommandSet TCardTransView::RegisterCommands() const {
-  return CardRegisterCommands();
-}
-
-TCommandSet TCardTransView::RecordCommands() const {
-  return TransRecordCommands();
 }
 
 void TCardTransView::WithdrawUnavailableCommands() {

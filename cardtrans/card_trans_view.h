@@ -37,8 +37,6 @@ class TCardTransView : public TRegisterView {
  private:
   int32_t RecordCount() override { return TransCount(); }
   std::string LineText(int32_t position) override;
-  TCommandSet RegisterCommands() const override;
-  TCommandSet RecordCommands() const override;
   // Without transactions only Add stays; without cards not even Add.
   void WithdrawUnavailableCommands() override;
   void RemoveRecord(int32_t position) override;

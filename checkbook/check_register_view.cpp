@@ -19,7 +19,8 @@ TCommandSet CheckRegisterCommands() {
 TCheckRegisterView::TCheckRegisterView(const std::string& fileName, bool create,
                                        const TRect& bounds, TScrollBar* hScrollBar,
                                        TScrollBar* vScrollBar)
-    : TRegisterView(bounds, hScrollBar, vScrollBar), FileName(fileName) {
+    : TRegisterView(bounds, hScrollBar, vScrollBar, CheckRegisterCommands(), CheckRecordCommands()),
+      FileName(fileName) {
   CheckFile.Init(fileName, create);
   LastIOError = static_cast<int16_t>(sys::FetchIOResult());
   if (LastIOError != sys::kIoOk) {
@@ -98,14 +99,6 @@ void TCheckRegisterView::HandleEvent(TEvent& event) {
       return;
   }
   ClearEvent(event);
-}
-
-TCommandSet TCheckRegisterView::RegisterCommands() const {
-  return CheckRegisterCommands();
-}
-
-TCommandSet TCheckRegisterView::RecordCommands() const {
-  return CheckRecordCommands();
 }
 
 void TCheckRegisterView::WithdrawUnavailableCommands() {

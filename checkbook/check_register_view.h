@@ -38,8 +38,6 @@ class TCheckRegisterView : public TRegisterView {
   // Records in the register; 0 when it never opened.
   int32_t RecordCount() override;
   std::string LineText(int32_t position) override;
-  TCommandSet RegisterCommands() const override;
-  TCommandSet RecordCommands() const override;
   // An empty register leaves only Add enabled.
   void WithdrawUnavailableCommands() override;
   void RemoveRecord(int32_t position) override;
