@@ -1,4 +1,5 @@
-// The program's fixed boxes: About, the help notice, the fatal box and the error report.
+// The program's fixed boxes: About, the help notice, the fatal box, the error report and the
+// question before a delete.
 #include "app/message_boxes.h"
 
 #include <string>
@@ -13,6 +14,14 @@ constexpr const char* kVersion = "2.0";
 void ReportError(uint8_t code) {
   MessageBox("\x03The Following Error Has Occured:\rErrorCode: %d", {static_cast<int32_t>(code)},
              mfError | mfOKButton);
+}
+
+bool ConfirmDeleteRecord(int32_t record) {
+  const uint16_t reply = MessageBox(
+      "\x03"
+      "Are you sure you want to delete record # %d",
+      {record}, mfConfirmation | mfYesButton | mfNoButton | mfCancelButton);
+  return reply == cmYes;
 }
 
 void TLedgerApp::ShowAbout() {

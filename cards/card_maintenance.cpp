@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "app/dialog_fields.h"
 #include "app/message_boxes.h"
 #include "cards/card_dialog.h"
 #include "common/convert.h"
+#include "common/entry_fields.h"
 #include "common/globals.h"
 #include "tv/controls.h"
 #include "tv/desktop.h"
-#include "tv/msgbox.h"
 #include "tv/program.h"
 
 namespace {
@@ -26,19 +27,13 @@ std::unique_ptr<TDialog> MakeCardDataDialog(std::string_view title) {
   auto dialog = std::make_unique<TDialog>(TRect(20, 5, 60, 15), title);
   dialog->Flags &= static_cast<uint8_t>(~wfClose);
 
-  auto* desc = new TInputLine(TRect(2, 5, 22, 6), 20);
-  dialog->Insert(desc);
-  dialog->Insert(new TLabel(TRect(2, 4, 22, 5), "~D~escription", desc));
-  auto* limit = new TInputLine(TRect(25, 2, 38, 3), 10);
-  dialog->Insert(limit);
-  dialog->Insert(new TLabel(TRect(25, 1, 39, 2), "~C~redit Limit", limit));
+  InsertField(*dialog, TRect(2, 5, 22, 6), 20, TRect(2, 4, 22, 5), "~D~escription");
+  InsertField(*dialog, TRect(25, 2, 38, 3), 10, TRect(25, 1, 39, 2), "~C~redit Limit");
   dialog->Insert(new TStaticText(TRect(25, 3, 39, 6), "Leave Blank or Enter \"0\" for No Limit"));
   dialog->Insert(new TButton(TRect(28, 7, 38, 9), "Cancel", cmCancel, bfNormal));
   dialog->Insert(new TButton(TRect(2, 7, 12, 9), "~O~K", cmOK, bfDefault));
   // Inserted last, so the cursor starts in the top field.
-  auto* bank = new TInputLine(TRect(2, 2, 22, 3), 20);
-  dialog->Insert(bank);
-  dialog->Insert(new TLabel(TRect(2, 1, 22, 2), "~B~ank/Store Name", bank));
+  InsertField(*dialog, TRect(2, 2, 22, 3), 20, TRect(2, 1, 22, 2), "~B~ank/Store Name");
   return dialog;
 }
 
@@ -95,7 +90,8 @@ void TCardDialog::EditCard() {
   if (!RunCardDataDialog(*dialog, data)) return;
   TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
   // The limit field shows cents only: an untouched field keeps the limit exactly as stored.
-  if (data.LimitText == limitShown) card.CreditLimit = old.CreditLimit;
+  card.CreditLimit =
+      KeepUnlessRetyped(limitShown, data.LimitText, old.CreditLimit, card.CreditLimit);
   ReportOutcome(UpdateCard(CardFile, TransFile, s, card));
   RedrawList();
 }
@@ -103,11 +99,7 @@ void TCardDialog::EditCard() {
 void TCardDialog::DeleteCard() {
   if (!cardOpen_ || CardFile.Count() == 0) return;  // no card to delete
   const int32_t s = Selected;
-  const uint16_t reply = MessageBox(
-      "\x03"
-      "Are you sure you want to delete record # %d",
-      {s}, mfConfirmation | mfYesButton | mfNoButton | mfCancelButton);
-  if (reply != cmYes) return;
+  if (!ConfirmDeleteRecord(s)) return;
   ReportOutcome(RemoveCard(CardFile, TransFile, s));
   RedrawList();
 }

@@ -1,14 +1,12 @@
 #include "cards/card_maintenance.h"
-#include "common/convert.h"
+#include "common/entry_fields.h"
 
 TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,
                        std::string_view bankText) {
   TCardRec card;
   card.Description = descText;
   card.BankName = bankText;
-  Real48 limit;
-  if (!ValReal(limitText, limit)) limit = Real48();
-  card.CreditLimit = limit;
+  card.CreditLimit = AmountField(limitText);
   return card;
 }
 

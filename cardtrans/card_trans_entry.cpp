@@ -2,12 +2,15 @@
 #include "cardtrans/card_trans_entry.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/commands.h"
+#include "app/dialog_fields.h"
 #include "cards/card_dialog.h"
 #include "cardtrans/card_trans_view.h"
 #include "common/convert.h"
 #include "common/date.h"
+#include "common/entry_fields.h"
 #include "common/globals.h"
 #include "tv/controls.h"
 #include "tv/desktop.h"
@@ -18,21 +21,11 @@ namespace {
 
 std::unique_ptr<TDialog> MakeTransDialog(std::string_view title) {
   auto dialog = std::make_unique<TDialog>(TRect(15, 2, 65, 17), title);
-  auto* amount = new TInputLine(TRect(28, 3, 47, 4), 9);
-  dialog->Insert(amount);
-  dialog->Insert(new TLabel(TRect(28, 2, 47, 3), "Amo~u~nt", amount));
-  auto* month = new TInputLine(TRect(28, 6, 32, 7), 2);
-  dialog->Insert(month);
-  dialog->Insert(new TLabel(TRect(27, 5, 33, 6), "~M~onth", month));
-  auto* day = new TInputLine(TRect(35, 6, 39, 7), 2);
-  dialog->Insert(day);
-  dialog->Insert(new TLabel(TRect(34, 5, 39, 6), "~D~ay", day));
-  auto* year = new TInputLine(TRect(41, 6, 47, 7), 4);
-  dialog->Insert(year);
-  dialog->Insert(new TLabel(TRect(40, 5, 47, 6), "~Y~ear", year));
-  auto* desc = new TInputLine(TRect(28, 9, 47, 10), 20);
-  dialog->Insert(desc);
-  dialog->Insert(new TLabel(TRect(27, 8, 47, 9), "Desc~r~iption", desc));
+  InsertField(*dialog, TRect(28, 3, 47, 4), 9, TRect(28, 2, 47, 3), "Amo~u~nt");
+  InsertField(*dialog, TRect(28, 6, 32, 7), kMonthFieldLen, TRect(27, 5, 33, 6), "~M~onth");
+  InsertField(*dialog, TRect(35, 6, 39, 7), kDayFieldLen, TRect(34, 5, 39, 6), "~D~ay");
+  InsertField(*dialog, TRect(41, 6, 47, 7), kYearFieldLen, TRect(40, 5, 47, 6), "~Y~ear");
+  InsertField(*dialog, TRect(28, 9, 47, 10), 20, TRect(27, 8, 47, 9), "Desc~r~iption");
   dialog->Insert(new TButton(TRect(35, 12, 45, 14), "Cancel", cmCancel, bfNormal));
   dialog->Insert(new TButton(TRect(20, 12, 30, 14), "~O~K", cmOK, bfDefault));
   // Inserted last, so the dialog opens on the type.
@@ -56,9 +49,10 @@ TCardTransData GetTransData(TDialog& dialog) {
 }
 
 void PutDate(TCardTransData& data, uint16_t year, uint16_t month, uint16_t day) {
-  data.MonthText = IntStr(month, 2).substr(0, 2);
-  data.DayText = IntStr(day, 2).substr(0, 2);
-  data.YearText = IntStr(year, 4).substr(0, 4);
+  TDateTexts date = DateFieldTexts(year, month, day);
+  data.MonthText = std::move(date.Month);
+  data.DayText = std::move(date.Day);
+  data.YearText = std::move(date.Year);
 }
 
 }  // namespace
@@ -106,11 +100,11 @@ void TCardTransView::EditTransaction() {
   const TCardTransRec changed = TransFromData(typed);
   // Fields left as shown keep their stored values, even where the text could not hold
   // them exactly (an amount wider than its field, a month above 99).
-  if (typed.YearText != data.YearText) rec.Year = changed.Year;
-  if (typed.MonthText != data.MonthText) rec.Month = changed.Month;
-  if (typed.DayText != data.DayText) rec.Day = changed.Day;
+  rec.Year = KeepUnlessRetyped(data.YearText, typed.YearText, rec.Year, changed.Year);
+  rec.Month = KeepUnlessRetyped(data.MonthText, typed.MonthText, rec.Month, changed.Month);
+  rec.Day = KeepUnlessRetyped(data.DayText, typed.DayText, rec.Day, changed.Day);
   // No sign rule: the amount is stored as the dialog showed it.
-  if (typed.AmountText != data.AmountText) rec.Amount = changed.Amount;
+  rec.Amount = KeepUnlessRetyped(data.AmountText, typed.AmountText, rec.Amount, changed.Amount);
   rec.Running = changed.Running;
   rec.TransType = changed.TransType;
   rec.Description = changed.Description;

@@ -1,5 +1,5 @@
 #include "cardtrans/card_trans_entry.h"
-#include "common/convert.h"
+#include "common/entry_fields.h"
 
 TTransferRecord TCardTransData::ToRecord() const {
   return {AmountText, MonthText, DayText, YearText, DescText, TypeIndex};
@@ -25,25 +25,13 @@ TCardTransData TCardTransData::FromRecord(const TTransferRecord& rec) {
 }
 
 TCardTransRec TransFromData(const TCardTransData& data) {
-  Real48 amount;
-  if (!ValReal(data.AmountText, amount)) amount = Real48();
-  int32_t month = 1;
-  if (!ValInt(data.MonthText, month)) month = 1;
-  int32_t day = 1;
-  if (!ValInt(data.DayText, day)) day = 1;
-  int32_t year = 1990;
-  if (!ValInt(data.YearText, year)) year = 1990;
-  // Compared as a 16-bit unsigned number, so a negative entry is not raised.
-  auto year16 = static_cast<uint16_t>(year);
-  if (year16 < 100) year16 = static_cast<uint16_t>(year16 + 1900);
-
   TCardTransRec rec;
   rec.Description = data.DescText;
-  rec.Year = year16;
-  rec.Month = static_cast<uint16_t>(month);
-  rec.Day = static_cast<uint16_t>(day);
+  rec.Year = YearField(data.YearText);
+  rec.Month = WordField(data.MonthText, 1);
+  rec.Day = WordField(data.DayText, 1);
   rec.TransType = data.TypeIndex;
-  rec.Amount = amount;
+  rec.Amount = AmountField(data.AmountText);
   rec.Running = Real48::FromDouble(-1.0);
   return rec;
 }

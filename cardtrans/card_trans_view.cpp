@@ -1,21 +1,13 @@
 #include "cardtrans/card_trans_view.h"
 
-#include <algorithm>
-
 #include "app/commands.h"
 #include "app/message_boxes.h"
 #include "cards/card_dialog.h"
 #include "common/convert.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
-#include "tv/desktop.h"
-#include "tv/msgbox.h"
-#include "tv/program.h"
 
 namespace {
-
-// Columns a register line may be scrolled over.
-constexpr int32_t kLineWidth = 132;
 
 // The commands that act on the focused transaction.
 TCommandSet TransRecordCommands() {
@@ -32,8 +24,8 @@ TCommandSet CardRegisterCommands() {
 
 TCardTransView::TCardTransView(const std::string& fileName, bool create, const TRect& bounds,
                                TScrollBar* hScrollBar, TScrollBar* vScrollBar)
-    : TScroller(bounds, hScrollBar, vScrollBar), FileName(fileName) {
-  GrowMode = gfGrowHiX | gfGrowHiY;
+    : TRegisterView(bounds, hScrollBar, vScrollBar, CardRegisterCommands(), TransRecordCommands()),
+      FileName(fileName) {
   DisableCommands({cmOpenCardTrans, cmNewCardTrans});
 
   const std::string cardName = CardFileName();
@@ -124,40 +116,17 @@ void TCardTransView::Draw() {
   if (cardOpened_) cardOpened_ = CardFile.Reset() == sys::kIoOk;
   sys::SetIOResult(pending);
 
-  const int32_t count = TransCount();
-  const int32_t top = std::max<int32_t>(Delta.y - Size.y / 2, 0);
-  const int32_t last = std::min<int32_t>(top + Size.y - 1, count - 1);
-  const TAttr normal = static_cast<TAttr>(GetColor(1));
-  const TAttr highlight = static_cast<TAttr>(GetColor(2));
+  TRegisterView::Draw();
+}
 
-  TDrawBuffer buf;
-  for (int r = 0; r < Size.y; ++r) {
-    const int32_t p = top + r;
-    const TAttr color = p == Delta.y ? highlight : normal;
-    buf.MoveChar(0, ' ', color, Size.x);
-    if (p <= last) {
-      TCardTransRec rec;
-      TransFile.Read(p, rec);
-      const std::string line = FormatLine(rec);
-      if (Delta.x >= 0 && static_cast<size_t>(Delta.x) < line.size())
-        buf.MoveStr(0, std::string_view(line).substr(Delta.x, Size.x), color);
-    }
-    WriteLine(0, r, Size.x, 1, buf);
-  }
-  // The extra Size.y - 1 lines let the last transaction reach the middle row.
-  SetLimit(kLineWidth, count + Size.y - 1);
+std::string TCardTransView::LineText(int32_t position) {
+  TCardTransRec rec;
+  TransFile.Read(position, rec);
+  return FormatLine(rec);
 }
 
 void TCardTransView::HandleEvent(TEvent& event) {
-  TScroller::HandleEvent(event);
-  if (event.What == evMouseDown) {
-    const int32_t top = std::max<int32_t>(Delta.y - Size.y / 2, 0);
-    const int row = MakeLocal(event.Mouse.Where).y;
-    // The vertical bar clamps the position, so a click below the last line picks it.
-    ScrollTo(Delta.x, top + row);
-    ClearEvent(event);
-    return;
-  }
+  TRegisterView::HandleEvent(event);
   if (event.What == evBroadcast && event.Message.Command == cmCardListChanged) {
     if (GetState(sfActive)) UpdateCommands();
     return;
@@ -182,46 +151,20 @@ void TCardTransView::HandleEvent(TEvent& event) {
   ClearEvent(event);
 }
 
-void TCardTransView::SetState(uint16_t aState, bool enable) {
-  // The plain view behaviour: the scroll bars stay visible when the window is inactive.
-  TView::SetState(aState, enable);
-  // The framework sets sfActive before sfFocused: the second call withdraws what the
-  // files do not allow.
-  if (GetState(sfActive)) {
-    if (TransCount() == 0) DisableCommands(TransRecordCommands());
-    if (CardCount() == 0) DisableCommands(CardRegisterCommands());
-  }
-  if (aState & sfActive) {
-    if (enable) {
-      EnableCommands(CardRegisterCommands());
-    } else {
-      DisableCommands(CardRegisterCommands());
-    }
-  }
-}
-
-void TCardTransView::UpdateCommands() {
-  EnableCommands(CardRegisterCommands());
+void TCardTransView::WithdrawUnavailableCommands() {
   if (TransCount() == 0) DisableCommands(TransRecordCommands());
   if (CardCount() == 0) DisableCommands(CardRegisterCommands());
 }
 
-void TCardTransView::DeleteTransaction() {
-  if (TransCount() == 0) return;
-  const uint16_t reply = MessageBox(
-      "\x03"
-      "Are you sure you want to delete record # %d",
-      {Delta.y}, mfConfirmation | mfYesButton | mfNoButton | mfCancelButton);
-  if (reply != cmYes) return;
-  TransFile.Delete(Delta.y);
-  const int32_t count = TransFile.Count();
-  if (Delta.y >= count) Delta.y = count - 1;
-  if (Delta.y < 0) Delta.y = 0;
-  if (count == 0) DisableCommands(TransRecordCommands());
-  RedrawAll();
+void TCardTransView::UpdateCommands() {
+  EnableCommands(CardRegisterCommands());
+  WithdrawUnavailableCommands();
 }
 
-void TCardTransView::RedrawAll() {
-  DrawView();
-  TProgram::DeskTop->Redraw();
+void TCardTransView::DeleteTransaction() {
+  DeleteFocusedRecord();
+}
+
+void TCardTransView::RemoveRecord(int32_t position) {
+  TransFile.Delete(position);
 }

@@ -3,19 +3,19 @@
 // value labelled "Available" or "Balance".
 #include <string>
 
+#include "app/register_view.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
-#include "tv/scrollbar.h"
 
-class TCardTransView : public TScroller {
+class TCardTransView : public TRegisterView {
  public:
   TCardTransView(const std::string& fileName, bool create, const TRect& bounds,
                  TScrollBar* hScrollBar, TScrollBar* vScrollBar);
   ~TCardTransView() override;  // closes both files, enables Open and New again
 
+  // Reopens both files first, so records written through other file objects are seen.
   void Draw() override;
   void HandleEvent(TEvent& event) override;
-  void SetState(uint16_t aState, bool enable) override;
 
   void AddTransaction();     // card_trans_entry.cpp
   void EditTransaction();    // card_trans_entry.cpp
@@ -24,7 +24,6 @@ class TCardTransView : public TScroller {
 
   // The text of one register line (needs CardFile for the card's name and limit).
   std::string FormatLine(const TCardTransRec& rec);
-  void RedrawAll();
   // Enables the register's commands as far as the two files allow (the view being active).
   void UpdateCommands();
   // Records in each file; 0 while a file is not open.
@@ -36,6 +35,12 @@ class TCardTransView : public TScroller {
   std::string FileName;
 
  private:
+  int32_t RecordCount() override { return TransCount(); }
+  std::string LineText(int32_t position) override;
+  // Without transactions only Add stays; without cards not even Add.
+  void WithdrawUnavailableCommands() override;
+  void RemoveRecord(int32_t position) override;
+
   bool cardOpened_ = false;
   bool transOpened_ = false;
 };

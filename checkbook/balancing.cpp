@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/dialog_fields.h"
 #include "checkbook/balancing_rules.h"
 #include "checkbook/check_register_view.h"
 #include "common/convert.h"
@@ -17,9 +18,7 @@ namespace {
 std::unique_ptr<TDialog> MakeBalanceDialog() {
   auto d = std::make_unique<TDialog>(TRect(25, 5, 55, 13), "Balance Checkbook");
   d->Insert(new TButton(TRect(10, 5, 20, 7), "~O~K", cmOK, bfDefault));
-  auto* line = new TInputLine(TRect(10, 3, 20, 4), kStatementLen);
-  d->Insert(line);
-  d->Insert(new TLabel(TRect(3, 2, 27, 3), "Balance From Statement", line));
+  InsertField(*d, TRect(10, 3, 20, 4), kStatementLen, TRect(3, 2, 27, 3), "Balance From Statement");
   return d;
 }
 

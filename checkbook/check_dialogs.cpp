@@ -3,20 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_fields.h"
 #include "checkbook/check_entry_rules.h"
 #include "tv/controls.h"
-
-namespace {
-
-// Inserts an input line and the label that names it, in that order.
-void InsertField(TDialog& d, const TRect& input, int capacity, const TRect& label,
-                 std::string_view text) {
-  auto* line = new TInputLine(input, capacity);
-  d.Insert(line);
-  d.Insert(new TLabel(label, text, line));
-}
-
-}  // namespace
 
 std::unique_ptr<TDialog> MakeCheckDialog(std::string_view title) {
   auto d = std::make_unique<TDialog>(TRect(15, 2, 65, 17), title);

@@ -1,9 +1,11 @@
 #include "checkbook/check_entry_rules.h"
 
 #include <cstdio>
+#include <utility>
 #include <variant>
 
 #include "common/convert.h"
+#include "common/entry_fields.h"
 
 namespace {
 
@@ -24,16 +26,11 @@ std::string StringAt(const TTransferRecord& rec, std::size_t i) {
   return {};
 }
 
-// A whole number field: its low 16 bits, or `fallback` when the text does not convert.
-uint16_t Word(std::string_view text, uint16_t fallback) {
-  int32_t v = 0;
-  if (!ValInt(text, v)) return fallback;
-  return static_cast<uint16_t>(static_cast<uint32_t>(v));
-}
-
-Real48 Amount(std::string_view text) {
-  Real48 v;
-  return ValReal(text, v) ? v : Real48();
+void PutDate(TCheckDialogData& d, uint16_t year, uint16_t month, uint16_t day) {
+  TDateTexts date = DateFieldTexts(year, month, day);
+  d.Month = std::move(date.Month);
+  d.Day = std::move(date.Day);
+  d.Year = std::move(date.Year);
 }
 
 }  // namespace
@@ -58,9 +55,7 @@ TCheckDialogData TCheckDialogData::FromTransfer(const TTransferRecord& rec) {
 
 TCheckDialogData NewCheckData(TDate today) {
   TCheckDialogData d;
-  d.Month = Cut(IntStr(today.Month, kMonthLen), kMonthLen);
-  d.Day = Cut(IntStr(today.Day, kDayLen), kDayLen);
-  d.Year = Cut(IntStr(today.Year, kYearLen), kYearLen);
+  PutDate(d, today.Year, today.Month, today.Day);
   d.Transaction = ctVoid;
   return d;
 }
@@ -89,27 +84,23 @@ TCheckDialogData EditCheckData(const TCheckRec& rec) {
   TCheckDialogData d;
   d.Number = Cut(IntStr(rec.CheckNum, kNumberLen), kNumberLen);
   d.Amount = AmountFieldText(rec.Amount);
-  d.Month = Cut(IntStr(rec.Month, kMonthLen), kMonthLen);
-  d.Day = Cut(IntStr(rec.Day, kDayLen), kDayLen);
-  d.Year = Cut(IntStr(rec.Year, kYearLen), kYearLen);
+  PutDate(d, rec.Year, rec.Month, rec.Day);
   d.Description = rec.Description.Str();
   d.Transaction = rec.TransType;
   return d;
 }
 
 uint16_t ConvertYear(std::string_view text) {
-  uint16_t year = Word(text, 1990);
-  if (year < 100) year = static_cast<uint16_t>(year + 1900);
-  return year;
+  return YearField(text);
 }
 
 TCheckEntry ConvertCheckEntry(const TCheckDialogData& data) {
   TCheckEntry e;
-  e.CheckNum = static_cast<int16_t>(Word(data.Number, 0));
-  e.Amount = Amount(data.Amount);
-  e.Month = Word(data.Month, 1);
-  e.Day = Word(data.Day, 1);
-  e.Year = ConvertYear(data.Year);
+  e.CheckNum = static_cast<int16_t>(WordField(data.Number, 0));
+  e.Amount = AmountField(data.Amount);
+  e.Month = WordField(data.Month, 1);
+  e.Day = WordField(data.Day, 1);
+  e.Year = YearField(data.Year);
   return e;
 }
 
@@ -156,11 +147,11 @@ TCheckRec ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
                          const TCheckDialogData& returned) {
   const TCheckEntry e = ConvertCheckEntry(returned);
   TCheckRec r = rec;
-  r.CheckNum = returned.Number == filled.Number ? rec.CheckNum : e.CheckNum;
-  r.Amount = returned.Amount == filled.Amount ? rec.Amount : e.Amount;
-  r.Month = returned.Month == filled.Month ? rec.Month : e.Month;
-  r.Day = returned.Day == filled.Day ? rec.Day : e.Day;
-  r.Year = returned.Year == filled.Year ? rec.Year : e.Year;
+  r.CheckNum = KeepUnlessRetyped(filled.Number, returned.Number, rec.CheckNum, e.CheckNum);
+  r.Amount = KeepUnlessRetyped(filled.Amount, returned.Amount, rec.Amount, e.Amount);
+  r.Month = KeepUnlessRetyped(filled.Month, returned.Month, rec.Month, e.Month);
+  r.Day = KeepUnlessRetyped(filled.Day, returned.Day, rec.Day, e.Day);
+  r.Year = KeepUnlessRetyped(filled.Year, returned.Year, rec.Year, e.Year);
   if (returned.Description != filled.Description) r.Description = returned.Description;
   r.TransType = returned.Transaction;
   return r;
@@ -185,7 +176,7 @@ TCardTransRec BuildCardPayment(const TCheckRec& check, int32_t cardNo, const TCa
 }
 
 Real48 ConvertAtmFee(std::string_view text) {
-  return Amount(text);
+  return AmountField(text);
 }
 
 TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee) {

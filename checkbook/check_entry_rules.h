@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/date.h"
+#include "common/entry_fields.h"
 #include "common/real48.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
@@ -27,9 +28,9 @@ enum : uint16_t {
 // Capacities of the check dialog's input lines.
 inline constexpr int kNumberLen = 4;
 inline constexpr int kAmountLen = 9;
-inline constexpr int kMonthLen = 2;
-inline constexpr int kDayLen = 2;
-inline constexpr int kYearLen = 4;
+inline constexpr int kMonthLen = kMonthFieldLen;
+inline constexpr int kDayLen = kDayFieldLen;
+inline constexpr int kYearLen = kYearFieldLen;
 inline constexpr int kDescriptionLen = 20;
 inline constexpr int kAtmFeeLen = 6;
 

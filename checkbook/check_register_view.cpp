@@ -1,20 +1,10 @@
 #include "checkbook/check_register_view.h"
 
-#include <algorithm>
-
 #include "app/commands.h"
 #include "app/message_boxes.h"
 #include "common/convert.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
-#include "tv/desktop.h"
-#include "tv/msgbox.h"
-#include "tv/program.h"
-
-namespace {
-// Columns a register line may be scrolled over.
-constexpr int32_t kLineWidth = 132;
-}  // namespace
 
 TCommandSet CheckRecordCommands() {
   return {cmEditCheck, cmDeleteCheck, cmBalance, cmTogglePaid, cmPrintCheckbook};
@@ -29,8 +19,8 @@ TCommandSet CheckRegisterCommands() {
 TCheckRegisterView::TCheckRegisterView(const std::string& fileName, bool create,
                                        const TRect& bounds, TScrollBar* hScrollBar,
                                        TScrollBar* vScrollBar)
-    : TScroller(bounds, hScrollBar, vScrollBar), FileName(fileName) {
-  GrowMode = gfGrowHiX | gfGrowHiY;
+    : TRegisterView(bounds, hScrollBar, vScrollBar, CheckRegisterCommands(), CheckRecordCommands()),
+      FileName(fileName) {
   CheckFile.Init(fileName, create);
   LastIOError = static_cast<int16_t>(sys::FetchIOResult());
   if (LastIOError != sys::kIoOk) {
@@ -77,41 +67,14 @@ std::string TCheckRegisterView::FormatLine(const TCheckRec& rec) {
   return line;
 }
 
-void TCheckRegisterView::Draw() {
-  const int32_t count = RecordCount();
-  const int32_t top = std::max<int32_t>(Delta.y - Size.y / 2, 0);
-  const int32_t last = std::min<int32_t>(top + Size.y - 1, count - 1);
-  const TAttr normal = static_cast<TAttr>(GetColor(1));
-  const TAttr highlight = static_cast<TAttr>(GetColor(2));
-
-  TDrawBuffer buf;
-  for (int i = 0; i < Size.y; ++i) {
-    const int32_t p = top + i;
-    const TAttr color = p == Delta.y ? highlight : normal;
-    buf.MoveChar(0, ' ', color, Size.x);
-    if (p <= last) {
-      TCheckRec rec;
-      CheckFile.Read(p, rec);
-      const std::string line = FormatLine(rec);
-      if (Delta.x >= 0 && static_cast<size_t>(Delta.x) < line.size())
-        buf.MoveStr(0, std::string_view(line).substr(Delta.x, Size.x), color);
-    }
-    WriteLine(0, i, Size.x, 1, buf);
-  }
-  // The extra Size.y - 1 lines let the last record reach the middle row.
-  SetLimit(kLineWidth, count + Size.y - 1);
+std::string TCheckRegisterView::LineText(int32_t position) {
+  TCheckRec rec;
+  CheckFile.Read(position, rec);
+  return FormatLine(rec);
 }
 
 void TCheckRegisterView::HandleEvent(TEvent& event) {
-  TScroller::HandleEvent(event);
-  if (event.What == evMouseDown) {
-    const int32_t top = std::max<int32_t>(Delta.y - Size.y / 2, 0);
-    const int row = MakeLocal(event.Mouse.Where).y;
-    // The vertical bar clamps the position, so a click below the last record picks it.
-    ScrollTo(Delta.x, top + row);
-    ClearEvent(event);
-    return;
-  }
+  TRegisterView::HandleEvent(event);
   if (event.What != evCommand) return;
   switch (event.Message.Command) {
     case cmAddCheck:
@@ -138,34 +101,16 @@ void TCheckRegisterView::HandleEvent(TEvent& event) {
   ClearEvent(event);
 }
 
-void TCheckRegisterView::SetState(uint16_t aState, bool enable) {
-  // The plain view behaviour: the scroll bars stay visible when the window is inactive.
-  TView::SetState(aState, enable);
-  // The framework sets sfActive before sfFocused, so an empty register ends up with only
-  // Add enabled after the second call.
-  if (GetState(sfActive) && RecordCount() == 0) DisableCommands(CheckRecordCommands());
-  if (aState & sfActive) {
-    if (enable) {
-      EnableCommands(CheckRegisterCommands());
-    } else {
-      DisableCommands(CheckRegisterCommands());
-    }
-  }
+void TCheckRegisterView::WithdrawUnavailableCommands() {
+  if (RecordCount() == 0) DisableCommands(CheckRecordCommands());
 }
 
 void TCheckRegisterView::DeleteRecord() {
-  if (RecordCount() == 0) return;
-  const uint16_t reply = MessageBox(
-      "\x03"
-      "Are you sure you want to delete record # %d",
-      {Delta.y}, mfConfirmation | mfYesButton | mfNoButton | mfCancelButton);
-  if (reply != cmYes) return;
-  CheckFile.Delete(Delta.y);
-  const int32_t count = CheckFile.Count();
-  if (Delta.y >= count) Delta.y = count - 1;
-  if (Delta.y < 0) Delta.y = 0;
-  if (count == 0) DisableCommands(CheckRecordCommands());
-  RedrawAll();
+  DeleteFocusedRecord();
+}
+
+void TCheckRegisterView::RemoveRecord(int32_t position) {
+  CheckFile.Delete(position);
 }
 
 void TCheckRegisterView::TogglePaid() {
@@ -175,9 +120,4 @@ void TCheckRegisterView::TogglePaid() {
   rec.Paid = rec.Paid == 0 ? 1 : 0;
   CheckFile.Write(Delta.y, rec);
   RedrawAll();
-}
-
-void TCheckRegisterView::RedrawAll() {
-  DrawView();
-  TProgram::DeskTop->Redraw();
 }

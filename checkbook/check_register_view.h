@@ -3,12 +3,12 @@
 // current record highlighted near the middle, and the commands that act on the register.
 #include <string>
 
+#include "app/register_view.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
-#include "tv/scrollbar.h"
 
-class TCheckRegisterView : public TScroller {
+class TCheckRegisterView : public TRegisterView {
  public:
   // Opens the register (creating it empty when `create`); on failure reports the code
   // and sets OpenFailed, and the window's creator discards the window.
@@ -16,9 +16,7 @@ class TCheckRegisterView : public TScroller {
                      TScrollBar* hScrollBar, TScrollBar* vScrollBar);
   ~TCheckRegisterView() override;  // closes the register
 
-  void Draw() override;
   void HandleEvent(TEvent& event) override;
-  void SetState(uint16_t aState, bool enable) override;
 
   // The register's commands (each in its own file).
   void AddCheck();          // check_entry.cpp
@@ -30,8 +28,6 @@ class TCheckRegisterView : public TScroller {
 
   // The text of one register line as drawn, before horizontal scrolling.
   static std::string FormatLine(const TCheckRec& rec);
-  // Redraws this view, then the whole desktop.
-  void RedrawAll();
 
   TCheckFile CheckFile;
   TCardFile CardFile;
@@ -40,7 +36,12 @@ class TCheckRegisterView : public TScroller {
 
  private:
   // Records in the register; 0 when it never opened.
-  int32_t RecordCount();
+  int32_t RecordCount() override;
+  std::string LineText(int32_t position) override;
+  // An empty register leaves only Add enabled.
+  void WithdrawUnavailableCommands() override;
+  void RemoveRecord(int32_t position) override;
+
   bool open_ = false;
 };
 

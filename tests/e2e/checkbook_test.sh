@@ -24,6 +24,14 @@ today=$(date +%m/%d/%Y | awk -F/ '{ printf "%2d/%2d/%4d", $1, $2, $3 }')
 line() {  # type description amount balance: the register line from the type on
   printf '|%s|%s|%-20s| $%9s| $%9s' "$1" "$today" "$2" "$3" "$4"
 }
+balance_against() {  # statement: Checkbook > Balance with that statement balance
+  keys M-b
+  wait_for "Balance"
+  keys b
+  wait_for "Balance From Statement"
+  type_text "$1"
+  keys Enter
+}
 
 start_program
 keys Enter
@@ -83,12 +91,7 @@ payment=$(tail -c 43 "$data/CARDTRAN.CRD" | od -An -tx1 | tr -d ' \n')
 # The deposit cleared: mark it paid, then balance against a statement of 90.00.
 keys M-Space
 wait_for "| \$   100.00 Paid"
-keys M-b
-wait_for "Balance"
-keys b
-wait_for "Balance From Statement"
-type_text 90
-keys Enter
+balance_against 90
 wait_for "Checkbook Balance is off by"
 wait_for "\$    -10.00"
 keys y
@@ -96,12 +99,7 @@ wait_gone "Checkbook Balance is off by"
 wait_for "$(line "OTHER " "CHECKBOOK ERROR" -10.00 -1.50) Paid"
 
 # The same statement now agrees.
-keys M-b
-wait_for "Balance"
-keys b
-wait_for "Balance From Statement"
-type_text 90
-keys Enter
+balance_against 90
 wait_for "CheckBook Balanced with no errors!"
 keys Enter
 wait_gone "CheckBook Balanced with no errors!"

@@ -290,6 +290,15 @@ TPoint AppHarness::Find(std::string_view text) const {
   return {-1, -1};
 }
 
+int AppHarness::HighlightedRow(int x, int y, int rows) const {
+  for (int r = 0; r < rows; ++r) {
+    int same = 0;
+    for (int o = 0; o < rows; ++o) same += AttrAt(x, y + o) == AttrAt(x, y + r);
+    if (same == 1) return r;
+  }
+  return -1;
+}
+
 std::string AppHarness::Dump() const {
   std::string out;
   for (int y = 0; y < kHeight; ++y) out += RowUtf8(y) + "\n";

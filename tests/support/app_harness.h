@@ -98,6 +98,9 @@ class AppHarness {
   std::string Text(int x, int y, int width) const;
   TAttr AttrAt(int x, int y) const;
   TPoint Find(std::string_view text) const;  // {-1, -1} when absent
+  // Of `rows` rows from (x, y) down, the one whose colour at column x differs from all the
+  // others (a list's highlighted line); -1 when there is none.
+  int HighlightedRow(int x, int y, int rows) const;
   bool Shows(std::string_view text) const { return Find(text).x >= 0; }
   std::string Dump() const;  // whole screen as UTF-8 lines
 

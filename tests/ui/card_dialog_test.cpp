@@ -39,15 +39,7 @@ class CardDialogTest : public AppTest {
     return banks;
   }
   // The row drawn in the highlight colour (the one whose colour differs from the others).
-  int HighlightedRow() const {
-    for (int r = 0; r < kListRows; ++r) {
-      int same = 0;
-      for (int o = 0; o < kListRows; ++o)
-        same += AttrAt(kListX + 1, kListY + o) == AttrAt(kListX + 1, kListY + r);
-      if (same == 1) return r;
-    }
-    return -1;
-  }
+  int HighlightedRow() const { return AppHarness::HighlightedRow(kListX + 1, kListY, kListRows); }
   static std::vector<std::string> Banks(int first, int last) {
     std::vector<std::string> banks;
     for (int i = first; i <= last; ++i) {

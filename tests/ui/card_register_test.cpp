@@ -36,16 +36,7 @@ class CardRegisterTest : public AppTest {
   }
   std::string ViewRow(int r) const { return Text(kViewX, kViewY + r, kViewWidth); }
   // The focused row is the one drawn in the highlight colour.
-  int FocusedRow() const {
-    constexpr int kRows = 21;
-    for (int r = 0; r < kRows; ++r) {
-      int same = 0;
-      for (int o = 0; o < kRows; ++o)
-        same += AttrAt(kViewX + 2, kViewY + o) == AttrAt(kViewX + 2, kViewY + r);
-      if (same == 1) return r;
-    }
-    return -1;
-  }
+  int FocusedRow() const { return HighlightedRow(kViewX + 2, kViewY, 21); }
 };
 
 TEST_F(CardRegisterTest, LinesShowTheCardAndItsRunningValue) {
