@@ -94,10 +94,7 @@ void TFileDialog::HandleEvent(TEvent& event) {
         break;
     }
   } else if (event.What == evBroadcast && event.Message.Command == cmFileDoubleClicked) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmFileOpen;
-    PutEvent(e);
+    PostCommand(cmFileOpen);
     ClearEvent(event);
   }
 }

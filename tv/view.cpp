@@ -253,6 +253,14 @@ void TView::GetEvent(TEvent& event) {
     event.What = evNothing;
 }
 
+void TView::PostCommand(uint16_t command, void* infoPtr) {
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = command;
+  e.Message.InfoPtr = infoPtr;
+  PutEvent(e);
+}
+
 void TView::PutEvent(const TEvent& event) {
   if (TProgram::Application) TProgram::Application->PutEvent(event);
 }

@@ -167,6 +167,8 @@ class TView {
   void ClearEvent(TEvent& event);
   void GetEvent(TEvent& event);
   void PutEvent(const TEvent& event);
+  // Queues a command event, to be handled after the current one.
+  void PostCommand(uint16_t command, void* infoPtr = nullptr);
   bool MouseEvent(TEvent& event, uint16_t mask);
   void KeyEvent(TEvent& event);
   // Moves or resizes with mouse (`event` a mouse-down) or keyboard (`event` a command).
