@@ -196,6 +196,9 @@ class TView {
   uint16_t EventMask = evMouseDown | evKeyDown | evCommand;
 
  private:
+  // Keeps the size of `bounds` within SizeLimits; the origin stays.
+  void FitSizeLimits(TRect& bounds);
+
   static TCommandSet curCommandSet_;
   // A Draw that causes another DrawView of the same view (a scroller's limits pulling its
   // position back) is followed by one more Draw instead of recursing.
