@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "sys/cp437.h"
+#include "tv/button_row.h"
 #include "tv/controls.h"
 #include "tv/file_info_pane.h"
 #include "tv/file_input_line.h"
@@ -48,31 +49,17 @@ TFileDialog::TFileDialog(std::string_view wildCard, std::string_view title,
   Insert(FileList);
   Insert(new TLabel(TRect(2, 5, 8, 6), "~F~iles", FileList));
 
-  struct ButtonSpec {
-    uint16_t Option;
-    const char* Title;
-    uint16_t Command;
-  };
-  const ButtonSpec buttonKinds[] = {
+  static constexpr TButtonKind kButtonKinds[] = {
       {fdOpenButton, "~O~pen", cmFileOpen},
       {fdOKButton, "O~K~", cmFileOpen},
       {fdReplaceButton, "~R~eplace", cmFileReplace},
       {fdClearButton, "~C~lear", cmFileClear},
-      {0, "Cancel", cmCancel},
-      {fdHelpButton, "Help", cmHelp},
+      {0, "Cancel", cmCancel, false},
+      {fdHelpButton, "Help", cmHelp, false},
   };
-  int count = 0;
-  for (const ButtonSpec& s : buttonKinds) count += (s.Option == 0 || (options & s.Option)) ? 1 : 0;
-  const int step = count > 4 ? 2 : 3;  // the buttons share the rows beside the list
-  int y = 3;
-  uint8_t flags = bfDefault;
-  for (const ButtonSpec& s : buttonKinds) {
-    if (s.Option != 0 && !(options & s.Option)) continue;
-    Insert(new TButton(TRect(35, y, 46, y + 2), s.Title, s.Command,
-                       s.Command == cmCancel || s.Command == cmHelp ? uint8_t{bfNormal} : flags));
-    if (s.Command != cmCancel && s.Command != cmHelp) flags = bfNormal;
-    y += step;
-  }
+  // The buttons share the rows beside the list.
+  const int step = CountButtons(kButtonKinds, options) > 4 ? 2 : 3;
+  InsertButtons(*this, kButtonKinds, options, {35, 3}, {11, 2}, {0, step});
 
   Info = new TFileInfoPane(TRect(1, 16, 48, 18));
   Insert(Info);
@@ -107,10 +94,7 @@ void TFileDialog::HandleEvent(TEvent& event) {
         break;
     }
   } else if (event.What == evBroadcast && event.Message.Command == cmFileDoubleClicked) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmFileOpen;
-    PutEvent(e);
+    PostCommand(cmFileOpen);
     ClearEvent(event);
   }
 }

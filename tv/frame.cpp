@@ -113,13 +113,6 @@ void TFrame::HandleEvent(TEvent& event) {
   const TPoint m = MakeLocal(event.Mouse.Where);
   const bool active = State & sfActive;
 
-  auto post = [&](uint16_t command) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = command;
-    e.Message.InfoPtr = win;
-    PutEvent(e);
-  };
   // An icon acts when the button is released over it.
   auto releasedOn = [&](int x1, int x2) {
     while (MouseEvent(event, evMouseMove)) {
@@ -137,11 +130,11 @@ void TFrame::HandleEvent(TEvent& event) {
 
   if (m.y == 0) {
     if (active && (win->Flags & wfClose) && m.x >= 2 && m.x <= 4) {
-      if (releasedOn(2, 4)) post(cmClose);
+      if (releasedOn(2, 4)) PostCommand(cmClose, win);
     } else if (active && (win->Flags & wfZoom) && m.x >= Size.x - 5 && m.x <= Size.x - 3) {
-      if (releasedOn(Size.x - 5, Size.x - 3)) post(cmZoom);
+      if (releasedOn(Size.x - 5, Size.x - 3)) PostCommand(cmZoom, win);
     } else if ((win->Flags & wfZoom) && event.Mouse.Double) {
-      post(cmZoom);
+      PostCommand(cmZoom, win);
     } else if (win->Flags & wfMove) {
       drag(dmDragMove);
     }

@@ -43,3 +43,10 @@ struct TRect {
   int Width() const { return b.x - a.x; }
   int Height() const { return b.y - a.y; }
 };
+
+// `size` held within `minSize` and `maxSize` in each direction; the minimum wins where the
+// two cross.
+inline TPoint ClampSize(TPoint size, TPoint minSize, TPoint maxSize) {
+  return {std::clamp(size.x, minSize.x, std::max(minSize.x, maxSize.x)),
+          std::clamp(size.y, minSize.y, std::max(minSize.y, maxSize.y))};
+}

@@ -126,10 +126,7 @@ void TMenuView::HandleEvent(TEvent& event) {
         DoSelect(event);
       } else if (TMenuItem* p = HotKey(event.KeyDown.KeyCode); p && ItemEnabled(p)) {
         // A shortcut key of an enabled item issues its command from anywhere.
-        TEvent e;
-        e.What = evCommand;
-        e.Message.Command = p->Command;
-        PutEvent(e);
+        PostCommand(p->Command);
         ClearEvent(event);
       }
       break;
@@ -152,12 +149,7 @@ void TMenuView::DoSelect(TEvent& event) {
   // The menu loop starts with the event that opened it (which item, which box).
   if (event.What != evCommand && event.KeyDown.KeyCode != kbF10) PutEvent(event);
   const uint16_t command = Owner->ExecView(this);
-  if (command != 0 && CommandEnabled(command)) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = command;
-    PutEvent(e);
-  }
+  if (command != 0 && CommandEnabled(command)) PostCommand(command);
   ClearEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "tv/button_row.h"
 #include "tv/controls.h"
 #include "tv/desktop.h"
 #include "tv/dialog.h"
@@ -12,12 +13,7 @@ namespace {
 
 constexpr const char* kTitles[] = {"Warning", "Error", "Information", "Confirm"};
 
-struct ButtonKind {
-  uint16_t Flag;
-  const char* Title;
-  uint16_t Command;
-};
-constexpr ButtonKind kButtons[] = {
+constexpr TButtonKind kButtons[] = {
     {mfYesButton, "~Y~es", cmYes},
     {mfNoButton, "~N~o", cmNo},
     {mfOKButton, "O~K~", cmOK},
@@ -34,19 +30,12 @@ uint16_t MessageBoxRect(const TRect& r, std::string_view msg, const std::vector<
   const TPoint size = dialog->Size;
   dialog->Insert(new TStaticText(TRect(3, 2, size.x - 2, size.y - 3), FormatStr(msg, params)));
 
-  int count = 0;
-  for (const ButtonKind& k : kButtons) count += (options & k.Flag) ? 1 : 0;
-  int x = (size.x - (count * (kButtonWidth + kButtonGap) - kButtonGap)) / 2;
-  TButton* first = nullptr;
-  for (const ButtonKind& k : kButtons) {
-    if (!(options & k.Flag)) continue;
-    auto* b = new TButton(TRect(x, size.y - 3, x + kButtonWidth, size.y - 1), k.Title, k.Command,
-                          first ? bfNormal : bfDefault);
-    dialog->Insert(b);
-    if (!first) first = b;
-    x += kButtonWidth + kButtonGap;
-  }
-  if (first) first->Select();
+  const int count = CountButtons(kButtons, options);
+  const int x = (size.x - (count * (kButtonWidth + kButtonGap) - kButtonGap)) / 2;
+  const std::vector<TButton*> buttons =
+      InsertButtons(*dialog, kButtons, options, {x, size.y - 3}, {kButtonWidth, 2},
+                    {kButtonWidth + kButtonGap, 0});
+  if (!buttons.empty()) buttons.front()->Select();
 
   TGroup* host = TProgram::DeskTop;
   if (!host) host = TProgram::Application;

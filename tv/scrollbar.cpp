@@ -117,56 +117,17 @@ void TScrollBar::HandleEvent(TEvent& event) {
     }
     case evKeyDown: {
       if (!(State & sfVisible)) break;
+      // Back and forth by a step, by a page, then to either end; the keys follow the orientation.
+      static constexpr uint16_t kKeys[2][6] = {
+          {kbLeft, kbRight, kbCtrlLeft, kbCtrlRight, kbHome, kbEnd},
+          {kbUp, kbDown, kbPgUp, kbPgDn, kbCtrlPgUp, kbCtrlPgDn},
+      };
+      const auto& keys = kKeys[Vertical() ? 1 : 0];
+      const auto* key = std::ranges::find(keys, event.KeyDown.KeyCode);
+      if (key == std::end(keys)) return;
       const int64_t v = Value;
-      int64_t to;
-      if (Vertical()) {
-        switch (event.KeyDown.KeyCode) {
-          case kbUp:
-            to = v - ArStep;
-            break;
-          case kbDown:
-            to = v + ArStep;
-            break;
-          case kbPgUp:
-            to = v - PgStep;
-            break;
-          case kbPgDn:
-            to = v + PgStep;
-            break;
-          case kbCtrlPgUp:
-            to = Min;
-            break;
-          case kbCtrlPgDn:
-            to = Max;
-            break;
-          default:
-            return;
-        }
-      } else {
-        switch (event.KeyDown.KeyCode) {
-          case kbLeft:
-            to = v - ArStep;
-            break;
-          case kbRight:
-            to = v + ArStep;
-            break;
-          case kbCtrlLeft:
-            to = v - PgStep;
-            break;
-          case kbCtrlRight:
-            to = v + PgStep;
-            break;
-          case kbHome:
-            to = Min;
-            break;
-          case kbEnd:
-            to = Max;
-            break;
-          default:
-            return;
-        }
-      }
-      MoveTo(to);
+      const int64_t targets[6] = {v - ArStep, v + ArStep, v - PgStep, v + PgStep, Min, Max};
+      MoveTo(targets[key - std::begin(keys)]);
       ClearEvent(event);
       break;
     }

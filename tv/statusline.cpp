@@ -115,12 +115,7 @@ void TStatusLine::HandleEvent(TEvent& event) {
         DrawWith(p);
       } while (MouseEvent(event, evMouseMove));
       DrawWith(nullptr);
-      if (p && CommandEnabled(p->Command)) {
-        TEvent e;
-        e.What = evCommand;
-        e.Message.Command = p->Command;
-        PutEvent(e);
-      }
+      if (p && CommandEnabled(p->Command)) PostCommand(p->Command);
       ClearEvent(event);
       break;
     }

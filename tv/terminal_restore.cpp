@@ -68,14 +68,19 @@ void SetAction(int sig, void (*handler)(int), bool blockAll) {
   sigaction(sig, &sa, nullptr);
 }
 
-// Ends with the signal's default action, so the parent sees how the program died.
-[[noreturn]] void DieBy(int sig) {
+// Delivers `sig` again with its default action; the handler running for it blocks it.
+void RaiseWithDefaultAction(int sig) {
   SetAction(sig, SIG_DFL, false);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+}
+
+// Ends with the signal's default action, so the parent sees how the program died.
+[[noreturn]] void DieBy(int sig) {
+  RaiseWithDefaultAction(sig);
   _exit(128 + sig);
 }
 
@@ -89,12 +94,7 @@ void OnStop(int sig) {
   const bool wasInScreen = g.inScreen.load();
   TTerminalSignals::LeaveScreenNow();
   // Stop for real with the default action, then take this handler back once continued.
-  SetAction(sig, SIG_DFL, false);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  RaiseWithDefaultAction(sig);
   SetAction(sig, OnStop, false);
   if (wasInScreen) {
     g.resume = true;

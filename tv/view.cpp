@@ -73,12 +73,13 @@ void TView::CalcBounds(TRect& bounds, TPoint delta) {
   if (GrowMode & gfGrowHiX) grow(bounds.b.x, Owner->Size.x, delta.x);
   if (GrowMode & gfGrowLoY) grow(bounds.a.y, Owner->Size.y, delta.y);
   if (GrowMode & gfGrowHiY) grow(bounds.b.y, Owner->Size.y, delta.y);
+  FitSizeLimits(bounds);
+}
+
+void TView::FitSizeLimits(TRect& bounds) {
   TPoint minSize, maxSize;
   SizeLimits(minSize, maxSize);
-  bounds.b.x =
-      bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minSize.x, std::max(minSize.x, maxSize.x));
-  bounds.b.y =
-      bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minSize.y, std::max(minSize.y, maxSize.y));
+  bounds.b = bounds.a + ClampSize(bounds.b - bounds.a, minSize, maxSize);
 }
 
 void TView::SizeLimits(TPoint& min, TPoint& max) {
@@ -125,12 +126,7 @@ void TView::SetBounds(const TRect& bounds) {
 }
 
 void TView::Locate(TRect& bounds) {
-  TPoint minSize, maxSize;
-  SizeLimits(minSize, maxSize);
-  bounds.b.x =
-      bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minSize.x, std::max(minSize.x, maxSize.x));
-  bounds.b.y =
-      bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minSize.y, std::max(minSize.y, maxSize.y));
+  FitSizeLimits(bounds);
   const TRect old = ShadowedBounds();
   if (bounds == GetBounds()) return;
   ChangeBounds(bounds);
@@ -251,6 +247,14 @@ void TView::GetEvent(TEvent& event) {
     TProgram::Application->GetEvent(event);
   else
     event.What = evNothing;
+}
+
+void TView::PostCommand(uint16_t command, void* infoPtr) {
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = command;
+  e.Message.InfoPtr = infoPtr;
+  PutEvent(e);
 }
 
 void TView::PutEvent(const TEvent& event) {

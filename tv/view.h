@@ -167,6 +167,8 @@ class TView {
   void ClearEvent(TEvent& event);
   void GetEvent(TEvent& event);
   void PutEvent(const TEvent& event);
+  // Queues a command event, to be handled after the current one.
+  void PostCommand(uint16_t command, void* infoPtr = nullptr);
   bool MouseEvent(TEvent& event, uint16_t mask);
   void KeyEvent(TEvent& event);
   // Moves or resizes with mouse (`event` a mouse-down) or keyboard (`event` a command).
@@ -194,6 +196,9 @@ class TView {
   uint16_t EventMask = evMouseDown | evKeyDown | evCommand;
 
  private:
+  // Keeps the size of `bounds` within SizeLimits; the origin stays.
+  void FitSizeLimits(TRect& bounds);
+
   static TCommandSet curCommandSet_;
   // A Draw that causes another DrawView of the same view (a scroller's limits pulling its
   // position back) is followed by one more Draw instead of recursing.

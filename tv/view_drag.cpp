@@ -7,8 +7,7 @@ namespace {
 
 void MoveGrow(TView* v, TPoint p, TPoint s, const TRect& limits, TPoint minSize, TPoint maxSize,
               uint8_t mode) {
-  s.x = std::min(std::max(s.x, minSize.x), std::max(minSize.x, maxSize.x));
-  s.y = std::min(std::max(s.y, minSize.y), std::max(minSize.y, maxSize.y));
+  s = ClampSize(s, minSize, maxSize);
   // Keep at least one cell of the view inside the limits.
   p.x = std::min(std::max(p.x, limits.a.x - s.x + 1), limits.b.x - 1);
   p.y = std::min(std::max(p.y, limits.a.y - s.y + 1), limits.b.y - 1);

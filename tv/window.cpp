@@ -73,10 +73,7 @@ void TWindow::HandleEvent(TEvent& event) {
             ClearEvent(event);
             if (State & sfModal) {
               // A modal window closes as if cancelled.
-              TEvent cancel;
-              cancel.What = evCommand;
-              cancel.Message.Command = cmCancel;
-              PutEvent(cancel);
+              PostCommand(cmCancel);
             } else {
               Close();  // may delete this
             }

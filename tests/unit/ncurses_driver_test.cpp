@@ -80,6 +80,13 @@ class PtyDriverTest : public testing::Test {
   static void Put(TScreenBuffer& screen, int x, int y, std::string_view cp437, uint8_t attr) {
     for (char c : cp437) screen.At(x++, y) = {static_cast<uint8_t>(c), attr};
   }
+  // A blank 80 x 25 picture with `cp437` at (x, y).
+  static TScreenBuffer Picture(int x, int y, std::string_view cp437, uint8_t attr) {
+    TScreenBuffer screen;
+    screen.Resize(80, 25);
+    Put(screen, x, y, cp437, attr);
+    return screen;
+  }
 
   int master_ = -1;
   int slave_ = -1;
@@ -100,9 +107,8 @@ TEST_F(PtyDriverTest, ShowsGlyphsThenSendsOnlyWhatChanged) {
   EXPECT_EQ(driver_->ScreenSize(), (TPoint{80, 25}));
   EXPECT_TRUE(driver_->HasColors());
 
-  TScreenBuffer screen;
-  screen.Resize(80, 25);
-  Put(screen, 0, 0, "\xC9\xCD\x01\x7F\x1B", 0x1F);  // frame corner, line, ☺, ⌂, ←
+  TScreenBuffer screen =
+      Picture(0, 0, "\xC9\xCD\x01\x7F\x1B", 0x1F);  // frame corner, line, ☺, ⌂, ←
   Put(screen, 10, 5, "Balance", 0x70);
   driver_->Flush(screen);
   const std::string first = Received();
@@ -144,10 +150,7 @@ TEST_F(PtyDriverTest, ColoursFollowTheTerminal) {
     unsetenv("NO_COLOR");
     Received();
     EXPECT_EQ(driver_->HasColors(), c.hasColors) << c.term;
-    TScreenBuffer screen;
-    screen.Resize(80, 25);
-    Put(screen, 3, 3, "Ok", c.attr);
-    driver_->Flush(screen);
+    driver_->Flush(Picture(3, 3, "Ok", c.attr));
     const std::string out = Received();
     EXPECT_TRUE(Contains(out, c.expected))
         << c.term << " " << int{c.attr} << ": " << testing::PrintToString(out);
@@ -174,10 +177,7 @@ TEST_F(PtyDriverTest, CursorShownOnlyWhereAsked) {
 
 TEST_F(PtyDriverTest, RestoreLeavesTheTerminalAsFoundAndResumeTakesItBack) {
   Start();
-  TScreenBuffer screen;
-  screen.Resize(80, 25);
-  Put(screen, 0, 0, "Hello", 0x1E);
-  driver_->Flush(screen);
+  driver_->Flush(Picture(0, 0, "Hello", 0x1E));
   Received();
   termios during{};
   tcgetattr(slave_, &during);
@@ -253,9 +253,7 @@ TEST_F(PtyDriverTest, KeysAndMouseFromTheTerminal) {
 TEST_F(PtyDriverTest, ResizeAtAnyTimeToAnySize) {
   Start();
   Received();
-  TScreenBuffer screen;
-  screen.Resize(80, 25);
-  Put(screen, 70, 20, "corner", 0x1F);
+  TScreenBuffer screen = Picture(70, 20, "corner", 0x1F);
   driver_->Flush(screen);
   Received();
 
@@ -292,9 +290,7 @@ class PtySignalTest : public PtyDriverTest {
       close(ready[0]);
       dup2(slave_, STDERR_FILENO);  // error reports land on the terminal too
       TNcursesDriver driver(slave_, slave_, "xterm-256color");
-      TScreenBuffer screen;
-      screen.Resize(80, 25);
-      Put(screen, 0, 0, "child", 0x1F);
+      const TScreenBuffer screen = Picture(0, 0, "child", 0x1F);
       driver.Flush(screen);
       if (write(ready[1], "r", 1) != 1) _exit(2);
       for (;;) {

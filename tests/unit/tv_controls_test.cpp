@@ -322,6 +322,11 @@ class RadioButtonsTest : public TvTest {
     dialog_->GetData(rec);
     return std::get<uint16_t>(rec.at(0));
   }
+  void SetValue(uint16_t value) {
+    TTransferRecord rec{value};
+    size_t pos = 0;
+    dialog_->SetData(rec, pos);
+  }
   std::unique_ptr<TDialog> dialog_;
   TRadioButtons* radio_ = nullptr;
 };
@@ -361,9 +366,7 @@ TEST_F(RadioButtonsTest, ArrowsSpaceAndHotLettersSelect) {
 }
 
 TEST_F(RadioButtonsTest, ClickSelectsAndDataRoundTrips) {
-  TTransferRecord rec{uint16_t{4}};
-  size_t pos = 0;
-  dialog_->SetData(rec, pos);
+  SetValue(4);
   EXPECT_EQ(radio_->Value, 4);
   Script().Then([&] {
     const TPoint p = At(radio_, 2, 1);  // "Write Check"
@@ -374,9 +377,7 @@ TEST_F(RadioButtonsTest, ClickSelectsAndDataRoundTrips) {
 }
 
 TEST_F(RadioButtonsTest, OutOfRangeValueMarksNothingAndStaysSafe) {
-  TTransferRecord rec{uint16_t{999}};
-  size_t pos = 0;
-  dialog_->SetData(rec, pos);
+  SetValue(999);
   Script()
       .Then([&] {
         const TPoint o = At(radio_, 0, 0);

@@ -77,6 +77,10 @@ TEST_F(FileDialogTest, ListsMatchingFilesWithoutCaseAndSubdirectories) {
         EXPECT_GE(Screen().Find("Cancel").y, 0);
         EXPECT_GE(Screen().Find("Budget.Ckb").y, 0);
         EXPECT_GE(Screen().Find(dir_ + "/*.CKB").y, 0) << Screen().Dump();
+        // Opening shows the wildcard in the name line, not the list's first entry.
+        EXPECT_EQ(d->FileName->Data, "*.CKB");
+        const TPoint n = At(d->FileName, 1, 0);
+        EXPECT_EQ(Screen().Text(n.x, n.y, 5), "*.CKB") << Screen().Dump();
       })
       .Key(kbEsc);
   EXPECT_EQ(Exec(d.get()), cmCancel);

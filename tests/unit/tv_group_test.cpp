@@ -31,6 +31,18 @@ class Recorder : public TView {
   std::vector<std::string>& log_;
 };
 
+// A group of recorders that share one log.
+struct RecordingGroup {
+  explicit RecordingGroup(const TRect& bounds) : g(bounds) {}
+  Recorder* Add(const TRect& r, std::string name, uint16_t options) {
+    auto* v = new Recorder(r, std::move(name), log, options);
+    g.Insert(v);
+    return v;
+  }
+  std::vector<std::string> log;
+  TGroup g;  // after the log: its recorders go first
+};
+
 struct RoutingCase {
   const char* clearer;  // the view that consumes the event, or ""
   std::vector<std::string> expected;
@@ -39,15 +51,11 @@ struct RoutingCase {
 class GroupRouting : public ::testing::TestWithParam<RoutingCase> {};
 
 TEST_P(GroupRouting, KeysGoPreThenFocusedThenPost) {
-  std::vector<std::string> log;
-  TGroup g(TRect(0, 0, 20, 5));
-  auto* pre = new Recorder(TRect(0, 0, 5, 1), "pre", log, ofPreProcess);
-  auto* post = new Recorder(TRect(5, 0, 10, 1), "post", log, ofPostProcess);
-  auto* focused = new Recorder(TRect(10, 0, 15, 1), "focused", log, ofSelectable);
-  g.Insert(pre);
-  g.Insert(post);
-  g.Insert(focused);
-  ASSERT_EQ(g.Current, focused);
+  RecordingGroup rg(TRect(0, 0, 20, 5));
+  auto* pre = rg.Add(TRect(0, 0, 5, 1), "pre", ofPreProcess);
+  auto* post = rg.Add(TRect(5, 0, 10, 1), "post", ofPostProcess);
+  auto* focused = rg.Add(TRect(10, 0, 15, 1), "focused", ofSelectable);
+  ASSERT_EQ(rg.g.Current, focused);
   pre->clears = GetParam().clearer == std::string("pre");
   focused->clears = GetParam().clearer == std::string("focused");
   post->clears = GetParam().clearer == std::string("post");
@@ -55,8 +63,8 @@ TEST_P(GroupRouting, KeysGoPreThenFocusedThenPost) {
   TEvent e;
   e.What = evKeyDown;
   e.KeyDown.KeyCode = kbDown;
-  g.HandleEvent(e);
-  EXPECT_EQ(log, GetParam().expected);
+  rg.g.HandleEvent(e);
+  EXPECT_EQ(rg.log, GetParam().expected);
   EXPECT_EQ(e.What == evNothing, GetParam().clearer[0] != 0);
 }
 
@@ -68,38 +76,32 @@ INSTANTIATE_TEST_SUITE_P(
                       RoutingCase{"post", {"pre:pre", "focused:focused", "post:post"}}));
 
 TEST(GroupEvents, MouseGoesToFrontmostVisibleViewUnderPointer) {
-  std::vector<std::string> log;
-  TGroup g(TRect(0, 0, 20, 5));
-  g.SetState(sfSelected, true);  // a click on an unselected group only selects it
-  auto* back = new Recorder(TRect(0, 0, 10, 3), "back", log, 0);
-  auto* front = new Recorder(TRect(5, 0, 15, 3), "front", log, 0);
-  g.Insert(back);
-  g.Insert(front);
+  RecordingGroup rg(TRect(0, 0, 20, 5));
+  rg.g.SetState(sfSelected, true);  // a click on an unselected group only selects it
+  rg.Add(TRect(0, 0, 10, 3), "back", 0);
+  auto* front = rg.Add(TRect(5, 0, 15, 3), "front", 0);
   auto click = [&](int x) {
     TEvent e;
     e.What = evMouseDown;
     e.Mouse.Where = {x, 1};
-    g.HandleEvent(e);
+    rg.g.HandleEvent(e);
   };
   click(7);   // both under the pointer
   click(2);   // only the back one
   click(18);  // nobody
   front->Hide();
   click(7);
-  EXPECT_EQ(log, (std::vector<std::string>{"front:focused", "back:focused", "back:focused"}));
+  EXPECT_EQ(rg.log, (std::vector<std::string>{"front:focused", "back:focused", "back:focused"}));
 }
 
 TEST(GroupEvents, BroadcastReachesEveryChildAndMessageReportsTheHandler) {
-  std::vector<std::string> log;
-  TGroup g(TRect(0, 0, 20, 5));
-  auto* a = new Recorder(TRect(0, 0, 5, 1), "a", log, 0);
-  auto* b = new Recorder(TRect(5, 0, 10, 1), "b", log, 0);
-  g.Insert(a);
-  g.Insert(b);
-  EXPECT_EQ(Message(&g, evBroadcast, 999, nullptr), nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"a:focused", "b:focused"}));  // insertion order
+  RecordingGroup rg(TRect(0, 0, 20, 5));
+  rg.Add(TRect(0, 0, 5, 1), "a", 0);
+  auto* b = rg.Add(TRect(5, 0, 10, 1), "b", 0);
+  EXPECT_EQ(Message(&rg.g, evBroadcast, 999, nullptr), nullptr);
+  EXPECT_EQ(rg.log, (std::vector<std::string>{"a:focused", "b:focused"}));  // insertion order
   b->clears = true;
-  EXPECT_EQ(Message(&g, evBroadcast, 999, nullptr), b);
+  EXPECT_EQ(Message(&rg.g, evBroadcast, 999, nullptr), b);
 }
 
 TEST(GroupOwnership, InsertTakesRemoveGivesBackDestructorDeletes) {
@@ -117,15 +119,12 @@ TEST(GroupOwnership, InsertTakesRemoveGivesBackDestructorDeletes) {
 }
 
 TEST(GroupOwnership, TabOrderIsInsertionOrderAndDataTooFollowsIt) {
-  std::vector<std::string> log;
-  TGroup g(TRect(0, 0, 30, 5));
+  RecordingGroup rg(TRect(0, 0, 30, 5));
+  TGroup& g = rg.g;
   g.SetState(sfSelected | sfFocused, true);
-  auto* a = new Recorder(TRect(0, 0, 5, 1), "a", log, ofSelectable);
-  auto* b = new Recorder(TRect(5, 0, 10, 1), "b", log, ofSelectable);
-  auto* c = new Recorder(TRect(10, 0, 15, 1), "c", log, ofSelectable);
-  g.Insert(a);
-  g.Insert(b);
-  g.Insert(c);
+  auto* a = rg.Add(TRect(0, 0, 5, 1), "a", ofSelectable);
+  auto* b = rg.Add(TRect(5, 0, 10, 1), "b", ofSelectable);
+  auto* c = rg.Add(TRect(10, 0, 15, 1), "c", ofSelectable);
   EXPECT_EQ(g.Current, c);  // the last inserted
   g.FocusNext(false);
   EXPECT_EQ(g.Current, a);  // Tab wraps to the first inserted
