@@ -96,6 +96,8 @@ TCardListWindow::TCardListWindow(const TRect& bounds, TCardFile* cardFile)
   Options = ofSelectable | ofPreProcess;
   GrowMode = 0;
   Flags = 0;
+  // Widened to show the cents, the list would cast its shadow on the buttons beside it.
+  State &= ~sfShadow;
   TScrollBar* bar = StandardScrollBar(sbVertical | sbHandleKeyboard);
   TRect interior = GetExtent();
   interior.Grow(-1, -1);
