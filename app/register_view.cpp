@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/message_boxes.h"
+#include "common/convert.h"
 #include "tv/desktop.h"
 #include "tv/program.h"
 
@@ -80,4 +81,20 @@ void TRegisterView::DeleteFocusedRecord() {
 void TRegisterView::RedrawAll() {
   DrawView();
   TProgram::DeskTop->Redraw();
+}
+
+void AppendRegisterColumns(std::string& line, uint16_t year, uint16_t month, uint16_t day,
+                           std::string_view description, Real48 amount, Real48 running) {
+  line += '|';
+  line += IntStr(month, 2);
+  line += '/';
+  line += IntStr(day, 2);
+  line += '/';
+  line += IntStr(year, 4);
+  line += '|';
+  line += FitWidth(description, 20);
+  line += "| $";
+  line += AmountStr(amount, 9);
+  line += "| $";
+  line += AmountStr(running, 9);
 }

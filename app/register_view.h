@@ -5,7 +5,9 @@
 // records, its line text and its commands.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "common/real48.h"
 #include "tv/scrollbar.h"
 
 class TRegisterView : public TScroller {
@@ -47,3 +49,8 @@ class TRegisterView : public TScroller {
   const TCommandSet registerCommands_;
   const TCommandSet recordCommands_;
 };
+
+// The columns both registers end with: "|", the date (month/day/year), "|", the description
+// cut or padded to 20, "| $", the amount and "| $", the running value, each in 9 columns.
+void AppendRegisterColumns(std::string& line, uint16_t year, uint16_t month, uint16_t day,
+                           std::string_view description, Real48 amount, Real48 running);

@@ -92,18 +92,8 @@ std::string TCardTransView::FormatLine(const TCardTransRec& rec) {
     line += '|';
   }
   line += CardTransTypeName(rec.TransType);
-  line += '|';
-  line += IntStr(rec.Month, 2);
-  line += '/';
-  line += IntStr(rec.Day, 2);
-  line += '/';
-  line += IntStr(rec.Year, 4);
-  line += '|';
-  line += FitWidth(rec.Description.View(), 20);
-  line += "| $";
-  line += AmountStr(rec.Amount, 9);
-  line += "| $";
-  line += AmountStr(rec.Running, 9);
+  AppendRegisterColumns(line, rec.Year, rec.Month, rec.Day, rec.Description.View(), rec.Amount,
+                        rec.Running);
   if (haveCard) line += card.CreditLimit.IsZero() ? " Balance" : " Available";
   return line;
 }

@@ -50,18 +50,8 @@ std::string TCheckRegisterView::FormatLine(const TCheckRec& rec) {
   line += rec.CheckNum == 0 ? std::string(4, ' ') : IntStr(rec.CheckNum, 4);
   line += '|';
   line += CheckTypeName(rec.TransType);
-  line += '|';
-  line += IntStr(rec.Month, 2);
-  line += '/';
-  line += IntStr(rec.Day, 2);
-  line += '/';
-  line += IntStr(rec.Year, 4);
-  line += '|';
-  line += FitWidth(rec.Description.View(), 20);
-  line += "| $";
-  line += AmountStr(rec.Amount, 9);
-  line += "| $";
-  line += AmountStr(rec.Balance, 9);
+  AppendRegisterColumns(line, rec.Year, rec.Month, rec.Day, rec.Description.View(), rec.Amount,
+                        rec.Balance);
   line += ' ';
   if (rec.Paid != 0) line += "Paid";
   return line;
