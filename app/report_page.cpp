@@ -6,13 +6,29 @@
 #include "sys/printer.h"
 
 namespace {
-constexpr int kLastLine = 65;
 constexpr int kFirstBodyLine = 8;
 constexpr int kRuleWidth = 80;
 }  // namespace
 
 void TPrinterSink::Line(std::string_view cp437) {
   sys::Lpt1().WriteLine(cp437);
+}
+
+char* TPrinterSink::BeginLine(std::size_t maxBytes) {
+  return sys::Lpt1().BeginLine(maxBytes);
+}
+
+void TPrinterSink::EndLine(const char* end) {
+  sys::Lpt1().EndLine(end);
+}
+
+char* TLineSink::BeginLine(std::size_t maxBytes) {
+  building_.resize(maxBytes);
+  return building_.data();
+}
+
+void TLineSink::EndLine(const char* end) {
+  Line(std::string_view(building_.data(), static_cast<std::size_t>(end - building_.data())));
 }
 
 void TPrinterSink::Flush() {
@@ -64,9 +80,7 @@ void TReportPage::PrintHeadingBody(std::string_view columnHeader) {
   LineNo = kFirstBodyLine;
 }
 
-void TReportPage::CountLine(std::string_view repeatedHeader) {
-  ++LineNo;
-  if (LineNo < kLastLine) return;
+void TReportPage::NextPage(std::string_view repeatedHeader) {
   for (int i = 0; i < 3; ++i) sink_.Line("");
   PrintHeadingBody(repeatedHeader);
 }

@@ -2,6 +2,7 @@
 // What the three reports share on paper: where their lines go, the banner, the heading and
 // the page line counter of the date-range reports, and the date range with its test. No
 // screen here, so reports can be built and checked as plain lines.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,14 +13,24 @@ class TLineSink {
  public:
   virtual ~TLineSink() = default;
   virtual void Line(std::string_view cp437) = 0;
+  // A line built in place: BeginLine gives room for `maxBytes` bytes, EndLine takes the end
+  // of what was written there. The printer lets lines be built in its own buffer; other
+  // sinks take them through Line.
+  virtual char* BeginLine(std::size_t maxBytes);
+  virtual void EndLine(const char* end);
   // Called once at the end of each report: everything written must be out after it.
   virtual void Flush() {}
+
+ private:
+  std::string building_;
 };
 
 // Lines to the printer channel LPT1.
 class TPrinterSink : public TLineSink {
  public:
   void Line(std::string_view cp437) override;
+  char* BeginLine(std::size_t maxBytes) override;
+  void EndLine(const char* end) override;
   void Flush() override;
 };
 
@@ -76,14 +87,19 @@ class TReportPage {
 
   void PrintHeading(std::string_view columnHeader);  // LineNo := 8
   // After each record line: at line 65 three empty lines and the heading again.
-  void CountLine(std::string_view repeatedHeader);
+  void CountLine(std::string_view repeatedHeader) {
+    if (++LineNo >= kLastLine) NextPage(repeatedHeader);
+  }
   // Empty lines up to line 65, then everything is flushed out.
   void FinishReport();
 
   // The number of the page line printed next.
   int LineNo = 8;
 
+  static constexpr int kLastLine = 65;
+
  private:
+  void NextPage(std::string_view repeatedHeader);
   void PrintHeadingBody(std::string_view columnHeader);
 
   TPrinterSink printer_;

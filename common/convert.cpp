@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/convert_fields.h"
+
 namespace {
 
 bool IsDigit(char c) {
@@ -57,32 +59,6 @@ void AppendPadded(std::string& out, char* buf, char* first, char* end, int width
 
 // Blanks a number's buffer holds in front of its text.
 constexpr std::size_t kPadRoom = 32;
-
-// "00" to "99": two digits per division.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// Writes the decimal digits of `n` backwards, ending just before `end`; returns the first.
-char* Digits(uint64_t n, char* end) {
-  while (n >= 100) {
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
-    n /= 100;
-  }
-  if (n >= 10) {
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * n], 2);
-  } else {
-    *--end = static_cast<char>('0' + n);
-  }
-  return end;
-}
 
 }  // namespace
 
@@ -142,7 +118,7 @@ void AppendInt(std::string& out, int64_t value, int width) {
   char* const end = buf + sizeof buf;
   const uint64_t magnitude =
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  char* first = Digits(magnitude, end);
+  char* first = PutDigitsBackwards(magnitude, end);
   if (value < 0) *--first = '-';
   AppendPadded(out, buf, first, end, width);
 }
@@ -157,22 +133,14 @@ namespace {
 
 // The text of an amount whose cents fit 64 bits, written backwards ending just before `end`
 // (room for 22 characters); returns the first, or nullptr for any other value.
+// Reports and views format many amounts; integer digits avoid printf's big-number path.
 char* SmallAmountText(double value, char* end) {
-  // Cents rounded half away from zero on the exact value: p + err is exactly |value| * 100.
-  const double x = std::fabs(value);
-  const double p = x * 100.0;
-  if (!(p < 18446744073709551616.0)) return nullptr;  // 2^64, infinity and NaN
-  // A significand of at most 40 bits (every Real48 amount) times 100 fits the double's 53:
-  // the product is exact and the fused multiply-add (a library call here) can be skipped.
-  const bool exact = (std::bit_cast<uint64_t>(x) & 0x1FFF) == 0;
-  const double err = exact ? 0.0 : std::fma(x, 100.0, -p);
-  // Reports and views format many amounts; integer digits avoid printf's big-number path.
-  auto c = static_cast<uint64_t>(p);  // the floor, p being positive
-  if ((p - static_cast<double>(c) - 0.5) + err >= 0.0) ++c;
+  uint64_t c = 0;
+  if (!SmallAmountCents(value, c)) return nullptr;
   char* first = end - 2;
-  std::memcpy(first, &kDigitPairs[2 * (c % 100)], 2);
+  std::memcpy(first, &convert_detail::kDigitPairs[2 * (c % 100)], 2);
   *--first = '.';
-  first = Digits(c / 100, first);
+  first = PutDigitsBackwards(c / 100, first);
   if (value < 0.0) *--first = '-';
   return first;
 }
@@ -218,7 +186,7 @@ char* PutInt(char* out, int64_t value, int width) {
   char* const end = buf + sizeof buf;
   const uint64_t magnitude =
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  char* first = Digits(magnitude, end);
+  char* first = PutDigitsBackwards(magnitude, end);
   if (value < 0) *--first = '-';
   return PutPadded(out, std::string_view(first, static_cast<std::size_t>(end - first)), width);
 }

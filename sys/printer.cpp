@@ -2,11 +2,18 @@
 
 #include <fcntl.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "sys/cp437.h"
 #include "sys/file_ops.h"
@@ -19,11 +26,22 @@ namespace {
 
 constexpr uint64_t kEachByte = 0x0101010101010101;
 
-// True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8. Eight bytes
-// at a time: report lines are long and nearly all plain.
+// True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8. Report lines
+// are long and nearly all plain, so they are tested 16 and then 8 bytes at a time.
 bool IsPlainAscii(std::string_view s) {
   const char* p = s.data();
   const char* const end = p + s.size();
+  bool plain = true;
+#if defined(__SSE2__)
+  // As signed bytes the range is above 0x1F and below 0x7F; bytes from 0x80 are negative.
+  __m128i inside = _mm_set1_epi8(-1);
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    inside = _mm_and_si128(inside, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)),
+                                                 _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F))));
+  }
+  plain = _mm_movemask_epi8(inside) == 0xFFFF;
+#endif
   uint64_t outside = 0;  // the top bit of a byte is set for a byte outside the range
   for (; end - p >= 8; p += 8) {
     uint64_t w;
@@ -32,7 +50,7 @@ bool IsPlainAscii(std::string_view s) {
     // 0x7E: adding 1 sets the top bit (0xFF carries on, but has the top bit already).
     outside |= ((w - 0x20 * kEachByte) & ~w) | (w + kEachByte) | w;
   }
-  bool plain = (outside & 0x80 * kEachByte) == 0;
+  plain &= (outside & 0x80 * kEachByte) == 0;
   for (; p != end; ++p) plain &= static_cast<unsigned char>(*p - 0x20) <= 0x5E;
   return plain;
 }
@@ -59,50 +77,75 @@ const std::array<Utf8Glyph, 256>& Utf8Glyphs() {
   return table;
 }
 
-// Appends the UTF-8 of CP437 `text` to `out`.
-void AppendUtf8Of(std::string& out, std::string_view text) {
+// Writes the UTF-8 of CP437 `text` at `out`, which has room for three bytes per character;
+// returns the end.
+char* PutUtf8Of(char* out, std::string_view text) {
   const auto& glyphs = Utf8Glyphs();
-  const std::size_t at = out.size();
-  out.resize(at + 3 * text.size());
-  char* p = out.data() + at;
   for (const char c : text) {
     const Utf8Glyph& g = glyphs[static_cast<unsigned char>(c)];
-    std::memcpy(p, g.bytes, sizeof g.bytes);
-    p += g.size;
+    std::memcpy(out, g.bytes, sizeof g.bytes);
+    out += g.size;
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  return out;
 }
+
+// The UTF-8 of a CP437 byte takes at most this many bytes.
+constexpr std::size_t kMaxUtf8PerByte = 3;
+constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
 Printer::~Printer() {
   // Every report flushes at its end, so this only matters for a run cut short; there is no
   // one left to ask, so a failure here just loses the rest.
-  if (!buffer_.empty() && (fd_ >= 0 || TryOpen() == 0)) TryWrite();
+  if (size_ != 0 && (fd_ >= 0 || TryOpen() == 0)) TryWrite();
   CloseQuietly();
 }
 
 void Printer::Bind(std::string path) {
-  if (!buffer_.empty()) Flush();
+  if (size_ != 0) Flush();
   CloseQuietly();
   path_ = std::move(path);
 }
 
-void Printer::WriteLine(std::string_view cp437) {
-  if (buffer_.capacity() < kBlockSize + 256) buffer_.reserve(2 * kBlockSize);
+void Printer::Reserve(std::size_t bytes) {
+  if (capacity_ - size_ >= bytes) return;
+  const std::size_t capacity = std::max(2 * kBlockSize, 2 * (size_ + bytes));
+  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
+  buffer_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+char* Printer::BeginLine(std::size_t maxBytes) {
+  // Room for the line as UTF-8 too, so that it can be converted where it stands.
+  Reserve(kMaxUtf8PerByte * maxBytes + kLineEnd.size());
+  return buffer_.get() + size_;
+}
+
+void Printer::EndLine(const char* end) {
+  char* const line = buffer_.get() + size_;
+  const std::string_view cp437(line, static_cast<std::size_t>(end - line));
+  char* p = const_cast<char*>(end);
   // Report lines are nearly all plain ASCII, which is its own UTF-8.
-  if (IsPlainAscii(cp437)) {
-    buffer_.append(cp437);
-  } else {
-    AppendUtf8Of(buffer_, cp437);
+  if (!IsPlainAscii(cp437)) {
+    const std::string copy(cp437);  // the UTF-8 is longer than what it is made from
+    p = PutUtf8Of(line, copy);
   }
-  buffer_.append("\r\n");
-  if (buffer_.size() >= kBlockSize) Flush();
+  std::memcpy(p, kLineEnd.data(), kLineEnd.size());
+  size_ = static_cast<std::size_t>(p + kLineEnd.size() - buffer_.get());
+  if (size_ >= kBlockSize) Flush();
+}
+
+void Printer::WriteLine(std::string_view cp437) {
+  char* const line = BeginLine(cp437.size());
+  if (!cp437.empty()) std::memcpy(line, cp437.data(), cp437.size());
+  EndLine(line + cp437.size());
 }
 
 void Printer::Flush() {
-  if (buffer_.size() == written_) {
-    buffer_.clear();
+  if (size_ == written_) {
+    size_ = 0;
     written_ = 0;
     return;
   }
@@ -117,7 +160,7 @@ void Printer::Flush() {
     if (err == 0) break;
     Fault(err, kDeviceWriteFault, "write");
   }
-  buffer_.clear();
+  size_ = 0;
   written_ = 0;
 }
 
@@ -129,12 +172,11 @@ int Printer::TryOpen() {
 }
 
 int Printer::TryWrite() {
-  while (written_ < buffer_.size()) {
+  while (written_ < size_) {
     // The file is opened for appending, so the kernel puts every block at its end.
     const off_t end = Ops().FileSize(fd_);
     if (end < 0) return errno != 0 ? errno : EIO;
-    const ssize_t put =
-        Ops().PWrite(fd_, buffer_.data() + written_, buffer_.size() - written_, end);
+    const ssize_t put = Ops().PWrite(fd_, buffer_.get() + written_, size_ - written_, end);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return errno != 0 ? errno : EIO;
     if (put == 0) return ENOSPC;

@@ -4,7 +4,9 @@
 // Lines are collected and written in large blocks; Flush writes what is pending. A failed
 // open or write asks the registered fault handler (the framework's Retry/Cancel prompt);
 // Retry tries again, Cancel ends the program with a run-time error.
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,14 +37,21 @@ class Printer {
 
   // Queues one line (CP437 bytes, no line end); writes a block when enough is pending.
   void WriteLine(std::string_view cp437);
+  // The same for a line built in place, which saves copying it: BeginLine gives room for
+  // `maxBytes` CP437 bytes, the line is written there, and EndLine, given its end, queues
+  // it. Nothing else may touch the channel in between.
+  char* BeginLine(std::size_t maxBytes);
+  void EndLine(const char* end);
   // Writes everything pending. Returns only once it is all written.
   void Flush();
-  std::size_t Pending() const { return buffer_.size(); }
+  std::size_t Pending() const { return size_; }
 
   // Pending bytes above which WriteLine writes a block.
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
  private:
+  // Makes room for `bytes` more after what is pending.
+  void Reserve(std::size_t bytes);
   // Both return 0 or the errno of the failure.
   int TryOpen();
   int TryWrite();
@@ -52,8 +61,12 @@ class Printer {
 
   std::string path_;
   int fd_ = -1;
-  std::string buffer_;
-  std::size_t written_ = 0;  // bytes of buffer_ already out (a partial write)
+  // Not a std::string: lines are built straight into it, and growing a string would first
+  // fill the room with zeros.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;      // bytes pending in buffer_
+  std::size_t capacity_ = 0;  // bytes buffer_ holds
+  std::size_t written_ = 0;   // bytes of buffer_ already out (a partial write)
   PrinterFaultHandler handler_;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "checkbook/checkbook_report_text.h"
+#include "common/convert.h"
 #include "report_records.h"
 
 namespace {
@@ -57,6 +58,58 @@ TEST(CheckbookReportLine, PaidLineIs80AndUnpaid78Columns) {
   TCheckRec rec = Check(1, 1, 1992, 1, 1, "x", 1, 1, false);
   rec.Paid = 0x80;
   EXPECT_EQ(CheckbookReportLine(rec).back(), '*');
+}
+
+// The extremes of every field: each column is what the general text functions give for it.
+TEST(CheckbookReportLine, ExtremeFieldsMatchTheGeneralTexts) {
+  const uint8_t maxBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+  const uint8_t minBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::vector<TCheckRec> recs = {
+      Check(65535, 65535, 65535, -32768, 65535, "Twenty chars \x82\xC4\xB0 xx", -0.004, 0.005,
+            true),
+      Check(0, 0, 0, 32767, 7, "", 9999999.99, -99999999.99, false),
+      Check(10, 100, 10000, 9999, 0, "a", 1e15, -1e15, true),
+      Check(9, 99, 999, -1, 3, "1234567890123456789", 0.125, -0.125, false),
+  };
+  recs[1].Amount = Real48::Decode(maxBytes);
+  recs[1].Balance = Real48::Decode(minBytes);
+  for (const TCheckRec& r : recs) {
+    std::string expected = IntStr(r.Month, 2) + "/" + IntStr(r.Day, 2) + "/" + IntStr(r.Year, 4);
+    expected += r.CheckNum != 0 ? "|" + IntStr(r.CheckNum, 4) + "| " : "|    | ";
+    expected += RightAlign(CheckTypeReportName(r.TransType), 11) + " | ";
+    expected += RightAlign(r.Description.View(), 20) + "| $" + AmountStr(r.Amount, 10);
+    expected += "| $" + AmountStr(r.Balance, 10) + (r.Paid != 0 ? "| *" : "|");
+    EXPECT_EQ(CheckbookReportLine(r), expected);
+  }
+}
+
+// Every date of a small grid around the range's ends is picked exactly when InDateRange
+// says so, each field deciding only when the ones before it are equal.
+TEST(CheckbookReport, PicksTheDatesInDateRangePicks) {
+  const TDateRange ranges[] = {Range("3", "15", "1992", "5", "10", "1993"),
+                               Range("3", "15", "1992", "3", "15", "1992"),
+                               Range("5", "1", "1993", "1", "1", "1992"),  // empty
+                               Range("", "", "", "", "", "")};
+  std::vector<TCheckRec> recs;
+  for (const uint16_t y : {0, 1991, 1992, 1993, 1994, 9999, 65535}) {
+    for (const uint16_t m : {0, 3, 4, 5, 13, 65535}) {
+      for (const uint16_t d : {0, 1, 10, 14, 15, 16, 32, 65535}) {
+        recs.push_back(Check(m, d, y, 1, 1, "x", -1, 1, false));
+      }
+    }
+  }
+  for (const TDateRange& range : ranges) {
+    std::vector<std::string> expected;
+    for (const TCheckRec& r : recs) {
+      if (InDateRange(r.Year, r.Month, r.Day, range)) expected.push_back(CheckbookReportLine(r));
+    }
+    std::vector<std::string> picked;
+    for (const std::string& line : CheckbookReportLines(recs, range, "HOME.CKB")) {
+      if (line.find("| $") != std::string::npos) picked.push_back(line);  // a record's line
+    }
+    EXPECT_EQ(picked, expected);
+  }
+  EXPECT_FALSE(recs.empty());
 }
 
 TEST(CheckbookReport, SelectsByDateInFileOrder) {

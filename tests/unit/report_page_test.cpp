@@ -140,6 +140,17 @@ std::vector<std::string> Empty(int n) {
   return std::vector<std::string>(static_cast<std::size_t>(n));
 }
 
+// A sink that only takes whole lines gets a line built in place through Line.
+TEST(LineSink, LineBuiltInPlaceReachesLine) {
+  TLineList list;
+  for (const std::string_view text : {"first line", "", "a longer second line \xB0"}) {
+    char* at = list.BeginLine(text.size() + 8);
+    for (const char c : text) *at++ = c;
+    list.EndLine(at);
+  }
+  EXPECT_EQ(list.Lines, (std::vector<std::string>{"first line", "", "a longer second line \xB0"}));
+}
+
 TEST(ReportPage, BannerIsTheProgramName) {
   EXPECT_EQ(BannerLine(), "                         tallywick Personal Bookkeeping");
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,33 @@ TEST_F(PrinterTest, LinesEndWithCrLfAndAreWrittenAsUtf8) {
   lpt1_.WriteLine("Caf\x82 \xC4\xC4 \xB0 \x01");
   lpt1_.Flush();
   EXPECT_EQ(file_.Contents(), "plain\r\n\r\nCaf\u00e9 \u2500\u2500 \u2591 \u263A\r\n");
+}
+
+// A line built in the channel's own buffer goes out as WriteLine would send it, code page
+// conversion included, among lines written the usual way.
+TEST_F(PrinterTest, LinesBuiltInPlaceAreWrittenLikeAnyOther) {
+  const std::string lines[] = {"before", "", "Caf\x82 \xC4\xC4 " + std::string(40, 'x'), "after"};
+  std::string expected;
+  for (const std::string& line : lines) {
+    char* at = lpt1_.BeginLine(line.size() + 10);
+    std::memcpy(at, line.data(), line.size());
+    lpt1_.EndLine(at + line.size());
+    lpt1_.WriteLine(line);
+    expected += sys::Cp437ToUtf8(line) + "\r\n" + sys::Cp437ToUtf8(line) + "\r\n";
+  }
+  lpt1_.Flush();
+  EXPECT_EQ(file_.Contents(), expected);
+}
+
+// A line longer than a whole block, far beyond what is kept pending, still goes out whole.
+TEST_F(PrinterTest, LineLongerThanABlockIsWrittenWhole) {
+  std::string big(3 * sys::Printer::kBlockSize, '\xB0');
+  big[5] = 'a';
+  lpt1_.WriteLine("first");
+  lpt1_.WriteLine(big);
+  lpt1_.WriteLine("last");
+  lpt1_.Flush();
+  EXPECT_EQ(file_.Contents(), "first\r\n" + sys::Cp437ToUtf8(big) + "\r\nlast\r\n");
 }
 
 // Every byte, placed at every position of an 8-byte group and in the tail: lines of plain

@@ -1,0 +1,147 @@
+#pragma once
+// Number and text fields written into a line buffer that has room to spare, for reports that
+// format a few fields per line over thousands of lines. Each writer may scribble on up to
+// kFieldSlack bytes past the end it returns, which the next field or the line end covers;
+// this lets blanks and short texts go in as fixed-size stores instead of calls to memset
+// and memcpy. The texts are exactly those of PutInt, PutAmount and PutRight.
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "common/convert.h"
+#include "common/real48.h"
+
+// Bytes past a field's end that a writer may overwrite.
+inline constexpr std::size_t kFieldSlack = 64;
+// Widths up to this are written with the fixed-size stores; wider ones take the plain path.
+inline constexpr int kMaxFastWidth = 32;
+
+namespace convert_detail {
+
+inline constexpr char kBlanks[kMaxFastWidth + 1] = "                                ";
+
+// "00" to "99": two digits per division.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline constexpr uint64_t kPowersOf10[] = {1,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000,
+                                           10000000000000000,
+                                           100000000000000000,
+                                           1000000000000000000,
+                                           10000000000000000000u};
+
+// Without a loop: log10 estimated from the bit count (1233 / 4096 is just above log10(2)),
+// then corrected by one comparison.
+inline int DigitCount(uint64_t n) {
+  const int guess = (std::bit_width(n | 1) * 1233) >> 12;  // 0..19
+  return guess + 1 - ((n | 1) < kPowersOf10[guess] ? 1 : 0);
+}
+
+// Fills the first kMaxFastWidth bytes at `out` with blanks.
+inline void Blanks(char* out) {
+  std::memcpy(out, kBlanks, kMaxFastWidth);
+}
+
+}  // namespace convert_detail
+
+// Writes the decimal digits of `n` backwards, ending just before `end`; returns the first.
+inline char* PutDigitsBackwards(uint64_t n, char* end) {
+  using convert_detail::kDigitPairs;
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * n], 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+// The cents of |value| rounded half away from zero on the exact value, when they fit 64
+// bits; false for any other value (larger, infinite or NaN).
+inline bool SmallAmountCents(double value, uint64_t& cents) {
+  // p + err is exactly |value| * 100.
+  const double x = std::fabs(value);
+  const double p = x * 100.0;
+  if (!(p < 18446744073709551616.0)) return false;  // 2^64, infinity and NaN
+  // A significand of at most 40 bits (every Real48 amount) times 100 fits the double's 53:
+  // the product is exact and the fused multiply-add (a library call here) can be skipped.
+  const bool exact = (std::bit_cast<uint64_t>(x) & 0x1FFF) == 0;
+  const double err = exact ? 0.0 : std::fma(x, 100.0, -p);
+  auto c = static_cast<uint64_t>(p);  // the floor, p being positive
+  if ((p - static_cast<double>(c) - 0.5) + err >= 0.0) ++c;
+  cents = c;
+  return true;
+}
+
+// PutInt's text.
+inline char* PutIntField(char* out, int64_t value, int width) {
+  if (width > kMaxFastWidth) return PutInt(out, value, width);
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const int len = convert_detail::DigitCount(magnitude) + (value < 0 ? 1 : 0);
+  convert_detail::Blanks(out);
+  char* const end = out + (len < width ? width : len);
+  char* const first = PutDigitsBackwards(magnitude, end);
+  if (value < 0) first[-1] = '-';
+  return end;
+}
+
+// PutAmount's text.
+inline char* PutAmountField(char* out, Real48 amount, int width) {
+  const double value = amount.ToDouble();
+  uint64_t cents = 0;
+  if (width > kMaxFastWidth || !SmallAmountCents(value, cents)) {
+    return PutAmount(out, amount, width);
+  }
+  const uint64_t whole = cents / 100;
+  const int len = convert_detail::DigitCount(whole) + 3 + (value < 0.0 ? 1 : 0);
+  convert_detail::Blanks(out);
+  char* const end = out + (len < width ? width : len);
+  std::memcpy(end - 2, &convert_detail::kDigitPairs[2 * (cents % 100)], 2);
+  end[-3] = '.';
+  char* const first = PutDigitsBackwards(whole, end - 3);
+  if (value < 0.0) first[-1] = '-';
+  return end;
+}
+
+// `len` bytes of `data` right-aligned in `width` columns, kept whole when longer, for a text of at
+// most N bytes read from `data`, which holds N readable bytes (such as the characters of a
+// ShortString<N>).
+template <std::size_t N>
+inline char* PutRightField(char* out, const char* data, std::size_t len, int width) {
+  static_assert(N <= kFieldSlack, "the fixed copy may reach past the field by N bytes");
+  if (width > kMaxFastWidth) {
+    for (int pad = width - static_cast<int>(len); pad > 0; --pad) *out++ = ' ';
+    std::memcpy(out, data, len);
+    return out + len;
+  }
+  const int pad = width - static_cast<int>(len);
+  convert_detail::Blanks(out);
+  char* const first = pad > 0 ? out + pad : out;
+  std::memcpy(first, data, N);
+  return first + len;
+}

@@ -1,0 +1,107 @@
+// The field writers for lines built with room to spare: the same texts as PutInt, PutAmount
+// and PutRight, and nothing written outside the field and the slack after it.
+#include "common/convert_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/report_page.h"
+
+namespace {
+
+// A field written in the middle of a guarded buffer: the bytes before it must stay as they
+// were, and so must those beyond kFieldSlack after its end.
+class GuardedField {
+ public:
+  GuardedField() { std::memset(buf_, kGuard, sizeof buf_); }
+  char* Out() { return buf_ + kBefore; }
+  // The text from Out() to `end`, after checking the guards.
+  std::string Text(const char* end) {
+    for (std::size_t i = 0; i < kBefore; ++i) EXPECT_EQ(buf_[i], kGuard) << "before, at " << i;
+    const auto after = static_cast<std::size_t>(end - buf_) + kFieldSlack;
+    for (std::size_t i = after; i < sizeof buf_; ++i)
+      EXPECT_EQ(buf_[i], kGuard) << "after, at " << i;
+    return std::string(static_cast<const char*>(Out()), end);
+  }
+
+ private:
+  static constexpr char kGuard = '#';
+  static constexpr std::size_t kBefore = 16;
+  char buf_[kBefore + 64 + kMaxAmountChars + kFieldSlack + 16];
+};
+
+const int kWidths[] = {-3, 0, 1, 2, 4, 10, 11, 31, 32, 33, 60};
+
+TEST(PutIntField, WritesPutIntsTextAtEveryDigitCount) {
+  std::vector<int64_t> values = {0, INT64_MAX, INT64_MIN, INT64_MIN + 1, 65535, -32768};
+  // Both sides of every power of ten, where the digit count changes.
+  for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10) {
+    for (const int64_t v : {p - 1, p, p + 1, 10 * p - 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (const int64_t v : values) {
+    for (const int w : kWidths) {
+      GuardedField field;
+      char ref[kMaxIntChars + 64];
+      const char* const refEnd = PutInt(ref, v, w);
+      const std::string expected(static_cast<const char*>(ref), refEnd);
+      EXPECT_EQ(field.Text(PutIntField(field.Out(), v, w)), expected) << v << " in " << w;
+    }
+  }
+}
+
+TEST(PutAmountField, WritesPutAmountsText) {
+  const uint8_t maxBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+  const uint8_t minBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::vector<Real48> amounts = {Real48(),
+                                 Real48::FromDouble(0.125),
+                                 Real48::FromDouble(-0.004),
+                                 Real48::FromDouble(0.05),
+                                 Real48::FromDouble(-1234.5),
+                                 Real48::FromDouble(2.675),
+                                 Real48::FromDouble(1.8e17),  // cents just above 2^64
+                                 Real48::FromDouble(1.8e16),
+                                 Real48::Decode(maxBytes),
+                                 Real48::Decode(minBytes)};
+  // Whole parts on both sides of every power of ten.
+  for (double p = 1; p <= 1e15; p *= 10) {
+    for (const double v : {p - 0.01, p, p + 0.5}) {
+      amounts.push_back(Real48::FromDouble(v));
+      amounts.push_back(Real48::FromDouble(-v));
+    }
+  }
+  for (const Real48 v : amounts) {
+    for (const int w : kWidths) {
+      GuardedField field;
+      char ref[kMaxAmountChars + 64];
+      const char* const refEnd = PutAmount(ref, v, w);
+      const std::string expected(static_cast<const char*>(ref), refEnd);
+      EXPECT_EQ(field.Text(PutAmountField(field.Out(), v, w)), expected)
+          << v.ToDouble() << " in " << w;
+    }
+  }
+}
+
+TEST(PutRightField, WritesPutRightsText) {
+  // The source holds N readable bytes whatever the length, as a ShortString's do.
+  char source[20];
+  std::memcpy(source, "Payee with 20 chars!", sizeof source);
+  for (std::size_t len = 0; len <= sizeof source; ++len) {
+    for (const int w : kWidths) {
+      GuardedField field;
+      const std::string_view text(source, len);
+      const std::string expected = RightAlign(text, w);
+      EXPECT_EQ(field.Text(PutRightField<sizeof source>(field.Out(), source, len, w)), expected)
+          << len << " in " << w;
+    }
+  }
+}
+
+}  // namespace
