@@ -1,7 +1,7 @@
 # Entry points. CMake + Ninja do the work underneath.
 #   make          release binaries build/tallywick and build/upgrade
 #   make run      build and start tallywick from its run folder (data beside it)
-#   make test     sanitizer build of everything, all tests, fuzz runs
+#   make test     sanitizer build of everything, all tests, a clang build, fuzz runs
 #   make bench    release benchmarks
 #   make install  copy both programs into PREFIX (data lives beside them)
 
@@ -23,6 +23,10 @@ build/build.ninja:
 build-test/build.ninja:
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
 
+# Every target must also compile with clang; the sanitizer tree runs the tests.
+build-clang/build.ninja:
+	CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug
+
 build-fuzz/build.ninja:
 	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_FUZZ=ON
 
@@ -32,8 +36,9 @@ run: all
 	@echo "tallywick runs from $(RUN_DIR); its books are in $(RUN_DIR)/CHKFILES"
 	@cd "$(RUN_DIR)" && ./tallywick
 
-test: deps all build-test/build.ninja build-fuzz/build.ninja
+test: deps all build-test/build.ninja build-clang/build.ninja build-fuzz/build.ninja
 	ninja -C build-test -j $(JOBS)
+	ninja -C build-clang -j $(JOBS)
 	ninja -C build-fuzz -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 	cd build-fuzz && ctest --output-on-failure
@@ -48,4 +53,4 @@ install: all
 	@echo "Installed into $(PREFIX); data will live in $(PREFIX)/CHKFILES"
 
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-clang build-fuzz
