@@ -56,12 +56,34 @@ inline int DigitCount(uint64_t n) {
   return guess + 1 - ((n | 1) < kPowersOf10[guess] ? 1 : 0);
 }
 
+// DigitCount for values below 10000.
+inline int SmallDigitCount(uint32_t n) {
+  return 1 + (n >= 10 ? 1 : 0) + (n >= 100 ? 1 : 0) + (n >= 1000 ? 1 : 0);
+}
+
 // Fills the first kMaxFastWidth bytes at `out` with blanks.
 inline void Blanks(char* out) {
   std::memcpy(out, kBlanks, kMaxFastWidth);
 }
 
 }  // namespace convert_detail
+
+// The same for a value that fits 32 bits, whose divisions are cheaper.
+inline char* PutDigitsBackwards32(uint32_t n, char* end) {
+  using convert_detail::kDigitPairs;
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * n], 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
 
 // Writes the decimal digits of `n` backwards, ending just before `end`; returns the first.
 inline char* PutDigitsBackwards(uint64_t n, char* end) {
@@ -99,6 +121,29 @@ inline bool SmallAmountCents(double value, uint64_t& cents) {
 
 // PutInt's text.
 inline char* PutIntField(char* out, int64_t value, int width) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Dates and check numbers: at most four digits in at most four columns. The digits go
+    // into the top half of a word whose bottom half is blanks, leading zeros are blanked,
+    // and the last `len` bytes are stored at once.
+    if (value >= 0 && value < 10000 && width <= 4) {
+      using convert_detail::kDigitPairs;
+      const auto v = static_cast<uint32_t>(value);
+      const int digits = convert_detail::SmallDigitCount(v);
+      const int len = digits < width ? width : digits;
+      // Built in registers: two small stores read back as one word would stall the load.
+      uint16_t high;
+      uint16_t low;
+      std::memcpy(&high, &kDigitPairs[2 * (v / 100)], 2);
+      std::memcpy(&low, &kDigitPairs[2 * (v % 100)], 2);
+      uint32_t d = uint32_t{low} << 16 | high;  // the four digits, the first in the lowest byte
+      const uint32_t zeros = (uint32_t{1} << (8 * (4 - digits))) - 1;  // bytes to blank
+      d = (d & ~zeros) | (0x20202020u & zeros);
+      const uint64_t word = uint64_t{d} << 32 | 0x20202020u;
+      const uint64_t text = word >> (8 * (8 - len));
+      std::memcpy(out, &text, sizeof text);
+      return out + len;
+    }
+  }
   if (width > kMaxFastWidth) return PutInt(out, value, width);
   const uint64_t magnitude =
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
@@ -110,9 +155,33 @@ inline char* PutIntField(char* out, int64_t value, int width) {
   return end;
 }
 
+// The cents of |value| as SmallAmountCents gives them, for the common amounts whose cents fit
+// 32 bits and whose product by 100 is exact; false for any other value.
+inline bool SmallAmountCents32(double value, uint32_t& cents) {
+  const double x = std::fabs(value);
+  const double p = x * 100.0;
+  // Below 2^32 - 1, so that rounding up still fits; NaN fails the test too.
+  if (!(p < 4294967295.0) || (std::bit_cast<uint64_t>(x) & 0x1FFF) != 0) return false;
+  auto c = static_cast<uint32_t>(p);
+  if (p - static_cast<double>(c) >= 0.5) ++c;
+  cents = c;
+  return true;
+}
+
 // PutAmount's text.
 inline char* PutAmountField(char* out, Real48 amount, int width) {
   const double value = amount.ToDouble();
+  if (uint32_t cents32 = 0; width <= kMaxFastWidth && SmallAmountCents32(value, cents32)) {
+    const uint32_t whole = cents32 / 100;
+    const int len = convert_detail::DigitCount(whole) + 3 + (value < 0.0 ? 1 : 0);
+    convert_detail::Blanks(out);
+    char* const end = out + (len < width ? width : len);
+    std::memcpy(end - 2, &convert_detail::kDigitPairs[2 * (cents32 % 100)], 2);
+    end[-3] = '.';
+    char* const first = PutDigitsBackwards32(whole, end - 3);
+    if (value < 0.0) first[-1] = '-';
+    return end;
+  }
   uint64_t cents = 0;
   if (width > kMaxFastWidth || !SmallAmountCents(value, cents)) {
     return PutAmount(out, amount, width);

@@ -60,16 +60,16 @@ TEST(PutIntField, WritesPutIntsTextAtEveryDigitCount) {
 TEST(PutAmountField, WritesPutAmountsText) {
   const uint8_t maxBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
   const uint8_t minBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  std::vector<Real48> amounts = {Real48(),
-                                 Real48::FromDouble(0.125),
-                                 Real48::FromDouble(-0.004),
-                                 Real48::FromDouble(0.05),
-                                 Real48::FromDouble(-1234.5),
-                                 Real48::FromDouble(2.675),
-                                 Real48::FromDouble(1.8e17),  // cents just above 2^64
-                                 Real48::FromDouble(1.8e16),
-                                 Real48::Decode(maxBytes),
-                                 Real48::Decode(minBytes)};
+  std::vector<Real48> amounts = {
+      Real48(), Real48::FromDouble(0.125), Real48::FromDouble(-0.004), Real48::FromDouble(0.05),
+      Real48::FromDouble(-1234.5), Real48::FromDouble(2.675),
+      Real48::FromDouble(1.8e17),  // cents just above 2^64
+      Real48::FromDouble(1.8e16),
+      // Cents on both sides of 2^32, where the 32-bit path ends.
+      Real48::FromDouble(42949672.94), Real48::FromDouble(42949672.945),
+      Real48::FromDouble(42949672.95), Real48::FromDouble(-42949672.955),
+      Real48::FromDouble(42949672.96), Real48::FromDouble(42949672.97), Real48::FromDouble(0.005),
+      Real48::FromDouble(-999.995), Real48::Decode(maxBytes), Real48::Decode(minBytes)};
   // Whole parts on both sides of every power of ten.
   for (double p = 1; p <= 1e15; p *= 10) {
     for (const double v : {p - 0.01, p, p + 0.5}) {
