@@ -6,6 +6,7 @@
 // and memcpy. The texts are exactly those of PutInt, PutAmount and PutRight.
 #include <bit>
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,25 +69,10 @@ inline void Blanks(char* out) {
 
 }  // namespace convert_detail
 
-// The same for a value that fits 32 bits, whose divisions are cheaper.
-inline char* PutDigitsBackwards32(uint32_t n, char* end) {
-  using convert_detail::kDigitPairs;
-  while (n >= 100) {
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
-    n /= 100;
-  }
-  if (n >= 10) {
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * n], 2);
-  } else {
-    *--end = static_cast<char>('0' + n);
-  }
-  return end;
-}
-
 // Writes the decimal digits of `n` backwards, ending just before `end`; returns the first.
-inline char* PutDigitsBackwards(uint64_t n, char* end) {
+// Called with a 32-bit value where one fits, since its divisions are cheaper.
+template <std::unsigned_integral UInt>
+inline char* PutDigitsBackwards(UInt n, char* end) {
   using convert_detail::kDigitPairs;
   while (n >= 100) {
     end -= 2;
@@ -178,7 +164,7 @@ inline char* PutAmountField(char* out, Real48 amount, int width) {
     char* const end = out + (len < width ? width : len);
     std::memcpy(end - 2, &convert_detail::kDigitPairs[2 * (cents32 % 100)], 2);
     end[-3] = '.';
-    char* const first = PutDigitsBackwards32(whole, end - 3);
+    char* const first = PutDigitsBackwards(whole, end - 3);
     if (value < 0.0) first[-1] = '-';
     return end;
   }
