@@ -1,6 +1,8 @@
 #include "sys/dos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -90,6 +92,29 @@ long long FileSize(const std::string& path) {
   const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
   ::close(fd);
   return ok ? static_cast<long long>(st.st_size) : -1;
+}
+
+std::string ResolveNameIgnoringCase(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;
+  const std::size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return path;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return path;
+  std::string match;
+  int matches = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, base.c_str()) == 0) {
+      match = e->d_name;
+      ++matches;
+    }
+  }
+  ::closedir(d);
+  if (matches != 1) return path;
+  return slash == std::string::npos ? match : path.substr(0, slash + 1) + match;
 }
 
 }  // namespace sys

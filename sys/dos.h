@@ -14,5 +14,9 @@ int DeleteFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
 // Size in bytes of a file, or -1 when it cannot be opened.
 long long FileSize(const std::string& path);
+// The path as a DOS user means it: unchanged when it exists as typed; otherwise, when
+// exactly one entry of its directory has the same name ignoring ASCII case, that entry's
+// path (`home.ckb` finds `HOME.CKB`); else unchanged, so the caller meets "not found".
+std::string ResolveNameIgnoringCase(const std::string& path);
 
 }  // namespace sys

@@ -52,6 +52,29 @@ TEST(DosServices, DirectoriesFilesAndSizes) {
   ASSERT_EQ(sys::ChDir(start), 0);
 }
 
+TEST(DosServices, NamesResolveIgnoringCaseOnlyWhenOneFileMatches) {
+  ScratchDir dir;
+  dir.WriteBytes("HOME.CKB", {});
+  dir.WriteBytes("Twin.ckb", {});
+  dir.WriteBytes("TWIN.CKB", {});
+  const struct {
+    std::string typed, expected;
+  } cases[] = {
+      {"HOME.CKB", "HOME.CKB"},                            // exists as typed
+      {"home.ckb", "HOME.CKB"},                            // one look-alike
+      {"Home.Ckb", "HOME.CKB"}, {"twin.ckb", "twin.ckb"},  // two look-alikes: none is chosen
+      {"Twin.ckb", "Twin.ckb"}, {"none.ckb", "none.ckb"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sys::ResolveNameIgnoringCase(dir.File(c.typed)), dir.File(c.expected)) << c.typed;
+  }
+  // A bare name is looked up in the current directory.
+  const std::string start = sys::GetCurDir();
+  ASSERT_EQ(sys::ChDir(dir.Path()), 0);
+  EXPECT_EQ(sys::ResolveNameIgnoringCase("home.ckb"), "HOME.CKB");
+  ASSERT_EQ(sys::ChDir(start), 0);
+}
+
 TEST(IOResult, FetchingClearsIt) {
   sys::SetIOResult(5);
   EXPECT_EQ(sys::FetchIOResult(), 5);
