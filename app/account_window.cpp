@@ -4,7 +4,7 @@
 #include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
 #include "common/globals.h"
-#include "tv/scrollbar.h"
+#include "tv/controls/scroll_bar.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tv/window.h"
+#include "tv/windows/window.h"
 
 class TScroller;
 

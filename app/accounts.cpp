@@ -7,9 +7,9 @@
 #include "common/globals.h"
 #include "data/card_file.h"
 #include "sys/io_result.h"
-#include "tv/desktop.h"
-#include "tv/filedialog.h"
-#include "tv/msgbox.h"
+#include "tv/dialogs/file_dialog.h"
+#include "tv/dialogs/message_box.h"
+#include "tv/windows/desktop.h"
 
 namespace {
 

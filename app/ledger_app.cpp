@@ -1,11 +1,11 @@
 #include "app/ledger_app.h"
 
-#include "app/commands.h"
 #include "common/globals.h"
 #include "sys/dos.h"
 #include "sys/io_result.h"
-#include "tv/desktop.h"
-#include "tv/msgbox.h"
+#include "tv/dialogs/message_box.h"
+#include "tv/windows/desktop.h"
+#include "ui/commands.h"
 
 TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move(driver)) {
   InitProgram();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tv/program.h"
+#include "tv/program/program.h"
 
 // Account kinds.
 enum : uint8_t { akCardTrans = 0, akCheckbook = 1 };

@@ -2,9 +2,9 @@
 #include <memory>
 
 #include "app/ledger_app.h"
-#include "app/report_print.h"
 #include "common/globals.h"
-#include "tv/ncurses_driver.h"
+#include "tv/drivers/ncurses_driver.h"
+#include "ui/report_print.h"
 
 int main() {
   auto driver = std::make_unique<TNcursesDriver>();

@@ -1,11 +1,11 @@
 // The menu bar and the status line: the user's vocabulary of the program.
-#include "tv/menus.h"
+#include "tv/menus/menus.h"
 
 #include <vector>
 
-#include "app/commands.h"
 #include "app/ledger_app.h"
-#include "tv/statusline.h"
+#include "tv/menus/status_line.h"
+#include "ui/commands.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tv/directory_scan.h"
-#include "tv/file_path.h"
-#include "tv/text_layout.h"
+#include "tv/core/text_layout.h"
+#include "tv/dialogs/directory_scan.h"
+#include "tv/dialogs/file_path.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/ledger_app.h"
 #include "common/globals.h"
 #include "data/check_file.h"
-#include "tv/headless_driver.h"
+#include "tv/drivers/headless_driver.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "sys/cp437.h"
-#include "tv/ncurses_driver.h"
+#include "tv/drivers/ncurses_driver.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "tv/desktop.h"
-#include "tv/headless_driver.h"
-#include "tv/program.h"
-#include "tv/scrollbar.h"
-#include "tv/window.h"
+#include "tv/controls/scroll_bar.h"
+#include "tv/drivers/headless_driver.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "tv/windows/window.h"
 
 namespace {
 

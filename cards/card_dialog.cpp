@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/commands.h"
-#include "app/message_boxes.h"
 #include "common/convert.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
-#include "tv/controls.h"
+#include "tv/controls/controls.h"
+#include "ui/commands.h"
+#include "ui/message_boxes.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // highlighted card number.
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
-#include "tv/dialog.h"
-#include "tv/scrollbar.h"
-#include "tv/window.h"
+#include "tv/controls/scroll_bar.h"
+#include "tv/windows/dialog.h"
+#include "tv/windows/window.h"
 
 // Broadcast to the desktop after the card maintenance dialog has closed: the cards may
 // have changed, so registers re-check what their commands allow.

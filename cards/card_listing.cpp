@@ -1,6 +1,6 @@
-#include "app/report_print.h"
 #include "cards/card_dialog.h"
 #include "cards/card_listing_text.h"
+#include "ui/report_print.h"
 
 void TCardDialog::PrintCards() {
   if (!PrinterReady()) return;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/report_page.h"
 #include "data/card_file.h"
+#include "ui/report_page.h"
 
 inline constexpr std::string_view kCardListingTitle =
     "                          Credit Card Listing Output";

@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "app/dialog_fields.h"
-#include "app/message_boxes.h"
 #include "cards/card_dialog.h"
 #include "common/convert.h"
 #include "common/entry_fields.h"
 #include "common/globals.h"
-#include "tv/controls.h"
-#include "tv/desktop.h"
-#include "tv/program.h"
+#include "tv/controls/controls.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "ui/dialog_fields.h"
+#include "ui/message_boxes.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 #include <memory>
 #include <utility>
 
-#include "app/commands.h"
-#include "app/dialog_fields.h"
 #include "cards/card_dialog.h"
 #include "cardtrans/card_trans_view.h"
 #include "common/convert.h"
 #include "common/date.h"
 #include "common/entry_fields.h"
 #include "common/globals.h"
-#include "tv/controls.h"
-#include "tv/desktop.h"
-#include "tv/dialog.h"
-#include "tv/program.h"
+#include "tv/controls/controls.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "tv/windows/dialog.h"
+#include "ui/commands.h"
+#include "ui/dialog_fields.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
-#include "tv/view.h"
+#include "tv/core/view.h"
 
 // The fields of the "Add Transaction" / "Edit Transaction" dialog, in control order.
 struct TCardTransData {

@@ -1,7 +1,7 @@
-#include "app/report_print.h"
 #include "cardtrans/card_trans_report_text.h"
 #include "cardtrans/card_trans_view.h"
-#include "tv/dialog.h"
+#include "tv/windows/dialog.h"
+#include "ui/report_print.h"
 
 void TCardTransView::PrintTransactions() {
   const TDateRange range = SelectDateRange();

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/report_page.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
+#include "ui/report_page.h"
 
 inline constexpr std::string_view kCardTransReportTitle =
     "                          Credit Card Transaction Output";

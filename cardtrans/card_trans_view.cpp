@@ -1,11 +1,11 @@
 #include "cardtrans/card_trans_view.h"
 
-#include "app/commands.h"
-#include "app/message_boxes.h"
 #include "cards/card_dialog.h"
 #include "common/convert.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
+#include "ui/commands.h"
+#include "ui/message_boxes.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // value labelled "Available" or "Balance".
 #include <string>
 
-#include "app/register_view.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
+#include "ui/register_view.h"
 
 class TCardTransView : public TRegisterView {
  public:

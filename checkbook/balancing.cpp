@@ -3,15 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "app/dialog_fields.h"
 #include "checkbook/balancing_rules.h"
 #include "checkbook/check_register_view.h"
 #include "common/convert.h"
-#include "tv/controls.h"
-#include "tv/desktop.h"
-#include "tv/dialog.h"
-#include "tv/msgbox.h"
-#include "tv/program.h"
+#include "tv/controls/controls.h"
+#include "tv/dialogs/message_box.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "tv/windows/dialog.h"
+#include "ui/dialog_fields.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_fields.h"
 #include "checkbook/check_entry_rules.h"
-#include "tv/controls.h"
+#include "tv/controls/controls.h"
+#include "ui/dialog_fields.h"
 
 std::unique_ptr<TDialog> MakeCheckDialog(std::string_view title) {
   auto d = std::make_unique<TDialog>(TRect(15, 2, 65, 17), title);

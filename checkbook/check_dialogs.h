@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "tv/dialog.h"
+#include "tv/windows/dialog.h"
 
 // "Add Check" or "Edit Check": number, amount, date, description and transaction type.
 std::unique_ptr<TDialog> MakeCheckDialog(std::string_view title);

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/message_boxes.h"
 #include "cards/card_dialog.h"
 #include "checkbook/check_dialogs.h"
 #include "checkbook/check_entry_rules.h"
@@ -10,8 +9,9 @@
 #include "common/date.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
-#include "tv/desktop.h"
-#include "tv/program.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "ui/message_boxes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
-#include "tv/view.h"
+#include "tv/core/view.h"
 
 // Transaction types of the check dialog (the radio button index, stored as TransType).
 enum : uint16_t {

@@ -1,10 +1,10 @@
 #include "checkbook/check_register_view.h"
 
-#include "app/commands.h"
-#include "app/message_boxes.h"
 #include "common/convert.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
+#include "ui/commands.h"
+#include "ui/message_boxes.h"
 
 TCommandSet CheckRecordCommands() {
   return {cmEditCheck, cmDeleteCheck, cmBalance, cmTogglePaid, cmPrintCheckbook};

@@ -3,10 +3,10 @@
 // current record highlighted near the middle, and the commands that act on the register.
 #include <string>
 
-#include "app/register_view.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
+#include "ui/register_view.h"
 
 class TCheckRegisterView : public TRegisterView {
  public:

@@ -1,7 +1,7 @@
-#include "app/report_print.h"
 #include "checkbook/check_register_view.h"
 #include "checkbook/checkbook_report_text.h"
-#include "tv/dialog.h"
+#include "tv/windows/dialog.h"
+#include "ui/report_print.h"
 
 void TCheckRegisterView::PrintCheckbook() {
   const TDateRange range = SelectDateRange();

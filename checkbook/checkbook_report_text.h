@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/report_page.h"
 #include "data/check_file.h"
+#include "ui/report_page.h"
 
 inline constexpr std::string_view kCheckbookReportTitle =
     "                         Checkbook Account Output";

@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tv/ncurses_driver.h"
-#include "tv/terminal_keys.h"
-#include "tv/terminal_mouse.h"
+#include "tv/terminal/terminal_keys.h"
+#include "tv/terminal/terminal_mouse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

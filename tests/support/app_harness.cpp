@@ -11,9 +11,9 @@
 #include "common/globals.h"
 #include "sys/cp437.h"
 #include "sys/io_result.h"
-#include "tv/desktop.h"
-#include "tv/dialog.h"
-#include "tv/window.h"
+#include "tv/windows/desktop.h"
+#include "tv/windows/dialog.h"
+#include "tv/windows/window.h"
 
 namespace tw_test {
 

@@ -26,7 +26,7 @@
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "sys/clock.h"
-#include "tv/headless_driver.h"
+#include "tv/drivers/headless_driver.h"
 
 class TLedgerApp;
 class TWindow;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "app/account_window.h"
-#include "app/commands.h"
 #include "cardtrans/card_trans_view.h"
 #include "common/globals.h"
 #include "tests/support/app_harness.h"
-#include "tv/window.h"
+#include "tv/windows/window.h"
+#include "ui/commands.h"
 
 namespace tw_test {
 namespace {

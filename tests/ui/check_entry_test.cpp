@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "checkbook/check_entry_rules.h"
 #include "tests/support/app_harness.h"
-#include "tv/desktop.h"
-#include "tv/dialog.h"
-#include "tv/program.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "tv/windows/dialog.h"
+#include "ui/commands.h"
 
 namespace tw_test {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/commands.h"
 #include "common/convert.h"
 #include "common/globals.h"
 #include "tests/support/app_harness.h"
-#include "tv/desktop.h"
-#include "tv/program.h"
-#include "tv/window.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "tv/windows/window.h"
+#include "ui/commands.h"
 
 namespace tw_test {
 namespace {

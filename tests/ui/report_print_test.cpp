@@ -1,6 +1,6 @@
 // The three reports as a user prints them: the date-range dialog, the printer question, the
 // "Printer Busy" notice, LPT1.TXT in the data directory, and a printer that fails.
-#include "app/report_print.h"
+#include "ui/report_print.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "cards/card_listing_text.h"
 #include "cardtrans/card_trans_report_text.h"
 #include "checkbook/checkbook_report_text.h"
@@ -17,7 +16,8 @@
 #include "sys/file_ops.h"
 #include "sys/printer.h"
 #include "tests/support/app_harness.h"
-#include "tv/program.h"
+#include "tv/program/program.h"
+#include "ui/commands.h"
 
 namespace tw_test {
 namespace {

@@ -6,13 +6,13 @@
 #include <fstream>
 
 #include "app/account_window.h"
-#include "app/commands.h"
 #include "app/ledger_app.h"
 #include "common/globals.h"
 #include "tests/support/app_harness.h"
-#include "tv/desktop.h"
-#include "tv/program.h"
-#include "tv/window.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "tv/windows/window.h"
+#include "ui/commands.h"
 
 namespace tw_test {
 namespace {

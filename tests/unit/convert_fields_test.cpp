@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/report_page.h"
+#include "ui/report_page.h"
 
 namespace {
 

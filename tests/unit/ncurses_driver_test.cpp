@@ -1,6 +1,6 @@
 // The ncurses driver on a pseudo-terminal: what reaches the terminal, and what the
 // terminal's bytes become.
-#include "tv/ncurses_driver.h"
+#include "tv/drivers/ncurses_driver.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

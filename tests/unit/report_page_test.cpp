@@ -1,6 +1,6 @@
 // The shared report services that need no screen: the date range from the dialog's texts,
 // the date test, the notice text and the page layout of the date-range reports.
-#include "app/report_page.h"
+#include "ui/report_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
-#include "tv/terminal_keys.h"
+#include "tv/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tv/event.h"
-#include "tv/ncurses_driver.h"
-#include "tv/terminal_mouse.h"
+#include "tv/core/event.h"
+#include "tv/terminal/terminal_mouse.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tv/controls.h"
-#include "tv/dialog.h"
+#include "tv/controls/controls.h"
+#include "tv/windows/dialog.h"
 #include "tv_test_app.h"
 
 namespace {

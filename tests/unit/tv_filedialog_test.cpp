@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tv/file_input_line.h"
-#include "tv/file_list.h"
-#include "tv/filedialog.h"
+#include "tv/dialogs/file_dialog.h"
+#include "tv/dialogs/file_input_line.h"
+#include "tv/dialogs/file_list.h"
 #include "tv_test_app.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/unit/tv_harness.h"
-#include "tv/group.h"
+#include "tv/core/group.h"
 
 namespace {
 

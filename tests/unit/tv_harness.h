@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "tv/desktop.h"
-#include "tv/headless_driver.h"
-#include "tv/program.h"
-#include "tv/window.h"
+#include "tv/drivers/headless_driver.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "tv/windows/window.h"
 
 class TvTestApp : public TApplication {
  public:

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "tests/unit/tv_harness.h"
-#include "tv/menus.h"
-#include "tv/statusline.h"
+#include "tv/menus/menus.h"
+#include "tv/menus/status_line.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tv/msgbox.h"
+#include "tv/dialogs/message_box.h"
 #include "tv_test_app.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tests/unit/tv_harness.h"
-#include "tv/menus.h"
-#include "tv/scrollbar.h"
-#include "tv/statusline.h"
+#include "tv/controls/scroll_bar.h"
+#include "tv/menus/menus.h"
+#include "tv/menus/status_line.h"
 
 namespace {
 

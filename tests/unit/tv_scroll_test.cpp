@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/unit/tv_harness.h"
-#include "tv/scrollbar.h"
+#include "tv/controls/scroll_bar.h"
 
 namespace {
 

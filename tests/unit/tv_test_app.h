@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "tv/desktop.h"
-#include "tv/headless_driver.h"
-#include "tv/program.h"
+#include "tv/drivers/headless_driver.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
 #include "tv_harness.h"
 
 namespace tw_test {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tv/file_path.h"
-#include "tv/msgbox.h"
-#include "tv/text_layout.h"
+#include "tv/core/text_layout.h"
+#include "tv/dialogs/file_path.h"
+#include "tv/dialogs/message_box.h"
 
 namespace {
 

@@ -1,0 +1,178 @@
+#include <algorithm>
+
+#include "tv/controls/controls.h"
+#include "tv/core/group.h"
+#include "tv/core/hot_key.h"
+
+namespace {
+
+// 1 normal text, 2 default text, 3 selected text, 4 disabled text,
+// 5 normal hot letter, 6 default hot letter, 7 selected hot letter, 8 shadow.
+constexpr char kButtonPalette[] = "\x0A\x0B\x0C\x0D\x0E\x0E\x0E\x0F";
+
+constexpr uint8_t kShadowTop = 0xDC;     // ▄
+constexpr uint8_t kShadowSide = 0xDB;    // █
+constexpr uint8_t kShadowBottom = 0xDF;  // ▀
+
+}  // namespace
+
+TButton::TButton(const TRect& bounds, std::string_view title, uint16_t command, uint8_t flags)
+    : TView(bounds), Title(title), Command(command), Flags(flags), AmDefault(flags & bfDefault) {
+  Options |= ofSelectable | ofFirstClick | ofPreProcess | ofPostProcess;
+  EventMask |= evBroadcast;
+  if (!CommandEnabled(command)) State |= sfDisabled;
+}
+
+TPalette TButton::GetPalette() const {
+  return TPalette(kButtonPalette, sizeof(kButtonPalette) - 1);
+}
+
+void TButton::Draw() {
+  DrawState(false);
+}
+
+void TButton::DrawState(bool down) {
+  uint16_t face;  // low byte text, high byte hot letter
+  if (GetState(sfDisabled)) {
+    face = GetColor(0x0404);
+  } else if (GetState(sfActive) && GetState(sfSelected)) {
+    face = GetColor(0x0703);
+  } else if (GetState(sfActive) && AmDefault) {
+    face = GetColor(0x0602);
+  } else {
+    face = GetColor(0x0501);
+  }
+  const TAttr shadow = static_cast<TAttr>(GetColor(8));
+  const TAttr text = static_cast<TAttr>(face & 0xFF);
+
+  // The face spans columns 1..width-2; the shadow takes the last column and the last row.
+  // Pressed, the face moves one column right and the shadow disappears.
+  const int right = Size.x - 1;
+  const int titleRow = Size.y / 2 - 1;
+  TDrawBuffer b;
+  for (int y = 0; y + 1 < Size.y; ++y) {
+    b.MoveChar(0, ' ', text, Size.x);
+    b.PutAttribute(0, shadow);
+    int faceStart = 1;
+    if (down) {
+      b.PutAttribute(1, shadow);
+      faceStart = 2;
+    } else {
+      b.PutAttribute(right, shadow);
+      b.PutChar(right, y == 0 ? kShadowTop : kShadowSide);
+    }
+    if (y == titleRow && !Title.empty()) {
+      const int faceWidth = right - 1;
+      int pad = (Flags & bfLeftJust) ? 1 : (faceWidth - CStrLen(Title)) / 2;
+      pad = std::max(pad, 0);
+      b.MoveCStr(faceStart + pad, Title, face);
+    }
+    WriteLine(0, y, Size.x, 1, b);
+  }
+  b.MoveChar(0, ' ', shadow, 2);
+  b.MoveChar(2, down ? ' ' : kShadowBottom, shadow, std::max(Size.x - 2, 0));
+  WriteLine(0, Size.y - 1, Size.x, 1, b);
+}
+
+bool TButton::Enabled() const {
+  return !GetState(sfDisabled) && CommandEnabled(Command);
+}
+
+void TButton::Press() {
+  if (!Enabled()) return;
+  if (Flags & bfBroadcast) {
+    Message(Owner, evBroadcast, Command, this);
+  } else {
+    PostCommand(Command, this);
+  }
+}
+
+void TButton::MakeDefault(bool enable) {
+  if (Flags & bfDefault) return;
+  if (Owner) Message(Owner, evBroadcast, enable ? cmGrabDefault : cmReleaseDefault, this);
+  AmDefault = enable;
+  DrawView();
+}
+
+void TButton::SetState(uint16_t aState, bool enable) {
+  TView::SetState(aState, enable);
+  if (aState & (sfSelected | sfActive)) {
+    if (!enable) {
+      State &= ~sfFocused;
+      MakeDefault(false);
+    }
+    DrawView();
+  }
+  if (aState & sfFocused) MakeDefault(enable);
+}
+
+void TButton::HandleEvent(TEvent& event) {
+  if (event.What == evMouseDown) {
+    if (!Enabled()) {
+      ClearEvent(event);
+      return;
+    }
+  }
+  TView::HandleEvent(event);
+  switch (event.What) {
+    case evMouseDown: {
+      // The face follows the pointer: pressed while over the button, raised outside it.
+      // Releasing over the button presses it.
+      const TRect face(1, 0, Size.x - 1, Size.y - 1);
+      bool down = false;
+      do {
+        const bool inside = face.Contains(MakeLocal(event.Mouse.Where));
+        if (inside != down) {
+          down = inside;
+          DrawState(down);
+        }
+      } while (MouseEvent(event, evMouseMove | evMouseAuto));
+      if (down) DrawState(false);
+      if (face.Contains(MakeLocal(event.Mouse.Where))) Press();
+      ClearEvent(event);
+      break;
+    }
+    case evKeyDown: {
+      const char hot = HotKey(Title);
+      const uint16_t key = event.KeyDown.KeyCode;
+      const bool alt = hot != 0 && key == GetAltCode(hot);
+      const bool plain = Owner && Owner->Phase == phPostProcess && IsPlainHotKey(hot, key);
+      const bool space = GetState(sfFocused) && key == ' ';
+      if (alt || plain || space) {
+        Press();
+        ClearEvent(event);
+      }
+      break;
+    }
+    case evBroadcast:
+      switch (event.Message.Command) {
+        case cmDefault:
+          if (AmDefault && Enabled()) {
+            Press();
+            ClearEvent(event);
+          }
+          break;
+        case cmGrabDefault:
+        case cmReleaseDefault:
+          // The dialog's default button steps back while another button has the focus.
+          if (Flags & bfDefault) {
+            AmDefault = event.Message.Command == cmReleaseDefault;
+            DrawView();
+          }
+          break;
+        case cmCommandSetChanged: {
+          const bool disabled = !CommandEnabled(Command);
+          if (disabled != GetState(sfDisabled)) {
+            SetState(sfDisabled, disabled);
+            DrawView();
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}

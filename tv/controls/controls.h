@@ -1,0 +1,121 @@
+#pragma once
+// Dialog controls.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tv/core/view.h"
+
+enum : uint8_t { bfNormal = 0x00, bfDefault = 0x01, bfLeftJust = 0x02, bfBroadcast = 0x04 };
+
+// Broadcasts between the buttons of a dialog: a focused normal button takes over the
+// default role (Enter presses it) and gives it back when it loses the focus.
+enum : uint16_t { cmGrabDefault = 61, cmReleaseDefault = 62 };
+
+class TButton : public TView {
+ public:
+  TButton(const TRect& bounds, std::string_view title, uint16_t command, uint8_t flags);
+  void Draw() override;  // with shadow; greyed when its command is disabled
+  void HandleEvent(TEvent& event) override;
+  void SetState(uint16_t aState, bool enable) override;
+  TPalette GetPalette() const override;
+  virtual void Press();  // issues Command unless it is disabled
+  void MakeDefault(bool enable);
+  void DrawState(bool down);
+  bool Enabled() const;
+
+  std::string Title;
+  uint16_t Command;
+  uint8_t Flags;
+  bool AmDefault;
+};
+
+// One line of text input of a fixed capacity, scrolled sideways when longer than the view.
+// Gaining the focus selects the whole text, so typing replaces it.
+class TInputLine : public TView {
+ public:
+  TInputLine(const TRect& bounds, int maxLen);
+  void Draw() override;
+  void HandleEvent(TEvent& event) override;
+  void SetState(uint16_t aState, bool enable) override;
+  TPalette GetPalette() const override;
+  void GetData(TTransferRecord& rec) override;                     // one string
+  void SetData(const TTransferRecord& rec, size_t& pos) override;  // cut to MaxLen
+  void SelectAll(bool enable);
+  bool CanScroll(int delta) const;  // delta < 0: text hidden on the left; > 0: on the right
+
+  std::string Data;  // CP437 bytes
+  int MaxLen;
+  int CurPos = 0;
+  int FirstPos = 0;
+  int SelStart = 0;
+  int SelEnd = 0;
+
+ private:
+  int TextWidth() const;
+  void AdjustFirstPos();
+  bool HasSelection() const;
+  void DeleteSelection();
+  void InsertChar(char c);
+  int MouseDelta(const TEvent& event) const;
+};
+
+// Text that names a control; its hot letter (and a click) focuses the linked control.
+class TLabel : public TView {
+ public:
+  TLabel(const TRect& bounds, std::string_view text, TView* link);
+  void Draw() override;
+  void HandleEvent(TEvent& event) override;
+  TPalette GetPalette() const override;
+  std::string Text;
+  TView* Link;  // not owned: a sibling in the same dialog
+  bool Light = false;
+
+ private:
+  void FocusLink(TEvent& event);
+};
+
+// Fixed text: character 3 at the start of a line centres it, character 13 breaks the
+// line, long lines wrap at word boundaries.
+class TStaticText : public TView {
+ public:
+  TStaticText(const TRect& bounds, std::string_view text);
+  void Draw() override;
+  TPalette GetPalette() const override;
+  std::string Text;
+};
+
+class TCluster : public TView {
+ public:
+  TCluster(const TRect& bounds, std::vector<std::string> items);
+  void HandleEvent(TEvent& event) override;  // arrows, hot letters, Space, mouse
+  void SetState(uint16_t aState, bool enable) override;
+  TPalette GetPalette() const override;
+  void GetData(TTransferRecord& rec) override;  // one uint16_t
+  void SetData(const TTransferRecord& rec, size_t& pos) override;
+  virtual bool Mark(int item) = 0;
+  virtual void Press(int item) = 0;
+  virtual void MovedTo(int item) = 0;
+
+  std::vector<std::string> Strings;
+  uint16_t Value = 0;
+  int Sel = 0;
+
+ protected:
+  void DrawBox(std::string_view icon, char marker);
+  int Count() const;
+  int Rows() const;
+  int Column(int item) const;  // first column of an item
+  int Row(int item) const;
+  int FindSel(TPoint local) const;  // item under a point, -1 when none
+  void MoveSel(int item);
+};
+
+class TRadioButtons : public TCluster {
+ public:
+  using TCluster::TCluster;
+  void Draw() override;
+  bool Mark(int item) override;
+  void Press(int item) override;
+  void MovedTo(int item) override;
+};

@@ -1,0 +1,85 @@
+#include "tv/dialogs/directory_scan.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "sys/cp437.h"
+#include "tv/dialogs/file_path.h"
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(Upper(a[i]));
+    const unsigned char y = static_cast<unsigned char>(Upper(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+TFileEntry MakeEntry(const std::string& name, bool isDir, const struct stat& st) {
+  TFileEntry e;
+  e.Name = name;
+  e.IsDir = isDir;
+  e.Shown = sys::Utf8ToCp437(name);
+  if (isDir) e.Shown += '/';
+  e.Size = isDir ? 0 : static_cast<int64_t>(st.st_size);
+  e.Time = st.st_mtime;
+  return e;
+}
+
+}  // namespace
+
+std::vector<TFileEntry> ScanDirectory(const std::string& dir, std::string_view wildCard) {
+  std::vector<TFileEntry> dirs;
+  std::vector<TFileEntry> files;
+  std::unique_ptr<DIR, DirCloser> d(::opendir(dir.c_str()));
+  while (d) {
+    const dirent* ent = ::readdir(d.get());
+    if (!ent) break;
+    const std::string name = ent->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    // Most of a large directory is files of other kinds: skip them without a stat.
+    if (ent->d_type == DT_REG && !WildMatch(wildCard, name)) continue;
+    struct stat st {};
+    const std::string path = ExpandPath(dir, name);
+    bool isDir;
+    if (::stat(path.c_str(), &st) == 0) {
+      isDir = S_ISDIR(st.st_mode);
+    } else {
+      isDir = ent->d_type == DT_DIR;  // a dangling link or a vanished entry
+    }
+    if (isDir) {
+      dirs.push_back(MakeEntry(name, true, st));
+    } else if (WildMatch(wildCard, name)) {
+      files.push_back(MakeEntry(name, false, st));
+    }
+  }
+  auto byName = [](const TFileEntry& a, const TFileEntry& b) { return LessNoCase(a.Name, b.Name); };
+  std::sort(dirs.begin(), dirs.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
+
+  std::vector<TFileEntry> out;
+  out.reserve(dirs.size() + files.size() + 1);
+  if (NormalizePath(dir) != "/") {
+    struct stat st {};
+    ::stat(ExpandPath(dir, "..").c_str(), &st);
+    out.push_back(MakeEntry("..", true, st));
+  }
+  out.insert(out.end(), dirs.begin(), dirs.end());
+  out.insert(out.end(), files.begin(), files.end());
+  return out;
+}

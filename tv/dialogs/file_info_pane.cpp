@@ -1,0 +1,74 @@
+#include "tv/dialogs/file_info_pane.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "sys/cp437.h"
+
+namespace {
+
+constexpr char kInfoPanePalette[] = "\x1E";
+
+// The end of a text that is too wide: the nearer part of a long path matters most.
+std::string Tail(const std::string& s, int width) {
+  if (width <= 0) return {};
+  if (static_cast<int>(s.size()) <= width) return s;
+  if (width <= 2) return s.substr(s.size() - static_cast<size_t>(width));
+  return ".." + s.substr(s.size() - static_cast<size_t>(width - 2));
+}
+
+}  // namespace
+
+std::string FormatFileTime(std::time_t t) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  struct tm tm {};
+  if (!localtime_r(&t, &tm)) return {};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s %2d, %4d  %02d:%02d", kMonths[tm.tm_mon % 12], tm.tm_mday,
+                tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
+  return buf;
+}
+
+TFileInfoPane::TFileInfoPane(const TRect& bounds) : TView(bounds) {
+  EventMask |= evBroadcast;
+}
+
+TPalette TFileInfoPane::GetPalette() const {
+  return TPalette(kInfoPanePalette, sizeof(kInfoPanePalette) - 1);
+}
+
+void TFileInfoPane::Draw() {
+  const TAttr color = static_cast<TAttr>(GetColor(1));
+  const int width = Size.x - 2;
+  TDrawBuffer b;
+  std::string path = sys::Utf8ToCp437(Directory);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += sys::Utf8ToCp437(WildCard);
+  b.MoveChar(0, ' ', color, Size.x);
+  b.MoveStr(1, Tail(path, width), color);
+  WriteLine(0, 0, Size.x, 1, b);
+
+  for (int y = 1; y < Size.y; ++y) {
+    b.MoveChar(0, ' ', color, Size.x);
+    if (y == 1 && HasEntry) {
+      std::string right;
+      if (!Entry.IsDir) right = std::to_string(Entry.Size) + "  ";
+      right += FormatFileTime(Entry.Time);
+      const int rightStart = std::max(Size.x - 1 - static_cast<int>(right.size()), 1);
+      b.MoveStr(1, std::string_view(Entry.Shown).substr(0, std::max(rightStart - 2, 0)), color);
+      b.MoveStr(rightStart, right, color);
+    }
+    WriteLine(0, y, Size.x, 1, b);
+  }
+}
+
+void TFileInfoPane::HandleEvent(TEvent& event) {
+  TView::HandleEvent(event);
+  if (event.What == evBroadcast && event.Message.Command == cmFileFocused &&
+      event.Message.InfoPtr) {
+    Entry = *static_cast<const TFileEntry*>(event.Message.InfoPtr);
+    HasEntry = true;
+    DrawView();
+  }
+}

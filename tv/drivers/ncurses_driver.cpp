@@ -1,0 +1,515 @@
+#include "tv/drivers/ncurses_driver.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "sys/cp437.h"
+#include "sys/run_error.h"
+#include "tv/drivers/terminal_colors.h"
+#include "tv/drivers/terminal_restore.h"
+#include "tv/terminal/terminal_keys.h"
+#include "tv/terminal/terminal_mouse.h"
+
+// After the framework's headers: curses defines many short macros.
+#include <curses.h>
+
+namespace {
+
+// Button presses and releases, drags, SGR coordinates (any width).
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string Capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// ncursesw needs a UTF-8 character type to show the glyphs; a C or POSIX locale gets the
+// UTF-8 variant of C. Only LC_CTYPE changes: numbers and dates are the program's own.
+void UseUtf8CharacterType() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+[[noreturn]] void NoTerminal(const char* why, const char* detail) {
+  std::fprintf(stderr, "%s: %s%s\n", program_invocation_short_name, why, detail);
+  std::exit(1);
+}
+
+// Keys that the terminal description names, for terminals whose sequences the built-in
+// decoding does not know.
+struct CapabilityKey {
+  const char* name;
+  uint16_t key;
+};
+constexpr CapabilityKey kCapabilityKeys[] = {
+    {"kcuu1", kbUp},        {"kcud1", kbDown},     {"kcub1", kbLeft},      {"kcuf1", kbRight},
+    {"khome", kbHome},      {"kend", kbEnd},       {"kpp", kbPgUp},        {"knp", kbPgDn},
+    {"kich1", kbIns},       {"kdch1", kbDel},      {"kcbt", kbShiftTab},   {"kbs", kbBack},
+    {"kent", kbEnter},      {"kUP", kbShiftUp},    {"kDN", kbShiftDown},   {"kLFT", kbShiftLeft},
+    {"kRIT", kbShiftRight}, {"kLFT5", kbCtrlLeft}, {"kRIT5", kbCtrlRight}, {"kHOM5", kbCtrlHome},
+    {"kEND5", kbCtrlEnd},   {"kPRV5", kbCtrlPgUp}, {"kNXT5", kbCtrlPgDn},  {"kf11", kbF11},
+    {"kf12", kbF12},
+};
+
+TNcursesDriver* activeDriver = nullptr;
+
+void RestoreActiveDriver() {
+  if (activeDriver != nullptr) activeDriver->Restore();
+}
+
+}  // namespace
+
+struct TNcursesDriver::Impl {
+  int inFd = -1;
+  int outFd = -1;
+  bool ownsFd = false;  // opened /dev/tty
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  SCREEN* screen = nullptr;
+  termios original{};
+  std::unique_ptr<TTerminalSignals> signals;
+  bool active = false;  // the program's screen is up
+  bool mouse = false;   // the terminal reports the mouse
+
+  TColorMap colors;
+  std::array<wchar_t, 256> glyphs{};
+
+  TKeySequenceTable keys;
+  TMouseTracker mouseTracker;
+  std::string pending;  // bytes read but not yet decoded
+  int64_t lastByteMs = 0;
+  std::deque<TEvent> events;
+
+  // What the terminal shows, as last flushed.
+  std::vector<TScreenCell> shown;
+  int shownWidth = 0;
+  int shownHeight = 0;
+  bool repaintAll = true;    // write every cell at the next flush
+  bool clearScreen = false;  // and have the terminal cleared first
+  int cursorShape = -1;      // last curs_set value
+  TPoint cursorPos;
+  int wantedShape = 0;
+
+  void Open(const char* termType);
+  void Close();
+  void SetUpModes();
+  void SetUpKeys();
+  void SetUpColors();
+  void SetUpGlyphs();
+  void UpdateResetBytes();
+  bool UpdateSize();
+  void Enter();
+  void Put(int x, int y, const TScreenCell& cell);
+  void Repaint();
+  void ApplyCursorBeforeUpdate();
+  void ApplyCursorAfterUpdate();
+  void HandleSignals();
+  void Decode(bool timedOut);
+  [[noreturn]] void TerminalLost();
+};
+
+void TNcursesDriver::Impl::Open(const char* termType) {
+  UseUtf8CharacterType();
+  if (termType == nullptr || *termType == '\0') NoTerminal("TERM is not set", "");
+  if (tcgetattr(outFd, &original) != 0) NoTerminal("not a terminal", "");
+  // Our handlers go in before ncurses starts, so that it keeps its own out.
+  signals = std::make_unique<TTerminalSignals>(outFd, original);
+  const int inDup = fcntl(inFd, F_DUPFD_CLOEXEC, 0);
+  const int outDup = fcntl(outFd, F_DUPFD_CLOEXEC, 0);
+  in = inDup >= 0 ? fdopen(inDup, "r") : nullptr;
+  out = outDup >= 0 ? fdopen(outDup, "w") : nullptr;
+  if (in == nullptr || out == nullptr) NoTerminal("cannot use the terminal: ", strerror(errno));
+  use_tioctl(TRUE);  // the size from the terminal, even if LINES and COLUMNS are exported
+  screen = newterm(termType, out, in);
+  if (screen == nullptr) NoTerminal("unknown terminal type ", termType);
+  set_term(screen);
+  SetUpModes();
+  SetUpKeys();
+  SetUpColors();
+  SetUpGlyphs();
+  const std::string mouseCap = Capability("kmous");
+  mouse = !mouseCap.empty() || std::strncmp(termType, "xterm", 5) == 0;
+  Enter();
+}
+
+void TNcursesDriver::Impl::SetUpModes() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  typeahead(-1);  // never abandon an update for pending input: we read the input ourselves
+  set_escdelay(25);
+  // raw() leaves input translations on: Enter must arrive as CR and bytes with all 8 bits.
+  termios t{};
+  if (tcgetattr(outFd, &t) == 0) {
+    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(outFd, TCSANOW, &t);
+  }
+  def_prog_mode();
+}
+
+void TNcursesDriver::Impl::SetUpKeys() {
+  auto add = [this](const char* name, uint16_t key) {
+    std::string seq = Capability(name);
+    if (!seq.empty() && DecodeKeySequence(seq) == kbNoKey) keys.Add(std::move(seq), key);
+  };
+  for (const CapabilityKey& ck : kCapabilityKeys) add(ck.name, ck.key);
+  // kf1..kf10, then xterm's numbering of the modified ones: +12 Shift, +24 Ctrl, +48 Alt.
+  for (int i = 0; i < 10; ++i) {
+    const auto step = static_cast<uint16_t>(i << 8);
+    const std::array<std::pair<int, uint16_t>, 4> groups = {
+        {{1, kbF1}, {13, kbShiftF1}, {25, kbCtrlF1}, {49, kbAltF1}}};
+    for (const auto& [first, code] : groups) {
+      const std::string name = "kf" + std::to_string(first + i);
+      add(name.c_str(), static_cast<uint16_t>(code + step));
+    }
+  }
+}
+
+void TNcursesDriver::Impl::SetUpColors() {
+  const char* noColor = std::getenv("NO_COLOR");
+  const bool wanted = noColor == nullptr || *noColor == '\0';
+  if (wanted && has_colors() && start_color() == OK && COLORS >= 8) {
+    // Every cell names its colours; pair 0 stays the terminal's own, which makes the
+    // reset ncurses sends after each update shorter.
+    use_default_colors();
+    colors.Reset(COLORS >= 16 ? TColorMode::kColors16 : TColorMode::kColors8, COLOR_PAIRS);
+  } else {
+    colors.Reset(TColorMode::kMono, 0);
+  }
+}
+
+void TNcursesDriver::Impl::SetUpGlyphs() {
+  for (int b = 0; b < 256; ++b) {
+    auto wc = static_cast<wchar_t>(b == 0 ? U' ' : sys::Cp437ToUnicode(static_cast<uint8_t>(b)));
+    // A locale that cannot show a glyph in one cell gets a stand-in, never a control byte.
+    if (wcwidth(wc) != 1) wc = L'?';
+    glyphs[static_cast<size_t>(b)] = wc;
+  }
+}
+
+void TNcursesDriver::Impl::UpdateResetBytes() {
+  std::string bytes;
+  if (mouse) bytes += kMouseOff;
+  bytes += Capability("sgr0");
+  const std::string cup = Capability("cup");
+  if (!cup.empty()) {
+    const char* s = tiparm(cup.c_str(), LINES - 1, 0);
+    if (s != nullptr) bytes += s;
+  }
+  bytes += "\r\n";
+  bytes += Capability("cnorm");
+  bytes += Capability("rmcup");
+  signals->SetResetBytes(bytes);
+}
+
+bool TNcursesDriver::Impl::UpdateSize() {
+  winsize ws{};
+  if (ioctl(outFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
+  resize_term(ws.ws_row, ws.ws_col);
+  UpdateResetBytes();
+  return true;
+}
+
+// Takes the terminal: program modes, the alternate screen, the whole picture again, mouse.
+void TNcursesDriver::Impl::Enter() {
+  UpdateSize();
+  UpdateResetBytes();
+  cursorShape = -1;
+  Repaint();
+  if (mouse) WriteAll(outFd, kMouseOn);
+  mouseTracker.Reset();
+  active = true;
+  signals->SetInScreen(true);
+}
+
+void TNcursesDriver::Impl::Put(int x, int y, const TScreenCell& cell) {
+  const TCellStyle style = colors.Style(cell.Attr);
+  const wchar_t text[2] = {glyphs[cell.Char], L'\0'};
+  int pair = style.pair;
+  cchar_t cc{};
+  setcchar(&cc, text, static_cast<attr_t>(style.attrs), 0, &pair);
+  mvwadd_wch(stdscr, y, x, &cc);  // the bottom-right cell reports ERR but is written
+}
+
+// Redraws the last picture on a cleared terminal (start, resume).
+void TNcursesDriver::Impl::Repaint() {
+  werase(stdscr);
+  const int rows = std::min(shownHeight, LINES);
+  const int cols = std::min(shownWidth, COLS);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) Put(x, y, shown[static_cast<size_t>(y * shownWidth + x)]);
+  }
+  clearok(curscr, TRUE);
+  ApplyCursorBeforeUpdate();
+  wnoutrefresh(stdscr);
+  doupdate();
+  ApplyCursorAfterUpdate();
+}
+
+// Hiding goes before the update, showing after it, so the cursor never flashes elsewhere.
+void TNcursesDriver::Impl::ApplyCursorBeforeUpdate() {
+  const bool visible = wantedShape != 0 && cursorPos.x < COLS && cursorPos.y < LINES;
+  leaveok(stdscr, visible ? FALSE : TRUE);
+  if (visible) {
+    wmove(stdscr, cursorPos.y, cursorPos.x);
+  } else if (cursorShape != 0) {
+    curs_set(0);
+    cursorShape = 0;
+  }
+}
+
+void TNcursesDriver::Impl::ApplyCursorAfterUpdate() {
+  const bool visible = wantedShape != 0 && cursorPos.x < COLS && cursorPos.y < LINES;
+  if (!visible || wantedShape == cursorShape) return;
+  // A terminal without a block cursor shows the normal one.
+  if (curs_set(wantedShape) == ERR && wantedShape == 2) curs_set(1);
+  cursorShape = wantedShape;
+}
+
+void TNcursesDriver::Impl::HandleSignals() {
+  if (signals->TakeResume() && active) {
+    // Back from a stop: the shell had the terminal; take it again as at the start.
+    endwin();
+    repaintAll = true;
+    if (UpdateSize()) {
+      TEvent e;
+      e.What = evScreenResize;
+      events.push_back(e);
+    }
+    Enter();
+  }
+  if (signals->TakeResize()) {
+    UpdateSize();
+    repaintAll = true;
+    clearScreen = true;
+    TEvent e;
+    e.What = evScreenResize;
+    events.push_back(e);
+  }
+}
+
+void TNcursesDriver::Impl::Decode(bool timedOut) {
+  while (!pending.empty()) {
+    const TInputToken t = keys.Next(pending, timedOut);
+    if (t.kind == TInputToken::kIncomplete) return;
+    pending.erase(0, t.length);
+    TEvent e;
+    if (t.kind == TInputToken::kKey) {
+      e.What = evKeyDown;
+      e.KeyDown.KeyCode = t.key;
+      events.push_back(e);
+    } else if (t.kind == TInputToken::kMouse &&
+               mouseTracker.Translate(t.mouse, NowMs(), {COLS, LINES}, e)) {
+      events.push_back(e);
+    }
+  }
+}
+
+// The terminal went away (hang-up, closed pseudo-terminal): nothing more can be read or
+// shown. Every change is already on disk, so the program ends as a hang-up ends it.
+void TNcursesDriver::Impl::TerminalLost() {
+  TTerminalSignals::LeaveScreenNow();
+  std::signal(SIGHUP, SIG_DFL);
+  std::raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+void TNcursesDriver::Impl::Close() {
+  if (screen != nullptr) {
+    delscreen(screen);
+    screen = nullptr;
+  }
+  if (in != nullptr) std::fclose(in);
+  if (out != nullptr) std::fclose(out);
+  in = out = nullptr;
+  signals.reset();
+  if (ownsFd) close(inFd);
+}
+
+TNcursesDriver::TNcursesDriver() : impl_(std::make_unique<Impl>()) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    impl_->inFd = STDIN_FILENO;
+    impl_->outFd = STDOUT_FILENO;
+  } else {
+    const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) NoTerminal("no terminal to run in: ", strerror(errno));
+    impl_->inFd = impl_->outFd = fd;
+    impl_->ownsFd = true;
+  }
+  impl_->Open(std::getenv("TERM"));
+  activeDriver = this;
+  sys::SetRestoreHook(&RestoreActiveDriver);
+}
+
+TNcursesDriver::TNcursesDriver(int inFd, int outFd, const char* termType)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->inFd = inFd;
+  impl_->outFd = outFd;
+  impl_->Open(termType);
+  activeDriver = this;
+  sys::SetRestoreHook(&RestoreActiveDriver);
+}
+
+TNcursesDriver::~TNcursesDriver() {
+  Restore();
+  if (activeDriver == this) activeDriver = nullptr;
+  impl_->Close();
+}
+
+TPoint TNcursesDriver::ScreenSize() {
+  return {std::max(1, COLS), std::max(1, LINES)};
+}
+
+void TNcursesDriver::Flush(const TScreenBuffer& screen) {
+  Impl& d = *impl_;
+  if (!d.active) return;
+  const int width = screen.Width();
+  const int height = screen.Height();
+  bool all = d.repaintAll;
+  if (width != d.shownWidth || height != d.shownHeight) {
+    d.shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), TScreenCell{});
+    d.shownWidth = width;
+    d.shownHeight = height;
+    all = true;
+  }
+  if (all && (width < COLS || height < LINES)) werase(stdscr);  // nothing old beyond the picture
+  const int rows = std::min(height, LINES);
+  const int cols = std::min(width, COLS);
+  for (int y = 0; y < rows; ++y) {
+    TScreenCell* shownRow = &d.shown[static_cast<size_t>(y * width)];
+    for (int x = 0; x < cols; ++x) {
+      const TScreenCell& cell = screen.At(x, y);
+      if (!all && cell == shownRow[x]) continue;
+      d.Put(x, y, cell);
+      shownRow[x] = cell;
+    }
+  }
+  d.repaintAll = false;
+  if (d.clearScreen) {
+    clearok(curscr, TRUE);
+    d.clearScreen = false;
+  }
+  d.cursorPos = screen.CursorPos;
+  d.wantedShape = 0;
+  if (screen.CursorVisible && screen.CursorPos.x >= 0 && screen.CursorPos.y >= 0 &&
+      screen.CursorPos.x < width && screen.CursorPos.y < height) {
+    d.wantedShape = screen.CursorInsert ? 2 : 1;
+  }
+  d.ApplyCursorBeforeUpdate();
+  wnoutrefresh(stdscr);
+  doupdate();
+  d.ApplyCursorAfterUpdate();
+}
+
+bool TNcursesDriver::GetEvent(TEvent& event, int timeoutMs) {
+  Impl& d = *impl_;
+  const int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+  for (;;) {
+    d.HandleSignals();
+    d.Decode(false);
+    if (!d.events.empty()) {
+      event = d.events.front();
+      d.events.pop_front();
+      return true;
+    }
+    // Sleep until input, a signal, the end of an incomplete sequence, the next mouse
+    // auto-repeat or the caller's deadline, whichever comes first.
+    const int64_t now = NowMs();
+    int64_t wakeAt = deadline;
+    auto earliest = [&wakeAt](int64_t t) {
+      if (t >= 0 && (wakeAt < 0 || t < wakeAt)) wakeAt = t;
+    };
+    if (!d.pending.empty()) earliest(d.lastByteMs + IncompleteTimeoutMs(d.pending));
+    earliest(d.mouseTracker.NextAutoMs());
+    const int wait = wakeAt < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, wakeAt - now));
+    std::array<pollfd, 2> fds{{{d.inFd, POLLIN, 0}, {d.signals->WakeFd(), POLLIN, 0}}};
+    const int ready = poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, wait);
+    if (ready < 0 && errno != EINTR) d.TerminalLost();
+    if (ready > 0 && (fds[1].revents & POLLIN)) d.signals->DrainWake();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buf[4096];
+      const ssize_t n = read(d.inFd, buf, sizeof buf);
+      if (n > 0) {
+        d.pending.append(buf, static_cast<size_t>(n));
+        d.lastByteMs = NowMs();
+        continue;
+      }
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) d.TerminalLost();
+    }
+    const int64_t after = NowMs();
+    if (!d.pending.empty() && after >= d.lastByteMs + IncompleteTimeoutMs(d.pending)) {
+      d.Decode(true);
+    }
+    TEvent autoEvent;
+    if (d.mouseTracker.Auto(after, autoEvent)) d.events.push_back(autoEvent);
+    if (d.events.empty() && deadline >= 0 && after >= deadline) {
+      d.HandleSignals();
+      if (d.events.empty()) return false;
+    }
+  }
+}
+
+void TNcursesDriver::Restore() {
+  Impl& d = *impl_;
+  if (!d.active) return;
+  d.active = false;
+  d.signals->SetInScreen(false);
+  if (d.mouse) WriteAll(d.outFd, kMouseOff);
+  endwin();
+}
+
+void TNcursesDriver::Resume() {
+  Impl& d = *impl_;
+  if (d.active) return;
+  d.repaintAll = true;
+  if (d.UpdateSize()) {
+    TEvent e;
+    e.What = evScreenResize;
+    d.events.push_back(e);
+  }
+  d.Enter();
+}
+
+bool TNcursesDriver::HasColors() {
+  return impl_->colors.Mode() != TColorMode::kMono;
+}

@@ -1,0 +1,153 @@
+// TWindow: a framed group that can be moved, resized, zoomed, closed and picked by number.
+#include "tv/windows/window.h"
+
+#include "tv/controls/scroll_bar.h"
+#include "tv/core/palette.h"
+
+namespace {
+
+constexpr size_t kMaxTitle = 80;
+constexpr TPoint kMinWindowSize{16, 6};
+
+}  // namespace
+
+TWindow::TWindow(const TRect& bounds, std::string_view title, int16_t number)
+    : TGroup(bounds), Number(number), Title(title.substr(0, std::min(title.size(), kMaxTitle))) {
+  State |= sfShadow;
+  Options |= ofSelectable | ofTopSelect;
+  GrowMode = gfGrowAll | gfGrowRel;
+  ZoomRect = GetBounds();
+  Frame = new TFrame(GetExtent());
+  Insert(Frame);
+}
+
+TWindow::~TWindow() = default;
+
+TPalette TWindow::GetPalette() const {
+  return WindowPalette(Palette);
+}
+
+std::string TWindow::GetTitle(int maxSize) const {
+  if (maxSize <= 0) return {};
+  return Title.substr(0, static_cast<size_t>(maxSize));
+}
+
+void TWindow::SizeLimits(TPoint& min, TPoint& max) {
+  TView::SizeLimits(min, max);
+  min = kMinWindowSize;
+}
+
+void TWindow::SetState(uint16_t aState, bool enable) {
+  TGroup::SetState(aState, enable);
+  if (!(aState & sfSelected)) return;
+  SetState(sfActive, enable);
+  TCommandSet commands{cmNext, cmPrev};
+  if (Flags & (wfGrow | wfMove)) commands.Enable(cmResize);
+  if (Flags & wfClose) commands.Enable(cmClose);
+  if (Flags & wfZoom) commands.Enable(cmZoom);
+  if (enable)
+    EnableCommands(commands);
+  else
+    DisableCommands(commands);
+}
+
+void TWindow::HandleEvent(TEvent& event) {
+  TGroup::HandleEvent(event);
+  const bool forMe = event.Message.InfoPtr == nullptr || event.Message.InfoPtr == this;
+  switch (event.What) {
+    case evCommand:
+      switch (event.Message.Command) {
+        case cmResize:
+          if ((Flags & (wfMove | wfGrow)) && Owner) {
+            TPoint minSize, maxSize;
+            SizeLimits(minSize, maxSize);
+            const uint8_t mode = static_cast<uint8_t>(DragMode | (Flags & wfMove ? dmDragMove : 0) |
+                                                      (Flags & wfGrow ? dmDragGrow : 0));
+            ClearEvent(event);
+            DragView(event, mode, Owner->GetExtent(), minSize, maxSize);
+            ClearEvent(event);
+          }
+          break;
+        case cmClose:
+          if ((Flags & wfClose) && forMe) {
+            ClearEvent(event);
+            if (State & sfModal) {
+              // A modal window closes as if cancelled.
+              PostCommand(cmCancel);
+            } else {
+              Close();  // may delete this
+            }
+          }
+          break;
+        case cmZoom:
+          if ((Flags & wfZoom) && forMe) {
+            Zoom();
+            ClearEvent(event);
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case evKeyDown:
+      if (event.KeyDown.KeyCode == kbTab) {
+        FocusNext(false);
+        ClearEvent(event);
+      } else if (event.KeyDown.KeyCode == kbShiftTab) {
+        FocusNext(true);
+        ClearEvent(event);
+      }
+      break;
+    case evBroadcast:
+      if (event.Message.Command == cmSelectWindowNum && Number > wnNoNumber &&
+          event.Message.InfoInt == Number && (Options & ofSelectable)) {
+        Select();
+        ClearEvent(event);
+      }
+      break;
+    case evMouseWheel:
+      // The wheel anywhere over a window scrolls its vertical bar.
+      for (TView* p : Children())
+        if (auto* bar = dynamic_cast<TScrollBar*>(p);
+            bar && bar->Size.x == 1 && (bar->State & sfVisible)) {
+          bar->HandleEvent(event);
+          break;
+        }
+      break;
+    default:
+      break;
+  }
+}
+
+void TWindow::Close() {
+  if (!Valid(cmClose)) return;
+  if (Owner)
+    Owner->Destroy(this);
+  else
+    delete this;
+}
+
+void TWindow::Zoom() {
+  TPoint minSize, maxSize;
+  SizeLimits(minSize, maxSize);
+  if (Size != maxSize) {
+    ZoomRect = GetBounds();
+    TRect r(0, 0, maxSize.x, maxSize.y);
+    Locate(r);
+  } else {
+    TRect r = ZoomRect;
+    Locate(r);
+  }
+}
+
+TScrollBar* TWindow::StandardScrollBar(uint16_t aOptions) {
+  const TRect e = GetExtent();
+  TRect r = (aOptions & sbVertical) ? TRect(e.b.x - 1, e.a.y + 1, e.b.x, e.b.y - 1)
+                                    : TRect(e.a.x + 2, e.b.y - 1, e.b.x - 2, e.b.y);
+  auto* bar = new TScrollBar(r);
+  // A bar one cell long would pass for vertical; the option decides.
+  if (!(aOptions & sbVertical) && r.Width() == 1) bar->GrowMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
+  Insert(bar);
+  if (aOptions & sbHandleKeyboard) bar->Options |= ofPostProcess;
+  return bar;
+}

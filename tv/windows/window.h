@@ -1,0 +1,46 @@
+#pragma once
+// Framed, numbered, movable windows.
+#include <string>
+#include <string_view>
+
+#include "tv/core/group.h"
+#include "tv/core/palette.h"
+
+class TScrollBar;
+
+enum : uint8_t { wfMove = 0x01, wfGrow = 0x02, wfClose = 0x04, wfZoom = 0x08 };
+enum : int16_t { wnNoNumber = 0 };
+
+class TFrame : public TView {
+ public:
+  explicit TFrame(const TRect& bounds);
+  void Draw() override;                      // border, title, number, close and zoom icons
+  void HandleEvent(TEvent& event) override;  // icons, drag to move, corner to resize
+  TPalette GetPalette() const override;
+  void SetState(uint16_t aState, bool enable) override;
+};
+
+class TWindow : public TGroup {
+ public:
+  // `title` is cut to 80 characters.
+  TWindow(const TRect& bounds, std::string_view title, int16_t number);
+  ~TWindow() override;
+
+  void HandleEvent(TEvent& event) override;  // cmClose, cmZoom, cmResize, cmSelectWindowNum
+  void SetState(uint16_t aState, bool enable) override;
+  TPalette GetPalette() const override;
+  bool PaletteIsRoot() const override { return true; }
+  void SizeLimits(TPoint& min, TPoint& max) override;
+  virtual void Close();  // Valid(cmClose), then destroys itself
+  virtual void Zoom();
+  virtual std::string GetTitle(int maxSize) const;
+  // Makes, inserts and returns a scroll bar on the right (sbVertical) or bottom edge.
+  TScrollBar* StandardScrollBar(uint16_t aOptions);
+
+  uint8_t Flags = wfMove | wfGrow | wfClose | wfZoom;
+  TRect ZoomRect;
+  int16_t Number;
+  int16_t Palette = wpBlueWindow;
+  TFrame* Frame = nullptr;
+  std::string Title;
+};

@@ -1,0 +1,18 @@
+// The boxes every register shares: the error report and the question before a delete.
+#include "ui/message_boxes.h"
+
+#include "tv/core/event.h"
+#include "tv/dialogs/message_box.h"
+
+void ReportError(uint8_t code) {
+  MessageBox("\x03The Following Error Has Occured:\rErrorCode: %d", {static_cast<int32_t>(code)},
+             mfError | mfOKButton);
+}
+
+bool ConfirmDeleteRecord(int32_t record) {
+  const uint16_t reply = MessageBox(
+      "\x03"
+      "Are you sure you want to delete record # %d",
+      {record}, mfConfirmation | mfYesButton | mfNoButton | mfCancelButton);
+  return reply == cmYes;
+}

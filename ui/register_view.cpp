@@ -1,0 +1,100 @@
+#include "ui/register_view.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/convert.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
+#include "ui/message_boxes.h"
+
+TRegisterView::TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
+                             const TCommandSet& registerCommands, const TCommandSet& recordCommands)
+    : TScroller(bounds, hScrollBar, vScrollBar),
+      registerCommands_(registerCommands),
+      recordCommands_(recordCommands) {
+  GrowMode = gfGrowHiX | gfGrowHiY;
+}
+
+int32_t TRegisterView::TopRecord() const {
+  return std::max<int32_t>(Delta.y - Size.y / 2, 0);
+}
+
+void TRegisterView::Draw() {
+  const int32_t count = RecordCount();
+  const int32_t top = TopRecord();
+  const int32_t last = std::min<int32_t>(top + Size.y - 1, count - 1);
+  const TAttr normal = static_cast<TAttr>(GetColor(1));
+  const TAttr highlight = static_cast<TAttr>(GetColor(2));
+
+  TDrawBuffer buf;
+  for (int r = 0; r < Size.y; ++r) {
+    const int32_t p = top + r;
+    const TAttr color = p == Delta.y ? highlight : normal;
+    buf.MoveChar(0, ' ', color, Size.x);
+    if (p <= last) {
+      const std::string line = LineText(p);
+      if (Delta.x >= 0 && static_cast<size_t>(Delta.x) < line.size())
+        buf.MoveStr(0, std::string_view(line).substr(Delta.x, Size.x), color);
+    }
+    WriteLine(0, r, Size.x, 1, buf);
+  }
+  // The extra Size.y - 1 lines let the last record reach the middle row.
+  SetLimit(kLineWidth, count + Size.y - 1);
+}
+
+void TRegisterView::HandleEvent(TEvent& event) {
+  TScroller::HandleEvent(event);
+  if (event.What != evMouseDown) return;
+  const int row = MakeLocal(event.Mouse.Where).y;
+  // The vertical bar clamps the position, so a click below the last line picks it.
+  ScrollTo(Delta.x, TopRecord() + row);
+  ClearEvent(event);
+}
+
+void TRegisterView::SetState(uint16_t aState, bool enable) {
+  // The plain view behaviour: the scroll bars stay visible when the window is inactive.
+  TView::SetState(aState, enable);
+  // The framework sets sfActive before sfFocused: the second call withdraws what the
+  // files do not allow.
+  if (GetState(sfActive)) WithdrawUnavailableCommands();
+  if (aState & sfActive) {
+    if (enable) {
+      EnableCommands(registerCommands_);
+    } else {
+      DisableCommands(registerCommands_);
+    }
+  }
+}
+
+void TRegisterView::DeleteFocusedRecord() {
+  if (RecordCount() == 0) return;
+  if (!ConfirmDeleteRecord(Delta.y)) return;
+  RemoveRecord(Delta.y);
+  const int32_t count = RecordCount();
+  if (Delta.y >= count) Delta.y = count - 1;
+  if (Delta.y < 0) Delta.y = 0;
+  if (count == 0) DisableCommands(recordCommands_);
+  RedrawAll();
+}
+
+void TRegisterView::RedrawAll() {
+  DrawView();
+  TProgram::DeskTop->Redraw();
+}
+
+void AppendRegisterColumns(std::string& line, uint16_t year, uint16_t month, uint16_t day,
+                           std::string_view description, Real48 amount, Real48 running) {
+  line += '|';
+  line += IntStr(month, 2);
+  line += '/';
+  line += IntStr(day, 2);
+  line += '/';
+  line += IntStr(year, 4);
+  line += '|';
+  line += FitWidth(description, 20);
+  line += "| $";
+  line += AmountStr(amount, 9);
+  line += "| $";
+  line += AmountStr(running, 9);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What the checkbook and the credit-card registers share: one line per record, the focused
+// record highlighted near the middle of the view, a click that picks a line, and the
+// enabling of the register's commands while the view is active. Each register supplies its
+// records, its line text and its commands.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/real48.h"
+#include "tv/controls/scroll_bar.h"
+
+class TRegisterView : public TScroller {
+ public:
+  // `registerCommands` are enabled while the view is active; `recordCommands`, a part of
+  // them, act on the focused record.
+  TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
+                const TCommandSet& registerCommands, const TCommandSet& recordCommands);
+
+  void Draw() override;
+  // The scroller's keys and bars, and a click that focuses the line under the mouse.
+  void HandleEvent(TEvent& event) override;
+  void SetState(uint16_t aState, bool enable) override;
+
+  // Redraws this view, then the whole desktop.
+  void RedrawAll();
+
+ protected:
+  // Columns a register line may be scrolled over.
+  static constexpr int32_t kLineWidth = 132;
+
+  // Records shown; 0 while the register is not open.
+  virtual int32_t RecordCount() = 0;
+  // The text of the line for record `position`, before horizontal scrolling.
+  virtual std::string LineText(int32_t position) = 0;
+  // Withdraws, while the view is active, the commands its files do not allow.
+  virtual void WithdrawUnavailableCommands() = 0;
+  // Removes record `position` from the register file.
+  virtual void RemoveRecord(int32_t position) = 0;
+
+  // Asks before deleting the focused record, deletes it, keeps the focus on a record and
+  // redraws.
+  void DeleteFocusedRecord();
+
+ private:
+  // The record drawn on the view's first row.
+  int32_t TopRecord() const;
+
+  const TCommandSet registerCommands_;
+  const TCommandSet recordCommands_;
+};
+
+// The columns both registers end with: "|", the date (month/day/year), "|", the description
+// cut or padded to 20, "| $", the amount and "| $", the running value, each in 9 columns.
+void AppendRegisterColumns(std::string& line, uint16_t year, uint16_t month, uint16_t day,
+                           std::string_view description, Real48 amount, Real48 running);

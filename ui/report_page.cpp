@@ -1,0 +1,91 @@
+#include "ui/report_page.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "sys/printer.h"
+
+namespace {
+constexpr int kFirstBodyLine = 8;
+constexpr int kRuleWidth = 80;
+}  // namespace
+
+void TPrinterSink::Line(std::string_view cp437) {
+  sys::Lpt1().WriteLine(cp437);
+}
+
+char* TPrinterSink::BeginLine(std::size_t maxBytes) {
+  return sys::Lpt1().BeginLine(maxBytes);
+}
+
+void TPrinterSink::EndLine(const char* end) {
+  sys::Lpt1().EndLine(end);
+}
+
+char* TLineSink::BeginLine(std::size_t maxBytes) {
+  building_.resize(maxBytes);
+  return building_.data();
+}
+
+void TLineSink::EndLine(const char* end) {
+  Line(std::string_view(building_.data(), static_cast<std::size_t>(end - building_.data())));
+}
+
+void TPrinterSink::Flush() {
+  sys::Lpt1().Flush();
+}
+
+std::string BannerLine() {
+  return std::string(25, ' ') + "tallywick Personal Bookkeeping";
+}
+
+void AppendRight(std::string& out, std::string_view text, int width) {
+  const auto len = static_cast<int>(text.size());
+  if (len < width) out.append(static_cast<std::size_t>(width - len), ' ');
+  out.append(text);
+}
+
+char* PutRight(char* out, std::string_view text, int width) {
+  // Fields are short: plain loops beat calls to memset and memcpy here.
+  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) *out++ = ' ';
+  return PutText(out, text);
+}
+
+std::string RightAlign(std::string_view text, int width) {
+  std::string r;
+  AppendRight(r, text, width);
+  return r;
+}
+
+TReportPage::TReportPage(TLineSink& sink, std::string title, std::string fileName)
+    : sink_(sink), title_(std::move(title)), fileName_(std::move(fileName)) {}
+
+TReportPage::TReportPage(std::string title, std::string fileName)
+    : sink_(printer_), title_(std::move(title)), fileName_(std::move(fileName)) {}
+
+void TReportPage::PrintHeading(std::string_view columnHeader) {
+  sink_.Line("");
+  PrintHeadingBody(columnHeader);
+}
+
+void TReportPage::PrintHeadingBody(std::string_view columnHeader) {
+  sink_.Line(BannerLine());
+  sink_.Line(title_);
+  // Centred on 80 columns; a name too long for that starts at the margin.
+  const int indent = 40 - static_cast<int>(fileName_.size()) / 2;
+  sink_.Line(RightAlign(fileName_, static_cast<int>(fileName_.size()) + std::max(indent, 0)));
+  sink_.Line(std::string(kRuleWidth, '='));
+  sink_.Line(columnHeader);
+  sink_.Line(std::string(kRuleWidth, '-'));
+  LineNo = kFirstBodyLine;
+}
+
+void TReportPage::NextPage(std::string_view repeatedHeader) {
+  for (int i = 0; i < 3; ++i) sink_.Line("");
+  PrintHeadingBody(repeatedHeader);
+}
+
+void TReportPage::FinishReport() {
+  for (; LineNo <= kLastLine; ++LineNo) sink_.Line("");
+  sink_.Flush();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Services shared by the three printed reports: the date range, the printer question, the
+// "Printer Busy" notice, the heading and the page line counter. Lines go to the printer
+// channel LPT1 (the file LPT1.TXT in the data directory).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/report_page.h"
+
+class TDialog;
+
+// Binds the printer channel to LPT1.TXT in the data directory and routes its write
+// failures to the framework's Retry/Cancel prompt. The file opens at the first report.
+void OpenPrinter();
+
+// The "Select Date Range" dialog; it cannot be cancelled (Esc acts as OK).
+TDateRange SelectDateRange();
+// "Is Printer Ready?": true only for Yes.
+bool PrinterReady();
+
+// The notice is inserted into the desktop and shown at once; it stays there until
+// HidePrintingNotice (or until the returned pointer is let go).
+std::unique_ptr<TDialog> ShowPrintingNotice(const TDateRange& range);
+std::unique_ptr<TDialog> ShowPrintingNotice();
+void HidePrintingNotice(std::unique_ptr<TDialog> notice);
+
+// Writes one line to the printer channel (CR LF added).
+void PrintLine(std::string_view cp437);
