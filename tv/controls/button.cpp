@@ -107,69 +107,75 @@ void TButton::SetState(uint16_t aState, bool enable) {
 }
 
 void TButton::HandleEvent(TEvent& event) {
-  if (event.What == evMouseDown) {
-    if (!Enabled()) {
-      ClearEvent(event);
-      return;
-    }
+  if (event.What == evMouseDown && !Enabled()) {
+    ClearEvent(event);
+    return;
   }
   TView::HandleEvent(event);
   switch (event.What) {
-    case evMouseDown: {
-      // The face follows the pointer: pressed while over the button, raised outside it.
-      // Releasing over the button presses it.
-      const TRect face(1, 0, Size.x - 1, Size.y - 1);
-      bool down = false;
-      do {
-        const bool inside = face.Contains(MakeLocal(event.Mouse.Where));
-        if (inside != down) {
-          down = inside;
-          DrawState(down);
-        }
-      } while (MouseEvent(event, evMouseMove | evMouseAuto));
-      if (down) DrawState(false);
-      if (face.Contains(MakeLocal(event.Mouse.Where))) Press();
+    case evMouseDown:
+      TrackMouse(event);
       ClearEvent(event);
       break;
-    }
-    case evKeyDown: {
-      const char hot = HotKey(Title);
-      const uint16_t key = event.KeyDown.KeyCode;
-      const bool alt = hot != 0 && key == GetAltCode(hot);
-      const bool plain = Owner && Owner->Phase == phPostProcess && IsPlainHotKey(hot, key);
-      const bool space = GetState(sfFocused) && key == ' ';
-      if (alt || plain || space) {
+    case evKeyDown:
+      if (IsPressKey(event.KeyDown.KeyCode)) {
         Press();
         ClearEvent(event);
       }
       break;
-    }
     case evBroadcast:
-      switch (event.Message.Command) {
-        case cmDefault:
-          if (AmDefault && Enabled()) {
-            Press();
-            ClearEvent(event);
-          }
-          break;
-        case cmGrabDefault:
-        case cmReleaseDefault:
-          // The dialog's default button steps back while another button has the focus.
-          if (Flags & bfDefault) {
-            AmDefault = event.Message.Command == cmReleaseDefault;
-            DrawView();
-          }
-          break;
-        case cmCommandSetChanged: {
-          const bool disabled = !CommandEnabled(Command);
-          if (disabled != GetState(sfDisabled)) {
-            SetState(sfDisabled, disabled);
-            DrawView();
-          }
-          break;
-        }
-        default:
-          break;
+      HandleBroadcast(event);
+      break;
+    default:
+      break;
+  }
+}
+
+// The face follows the pointer: pressed while over the button, raised outside it.
+// Releasing over the button presses it.
+void TButton::TrackMouse(TEvent& event) {
+  const TRect face(1, 0, Size.x - 1, Size.y - 1);
+  bool down = false;
+  do {
+    const bool inside = face.Contains(MakeLocal(event.Mouse.Where));
+    if (inside != down) {
+      down = inside;
+      DrawState(down);
+    }
+  } while (MouseEvent(event, evMouseMove | evMouseAuto));
+  if (down) DrawState(false);
+  if (face.Contains(MakeLocal(event.Mouse.Where))) Press();
+}
+
+// Alt+hot letter anywhere, the plain letter when no focused view took it, Space when focused.
+bool TButton::IsPressKey(uint16_t key) const {
+  const char hot = HotKey(Title);
+  const bool alt = hot != 0 && key == GetAltCode(hot);
+  const bool plain = Owner && Owner->Phase == phPostProcess && IsPlainHotKey(hot, key);
+  const bool space = GetState(sfFocused) && key == ' ';
+  return alt || plain || space;
+}
+
+void TButton::HandleBroadcast(TEvent& event) {
+  switch (event.Message.Command) {
+    case cmDefault:
+      if (AmDefault && Enabled()) {
+        Press();
+        ClearEvent(event);
+      }
+      break;
+    case cmGrabDefault:
+    case cmReleaseDefault:
+      // The dialog's default button steps back while another button has the focus.
+      if (Flags & bfDefault) {
+        AmDefault = event.Message.Command == cmReleaseDefault;
+        DrawView();
+      }
+      break;
+    case cmCommandSetChanged:
+      if (const bool disabled = !CommandEnabled(Command); disabled != GetState(sfDisabled)) {
+        SetState(sfDisabled, disabled);
+        DrawView();
       }
       break;
     default:

@@ -108,72 +108,80 @@ void TCluster::MoveSel(int item) {
 void TCluster::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   if (!(Options & ofSelectable) || GetState(sfDisabled) || Count() == 0) return;
-
   if (event.What == evMouseDown) {
-    int item = FindSel(MakeLocal(event.Mouse.Where));
-    if (item >= 0) {
-      Sel = item;
-      DrawView();
-    }
-    while (MouseEvent(event, evMouseMove | evMouseAuto)) {
-    }
-    item = FindSel(MakeLocal(event.Mouse.Where));
-    if (item >= 0 && item == Sel) {
-      Press(Sel);
-      DrawView();
-    }
+    TrackMouse(event);
     ClearEvent(event);
     return;
   }
   if (event.What != evKeyDown) return;
-
   const uint16_t key = event.KeyDown.KeyCode;
-  const int rows = Rows();
   const bool focused = GetState(sfFocused);
-  switch (key) {
-    case kbUp:
-      if (!focused) return;
-      MoveSel(Sel > 0 ? Sel - 1 : Count() - 1);
-      ClearEvent(event);
-      return;
-    case kbDown:
-      if (!focused) return;
-      MoveSel(Sel + 1 < Count() ? Sel + 1 : 0);
-      ClearEvent(event);
-      return;
-    case kbRight:
-      if (!focused) return;
-      MoveSel(Sel + rows < Count() ? Sel + rows : (Sel + 1 < Count() ? Sel + 1 : 0));
-      ClearEvent(event);
-      return;
-    case kbLeft:
-      if (!focused) return;
-      MoveSel(Sel - rows >= 0 ? Sel - rows : (Sel > 0 ? Sel - 1 : Count() - 1));
-      ClearEvent(event);
-      return;
-    default:
-      break;
-  }
-  for (int i = 0; i < Count(); ++i) {
-    const char hot = HotKey(Strings[i]);
-    if (hot == 0) continue;
-    const bool plainAllowed = focused || (Owner && Owner->Phase == phPostProcess);
-    if (key == GetAltCode(hot) || (plainAllowed && IsPlainHotKey(hot, key))) {
-      if (Focus()) {
-        Sel = i;
-        MovedTo(Sel);
-        Press(Sel);
-        DrawView();
-      }
-      ClearEvent(event);
-      return;
-    }
-  }
-  if (key == ' ' && focused) {
+  if (const int target = ArrowTarget(key); target >= 0) {
+    if (!focused) return;
+    MoveSel(target);
+    ClearEvent(event);
+  } else if (PressHotKey(key)) {
+    ClearEvent(event);
+  } else if (key == ' ' && focused) {
     Press(Sel);
     DrawView();
     ClearEvent(event);
   }
+}
+
+// A click selects the item under the pointer; letting go over the same item presses it.
+void TCluster::TrackMouse(TEvent& event) {
+  int item = FindSel(MakeLocal(event.Mouse.Where));
+  if (item >= 0) {
+    Sel = item;
+    DrawView();
+  }
+  while (MouseEvent(event, evMouseMove | evMouseAuto)) {
+  }
+  item = FindSel(MakeLocal(event.Mouse.Where));
+  if (item >= 0 && item == Sel) {
+    Press(Sel);
+    DrawView();
+  }
+}
+
+// Where an arrow key moves the selection, wrapping around; -1 for any other key. Left and
+// Right move by a column, or by one item when there is no column on that side.
+int TCluster::ArrowTarget(uint16_t key) const {
+  const int n = Count(), rows = Rows();
+  const int next = Sel + 1 < n ? Sel + 1 : 0;
+  const int prev = Sel > 0 ? Sel - 1 : n - 1;
+  switch (key) {
+    case kbUp:
+      return prev;
+    case kbDown:
+      return next;
+    case kbRight:
+      return Sel + rows < n ? Sel + rows : next;
+    case kbLeft:
+      return Sel - rows >= 0 ? Sel - rows : prev;
+    default:
+      return -1;
+  }
+}
+
+// Alt+hot letter anywhere, the plain letter when focused or when no focused view took it:
+// focuses the cluster and presses that item. True when the key was a hot letter.
+bool TCluster::PressHotKey(uint16_t key) {
+  const bool plainAllowed = GetState(sfFocused) || (Owner && Owner->Phase == phPostProcess);
+  for (int i = 0; i < Count(); ++i) {
+    const char hot = HotKey(Strings[i]);
+    if (hot == 0) continue;
+    if (key != GetAltCode(hot) && !(plainAllowed && IsPlainHotKey(hot, key))) continue;
+    if (Focus()) {
+      Sel = i;
+      MovedTo(Sel);
+      Press(Sel);
+      DrawView();
+    }
+    return true;
+  }
+  return false;
 }
 
 void TRadioButtons::Draw() {

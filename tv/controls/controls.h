@@ -28,6 +28,11 @@ class TButton : public TView {
   uint16_t Command;
   uint8_t Flags;
   bool AmDefault;
+
+ private:
+  void TrackMouse(TEvent& event);
+  bool IsPressKey(uint16_t key) const;
+  void HandleBroadcast(TEvent& event);
 };
 
 // One line of text input of a fixed capacity, scrolled sideways when longer than the view.
@@ -109,6 +114,11 @@ class TCluster : public TView {
   int Row(int item) const;
   int FindSel(TPoint local) const;  // item under a point, -1 when none
   void MoveSel(int item);
+
+ private:
+  void TrackMouse(TEvent& event);
+  int ArrowTarget(uint16_t key) const;
+  bool PressHotKey(uint16_t key);
 };
 
 class TRadioButtons : public TCluster {

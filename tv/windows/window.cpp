@@ -53,48 +53,14 @@ void TWindow::SetState(uint16_t aState, bool enable) {
 
 void TWindow::HandleEvent(TEvent& event) {
   TGroup::HandleEvent(event);
-  const bool forMe = event.Message.InfoPtr == nullptr || event.Message.InfoPtr == this;
   switch (event.What) {
     case evCommand:
-      switch (event.Message.Command) {
-        case cmResize:
-          if ((Flags & (wfMove | wfGrow)) && Owner) {
-            TPoint minSize, maxSize;
-            SizeLimits(minSize, maxSize);
-            const uint8_t mode = static_cast<uint8_t>(DragMode | (Flags & wfMove ? dmDragMove : 0) |
-                                                      (Flags & wfGrow ? dmDragGrow : 0));
-            ClearEvent(event);
-            DragView(event, mode, Owner->GetExtent(), minSize, maxSize);
-            ClearEvent(event);
-          }
-          break;
-        case cmClose:
-          if ((Flags & wfClose) && forMe) {
-            ClearEvent(event);
-            if (State & sfModal) {
-              // A modal window closes as if cancelled.
-              PostCommand(cmCancel);
-            } else {
-              Close();  // may delete this
-            }
-          }
-          break;
-        case cmZoom:
-          if ((Flags & wfZoom) && forMe) {
-            Zoom();
-            ClearEvent(event);
-          }
-          break;
-        default:
-          break;
-      }
+      HandleCommand(event);
       break;
     case evKeyDown:
-      if (event.KeyDown.KeyCode == kbTab) {
-        FocusNext(false);
-        ClearEvent(event);
-      } else if (event.KeyDown.KeyCode == kbShiftTab) {
-        FocusNext(true);
+      // Tab and Shift+Tab move the focus among the window's views.
+      if (event.KeyDown.KeyCode == kbTab || event.KeyDown.KeyCode == kbShiftTab) {
+        FocusNext(event.KeyDown.KeyCode == kbShiftTab);
         ClearEvent(event);
       }
       break;
@@ -107,12 +73,51 @@ void TWindow::HandleEvent(TEvent& event) {
       break;
     case evMouseWheel:
       // The wheel anywhere over a window scrolls its vertical bar.
-      for (TView* p : Children())
-        if (auto* bar = dynamic_cast<TScrollBar*>(p);
-            bar && bar->Size.x == 1 && (bar->State & sfVisible)) {
-          bar->HandleEvent(event);
-          break;
-        }
+      if (TScrollBar* bar = VisibleVerticalBar()) bar->HandleEvent(event);
+      break;
+    default:
+      break;
+  }
+}
+
+TScrollBar* TWindow::VisibleVerticalBar() const {
+  for (TView* p : Children())
+    if (auto* bar = dynamic_cast<TScrollBar*>(p);
+        bar && bar->Size.x == 1 && (bar->State & sfVisible))
+      return bar;
+  return nullptr;
+}
+
+// cmResize drags the window with the keyboard; cmClose and cmZoom act on this window when
+// they name it or no window at all.
+void TWindow::HandleCommand(TEvent& event) {
+  const bool forMe = event.Message.InfoPtr == nullptr || event.Message.InfoPtr == this;
+  switch (event.Message.Command) {
+    case cmResize:
+      if ((Flags & (wfMove | wfGrow)) && Owner) {
+        TPoint minSize, maxSize;
+        SizeLimits(minSize, maxSize);
+        const uint8_t mode = static_cast<uint8_t>(DragMode | (Flags & wfMove ? dmDragMove : 0) |
+                                                  (Flags & wfGrow ? dmDragGrow : 0));
+        ClearEvent(event);
+        DragView(event, mode, Owner->GetExtent(), minSize, maxSize);
+        ClearEvent(event);
+      }
+      break;
+    case cmClose:
+      if ((Flags & wfClose) && forMe) {
+        ClearEvent(event);
+        if (State & sfModal)
+          PostCommand(cmCancel);  // a modal window closes as if cancelled
+        else
+          Close();  // may delete this
+      }
+      break;
+    case cmZoom:
+      if ((Flags & wfZoom) && forMe) {
+        Zoom();
+        ClearEvent(event);
+      }
       break;
     default:
       break;

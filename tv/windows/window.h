@@ -43,4 +43,8 @@ class TWindow : public TGroup {
   int16_t Palette = wpBlueWindow;
   TFrame* Frame = nullptr;
   std::string Title;
+
+ private:
+  void HandleCommand(TEvent& event);
+  TScrollBar* VisibleVerticalBar() const;
 };
