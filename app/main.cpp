@@ -4,9 +4,11 @@
 #include "app/ledger_app.h"
 #include "app/report_print.h"
 #include "common/globals.h"
+#include "sys/standard_fds.h"
 #include "tv/ncurses_driver.h"
 
 int main() {
+  sys::OpenMissingStandardFds();
   auto driver = std::make_unique<TNcursesDriver>();
   OpenFailed = false;
   ComputeDataDir();
