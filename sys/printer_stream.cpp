@@ -109,14 +109,14 @@ class Stream : public PrinterOutput {
   void Abandon() override {
     if (!inReport_) return;
     inReport_ = false;
-    if (fd_ < 0) return;
-    if (regular_ && reportStart_ >= 0) {
+    if (fd_ >= 0 && regular_ && reportStart_ >= 0) {
       // The file as it was before the report.
       if (::ftruncate(fd_, reportStart_) == 0) lastByte_ = '\n';
       return;
     }
-    // What went out cannot be taken back: at least end its line, if the device takes it now.
-    if (lastByte_ != '\n') {
+    // What went out cannot be taken back: at least end its line, if the device (or the
+    // FIFO's next reader, a spooler that appends) takes it now.
+    if (lastByte_ != '\n' && (fd_ >= 0 || Open() == 0)) {
       SigPipeBlocked guard;
       if (PrinterCalls().Write(fd_, "\r\n", 2) == 2) lastByte_ = '\n';
     }
