@@ -3,10 +3,12 @@
 
 #include "app/ledger_app.h"
 #include "common/globals.h"
+#include "sys/standard_fds.h"
 #include "tv/drivers/ncurses_driver.h"
 #include "ui/report_print.h"
 
 int main() {
+  sys::OpenMissingStandardFds();
   auto driver = std::make_unique<TNcursesDriver>();
   OpenFailed = false;
   ComputeDataDir();

@@ -177,4 +177,30 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::size_t Utf8Chars(std::string_view utf8) {
+  std::size_t chars = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++chars) {
+    char32_t cp = 0;
+    pos += std::max<std::size_t>(DecodeUtf8(utf8, pos, cp), 1);
+  }
+  return chars;
+}
+
+std::string ValidUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(utf8, pos, cp);
+    if (len == 0) {
+      out += '?';
+      ++pos;
+    } else {
+      out.append(utf8.substr(pos, len));
+      pos += len;
+    }
+  }
+  return out;
+}
+
 }  // namespace sys

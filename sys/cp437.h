@@ -1,6 +1,7 @@
 #pragma once
 // Code page 437: the one-byte character set of every text in records, on screen and in
 // reports. All 256 bytes have a glyph (control bytes included).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,5 +14,11 @@ int UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view bytes);
 // Converts UTF-8 text to CP437; characters the code page lacks become '?'.
 std::string Utf8ToCp437(std::string_view utf8);
+
+// UTF-8 text such as a Linux path, as characters: how many it holds (a malformed byte counts
+// as one), and the text with each malformed byte replaced by '?', so that what is written
+// out is valid UTF-8 of the same number of characters.
+std::size_t Utf8Chars(std::string_view utf8);
+std::string ValidUtf8(std::string_view utf8);
 
 }  // namespace sys

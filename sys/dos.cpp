@@ -86,10 +86,13 @@ int RenameFile(const std::string& from, const std::string& to) {
 }
 
 long long FileSize(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file has a size to count: a FIFO or a device named like a data file
+  // counts as one that cannot be opened. O_NONBLOCK, so that even opening one never waits
+  // (for a FIFO's writer, a device's carrier).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
   return ok ? static_cast<long long>(st.st_size) : -1;
 }

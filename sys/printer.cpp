@@ -1,7 +1,5 @@
 #include "sys/printer.h"
 
-#include <fcntl.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,7 +14,6 @@
 #include <utility>
 
 #include "sys/cp437.h"
-#include "sys/file_ops.h"
 #include "sys/io_result.h"
 #include "sys/run_error.h"
 
@@ -97,15 +94,25 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 Printer::~Printer() {
   // Every report flushes at its end, so this only matters for a run cut short; there is no
-  // one left to ask, so a failure here just loses the rest.
-  if (size_ != 0 && (fd_ >= 0 || TryOpen() == 0)) TryWrite();
-  CloseQuietly();
+  // one left to ask, so a failure here just loses the rest (and a command gets nothing).
+  if (output_ && written_ < size_) output_->Write(buffer_.get(), size_, written_);
 }
 
 void Printer::Bind(std::string path) {
-  if (size_ != 0) Flush();
-  CloseQuietly();
+  Unbind();
   path_ = std::move(path);
+  output_ = StreamOutput(path_, timeout_);
+}
+
+void Printer::BindCommand(std::string command) {
+  Unbind();
+  path_ = std::move(command);
+  output_ = CommandOutput(path_, timeout_);
+}
+
+void Printer::Unbind() {
+  if (size_ != 0) Flush();
+  output_.reset();
 }
 
 void Printer::Reserve(std::size_t bytes) {
@@ -134,7 +141,7 @@ void Printer::EndLine(const char* end) {
   }
   std::memcpy(p, kLineEnd.data(), kLineEnd.size());
   size_ = static_cast<std::size_t>(p + kLineEnd.size() - buffer_.get());
-  if (size_ >= kBlockSize) Flush();
+  if (size_ >= kBlockSize) WritePending();
 }
 
 void Printer::WriteLine(std::string_view cp437) {
@@ -143,57 +150,47 @@ void Printer::WriteLine(std::string_view cp437) {
   EndLine(line + cp437.size());
 }
 
-void Printer::Flush() {
-  if (size_ == written_) {
-    size_ = 0;
-    written_ = 0;
-    return;
+void Printer::WriteUtf8Line(std::string_view utf8) {
+  const std::string text = ValidUtf8(utf8);
+  Reserve(text.size() + kLineEnd.size());
+  char* p = buffer_.get() + size_;
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  std::memcpy(p + text.size(), kLineEnd.data(), kLineEnd.size());
+  size_ += text.size() + kLineEnd.size();
+  if (size_ >= kBlockSize) WritePending();
+}
+
+void Printer::WritePending() {
+  if (!output_) output_ = StreamOutput(path_, timeout_);
+  while (written_ < size_) {
+    const PrinterFault fault = output_->Write(buffer_.get(), size_, written_);
+    if (!fault) break;
+    Fault(fault);
   }
-  for (;;) {
-    if (fd_ < 0) {
-      if (const int err = TryOpen(); err != 0) {
-        Fault(err, CodeFromErrno(err), "open");
-        continue;
-      }
-    }
-    const int err = TryWrite();
-    if (err == 0) break;
-    Fault(err, kDeviceWriteFault, "write");
-  }
+  ClearPending();
+}
+
+void Printer::ClearPending() {
   size_ = 0;
   written_ = 0;
 }
 
-int Printer::TryOpen() {
-  const int fd = Ops().Open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return errno != 0 ? errno : EIO;
-  fd_ = fd;
-  return 0;
-}
-
-int Printer::TryWrite() {
-  while (written_ < size_) {
-    // The file is opened for appending, so the kernel puts every block at its end.
-    const off_t end = Ops().FileSize(fd_);
-    if (end < 0) return errno != 0 ? errno : EIO;
-    const ssize_t put = Ops().PWrite(fd_, buffer_.get() + written_, size_ - written_, end);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno != 0 ? errno : EIO;
-    if (put == 0) return ENOSPC;
-    written_ += static_cast<std::size_t>(put);
+void Printer::Flush() {
+  WritePending();
+  for (;;) {
+    const PrinterFault fault = output_->EndReport();
+    if (!fault) break;
+    Fault(fault);
   }
-  return 0;
 }
 
-void Printer::Fault(int err, int code, std::string_view operation) {
-  const std::string message = std::string("Printer error: ") + std::strerror(err);
+void Printer::Fault(const PrinterFault& fault) {
+  const std::string message = "Printer error: " + fault.message;
   if (handler_ && handler_(message)) return;
-  RunError(code, operation, path_);
-}
-
-void Printer::CloseQuietly() {
-  if (fd_ >= 0) Ops().Close(fd_);
-  fd_ = -1;
+  // Given up: the next report, in this run or a later one, must start on a line of its own.
+  output_->Abandon();
+  ClearPending();
+  RunError(fault.code, fault.operation, path_);
 }
 
 Printer& Lpt1() {

@@ -1,14 +1,18 @@
 #pragma once
-// The printer channel LPT1: a text stream appended to a file (LPT1.TXT in the data
-// directory, given by the program). Lines end with CR LF; CP437 text is written as UTF-8.
-// Lines are collected and written in large blocks; Flush writes what is pending. A failed
-// open or write asks the registered fault handler (the framework's Retry/Cancel prompt);
-// Retry tries again, Cancel ends the program with a run-time error.
+// The printer channel LPT1: a text stream appended to a file, FIFO or device (LPT1.TXT in
+// the data directory, given by the program), or a command that takes each finished report on
+// its standard input. Lines end with CR LF; CP437 text is written as UTF-8. Lines are
+// collected and written in large blocks; Flush ends a report. A failed open or write asks
+// the registered fault handler (the framework's Retry/Cancel prompt); Retry tries again,
+// Cancel leaves the printer file at a line end and ends the program with a run-time error.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "sys/printer_output.h"
 
 namespace sys {
 
@@ -26,23 +30,33 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // Names the file the channel appends to; the file is opened at the first Flush.
-  // A file already open is flushed and closed first.
+  // Names the file the channel appends to; the file is opened when the first block goes out.
+  // A report in progress is finished and the file closed first.
   void Bind(std::string path);
+  // Sends each report to `command` (run with /bin/sh -c) in place of a file.
+  void BindCommand(std::string command);
+  // The file or command, as the run-time error names it.
   const std::string& Path() const { return path_; }
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return output_ && output_->IsOpen(); }
+  // How long a printer may take nothing (a full FIFO, a busy device, a command still running)
+  // before it counts as failed. Applies from the next Bind.
+  void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  static constexpr std::chrono::milliseconds kDefaultTimeout{30'000};
 
   // Without a handler a failure ends the program at once.
   void SetFaultHandler(PrinterFaultHandler handler) { handler_ = std::move(handler); }
 
   // Queues one line (CP437 bytes, no line end); writes a block when enough is pending.
   void WriteLine(std::string_view cp437);
+  // Queues one line of UTF-8 text (a path), written as it is; a malformed byte becomes '?'.
+  void WriteUtf8Line(std::string_view utf8);
   // The same for a line built in place, which saves copying it: BeginLine gives room for
   // `maxBytes` CP437 bytes, the line is written there, and EndLine, given its end, queues
   // it. Nothing else may touch the channel in between.
   char* BeginLine(std::size_t maxBytes);
   void EndLine(const char* end);
-  // Writes everything pending. Returns only once it is all written.
+  // Ends the report: writes everything pending and hands the report to the printer.
+  // Returns only once it is all out.
   void Flush();
   std::size_t Pending() const { return size_; }
 
@@ -52,15 +66,16 @@ class Printer {
  private:
   // Makes room for `bytes` more after what is pending.
   void Reserve(std::size_t bytes);
-  // Both return 0 or the errno of the failure.
-  int TryOpen();
-  int TryWrite();
-  // Asks the handler about `err`; returns only for Retry.
-  void Fault(int err, int code, std::string_view operation);
-  void CloseQuietly();
+  // Writes what is pending, asking about each failure.
+  void WritePending();
+  void ClearPending();
+  // Asks the handler about `fault`; returns only for Retry.
+  void Fault(const PrinterFault& fault);
+  void Unbind();
 
   std::string path_;
-  int fd_ = -1;
+  std::unique_ptr<PrinterOutput> output_;
+  std::chrono::milliseconds timeout_ = kDefaultTimeout;
   // Not a std::string: lines are built straight into it, and growing a string would first
   // fill the room with zeros.
   std::unique_ptr<char[]> buffer_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sys/cp437.h"
 #include "sys/printer.h"
 
 namespace {
@@ -12,6 +13,14 @@ constexpr int kRuleWidth = 80;
 
 void TPrinterSink::Line(std::string_view cp437) {
   sys::Lpt1().WriteLine(cp437);
+}
+
+void TPrinterSink::Utf8Line(std::string_view utf8) {
+  sys::Lpt1().WriteUtf8Line(utf8);
+}
+
+void TLineSink::Utf8Line(std::string_view utf8) {
+  Line(sys::Utf8ToCp437(utf8));
 }
 
 char* TPrinterSink::BeginLine(std::size_t maxBytes) {
@@ -71,9 +80,10 @@ void TReportPage::PrintHeading(std::string_view columnHeader) {
 void TReportPage::PrintHeadingBody(std::string_view columnHeader) {
   sink_.Line(BannerLine());
   sink_.Line(title_);
-  // Centred on 80 columns; a name too long for that starts at the margin.
-  const int indent = 40 - static_cast<int>(fileName_.size()) / 2;
-  sink_.Line(RightAlign(fileName_, static_cast<int>(fileName_.size()) + std::max(indent, 0)));
+  // The path is UTF-8: centred on 80 columns by its characters, not its bytes; a name too
+  // long for that starts at the margin.
+  const int indent = 40 - static_cast<int>(sys::Utf8Chars(fileName_)) / 2;
+  sink_.Utf8Line(std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ') + fileName_);
   sink_.Line(std::string(kRuleWidth, '='));
   sink_.Line(columnHeader);
   sink_.Line(std::string(kRuleWidth, '-'));

@@ -13,6 +13,8 @@ class TLineSink {
  public:
   virtual ~TLineSink() = default;
   virtual void Line(std::string_view cp437) = 0;
+  // A line of UTF-8 text (a path); by default converted to the code page.
+  virtual void Utf8Line(std::string_view utf8);
   // A line built in place: BeginLine gives room for `maxBytes` bytes, EndLine takes the end
   // of what was written there. The printer lets lines be built in its own buffer; other
   // sinks take them through Line.
@@ -29,6 +31,7 @@ class TLineSink {
 class TPrinterSink : public TLineSink {
  public:
   void Line(std::string_view cp437) override;
+  void Utf8Line(std::string_view utf8) override;
   char* BeginLine(std::size_t maxBytes) override;
   void EndLine(const char* end) override;
   void Flush() override;

@@ -1,5 +1,6 @@
 #include "ui/report_print.h"
 
+#include <cstdlib>
 #include <variant>
 #include <vector>
 
@@ -40,7 +41,14 @@ std::unique_ptr<TDialog> ShowNotice(const TRect& textBounds, const std::string& 
 
 void OpenPrinter() {
   sys::Printer& lpt1 = sys::Lpt1();
-  lpt1.Bind(DataDir + "/LPT1.TXT");
+  // A print command (lp, lpr) when the user names one; the user's own command line, so it
+  // runs as given, and reports reach it only on its standard input.
+  const char* command = std::getenv("TALLYWICK_PRINTER");
+  if (command != nullptr && *command != '\0') {
+    lpt1.BindCommand(command);
+  } else {
+    lpt1.Bind(DataDir + "/LPT1.TXT");
+  }
   lpt1.SetFaultHandler(
       [](std::string_view message) { return TProgram::CriticalErrorPrompt(message); });
 }

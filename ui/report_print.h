@@ -11,8 +11,9 @@
 
 class TDialog;
 
-// Binds the printer channel to LPT1.TXT in the data directory and routes its write
-// failures to the framework's Retry/Cancel prompt. The file opens at the first report.
+// Binds the printer channel to LPT1.TXT in the data directory, or to the command that
+// TALLYWICK_PRINTER names, and routes its failures to the framework's Retry/Cancel prompt.
+// The file opens at the first report.
 void OpenPrinter();
 
 // The "Select Date Range" dialog; it cannot be cancelled (Esc acts as OK).

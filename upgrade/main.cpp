@@ -4,6 +4,7 @@
 
 #include "common/globals.h"
 #include "sys/dos.h"
+#include "sys/standard_fds.h"
 #include "upgrade/key_wait.h"
 #include "upgrade/rename_steps.h"
 
@@ -17,6 +18,7 @@ void Say(const std::string& line) {
 }  // namespace
 
 int main() {
+  sys::OpenMissingStandardFds();
   Say("tallywick Personal Bookkeeping Version 2.0 Upgrade Utility");
   Say("");
   Say("This program will change pre-V2.0 data files to V2.0 compatible");

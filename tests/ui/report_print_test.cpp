@@ -13,7 +13,6 @@
 #include "checkbook/checkbook_report_text.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
-#include "sys/file_ops.h"
 #include "sys/printer.h"
 #include "tests/support/app_harness.h"
 #include "tv/program/program.h"
@@ -29,29 +28,21 @@ std::string Paper(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-// Fails every write to the printer file while armed; other files are left alone.
-class PrinterFault : public sys::FileOps {
+// Fails every write to the printer file while armed.
+class PrinterFault : public sys::PrinterIo {
  public:
-  PrinterFault() { sys::SetOps(this); }
-  ~PrinterFault() override { sys::SetOps(nullptr); }
-  int Open(const char* path, int flags, mode_t mode) override {
-    const int fd = FileOps::Open(path, flags, mode);
-    if (std::string_view(path).ends_with("/LPT1.TXT")) printerFd_ = fd;
-    return fd;
-  }
-  ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
-    if (armed && fd == printerFd_) {
+  PrinterFault() { sys::SetPrinterIo(this); }
+  ~PrinterFault() override { sys::SetPrinterIo(nullptr); }
+  ssize_t Write(int fd, const void* buf, size_t n) override {
+    if (armed) {
       ++failures;
       errno = EIO;
       return -1;
     }
-    return FileOps::PWrite(fd, buf, n, off);
+    return PrinterIo::Write(fd, buf, n);
   }
   bool armed = true;
   int failures = 0;
-
- private:
-  int printerFd_ = -1;
 };
 
 class ReportTest : public AppTest {

@@ -212,6 +212,27 @@ TEST_F(PtyDriverTest, RunTimeErrorHookRestores) {
   sys::CallRestoreHook();  // the driver is gone: nothing to do, nothing to crash
 }
 
+// A terminal that cannot place the cursor would show only scraps of the screen while keys act
+// on unseen dialogs: it is refused, like an unknown one, before anything reaches it.
+TEST_F(PtyDriverTest, TerminalsThatCannotPlaceTheCursorAreRefused) {
+  const struct {
+    const char* term;
+    const char* message;
+  } cases[] = {
+      {"dumb", "terminal type cannot address the cursor: dumb"},
+      {"no-such-terminal", "unknown terminal type no-such-terminal"},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    EXPECT_EXIT(TNcursesDriver(slave_, slave_, c.term), testing::ExitedWithCode(1), c.message);
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_FALSE(Contains(Received(), "\x1b[")) << "nothing was drawn";
+  }
+}
+
 TEST_F(PtyDriverTest, KeysAndMouseFromTheTerminal) {
   Start();
   Received();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "report_records.h"
+
 namespace {
 
 struct RangeCase {
@@ -204,6 +206,36 @@ TEST(ReportPage, FileNameCentredOn80Columns) {
     const std::string name(c.length, 'N');
     const auto lines = Report(0, name);
     EXPECT_EQ(lines[3], std::string(c.blanks, ' ') + name);
+  }
+}
+
+// The path is UTF-8 on paper as on disk: centred by its characters, so a name with accents or
+// characters the code page lacks stands where an ASCII name of as many characters stands.
+TEST(ReportPage, PathCentredByCharactersAndPrintedAsUtf8) {
+  const struct {
+    const char* path;
+    const char* printed;
+    std::size_t blanks;  // 40 - characters / 2
+  } cases[] = {
+      {"/home/ann/cafe/HOME.CKB", "/home/ann/cafe/HOME.CKB", 29},
+      {"/home/ann/caf\u00e9/HOME.CKB", "/home/ann/caf\u00e9/HOME.CKB", 29},
+      {"/home/ann/\u65e5\u672c/HOME.CKB", "/home/ann/\u65e5\u672c/HOME.CKB", 30},
+      {"/home/ann/caf\xE9/HOME.CKB", "/home/ann/caf?/HOME.CKB", 29},  // not UTF-8: one '?'
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    report_test::PrinterFile file;
+    TReportPage page(kTitle, c.path);
+    page.PrintHeading(kHeader);
+    page.FinishReport();
+    const std::string paper = file.Contents();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = paper.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+      lines.push_back(paper.substr(at, end - at));
+    }
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[3], std::string(c.blanks, ' ') + c.printed);
   }
 }
 

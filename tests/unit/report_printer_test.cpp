@@ -10,25 +10,24 @@
 
 #include "report_records.h"
 #include "sys/cp437.h"
-#include "sys/file_ops.h"
 #include "sys/printer.h"
 #include "sys/run_error.h"
 
 namespace {
 
 // Fails the next `failures` writes with `err`; counts every write.
-class FailingOps : public sys::FileOps {
+class FailingOps : public sys::PrinterIo {
  public:
-  FailingOps(int failures, int err) : failures_(failures), err_(err) { sys::SetOps(this); }
-  ~FailingOps() override { sys::SetOps(nullptr); }
-  ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
+  FailingOps(int failures, int err) : failures_(failures), err_(err) { sys::SetPrinterIo(this); }
+  ~FailingOps() override { sys::SetPrinterIo(nullptr); }
+  ssize_t Write(int fd, const void* buf, size_t n) override {
     ++writes;
     if (failures_ > 0) {
       --failures_;
       errno = err_;
       return -1;
     }
-    return FileOps::PWrite(fd, buf, n, off);
+    return PrinterIo::Write(fd, buf, n);
   }
   int writes = 0;
 

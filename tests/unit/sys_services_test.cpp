@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "sys/dos.h"
 #include "sys/io_result.h"
 #include "sys/run_error.h"
+#include "sys/standard_fds.h"
 #include "tests/unit/scratch_dir.h"
 
 namespace {
@@ -42,6 +47,11 @@ TEST(DosServices, DirectoriesFilesAndSizes) {
   EXPECT_EQ(sys::FileSize(dir.File("NONE")), -1);
   dir.WriteBytes("F", std::vector<uint8_t>(70));
   EXPECT_EQ(sys::FileSize(dir.File("F")), 70);
+  // Opening a FIFO for reading would wait for a writer; it has no size as a file either.
+  ASSERT_EQ(mkfifo(dir.File("FIFO").c_str(), 0600), 0);
+  alarm(30);  // a blocked open ends the test binary instead of hanging it
+  EXPECT_EQ(sys::FileSize(dir.File("FIFO")), -1);
+  alarm(0);
   EXPECT_EQ(sys::ChDir(dir.File("F")), sys::kPathNotFound);
   EXPECT_EQ(sys::DeleteFile(dir.File("F")), 0);
   EXPECT_EQ(sys::DeleteFile(dir.File("F")), sys::kFileNotFound);
@@ -99,6 +109,36 @@ TEST(RunErrorDeathTest, RestoresTheTerminalThenReportsAndExitsWithTheCode) {
   sys::SetRestoreHook(nullptr);
   sys::CallRestoreHook();  // no hook: nothing happens
   EXPECT_EQ(restoreCalls, 0);
+}
+
+bool IsDevNull(int fd) {
+  struct stat st {
+  }, null{};
+  return fstat(fd, &st) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(st.st_mode) &&
+         st.st_rdev == null.st_rdev;
+}
+
+// Closes 0 and 2 as `<&- 2>&-` leaves them, then starts up as the programs do; ends with 0
+// when both are /dev/null, descriptor 1 is the one it was, and the next file opened gets a
+// number above them.
+[[noreturn]] void StartWithClosedStandardFds() {
+  const int out = dup(STDOUT_FILENO);
+  close(STDIN_FILENO);
+  close(STDERR_FILENO);
+  sys::OpenMissingStandardFds();
+  const int next = open("/dev/zero", O_RDONLY);
+  struct stat was {};
+  struct stat now {};
+  fstat(out, &was);
+  fstat(STDOUT_FILENO, &now);
+  const bool same = was.st_ino == now.st_ino && was.st_dev == now.st_dev;
+  std::_Exit(IsDevNull(STDIN_FILENO) && IsDevNull(STDERR_FILENO) && same && next > out ? 0 : 1);
+}
+
+// Error reports must not land in a file that took descriptor 2.
+TEST(StandardFds, ClosedOnesGetDevNullBeforeAnythingElse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartWithClosedStandardFds(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Runs the built `upgrade` program, copied beside a data directory, as a user would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -37,10 +38,11 @@ class Upgrade : public ::testing::Test {
   void MakeDataDir() { fs::create_directory(root_.File("prog/CHKFILES")); }
   std::string Data(const std::string& name) const { return "prog/CHKFILES/" + name; }
 
-  // Started from another directory, with one key waiting on standard input.
+  // Started from another directory, with one key waiting on standard input; a run that
+  // hangs is ended after 30 s (status 124).
   RunResult Run() const {
-    const std::string cmd =
-        "cd '" + root_.File("elsewhere") + "' && printf x | '" + root_.File("prog/upgrade") + "'";
+    const std::string cmd = "cd '" + root_.File("elsewhere") + "' && printf x | timeout 30 '" +
+                            root_.File("prog/upgrade") + "'";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;
@@ -121,6 +123,21 @@ TEST_F(Upgrade, EmptyListStillRenamesTheCardFiles) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kGreeting);
   EXPECT_FALSE(Has(Data("CHKBOOKS.DAT")));
+  EXPECT_EQ(Get(Data("CREDIT.CRD")), "cards");
+}
+
+// A FIFO is no list of checkbooks: opening it must not wait for a writer, and it counts as
+// a file that cannot be opened (no checkbooks), as a directory does.
+TEST_F(Upgrade, ListThatIsNoRegularFileCountsNoCheckbooks) {
+  MakeDataDir();
+  ASSERT_EQ(mkfifo(root_.File(Data("CHKBOOKS.DAT")).c_str(), 0600), 0);
+  Put(Data("CHEKBOOK.  0"), "book0");
+  Put(Data("CARDFILE.DAT"), "cards");
+  const RunResult r = Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kGreeting);
+  EXPECT_FALSE(Has(Data("CHKBOOKS.DAT")));
+  EXPECT_EQ(Get(Data("CHEKBOOK.  0")), "book0");
   EXPECT_EQ(Get(Data("CREDIT.CRD")), "cards");
 }
 

@@ -157,6 +157,14 @@ void TNcursesDriver::Impl::Open(const char* termType) {
   screen = newterm(termType, out, in);
   if (screen == nullptr) NoTerminal("unknown terminal type ", termType);
   set_term(screen);
+  // Windows and dialogs are drawn at places on the screen: a terminal that cannot move its
+  // cursor (dumb, a printing terminal) would show only scraps while keys act unseen.
+  if (Capability("cup").empty()) {
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+    NoTerminal("terminal type cannot address the cursor: ", termType);
+  }
   SetUpModes();
   SetUpKeys();
   SetUpColors();

@@ -1,0 +1,164 @@
+// The printer channel as a command (TALLYWICK_PRINTER, e.g. "lp -d office"): each report is
+// spooled to an anonymous file, which becomes the command's standard input once the report is
+// complete. The command line is the user's own and runs with /bin/sh -c; the report only
+// ever reaches it as input.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "sys/io_result.h"
+#include "sys/printer.h"
+#include "sys/printer_output.h"
+
+extern char** environ;
+
+namespace sys {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+PrinterFault CommandFault(std::string message) {
+  return {kDeviceWriteFault, "print", std::move(message)};
+}
+
+// Attributes of the child: a session of its own, so it has no controlling terminal to draw
+// on or take keys from and can be stopped as a group; the default action for the signals
+// the program itself handles or blocks.
+class SpawnSetup {
+ public:
+  SpawnSetup(int input) {
+    posix_spawn_file_actions_init(&files_);
+    posix_spawn_file_actions_adddup2(&files_, input, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&files_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files_, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawnattr_init(&attr_);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH,
+                          SIGCHLD, SIGTTIN, SIGTTOU}) {
+      sigaddset(&defaults, sig);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr_, &defaults);
+    posix_spawnattr_setsigmask(&attr_, &none);
+    posix_spawnattr_setflags(&attr_,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attr_);
+    posix_spawn_file_actions_destroy(&files_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  const posix_spawn_file_actions_t* Files() const { return &files_; }
+  const posix_spawnattr_t* Attr() const { return &attr_; }
+
+ private:
+  posix_spawn_file_actions_t files_{};
+  posix_spawnattr_t attr_{};
+};
+
+class Command : public PrinterOutput {
+ public:
+  Command(std::string command, std::chrono::milliseconds timeout)
+      : command_(std::move(command)), timeout_(timeout) {}
+  ~Command() override {
+    if (spool_ >= 0) ::close(spool_);
+  }
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  PrinterFault Write(const char* data, std::size_t size, std::size_t& done) override {
+    if (spool_ < 0) {
+      spool_ = ::memfd_create("tallywick-report", MFD_CLOEXEC);
+      if (spool_ < 0) return {kDeviceWriteFault, "write", std::strerror(errno)};
+    }
+    while (done < size) {
+      const ssize_t put = ::write(spool_, data + done, size - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return {kDeviceWriteFault, "write", std::strerror(put == 0 ? ENOSPC : errno)};
+      done += static_cast<std::size_t>(put);
+      spooled_ = true;
+    }
+    return {};
+  }
+
+  PrinterFault EndReport() override {
+    if (!spooled_) return {};
+    if (::lseek(spool_, 0, SEEK_SET) != 0) return CommandFault(std::strerror(errno));
+    PrinterFault fault = Run();
+    if (!fault) Clear();
+    return fault;
+  }
+
+  void Abandon() override { Clear(); }
+
+  bool IsOpen() const override { return spool_ >= 0; }
+
+ private:
+  PrinterFault Run() {
+    const SpawnSetup setup(spool_);
+    std::string shell = "sh", dashC = "-c", line = command_;
+    char* argv[] = {shell.data(), dashC.data(), line.data(), nullptr};
+    pid_t pid = -1;
+    if (const int err = posix_spawn(&pid, "/bin/sh", setup.Files(), setup.Attr(), argv, environ);
+        err != 0) {
+      return CommandFault(std::string("cannot start the command: ") + std::strerror(err));
+    }
+    int status = 0;
+    const Clock::time_point deadline = Clock::now() + timeout_;
+    for (;;) {
+      const pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) break;
+      if (done < 0 && errno != EINTR) return CommandFault(std::strerror(errno));
+      if (Clock::now() >= deadline) {
+        // A command that never ends (or never reads) must not hold the program.
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return CommandFault("the command did not finish");
+      }
+      const timespec pause{0, 5'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    if (WIFEXITED(status)) {
+      return CommandFault("the command ended with status " + std::to_string(WEXITSTATUS(status)));
+    }
+    return CommandFault("the command ended by signal " + std::to_string(WTERMSIG(status)));
+  }
+
+  void Clear() {
+    spooled_ = false;
+    if (spool_ < 0) return;
+    if (::ftruncate(spool_, 0) != 0 || ::lseek(spool_, 0, SEEK_SET) != 0) {
+      ::close(spool_);  // a fresh spool at the next report
+      spool_ = -1;
+    }
+  }
+
+  std::string command_;
+  std::chrono::milliseconds timeout_;
+  int spool_ = -1;
+  bool spooled_ = false;  // the report in progress has bytes in the spool
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterOutput> CommandOutput(std::string command,
+                                             std::chrono::milliseconds timeout) {
+  return std::make_unique<Command>(std::move(command), timeout);
+}
+
+}  // namespace sys

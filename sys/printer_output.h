@@ -1,0 +1,53 @@
+#pragma once
+// Where the printer channel's bytes go: a stream appended to a file, FIFO or device (LPT1.TXT),
+// or a command (lp, lpr) that takes each finished report on its standard input. Nothing here
+// ever waits without a limit: opens do not block, and a destination that takes nothing for
+// the whole timeout counts as a failure.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace sys {
+
+// What went wrong, for the Retry/Cancel prompt and, once given up, the run-time error.
+struct PrinterFault {
+  int code = 0;  // the run-time error code; 0 when nothing failed
+  std::string operation;
+  std::string message;  // after "Printer error: "
+  explicit operator bool() const { return code != 0; }
+};
+
+class PrinterOutput {
+ public:
+  virtual ~PrinterOutput() = default;
+  // Sends data[done..size) of the report in progress, advancing `done` as bytes go out, so a
+  // retry after a failure goes on where it stopped.
+  virtual PrinterFault Write(const char* data, std::size_t size, std::size_t& done) = 0;
+  // Everything of the report has been written: it goes to the printer now.
+  virtual PrinterFault EndReport() = 0;
+  // The report was given up at the prompt: what it left must not run into the next one.
+  virtual void Abandon() = 0;
+  virtual bool IsOpen() const = 0;
+};
+
+std::unique_ptr<PrinterOutput> StreamOutput(std::string path, std::chrono::milliseconds timeout);
+std::unique_ptr<PrinterOutput> CommandOutput(std::string command,
+                                             std::chrono::milliseconds timeout);
+
+// The calls the stream makes on its file, behind an interface so a test can fail one.
+class PrinterIo {
+ public:
+  virtual ~PrinterIo() = default;
+  // Each returns what the POSIX call returns and leaves errno set on failure.
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Write(int fd, const void* buf, std::size_t n);
+  virtual int Close(int fd);
+};
+
+PrinterIo& PrinterCalls();
+void SetPrinterIo(PrinterIo* io);  // nullptr restores the plain POSIX calls
+
+}  // namespace sys

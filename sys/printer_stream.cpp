@@ -1,0 +1,185 @@
+// The printer channel as a stream appended to LPT1.TXT: a regular file, a FIFO that a
+// spooler reads, a character device, or a symlink to any of them.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "sys/io_result.h"
+#include "sys/printer.h"
+#include "sys/printer_output.h"
+
+namespace sys {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+PrinterFault WriteFault(int err) {
+  return {kDeviceWriteFault, "write", std::strerror(err)};
+}
+
+// A FIFO whose reader has gone raises SIGPIPE at the write, which would end the program with
+// the terminal left raw. While this is alive the signal is blocked, and one raised meanwhile
+// is taken back, so the write fails with EPIPE and the user is asked instead.
+class SigPipeBlocked {
+ public:
+  SigPipeBlocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigPipeBlocked() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{};
+      sigtimedwait(&pipe_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigPipeBlocked(const SigPipeBlocked&) = delete;
+  SigPipeBlocked& operator=(const SigPipeBlocked&) = delete;
+
+ private:
+  sigset_t pipe_{};
+  sigset_t old_{};
+  bool wasPending_ = false;
+};
+
+class Stream : public PrinterOutput {
+ public:
+  Stream(std::string path, std::chrono::milliseconds timeout)
+      : path_(std::move(path)), timeout_(timeout) {}
+  ~Stream() override { Close(); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  PrinterFault Write(const char* data, std::size_t size, std::size_t& done) override {
+    if (fd_ < 0) {
+      if (const int err = Open(); err != 0) return {CodeFromErrno(err), "open", std::strerror(err)};
+    }
+    if (!inReport_) {
+      inReport_ = true;
+      struct stat st {};
+      reportStart_ = regular_ && ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+    }
+    SigPipeBlocked guard;
+    Clock::time_point deadline = Clock::now() + timeout_;
+    while (done < size) {
+      const ssize_t put = PrinterCalls().Write(fd_, data + done, size - done);
+      if (put > 0) {
+        done += static_cast<std::size_t>(put);
+        lastByte_ = data[done - 1];
+        deadline = Clock::now() + timeout_;  // the limit is on a printer that takes nothing
+        continue;
+      }
+      const int err = put == 0 ? ENOSPC : errno;
+      if (err == EINTR) continue;
+      if (err == EAGAIN) {
+        // A full FIFO or a busy device: wait for room, but not for ever.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return {kDeviceWriteFault, "write", "Not ready"};
+        pollfd p{fd_, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(left.count()));
+        continue;
+      }
+      // A reader that has gone or a device that failed: Retry opens it afresh.
+      if (!regular_) Close();
+      return WriteFault(err);
+    }
+    return {};
+  }
+
+  PrinterFault EndReport() override {
+    inReport_ = false;
+    return {};
+  }
+
+  void Abandon() override {
+    if (!inReport_) return;
+    inReport_ = false;
+    if (fd_ >= 0 && regular_ && reportStart_ >= 0) {
+      // The file as it was before the report.
+      if (::ftruncate(fd_, reportStart_) == 0) lastByte_ = '\n';
+      return;
+    }
+    // What went out cannot be taken back: at least end its line, if the device (or the
+    // FIFO's next reader, a spooler that appends) takes it now.
+    if (lastByte_ != '\n' && (fd_ >= 0 || Open() == 0)) {
+      SigPipeBlocked guard;
+      if (PrinterCalls().Write(fd_, "\r\n", 2) == 2) lastByte_ = '\n';
+    }
+  }
+
+  bool IsOpen() const override { return fd_ >= 0; }
+
+ private:
+  int Open() {
+    // O_NONBLOCK: a FIFO without a reader or a busy device fails at once instead of holding
+    // the program in open().
+    const int fd = PrinterCalls().Open(
+        path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return errno != 0 ? errno : EIO;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int err = errno;
+      PrinterCalls().Close(fd);
+      return err;
+    }
+    fd_ = fd;
+    regular_ = S_ISREG(st.st_mode);
+    return 0;
+  }
+
+  void Close() {
+    if (fd_ >= 0) PrinterCalls().Close(fd_);
+    fd_ = -1;
+  }
+
+  std::string path_;
+  std::chrono::milliseconds timeout_;
+  int fd_ = -1;
+  bool regular_ = false;
+  bool inReport_ = false;
+  off_t reportStart_ = -1;  // size of a regular file when the report began
+  char lastByte_ = '\n';    // the last byte that went out
+};
+
+PrinterIo plainIo;
+PrinterIo* currentIo = &plainIo;
+
+}  // namespace
+
+std::unique_ptr<PrinterOutput> StreamOutput(std::string path, std::chrono::milliseconds timeout) {
+  return std::make_unique<Stream>(std::move(path), timeout);
+}
+
+int PrinterIo::Open(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+ssize_t PrinterIo::Write(int fd, const void* buf, std::size_t n) {
+  return ::write(fd, buf, n);
+}
+int PrinterIo::Close(int fd) {
+  return ::close(fd);
+}
+
+PrinterIo& PrinterCalls() {
+  return *currentIo;
+}
+void SetPrinterIo(PrinterIo* io) {
+  currentIo = io != nullptr ? io : &plainIo;
+}
+
+}  // namespace sys
