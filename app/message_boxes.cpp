@@ -16,6 +16,13 @@ void ReportError(uint8_t code) {
              mfError | mfOKButton);
 }
 
+void ReportOutOfRange() {
+  MessageBox(
+      "\x03"
+      "Amount out of range: a balance would exceed the largest number the register can hold.",
+      {}, mfError | mfOKButton);
+}
+
 bool ConfirmDeleteRecord(int32_t record) {
   const uint16_t reply = MessageBox(
       "\x03"
