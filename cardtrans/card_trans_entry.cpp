@@ -69,7 +69,8 @@ void TCardTransView::AddTransaction() {
   // A refused entry opens the dialog again as typed (its controls keep the text).
   while (TProgram::DeskTop->ExecView(dialog.get()) != cmCancel) {
     const TCardTransData typed = GetTransData(*dialog);
-    if (RealOutOfRange(typed.AmountText)) {
+    // A void stores 0 whatever was typed.
+    if (typed.TypeIndex != ttVoid && RealOutOfRange(typed.AmountText)) {
       ReportOutOfRange();
       continue;
     }

@@ -104,7 +104,9 @@ void TCheckRegisterView::AddCheck() {
     const TCheckDialogData data = TCheckDialogData::FromTransfer(out);
     TCheckEntry entry = ConvertCheckEntry(data);
     entry.Amount = SignedAmount(data.Transaction, entry.Amount);
-    if (RealOutOfRange(data.Amount) || !CheckAppendFits(CheckFile, entry.Amount)) {
+    // A void stores 0 whatever was typed.
+    const bool tooLarge = data.Transaction != ctVoid && RealOutOfRange(data.Amount);
+    if (tooLarge || !CheckAppendFits(CheckFile, entry.Amount)) {
       ReportOutOfRange();
       continue;
     }

@@ -274,6 +274,20 @@ TEST_F(OutOfRangeTest, AnAtmFeeTheBalanceCannotTakeIsAskedAgain) {
   EXPECT_EQ(recs[1].Amount, Real48::FromDouble(-1));
 }
 
+TEST_F(OutOfRangeTest, AVoidStoresZeroWhateverWasTyped) {
+  MakeDataDir();
+  WriteChecks("HOME.CKB", {});
+  Script().Key(kbEnter);
+  OpenHome(Script());
+  Script().Key(kbF7);
+  TypeAmount(Script(), ctVoid, "1E39");
+  Script().Then([&] { EXPECT_FALSE(Shows(kRefusal)) << Dump(); });
+  Run();
+  const auto recs = ReadChecks("HOME.CKB");
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_TRUE(recs[0].Amount.IsZero());
+}
+
 TEST_F(OutOfRangeTest, ExtremeStoredValuesAreShownEditedAndDeletedFrom) {
   MakeDataDir();
   // A card whose limit bytes are all ones, with a purchase; a register whose first amount
