@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+// The records are read one at a time through the files' Read, the only reading the file
+// objects offer: a check of a whole large register costs that many reads. Block reads,
+// once the files have them, slot in at Stored and at the loop of the card check.
+
 namespace {
 
 // A check register as an operation leaves it before its balances are recomputed: the
