@@ -72,9 +72,16 @@ void ReportOutcome(int code) {
 void TCardDialog::AddCard() {
   auto dialog = MakeCardDataDialog("Add Card");
   TCardData data;
-  if (!RunCardDataDialog(*dialog, data)) return;
-  CardFile.Append(CardFromTexts(data.DescText, data.LimitText, data.BankText));
-  RedrawList();
+  // A limit the card could not hold is refused; the dialog opens again as typed.
+  while (RunCardDataDialog(*dialog, data)) {
+    if (RealOutOfRange(data.LimitText)) {
+      ReportOutOfRange();
+      continue;
+    }
+    CardFile.Append(CardFromTexts(data.DescText, data.LimitText, data.BankText));
+    RedrawList();
+    return;
+  }
 }
 
 void TCardDialog::EditCard() {
@@ -87,13 +94,22 @@ void TCardDialog::EditCard() {
   PutCardData(*dialog, {old.Description.Str(), limitShown, old.BankName.Str()});
 
   TCardData data;
-  if (!RunCardDataDialog(*dialog, data)) return;
-  TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
-  // The limit field shows cents only: an untouched field keeps the limit exactly as stored.
-  card.CreditLimit =
-      KeepUnlessRetyped(limitShown, data.LimitText, old.CreditLimit, card.CreditLimit);
-  ReportOutcome(UpdateCard(CardFile, TransFile, s, card));
-  RedrawList();
+  // A limit the card or its transactions' running values could not hold is refused; the
+  // dialog opens again as typed.
+  while (RunCardDataDialog(*dialog, data)) {
+    TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
+    // The limit field shows cents only: an untouched field keeps the limit exactly as stored.
+    card.CreditLimit =
+        KeepUnlessRetyped(limitShown, data.LimitText, old.CreditLimit, card.CreditLimit);
+    const bool retyped = data.LimitText != limitShown;
+    if ((retyped && RealOutOfRange(data.LimitText)) || !CardUpdateFits(TransFile, s, old, card)) {
+      ReportOutOfRange();
+      continue;
+    }
+    ReportOutcome(UpdateCard(CardFile, TransFile, s, card));
+    RedrawList();
+    return;
+  }
 }
 
 void TCardDialog::DeleteCard() {

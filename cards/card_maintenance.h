@@ -19,6 +19,12 @@ TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,
 // rewritten and the transactions are left alone.
 int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRec& newCard);
 
+// Whether UpdateCard would keep every running value of card `s` storable. Opens `trans`
+// for the check and closes it again; true when it cannot be opened (UpdateCard then
+// touches no transaction). Leaves the pending I/O outcome as it was.
+bool CardUpdateFits(TCardTransFile& trans, int32_t s, const TCardRec& oldCard,
+                    const TCardRec& newCard);
+
 // Deletes card `s`, then opens `trans` on the card transaction file: the card's transactions
 // are marked with DeletedCard and moved to the end, and the transactions of later cards are
 // renumbered to match. Returns the outcome of opening the transaction file; when it is not 0

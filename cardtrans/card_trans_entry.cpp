@@ -10,12 +10,14 @@
 #include "common/date.h"
 #include "common/entry_fields.h"
 #include "common/globals.h"
+#include "data/sum_checks.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "tv/windows/dialog.h"
 #include "ui/commands.h"
 #include "ui/dialog_fields.h"
+#include "ui/message_boxes.h"
 
 namespace {
 
@@ -64,13 +66,24 @@ void TCardTransView::AddTransaction() {
   PutDate(data, today.Year, today.Month, today.Day);
   PutTransData(*dialog, data);
 
-  if (TProgram::DeskTop->ExecView(dialog.get()) != cmCancel) {
-    const TCardTransRec rec = TransFromData(GetTransData(*dialog));
-    auto cards = std::make_unique<TCardDialog>();
-    if (TProgram::DeskTop->ExecView(cards.get()) != cmCancel && CardCount() > 0) {
-      BookCardTransaction(TransFile, CardFile, Selected, rec);
-      RedrawAll();
+  // A refused entry opens the dialog again as typed (its controls keep the text).
+  while (TProgram::DeskTop->ExecView(dialog.get()) != cmCancel) {
+    const TCardTransData typed = GetTransData(*dialog);
+    // A void stores 0 whatever was typed.
+    if (typed.TypeIndex != ttVoid && RealOutOfRange(typed.AmountText)) {
+      ReportOutOfRange();
+      continue;
     }
+    const TCardTransRec rec = TransFromData(typed);
+    auto cards = std::make_unique<TCardDialog>();
+    if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel || CardCount() == 0) break;
+    if (!CardBookingFits(TransFile, CardFile, Selected, rec)) {
+      ReportOutOfRange();
+      continue;
+    }
+    BookCardTransaction(TransFile, CardFile, Selected, rec);
+    RedrawAll();
+    break;
   }
   // Cards may have been added or deleted on the way, transactions added.
   if (GetState(sfActive)) {
@@ -94,21 +107,31 @@ void TCardTransView::EditTransaction() {
   data.DescText = rec.Description.Str();
   data.TypeIndex = rec.TransType;
   PutTransData(*dialog, data);
-  if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel) return;
-
-  const TCardTransData typed = GetTransData(*dialog);
-  const TCardTransRec changed = TransFromData(typed);
-  // Fields left as shown keep their stored values, even where the text could not hold
-  // them exactly (an amount wider than its field, a month above 99).
-  rec.Year = KeepUnlessRetyped(data.YearText, typed.YearText, rec.Year, changed.Year);
-  rec.Month = KeepUnlessRetyped(data.MonthText, typed.MonthText, rec.Month, changed.Month);
-  rec.Day = KeepUnlessRetyped(data.DayText, typed.DayText, rec.Day, changed.Day);
-  // No sign rule: the amount is stored as the dialog showed it.
-  rec.Amount = KeepUnlessRetyped(data.AmountText, typed.AmountText, rec.Amount, changed.Amount);
-  rec.Running = changed.Running;
-  rec.TransType = changed.TransType;
-  rec.Description = changed.Description;
-  TransFile.Write(at, rec);
-  TransFile.Rebalance(rec.CardNo);
+  TCardTransRec edited;
+  for (;;) {
+    if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel) return;
+    const TCardTransData typed = GetTransData(*dialog);
+    const TCardTransRec changed = TransFromData(typed);
+    // Fields left as shown keep their stored values, even where the text could not hold
+    // them exactly (an amount wider than its field, a month above 99).
+    edited = rec;
+    edited.Year = KeepUnlessRetyped(data.YearText, typed.YearText, rec.Year, changed.Year);
+    edited.Month = KeepUnlessRetyped(data.MonthText, typed.MonthText, rec.Month, changed.Month);
+    edited.Day = KeepUnlessRetyped(data.DayText, typed.DayText, rec.Day, changed.Day);
+    // No sign rule: the amount is stored as the dialog showed it.
+    edited.Amount =
+        KeepUnlessRetyped(data.AmountText, typed.AmountText, rec.Amount, changed.Amount);
+    edited.Running = changed.Running;
+    edited.TransType = changed.TransType;
+    edited.Description = changed.Description;
+    const bool retyped = typed.AmountText != data.AmountText;
+    if ((!retyped || !RealOutOfRange(typed.AmountText)) &&
+        CardEditFits(TransFile, CardFile, at, edited.Amount)) {
+      break;
+    }
+    ReportOutOfRange();
+  }
+  TransFile.Write(at, edited);
+  TransFile.Rebalance(edited.CardNo);
   RedrawAll();
 }

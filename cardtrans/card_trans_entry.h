@@ -33,3 +33,6 @@ Real48 SignedCardAmount(uint16_t type, Real48 typed, Real48 creditLimit);
 // record after the card's other transactions and recomputes the card's running values.
 void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo,
                          TCardTransRec rec);
+// Whether that booking keeps every running value of the card storable.
+bool CardBookingFits(TCardTransFile& trans, TCardFile& cards, int32_t cardNo,
+                     const TCardTransRec& rec);

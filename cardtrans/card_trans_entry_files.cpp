@@ -1,5 +1,6 @@
 #include "cardtrans/card_trans_entry.h"
 #include "common/entry_fields.h"
+#include "data/sum_checks.h"
 
 TTransferRecord TCardTransData::ToRecord() const {
   return {AmountText, MonthText, DayText, YearText, DescText, TypeIndex};
@@ -59,4 +60,12 @@ void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo
   rec.Running = Real48::FromDouble(-1.0);
   trans.Insert(rec);
   trans.Rebalance(rec.CardNo);
+}
+
+bool CardBookingFits(TCardTransFile& trans, TCardFile& cards, int32_t cardNo,
+                     const TCardTransRec& rec) {
+  TCardRec card;
+  cards.Read(cardNo, card);
+  const Real48 amount = SignedCardAmount(rec.TransType, rec.Amount, card.CreditLimit);
+  return CardInsertFits(trans, cards, static_cast<int16_t>(cardNo), amount);
 }

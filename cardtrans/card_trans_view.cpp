@@ -3,6 +3,7 @@
 #include "cards/card_dialog.h"
 #include "common/convert.h"
 #include "common/globals.h"
+#include "data/sum_checks.h"
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
@@ -153,6 +154,10 @@ void TCardTransView::UpdateCommands() {
 
 void TCardTransView::DeleteTransaction() {
   DeleteFocusedRecord();
+}
+
+bool TCardTransView::RemovalFits(int32_t position) {
+  return CardDeleteFits(TransFile, CardFile, position);
 }
 
 void TCardTransView::RemoveRecord(int32_t position) {

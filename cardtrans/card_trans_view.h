@@ -39,6 +39,7 @@ class TCardTransView : public TRegisterView {
   std::string LineText(int32_t position) override;
   // Without transactions only Add stays; without cards not even Add.
   void WithdrawUnavailableCommands() override;
+  bool RemovalFits(int32_t position) override;
   void RemoveRecord(int32_t position) override;
 
   bool cardOpened_ = false;

@@ -1,17 +1,20 @@
 // Balance Checkbook: the statement balance against the paid records, and the adjusting
 // record that makes them agree.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "checkbook/balancing_rules.h"
 #include "checkbook/check_register_view.h"
 #include "common/convert.h"
+#include "data/sum_checks.h"
 #include "tv/controls/controls.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "tv/windows/dialog.h"
 #include "ui/dialog_fields.h"
+#include "ui/message_boxes.h"
 
 namespace {
 
@@ -22,36 +25,57 @@ std::unique_ptr<TDialog> MakeBalanceDialog() {
   return d;
 }
 
-// The statement balance typed; the way the dialog was closed does not matter.
-std::string AskStatementBalance() {
+// Runs the dialog on `text` and leaves in it the text as the dialog was closed; returns
+// the reply.
+uint16_t AskStatementBalance(std::string& text) {
   auto dialog = MakeBalanceDialog();
-  TTransferRecord data{std::string()};
+  TTransferRecord data{text};
   std::size_t pos = 0;
   dialog->SetData(data, pos);
-  TProgram::DeskTop->ExecView(dialog.get());
+  const uint16_t reply = TProgram::DeskTop->ExecView(dialog.get());
   TTransferRecord out;
   dialog->GetData(out);
-  const auto* text = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
-  return text ? *text : std::string();
+  const auto* typed = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
+  text = typed ? *typed : std::string();
+  return reply;
 }
 
 }  // namespace
 
 void TCheckRegisterView::BalanceCheckbook() {
-  Real48 statement;
-  if (!ValReal(AskStatementBalance(), statement)) return;
-  const Real48 difference = StatementDifference(statement, CheckFile);
-  if (difference.IsZero()) {
-    MessageBox(
-        "\x03"
-        "CheckBook Balanced with no errors!",
-        {}, mfInformation | mfOKButton);
+  std::string text;
+  for (bool again = false;; again = true) {
+    // The way the dialog was closed does not matter, the text decides; but once a balance
+    // has been refused, Esc is the way out of it.
+    if (AskStatementBalance(text) == cmCancel && again) return;
+    Real48 statement;
+    if (RealOutOfRange(text)) {
+      ReportOutOfRange();
+      continue;
+    }
+    if (!ValReal(text, statement)) return;
+    const std::optional<Real48> difference = StatementDifference(statement, CheckFile);
+    if (!difference) {
+      ReportOutOfRange();
+      continue;
+    }
+    if (difference->IsZero()) {
+      MessageBox(
+          "\x03"
+          "CheckBook Balanced with no errors!",
+          {}, mfInformation | mfOKButton);
+      return;
+    }
+    if (MessageBox(BalanceOffQuestion(*difference), {},
+                   mfConfirmation | mfYesButton | mfNoButton | mfCancelButton) != cmYes) {
+      return;
+    }
+    if (!CheckAdjustmentFits(CheckFile, *difference)) {
+      ReportOutOfRange();
+      continue;
+    }
+    AppendAdjustment(CheckFile, *difference, Today());
+    RedrawAll();
     return;
   }
-  if (MessageBox(BalanceOffQuestion(difference), {},
-                 mfConfirmation | mfYesButton | mfNoButton | mfCancelButton) != cmYes) {
-    return;
-  }
-  AppendAdjustment(CheckFile, difference, Today());
-  RedrawAll();
 }

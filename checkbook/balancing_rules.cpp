@@ -8,13 +8,13 @@ constexpr char kCentre = 3;
 constexpr char kNewLine = 13;
 }  // namespace
 
-Real48 StatementDifference(Real48 statement, TCheckFile& file) {
+std::optional<Real48> StatementDifference(Real48 statement, TCheckFile& file) {
   Real48 difference = statement;
   const int32_t n = file.Count();
   TCheckRec rec;
   for (int32_t i = 0; i < n; ++i) {
     file.Read(i, rec);
-    if (rec.Paid != 0) difference -= rec.Amount;
+    if (rec.Paid != 0 && !TrySubtract(difference, rec.Amount, difference)) return std::nullopt;
   }
   return difference;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Reconciling a register with a bank statement, apart from any screen.
+#include <optional>
 #include <string>
 
 #include "common/date.h"
@@ -9,8 +10,9 @@
 inline constexpr int kStatementLen = 10;
 
 // The statement balance less the amount of every paid record, in file order, each step
-// held to the precision of the amounts (never rounded to cents).
-Real48 StatementDifference(Real48 statement, TCheckFile& file);
+// held to the precision of the amounts (never rounded to cents); nothing when a step
+// leaves the range of the amounts.
+std::optional<Real48> StatementDifference(Real48 statement, TCheckFile& file);
 // The question shown when the difference is not 0.
 std::string BalanceOffQuestion(Real48 difference);
 // The paid "CHECKBOOK ERROR" record that adjusts the register by `difference`; its

@@ -6,8 +6,10 @@
 #include "checkbook/check_dialogs.h"
 #include "checkbook/check_entry_rules.h"
 #include "checkbook/check_register_view.h"
+#include "common/convert.h"
 #include "common/date.h"
 #include "common/globals.h"
+#include "data/sum_checks.h"
 #include "sys/io_result.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -35,63 +37,92 @@ bool OpenedOk() {
 
 // Lets the user choose the card that `check` pays and books the payment on it, renaming
 // the check after the card. A cancelled choice, a card file without cards or a file that
-// cannot be opened leave the check as typed and book nothing.
-void PayCard(TCheckRegisterView& view, TCheckRec& check) {
+// cannot be opened leave the check as typed and book nothing. False, with nothing booked,
+// when the card's running values could not hold the payment: the check must not be added.
+bool PayCard(TCheckRegisterView& view, TCheckRec& check) {
   {
     auto cards = std::make_unique<TCardDialog>();
-    if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return;
+    if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return true;
   }
   view.CardFile.Init(CardFileName(), false);
-  if (!OpenedOk()) return;
+  if (!OpenedOk()) return true;
   if (view.CardFile.Count() == 0) {
     view.CardFile.Done();
-    return;
+    return true;
   }
   view.CardTransFile.Init(CardTransFileName(), false);
   if (!OpenedOk()) {
     view.CardFile.Done();
-    return;
+    return true;
   }
   TCardRec card;
   view.CardFile.Read(Selected, card);
-  check.Description = CardPaymentDescription(card);
   const TCardTransRec payment = BuildCardPayment(check, Selected, card);
-  view.CardTransFile.Insert(payment);
-  view.CardTransFile.Rebalance(payment.CardNo);
+  const bool fits =
+      CardInsertFits(view.CardTransFile, view.CardFile, payment.CardNo, payment.Amount);
+  if (fits) {
+    check.Description = CardPaymentDescription(card);
+    view.CardTransFile.Insert(payment);
+    view.CardTransFile.Rebalance(payment.CardNo);
+  }
   view.CardTransFile.Done();
-  view.RedrawAll();  // a card transaction window shows the payment at once
+  if (fits) view.RedrawAll();  // a card transaction window shows the payment at once
   view.CardFile.Done();
+  return fits;
 }
 
 // Asks for the ATM fee of the withdrawal `atm` just appended and appends it as its own
-// record when it is not 0.
+// record when it is not 0. A fee the balance cannot take is refused and asked again.
 void AddAtmFee(TCheckFile& file, const TCheckRec& atm) {
   auto dialog = MakeAtmFeeDialog();
+  TTransferRecord in{std::string()};
   TTransferRecord out;
-  if (RunDialog(*dialog, {std::string()}, out) == cmCancel) return;
-  const auto* text = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
-  const TCheckRec fee = BuildAtmFee(atm, ConvertAtmFee(text ? *text : std::string()));
-  if (!fee.Amount.IsZero()) file.Append(fee);
+  while (RunDialog(*dialog, in, out) != cmCancel) {
+    const auto* text = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
+    const std::string typed = text ? *text : std::string();
+    const Real48 fee = ConvertAtmFee(typed);
+    Real48 balance;
+    if (RealOutOfRange(typed) || !TrySubtract(atm.Balance, fee, balance)) {
+      ReportOutOfRange();
+      in = out;
+      continue;
+    }
+    const TCheckRec feeRec = BuildAtmFee(atm, fee);
+    if (!feeRec.Amount.IsZero()) file.Append(feeRec);
+    return;
+  }
 }
 
 }  // namespace
 
 void TCheckRegisterView::AddCheck() {
   auto dialog = MakeCheckDialog("Add Check");
+  TTransferRecord in = NewCheckData(Today()).ToTransfer();
   TTransferRecord out;
-  if (RunDialog(*dialog, NewCheckData(Today()).ToTransfer(), out) != cmCancel) {
+  while (RunDialog(*dialog, in, out) != cmCancel) {
+    in = out;  // a refused entry opens again as typed
     const TCheckDialogData data = TCheckDialogData::FromTransfer(out);
     TCheckEntry entry = ConvertCheckEntry(data);
     entry.Amount = SignedAmount(data.Transaction, entry.Amount);
+    // A void stores 0 whatever was typed.
+    const bool tooLarge = data.Transaction != ctVoid && RealOutOfRange(data.Amount);
+    if (tooLarge || !CheckAppendFits(CheckFile, entry.Amount)) {
+      ReportOutOfRange();
+      continue;
+    }
     TCheckRec check =
         BuildNewCheck(entry, data.Transaction, data.Description, LastBalance(CheckFile));
-    if (data.Transaction == ctCardPayment) PayCard(*this, check);
+    if (data.Transaction == ctCardPayment && !PayCard(*this, check)) {
+      ReportOutOfRange();
+      continue;
+    }
     CheckFile.Append(check);
     if (data.Transaction == ctAtmWithdrawal) {
       dialog.reset();
       AddAtmFee(CheckFile, check);
     }
     RedrawAll();
+    break;
   }
   if (CheckFile.Count() > 0) EnableCommands(CheckRecordCommands());
 }
@@ -105,8 +136,20 @@ void TCheckRegisterView::EditCheck() {
   CheckFile.Read(at, rec);
   const TCheckDialogData filled = EditCheckData(rec);
   auto dialog = MakeCheckDialog("Edit Check");
+  TTransferRecord in = filled.ToTransfer();
   TTransferRecord out;
-  if (RunDialog(*dialog, filled.ToTransfer(), out) == cmCancel) return;
-  StoreEditedCheck(CheckFile, at, ApplyCheckEdit(rec, filled, TCheckDialogData::FromTransfer(out)));
-  RedrawAll();
+  while (RunDialog(*dialog, in, out) != cmCancel) {
+    in = out;  // a refused entry opens again as typed
+    const TCheckDialogData returned = TCheckDialogData::FromTransfer(out);
+    const TCheckRec edited = ApplyCheckEdit(rec, filled, returned);
+    const bool retyped = returned.Amount != filled.Amount;
+    if ((retyped && RealOutOfRange(returned.Amount)) ||
+        !CheckEditFits(CheckFile, at, edited.Amount)) {
+      ReportOutOfRange();
+      continue;
+    }
+    StoreEditedCheck(CheckFile, at, edited);
+    RedrawAll();
+    return;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "common/convert.h"
 #include "common/globals.h"
+#include "data/sum_checks.h"
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
@@ -97,6 +98,10 @@ void TCheckRegisterView::WithdrawUnavailableCommands() {
 
 void TCheckRegisterView::DeleteRecord() {
   DeleteFocusedRecord();
+}
+
+bool TCheckRegisterView::RemovalFits(int32_t position) {
+  return CheckDeleteFits(CheckFile, position);
 }
 
 void TCheckRegisterView::RemoveRecord(int32_t position) {

@@ -40,6 +40,7 @@ class TCheckRegisterView : public TRegisterView {
   std::string LineText(int32_t position) override;
   // An empty register leaves only Add enabled.
   void WithdrawUnavailableCommands() override;
+  bool RemovalFits(int32_t position) override;
   void RemoveRecord(int32_t position) override;
 
   bool open_ = false;

@@ -84,7 +84,11 @@ bool ValInt(std::string_view text, int32_t& out) {
   return true;
 }
 
-bool ValReal(std::string_view text, Real48& out) {
+namespace {
+
+// A decimal number by Val's rules into `v` (which may then be infinite); false when the
+// text is not one.
+bool ParseReal(std::string_view text, double& v) {
   const std::size_t start = SkipBlanks(text);
   std::size_t i = start;
   const auto digits = [&] {
@@ -108,9 +112,22 @@ bool ValReal(std::string_view text, Real48& out) {
 
   const std::string number(text.substr(start));
   errno = 0;
-  const double v = strtod_l(number.c_str(), nullptr, CLocale());
-  if (!std::isfinite(v)) return false;
+  v = strtod_l(number.c_str(), nullptr, CLocale());
+  return true;
+}
+
+}  // namespace
+
+bool ValReal(std::string_view text, Real48& out) {
+  double v = 0.0;
+  if (!ParseReal(text, v) || !std::isfinite(v)) return false;
   return Real48::TryFromDouble(v, out);
+}
+
+bool RealOutOfRange(std::string_view text) {
+  double v = 0.0;
+  Real48 r;
+  return ParseReal(text, v) && (!std::isfinite(v) || !Real48::TryFromDouble(v, r));
 }
 
 void AppendInt(std::string& out, int64_t value, int width) {

@@ -16,6 +16,10 @@ bool ValInt(std::string_view text, int32_t& out);
 // and an optional exponent (E or e, optional sign). Same failure rules as ValInt; a value
 // outside the Real48 range also fails, so no such value is ever stored.
 bool ValReal(std::string_view text, Real48& out);
+// Whether `text` is a decimal number by those rules whose value the Real48 format cannot
+// hold: such a number is refused with a message where an entry field would otherwise
+// quietly take its default.
+bool RealOutOfRange(std::string_view text);
 
 // Integer right-aligned with blanks in `width` columns; a wider number takes what it needs.
 std::string IntStr(int64_t value, int width);

@@ -29,6 +29,11 @@ class Real48 {
 
   Real48 operator-() const;                     // zero stays zero (never -0)
   friend Real48 operator+(Real48 a, Real48 b);  // rounded to the format; 205 on overflow
+  // The same sums without the run-time error: false when the result lies outside the
+  // format's range, and `out` is left alone. Every sum that a user's input can push out of
+  // range is tried this way before anything is stored.
+  friend bool TryAdd(Real48 a, Real48 b, Real48& out);
+  friend bool TrySubtract(Real48 a, Real48 b, Real48& out);
   friend Real48 operator-(Real48 a, Real48 b);
   Real48& operator+=(Real48 b) { return *this = *this + b; }
   Real48& operator-=(Real48 b) { return *this = *this - b; }

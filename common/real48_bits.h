@@ -78,7 +78,7 @@ inline Real48 Real48::Decode(const uint8_t* in) {
   return r;
 }
 
-inline Real48 operator+(Real48 a, Real48 b) {
+inline bool TryAdd(Real48 a, Real48 b, Real48& out) {
   using namespace real48_bits;
   const double s = a.value_ + b.value_;
   const uint64_t bits = std::bit_cast<uint64_t>(s);
@@ -90,12 +90,13 @@ inline Real48 operator+(Real48 a, Real48 b) {
     const uint64_t rounded = (bits + kHalf) & ~kDroppedMask;
     const uint64_t exponent = (rounded & ~kSignBit) >> kMantissaBits;
     if (exponent > kLargestExponent) [[unlikely]] {
-      Overflow();
+      return false;
     }
     if (exponent >= kSmallestExponent) [[likely]] {
       r.value_ = std::bit_cast<double>(rounded);
     }
-    return r;
+    out = r;
+    return true;
   }
   // TwoSum: s + t is exactly a + b, which settles the tie.
   const auto tail = [&] {
@@ -104,9 +105,22 @@ inline Real48 operator+(Real48 a, Real48 b) {
   };
   const uint64_t mag = RoundedMagnitude(bits, tail);
   if (Overflows(mag)) [[unlikely]] {
-    Overflow();
+    return false;
   }
   r.value_ = ValueOf(bits, mag);
+  out = r;
+  return true;
+}
+
+inline bool TrySubtract(Real48 a, Real48 b, Real48& out) {
+  return TryAdd(a, -b, out);
+}
+
+inline Real48 operator+(Real48 a, Real48 b) {
+  Real48 r;
+  if (!TryAdd(a, b, r)) [[unlikely]] {
+    real48_bits::Overflow();
+  }
   return r;
 }
 

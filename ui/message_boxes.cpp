@@ -1,4 +1,5 @@
-// The boxes every register shares: the error report and the question before a delete.
+// The boxes every register shares: the error report, the refusal of an amount that cannot be
+// stored and the question before a delete.
 #include "ui/message_boxes.h"
 
 #include "tv/core/event.h"
@@ -7,6 +8,13 @@
 void ReportError(uint8_t code) {
   MessageBox("\x03The Following Error Has Occured:\rErrorCode: %d", {static_cast<int32_t>(code)},
              mfError | mfOKButton);
+}
+
+void ReportOutOfRange() {
+  MessageBox(
+      "\x03"
+      "Amount out of range: a balance would exceed the largest number the register can hold.",
+      {}, mfError | mfOKButton);
 }
 
 bool ConfirmDeleteRecord(int32_t record) {

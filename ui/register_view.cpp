@@ -70,6 +70,10 @@ void TRegisterView::SetState(uint16_t aState, bool enable) {
 void TRegisterView::DeleteFocusedRecord() {
   if (RecordCount() == 0) return;
   if (!ConfirmDeleteRecord(Delta.y)) return;
+  if (!RemovalFits(Delta.y)) {
+    ReportOutOfRange();
+    return;
+  }
   RemoveRecord(Delta.y);
   const int32_t count = RecordCount();
   if (Delta.y >= count) Delta.y = count - 1;

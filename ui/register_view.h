@@ -35,11 +35,13 @@ class TRegisterView : public TScroller {
   virtual std::string LineText(int32_t position) = 0;
   // Withdraws, while the view is active, the commands its files do not allow.
   virtual void WithdrawUnavailableCommands() = 0;
+  // Whether removing record `position` keeps every value the register recomputes storable.
+  virtual bool RemovalFits(int32_t position) = 0;
   // Removes record `position` from the register file.
   virtual void RemoveRecord(int32_t position) = 0;
 
   // Asks before deleting the focused record, deletes it, keeps the focus on a record and
-  // redraws.
+  // redraws. A deletion whose recomputed values would not fit is refused with a message.
   void DeleteFocusedRecord();
 
  private:

@@ -66,12 +66,12 @@ TEST_F(RegisterInvariant, HoldsAfterRandomAddsEditsTogglesDeletesAndAdjustments)
       file_.Delete(pick(n));
     } else {  // balance against a statement and accept the adjustment
       const Real48 statement = Real48::FromDouble(pick(100000) + 0.37);
-      const Real48 diff = StatementDifference(statement, file_);
+      const Real48 diff = StatementDifference(statement, file_).value();
       if (!diff.IsZero()) {
         AppendAdjustment(file_, diff, {1992, 6, 15});
         ++adjustments;
         // The paid records now add up to the statement, up to a residue of the arithmetic.
-        EXPECT_LT(std::abs(StatementDifference(statement, file_).ToDouble()), 1e-6);
+        EXPECT_LT(std::abs(StatementDifference(statement, file_).value().ToDouble()), 1e-6);
       }
     }
     ExpectRunningBalances(step);
