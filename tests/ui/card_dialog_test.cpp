@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/report_print.h"
 #include "common/globals.h"
+#include "sys/printer.h"
 #include "tests/support/app_harness.h"
 
 namespace tw_test {
@@ -166,6 +168,52 @@ TEST_F(CardDialogTest, CardFileThatCannotBeOpenedReportsAndClosesTheDialog) {
   Script().Key(kbEnter).Key(kbDown).Then([&] { EXPECT_FALSE(Shows("Card Add/Edit")) << Dump(); });
   Run();
 }
+
+// The card dialog run from the card register for maintenance (F9) and to pick the card of
+// a new transaction (F8): after the "Printer Busy" notice it is still the dialog in charge.
+struct PrintRoute {
+  const char* name;
+  std::vector<uint16_t> keys;  // from the open register to the card dialog
+};
+
+class CardDialogAfterPrintTest : public CardDialogTest,
+                                 public testing::WithParamInterface<PrintRoute> {
+ protected:
+  void SetUp() override { OpenPrinter(); }
+  void TearDown() override { sys::Lpt1().Bind(""); }
+};
+
+TEST_P(CardDialogAfterPrintTest, ScreenAndKeysAreAsBeforeThePrint) {
+  MakeDataDir();
+  WriteCards(NumberedCards(3));
+  WriteCardTrans({});
+  Script().Key(kbEnter).Key(kbF3);
+  for (uint16_t k : GetParam().keys) Script().Key(k);
+  // The dialog's frame active, the list's scroll bar shown, the register behind as it was.
+  std::string before;
+  Script().Then([&] {
+    ASSERT_TRUE(Shows("Card Add/Edit")) << Dump();
+    before = Dump();
+  });
+  Script().Key(kbAltP).Type("y").Then([&] {
+    EXPECT_FALSE(Shows("Printer Busy"));
+    EXPECT_EQ(Dump(), before);
+  });
+  Script().Key(kbDown).Key(kbDown).Then([&] {
+    EXPECT_EQ(Selected, 2);
+    EXPECT_EQ(HighlightedRow(), 2);
+  });
+  Script().Key(kbEsc);
+  Run();
+  EXPECT_TRUE(FileExists("LPT1.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CardDialogAfterPrintTest,
+                         testing::Values(PrintRoute{"Maintenance", {kbF9}},
+                                         PrintRoute{"PickingForATransaction", {kbF8, kbEnter}}),
+                         [](const testing::TestParamInfo<PrintRoute>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tw_test
