@@ -72,12 +72,10 @@ void TCardTransView::AddTransaction() {
       RedrawAll();
     }
   }
-  // Cards may have been added or deleted on the way, transactions added.
-  if (GetState(sfActive)) {
-    UpdateCommands();
-  } else if (TransCount() > 0) {
-    EnableCommands({cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans});
-  }
+  // Cards may have been added or deleted on the way, transactions added. Whatever the
+  // cards allow now, transactions on file can be edited, deleted and printed.
+  if (GetState(sfActive)) UpdateCommands();
+  if (TransCount() > 0) EnableCommands({cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans});
 }
 
 void TCardTransView::EditTransaction() {
