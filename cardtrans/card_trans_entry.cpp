@@ -86,8 +86,8 @@ void TCardTransView::EditTransaction() {
 
   auto dialog = MakeTransDialog("Edit Transaction");
   TCardTransData data;
-  // A wider amount is cut to the field; left as shown, the stored amount is kept.
-  data.AmountText = AmountStr(rec.Amount, 9).substr(0, 9);
+  // A wider amount shows with fewer decimals; left as shown, the stored amount is kept.
+  data.AmountText = FittedAmountText(rec.Amount, 9);
   PutDate(data, rec.Year, rec.Month, rec.Day);
   data.DescText = rec.Description.Str();
   data.TypeIndex = rec.TransType;

@@ -120,6 +120,18 @@ TEST_F(CardDialogTest, RowsShowWholeLimitsOrNone) {
   Run();
 }
 
+TEST_F(CardDialogTest, WideLimitsShowWholeAtTheCostOfTheDescription) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold Card For Travel", "First National Bank", 12345678),
+              MakeCard("Gold Card For Travel", "Damaged", 1e30)});
+  Script().Key(kbEnter).Key(kbF9).Then([&] {
+    EXPECT_EQ(Text(kListX, kListY, 50), "First National Bank  Gold Card For Tr $12345678.00");
+    EXPECT_EQ(Text(kListX, kListY + 1, 50), "Damaged              Gold Card For Trav $1.000E+30");
+  });
+  Script().Key(kbEnter);
+  Run();
+}
+
 TEST_F(CardDialogTest, EmptyFileShowsAHighlightedBlankRowAndOkGivesCardZero) {
   MakeDataDir();
   Script().Key(kbEnter).Key(kbF9).Then([&] {

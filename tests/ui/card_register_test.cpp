@@ -278,6 +278,20 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   EXPECT_EQ(t[1].Running, Real48::FromDouble(487.5) + Real48::FromDouble(-123456.78));
 }
 
+TEST_F(CardRegisterTest, EditShowsAWideAmountUncutAndKeepsItWhenLeftAlone) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "House", -1e8, 500 - 1e8)});
+  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then(
+      [&] { EXPECT_TRUE(Shows(" -1.00E+08 ")) << Dump(); });
+  Script().Key(kbAltR).Type("Mansion").Key(kbEnter);
+  Run();
+  const auto t = ReadCardTrans();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].Description.Str(), "Mansion");
+  EXPECT_EQ(t[0].Amount, Real48::FromDouble(-1e8));
+}
+
 TEST_F(CardRegisterTest, EditedAmountIsStoredAsTyped) {
   MakeDataDir();
   WriteCards({MakeCard("Gold", "Bank A", 500)});
