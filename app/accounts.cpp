@@ -6,6 +6,8 @@
 #include "app/ledger_app.h"
 #include "common/globals.h"
 #include "data/card_file.h"
+#include "sys/cp437.h"
+#include "sys/dos.h"
 #include "sys/io_result.h"
 #include "tv/dialogs/file_dialog.h"
 #include "tv/dialogs/message_box.h"
@@ -44,8 +46,10 @@ void StartAccount(uint8_t kind, bool create) {
         "*.CKB", create ? "New Checkbook" : "Open Checkbook", "", fdOKButton | fdOpenButton, 0);
     const uint16_t reply = TProgram::DeskTop->ExecView(dialog.get());
     if (reply != cmFileOpen && reply != cmOK) return;
-    const std::string fileName = dialog->GetFileName();
-    PlaceWindow(new TAccountWindow(kind, fileName, create, bounds, "Checkbook  " + fileName,
+    // "home" means HOME.CKB when that is the one file of the name, as on DOS.
+    const std::string fileName = sys::ResolveNameIgnoringCase(dialog->GetFileName());
+    PlaceWindow(new TAccountWindow(kind, fileName, create, bounds,
+                                   "Checkbook  " + sys::Utf8ToCp437(fileName),
                                    static_cast<int16_t>(n)));
     return;
   }
@@ -55,7 +59,8 @@ void StartAccount(uint8_t kind, bool create) {
                            {}, mfConfirmation | mfYesButton | mfNoButton | mfCancelButton) != cmYes)
     return;
   const std::string fileName = CardTransFileName();
-  PlaceWindow(new TAccountWindow(kind, fileName, create, bounds, "Credit Card  " + fileName,
+  PlaceWindow(new TAccountWindow(kind, fileName, create, bounds,
+                                 "Credit Card  " + sys::Utf8ToCp437(fileName),
                                  static_cast<int16_t>(n)));
 }
 

@@ -1,11 +1,43 @@
 #include "app/ledger_app.h"
 
+#include <algorithm>
+#include <string>
+
 #include "common/globals.h"
+#include "sys/cp437.h"
 #include "sys/dos.h"
 #include "sys/io_result.h"
+#include "tv/core/text_layout.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
 #include "ui/commands.h"
+
+namespace {
+
+constexpr char kMissingDirText[] =
+    "The program cannot find the directory:  %s\r\r\x03"
+    "This directory will be created.";
+
+// The warning's usual 40 x 12 box, or, when a long path would push the last line out of
+// it, a box grown wider and then taller (up to the desktop) and centred in the desktop.
+TRect MissingDirBounds(const std::string& text) {
+  // A message box's text has 3 columns on the left, 2 on the right, 2 rows above and 3 below.
+  auto fits = [&text](int w, int h) {
+    return LayoutText(text, w - 5, h - 4).size() <= static_cast<std::size_t>(h - 5);
+  };
+  const TRect usual(20, 3, 60, 15);
+  if (fits(usual.Width(), usual.Height()) || TProgram::DeskTop == nullptr) return usual;
+  const TPoint desk = TProgram::DeskTop->Size;
+  int w = usual.Width();
+  int h = usual.Height();
+  while (!fits(w, h) && w < desk.x) w = std::min(w + 2, desk.x);
+  while (!fits(w, h) && h < desk.y) ++h;
+  const int x = std::max((desk.x - w) / 2, 0);
+  const int y = std::max((desk.y - h) / 2, 0);
+  return TRect(x, y, x + w, y + h);
+}
+
+}  // namespace
 
 TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move(driver)) {
   InitProgram();
@@ -22,10 +54,10 @@ TLedgerApp::~TLedgerApp() {
 void TLedgerApp::CheckDataDir() {
   StartDir = sys::GetCurDir();
   if (sys::ChDir(DataDir) == sys::kIoOk) return;
-  MessageBoxRect(TRect(20, 3, 60, 15),
-                 "The program cannot find the directory:  %s\r\r\x03"
-                 "This directory will be created.",
-                 {DataDir}, mfWarning | mfOKButton);
+  // The path is UTF-8: shown as its characters, not as its bytes.
+  const std::vector<TFormatArg> params{sys::Utf8ToCp437(DataDir)};
+  MessageBoxRect(MissingDirBounds(FormatStr(kMissingDirText, params)), kMissingDirText, params,
+                 mfWarning | mfOKButton);
   const int code = sys::MkDir(DataDir);
   if (code != sys::kIoOk) {
     FatalError(static_cast<int16_t>(code));

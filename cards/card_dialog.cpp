@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/convert.h"
+#include "common/entry_fields.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
 #include "tv/controls/controls.h"
@@ -15,16 +16,30 @@ namespace {
 // limit in 7 columns.
 constexpr int kRowWidth = 50;
 const TRect kListWindowBounds(2, 1, 2 + kRowWidth + 2, 17);
+constexpr int kDescWidth = 20;
+constexpr int kLimitWidth = 7;
+// A limit wider than its column takes columns from the description, which keeps this many;
+// only a limit wider still shows fewer decimals.
+constexpr int kMinDescWidth = 8;
 
 std::string CardRowText(const TCardRec& card) {
+  std::string limit;
+  if (!card.CreditLimit.IsZero()) {
+    limit = AmountStr(card.CreditLimit, kLimitWidth);
+    if (limit.size() > static_cast<std::size_t>(kLimitWidth)) {
+      limit = FittedAmountText(card.CreditLimit, kLimitWidth + kDescWidth - kMinDescWidth);
+      limit.erase(0, limit.find_first_not_of(' '));
+    }
+  }
+  const int descWidth = kDescWidth - std::max(static_cast<int>(limit.size()) - kLimitWidth, 0);
   std::string row = FitWidth(card.BankName.View(), 20);
   row += ' ';
-  row += FitWidth(card.Description.View(), 20);
+  row += FitWidth(card.Description.View(), descWidth);
   if (card.CreditLimit.IsZero()) {
     row += "  NONE";
   } else {
     row += " $";
-    row += AmountStr(card.CreditLimit, 7);
+    row += limit;
   }
   return row;
 }

@@ -90,7 +90,9 @@ void TCardDialog::EditCard() {
   auto dialog = MakeCardDataDialog("Edit Card");
   TCardRec old;
   CardFile.Read(s, old);
-  const std::string limitShown = AmountStr(old.CreditLimit, 9).substr(0, 10);
+  // Nine columns as a rule; a wider limit takes the field's tenth and fewer decimals.
+  std::string limitShown = AmountStr(old.CreditLimit, 9);
+  if (limitShown.size() > 10) limitShown = FittedAmountText(old.CreditLimit, 10);
   PutCardData(*dialog, {old.Description.Str(), limitShown, old.BankName.Str()});
 
   TCardData data;
@@ -98,7 +100,7 @@ void TCardDialog::EditCard() {
   // dialog opens again as typed.
   while (RunCardDataDialog(*dialog, data)) {
     TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
-    // The limit field shows cents only: an untouched field keeps the limit exactly as stored.
+    // The field shows a rounded limit: an untouched field keeps it exactly as stored.
     card.CreditLimit =
         KeepUnlessRetyped(limitShown, data.LimitText, old.CreditLimit, card.CreditLimit);
     const bool retyped = data.LimitText != limitShown;

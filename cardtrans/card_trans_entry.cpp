@@ -85,12 +85,10 @@ void TCardTransView::AddTransaction() {
     RedrawAll();
     break;
   }
-  // Cards may have been added or deleted on the way, transactions added.
-  if (GetState(sfActive)) {
-    UpdateCommands();
-  } else if (TransCount() > 0) {
-    EnableCommands({cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans});
-  }
+  // Cards may have been added or deleted on the way, transactions added. Whatever the
+  // cards allow now, transactions on file can be edited, deleted and printed.
+  if (GetState(sfActive)) UpdateCommands();
+  if (TransCount() > 0) EnableCommands({cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans});
 }
 
 void TCardTransView::EditTransaction() {
@@ -101,8 +99,8 @@ void TCardTransView::EditTransaction() {
 
   auto dialog = MakeTransDialog("Edit Transaction");
   TCardTransData data;
-  // A wider amount is cut to the field; left as shown, the stored amount is kept.
-  data.AmountText = AmountStr(rec.Amount, 9).substr(0, 9);
+  // A wider amount shows with fewer decimals; left as shown, the stored amount is kept.
+  data.AmountText = FittedAmountText(rec.Amount, 9);
   PutDate(data, rec.Year, rec.Month, rec.Day);
   data.DescText = rec.Description.Str();
   data.TypeIndex = rec.TransType;

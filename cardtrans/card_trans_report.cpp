@@ -11,6 +11,13 @@ void TCardTransView::PrintTransactions() {
   WriteCardTransReport(
       printer, range, FileName, TransFile.Count(),
       [this](int32_t i, TCardTransRec& rec) { TransFile.Read(i, rec); },
-      [this](int32_t cardNo, TCardRec& card) { CardFile.Read(cardNo, card); });
+      [this](int32_t cardNo, TCardRec& card) {
+        // A card file emptied since the transaction was booked has no name to print.
+        if (CardCount() > 0) {
+          CardFile.Read(cardNo, card);
+        } else {
+          card = TCardRec{};
+        }
+      });
   HidePrintingNotice(std::move(notice));
 }

@@ -1,6 +1,5 @@
 #include "checkbook/check_entry_rules.h"
 
-#include <cstdio>
 #include <utility>
 #include <variant>
 
@@ -11,11 +10,6 @@ namespace {
 
 std::string Cut(std::string s, int capacity) {
   if (s.size() > static_cast<std::size_t>(capacity)) s.resize(static_cast<std::size_t>(capacity));
-  return s;
-}
-
-std::string PadLeft(std::string s, int width) {
-  if (s.size() < static_cast<std::size_t>(width)) s.insert(0, width - s.size(), ' ');
   return s;
 }
 
@@ -61,23 +55,7 @@ TCheckDialogData NewCheckData(TDate today) {
 }
 
 std::string AmountFieldText(Real48 amount) {
-  std::string s = AmountStr(amount, kAmountLen);
-  if (s.size() <= static_cast<std::size_t>(kAmountLen)) return s;
-  // Too wide for 2 decimals: fewer decimals, then an exponent; each still reads back
-  // as a number close to the amount.
-  char buf[64];
-  const double v = amount.ToDouble();
-  for (int decimals = 1; decimals >= 0; --decimals) {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    if (std::string_view(buf).size() <= static_cast<std::size_t>(kAmountLen)) {
-      return PadLeft(buf, kAmountLen);
-    }
-  }
-  for (int digits = 3; digits >= 0; --digits) {
-    std::snprintf(buf, sizeof buf, "%.*E", digits, v);
-    if (std::string_view(buf).size() <= static_cast<std::size_t>(kAmountLen)) break;
-  }
-  return PadLeft(Cut(buf, kAmountLen), kAmountLen);
+  return FittedAmountText(amount, kAmountLen);
 }
 
 TCheckDialogData EditCheckData(const TCheckRec& rec) {

@@ -29,6 +29,10 @@ uint16_t WordField(std::string_view text, uint16_t fallback);
 uint16_t YearField(std::string_view text);
 // An amount field: 0 when the text does not convert.
 Real48 AmountField(std::string_view text);
+// An amount as a field of `width` characters shows it: 2 decimals right-aligned when they
+// fit, otherwise fewer decimals, then an exponent; never a cut number. Each text reads back
+// as a number close to the amount.
+std::string FittedAmountText(Real48 amount, int width);
 
 // The value of an edited field: the stored one while the text is the one shown, since the
 // text cannot always hold it exactly (an amount cut by its field, a year below 100).

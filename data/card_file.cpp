@@ -5,6 +5,7 @@
 
 #include "common/globals.h"
 #include "data/record_bytes.h"
+#include "sys/dos.h"
 
 namespace {
 constexpr std::size_t kBankNameAt = 21;
@@ -72,8 +73,8 @@ int TCardFile::Done() {
 }
 
 std::string CardFileName() {
-  return DataDir + "/CREDIT.CRD";
+  return sys::ResolveNameIgnoringCase(DataDir + "/CREDIT.CRD");
 }
 std::string CardTransFileName() {
-  return DataDir + "/CARDTRAN.CRD";
+  return sys::ResolveNameIgnoringCase(DataDir + "/CARDTRAN.CRD");
 }

@@ -33,6 +33,8 @@ class TCardFile {
   sys::RecordFile file_{TCardRec::kSize};
 };
 
-// DataDir + "/CREDIT.CRD" and DataDir + "/CARDTRAN.CRD".
+// DataDir + "/CREDIT.CRD" and DataDir + "/CARDTRAN.CRD", or the one file of the data
+// directory whose name matches ignoring case (files copied from a DOS disk are often
+// lower case).
 std::string CardFileName();
 std::string CardTransFileName();

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "sys/printer.h"
 #include "tests/support/app_harness.h"
+#include "ui/report_print.h"
 
 namespace tw_test {
 namespace {
@@ -118,6 +120,18 @@ TEST_F(CardDialogTest, RowsShowWholeLimitsOrNone) {
   Run();
 }
 
+TEST_F(CardDialogTest, WideLimitsShowWholeAtTheCostOfTheDescription) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold Card For Travel", "First National Bank", 12345678),
+              MakeCard("Gold Card For Travel", "Damaged", 1e30)});
+  Script().Key(kbEnter).Key(kbF9).Then([&] {
+    EXPECT_EQ(Text(kListX, kListY, 50), "First National Bank  Gold Card For Tr $12345678.00");
+    EXPECT_EQ(Text(kListX, kListY + 1, 50), "Damaged              Gold Card For Trav $1.000E+30");
+  });
+  Script().Key(kbEnter);
+  Run();
+}
+
 TEST_F(CardDialogTest, EmptyFileShowsAHighlightedBlankRowAndOkGivesCardZero) {
   MakeDataDir();
   Script().Key(kbEnter).Key(kbF9).Then([&] {
@@ -166,6 +180,52 @@ TEST_F(CardDialogTest, CardFileThatCannotBeOpenedReportsAndClosesTheDialog) {
   Script().Key(kbEnter).Key(kbDown).Then([&] { EXPECT_FALSE(Shows("Card Add/Edit")) << Dump(); });
   Run();
 }
+
+// The card dialog run from the card register for maintenance (F9) and to pick the card of
+// a new transaction (F8): after the "Printer Busy" notice it is still the dialog in charge.
+struct PrintRoute {
+  const char* name;
+  std::vector<uint16_t> keys;  // from the open register to the card dialog
+};
+
+class CardDialogAfterPrintTest : public CardDialogTest,
+                                 public testing::WithParamInterface<PrintRoute> {
+ protected:
+  void SetUp() override { OpenPrinter(); }
+  void TearDown() override { sys::Lpt1().Bind(""); }
+};
+
+TEST_P(CardDialogAfterPrintTest, ScreenAndKeysAreAsBeforeThePrint) {
+  MakeDataDir();
+  WriteCards(NumberedCards(3));
+  WriteCardTrans({});
+  Script().Key(kbEnter).Key(kbF3);
+  for (uint16_t k : GetParam().keys) Script().Key(k);
+  // The dialog's frame active, the list's scroll bar shown, the register behind as it was.
+  std::string before;
+  Script().Then([&] {
+    ASSERT_TRUE(Shows("Card Add/Edit")) << Dump();
+    before = Dump();
+  });
+  Script().Key(kbAltP).Type("y").Then([&] {
+    EXPECT_FALSE(Shows("Printer Busy"));
+    EXPECT_EQ(Dump(), before);
+  });
+  Script().Key(kbDown).Key(kbDown).Then([&] {
+    EXPECT_EQ(Selected, 2);
+    EXPECT_EQ(HighlightedRow(), 2);
+  });
+  Script().Key(kbEsc);
+  Run();
+  EXPECT_TRUE(FileExists("LPT1.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CardDialogAfterPrintTest,
+                         testing::Values(PrintRoute{"Maintenance", {kbF9}},
+                                         PrintRoute{"PickingForATransaction", {kbF8, kbEnter}}),
+                         [](const testing::TestParamInfo<PrintRoute>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tw_test

@@ -124,6 +124,25 @@ TEST_F(CardMaintenanceTest, EditRebalancesAndNegatesWhenTheLimitComesOrGoes) {
   EXPECT_EQ(TransRows(), steps.back().after);
 }
 
+TEST_F(CardMaintenanceTest, WideLimitShowsWithFewerDecimalsAndIsKeptWhenLeftAlone) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 12345678.91), MakeCard("Big", "Bank B", 1e30)});
+  WriteCardTrans({});
+  const auto before = ReadCards();
+  Script().Key(kbEnter).Key(kbF9).Key(kbAltE).Then(
+      [&] { EXPECT_TRUE(Shows("12345678.9")) << Dump(); });
+  Script().Key(kbEnter).Key(kbDown).Key(kbAltE).Then(
+      [&] { EXPECT_TRUE(Shows(" 1.000E+30")) << Dump(); });
+  // A new name, the limit left as shown.
+  Script().Type("Bank C").Key(kbEnter).Key(kbEnter);
+  Run();
+  const auto cards = ReadCards();
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].CreditLimit, before[0].CreditLimit);
+  EXPECT_EQ(cards[1].CreditLimit, before[1].CreditLimit);
+  EXPECT_EQ(cards[1].BankName.Str(), "Bank C");
+}
+
 TEST(CardDeleteTest, DeleteMovesTheCardsTransactionsToTheEnd) {
   struct Case {
     const char* name;

@@ -6,9 +6,11 @@
 #include "app/account_window.h"
 #include "cardtrans/card_trans_view.h"
 #include "common/globals.h"
+#include "sys/printer.h"
 #include "tests/support/app_harness.h"
 #include "tv/windows/window.h"
 #include "ui/commands.h"
+#include "ui/report_print.h"
 
 namespace tw_test {
 namespace {
@@ -215,6 +217,42 @@ TEST_F(CardRegisterTest, FirstAddEnablesEditDeleteAndPrint) {
   EXPECT_EQ(ReadCardTrans().size(), 1u);
 }
 
+TEST_F(CardRegisterTest, AddEndingWithoutCardsLeavesTheTransactionsEditableAndPrintable) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Lunch", -12.5, 487.5)});
+  OpenPrinter();
+  // The only card is deleted inside the card dialog, then the dialog is confirmed.
+  Script().Key(kbEnter).Key(kbF3).Key(kbF8).Key(kbEnter).Key(kbAltD).Key(kbAltY).Key(kbEnter);
+  Script().Then([&] {
+    EXPECT_FALSE(TView::CommandEnabled(cmAddCardTrans));
+    EXPECT_TRUE(TView::CommandEnabled(cmEditCardTrans));
+    EXPECT_TRUE(TView::CommandEnabled(cmDeleteCardTrans));
+    EXPECT_TRUE(TView::CommandEnabled(cmPrintCardTrans));
+  });
+  Script().Command(cmPrintCardTrans).Key(kbEsc).Type("y");
+  Run();
+  sys::Lpt1().Bind("");
+  const auto t = ReadCardTrans();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].CardNo, DeletedCard);
+  EXPECT_NE(ReadBytes("LPT1.TXT").find("DELETED CARD"), std::string::npos);
+}
+
+TEST_F(CardRegisterTest, PrintAfterTheCardFileWasEmptiedElsewhereLeavesTheNameBlank) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Lunch", -12.5, 487.5)});
+  OpenPrinter();
+  Script().Key(kbEnter).Key(kbF3).Then([&] { WriteCards({}); });
+  Script().Command(cmPrintCardTrans).Key(kbEsc).Type("y");
+  Run();
+  sys::Lpt1().Bind("");
+  EXPECT_NE(ReadBytes("LPT1.TXT").find(" 7/ 4/1992|PURCH|                    |      Lunch|"),
+            std::string::npos)
+      << ReadBytes("LPT1.TXT").substr(0, 800);
+}
+
 TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   MakeDataDir();
   WriteCards({MakeCard("Gold", "Bank A", 500)});
@@ -238,6 +276,20 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   EXPECT_EQ(t[1].Year, 1993);
   EXPECT_EQ(t[1].Amount, Real48::FromDouble(-123456.78));
   EXPECT_EQ(t[1].Running, Real48::FromDouble(487.5) + Real48::FromDouble(-123456.78));
+}
+
+TEST_F(CardRegisterTest, EditShowsAWideAmountUncutAndKeepsItWhenLeftAlone) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "House", -1e8, 500 - 1e8)});
+  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then(
+      [&] { EXPECT_TRUE(Shows(" -1.00E+08 ")) << Dump(); });
+  Script().Key(kbAltR).Type("Mansion").Key(kbEnter);
+  Run();
+  const auto t = ReadCardTrans();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].Description.Str(), "Mansion");
+  EXPECT_EQ(t[0].Amount, Real48::FromDouble(-1e8));
 }
 
 TEST_F(CardRegisterTest, EditedAmountIsStoredAsTyped) {

@@ -8,6 +8,7 @@
 #include "app/account_window.h"
 #include "app/ledger_app.h"
 #include "common/globals.h"
+#include "sys/cp437.h"
 #include "tests/support/app_harness.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -107,6 +108,58 @@ TEST(DataDirectoryTest, MissingDirectoryIsAnnouncedThenCreated) {
       });
   h.Run();
   EXPECT_TRUE(h.EventLoopRan());
+}
+
+// The texts inside the frames of the front box, row by row, joined without their margins.
+std::string BoxText(const AppHarness& h) {
+  std::string joined;
+  for (int y = 0; y < 25; ++y) {
+    const std::string row = h.Row(y);
+    const std::size_t l = row.find('\xBA');
+    const std::size_t r = row.rfind('\xBA');
+    if (l == std::string::npos || r == l) continue;
+    std::string inner = row.substr(l + 1, r - l - 1);
+    inner.erase(0, inner.find_first_not_of(' '));
+    inner.erase(inner.find_last_not_of(' ') + 1);
+    joined += inner;
+  }
+  return joined;
+}
+
+TEST(DataDirectoryTest, WarningShowsAnyPathWholeAsItsCharactersAndTheWindowTitleToo) {
+  struct Case {
+    const char* name;
+    std::string parent;  // below the program directory
+  };
+  const std::vector<Case> cases = {
+      {"non-ASCII", "caf\xC3\xA9"},
+      {"long", std::string(60, 'd') + "/" + std::string(60, 'e')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness h;
+    std::filesystem::create_directories(h.ProgramDir() + "/" + c.parent);
+    DataDir = h.ProgramDir() + "/" + c.parent + "/CHKFILES";
+    const std::string shown = sys::Utf8ToCp437(DataDir);
+    h.Script()
+        .Key(kbEnter)
+        .Then([&] {
+          const std::string text = BoxText(h);
+          EXPECT_NE(text.find("The program cannot find the"), std::string::npos) << h.Dump();
+          EXPECT_NE(text.find(shown), std::string::npos) << h.Dump();
+          EXPECT_NE(text.find("This directory will be created."), std::string::npos) << h.Dump();
+        })
+        .Key(kbEnter)
+        .Key(kbCtrlF2)
+        .Type("HOME")
+        .Key(kbEnter)
+        .Then([&] {
+          const std::string title = "Checkbook  " + shown + "/HOME.CKB";
+          EXPECT_TRUE(h.Shows(title.substr(0, 60))) << h.Dump();
+        });
+    h.Run();
+    EXPECT_TRUE(std::filesystem::is_regular_file(DataDir + "/HOME.CKB"));
+  }
 }
 
 TEST(DataDirectoryTest, UncreatableDirectoryEndsWithTheFatalBox) {
@@ -232,6 +285,58 @@ TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterEmptiesIt) {
   Script().Key(kbEnter).Key(kbCtrlF2).Type("HOME").Key(kbEnter);
   Run();
   EXPECT_TRUE(ReadChecks("HOME.CKB").empty());
+}
+
+TEST_F(ShellTest, TypedNamesFindTheOneFileThatMatchesIgnoringCase) {
+  struct Case {
+    const char* name;
+    uint16_t key;        // F2 Open or Ctrl-F2 New
+    const char* typed;   // in the file dialog
+    const char* other;   // a second file of the directory, or ""
+    const char* opened;  // the file the window shows, "" for none
+  };
+  const std::vector<Case> cases = {
+      {"open in lower case", kbF2, "home", "", "HOME.CKB"},
+      {"new in lower case recreates the one file", kbCtrlF2, "home", "", "HOME.CKB"},
+      {"exact name first", kbF2, "Home", "Home.CKB", "Home.CKB"},
+      {"two matches are no match", kbF2, "home", "Home.ckb", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness app;
+    app.WriteChecks("HOME.CKB", {MakeCheck(0, 6, {1992, 6, 1}, "Deposit", 500, 500)});
+    if (*c.other != '\0') app.WriteChecks(c.other, {});
+    app.Script().Key(kbEnter).Key(c.key).Type(c.typed).Key(kbEnter).Then([&] {
+      const auto windows = app.Windows();
+      if (*c.opened == '\0') {
+        EXPECT_TRUE(windows.empty());
+        EXPECT_TRUE(app.Shows("ErrorCode: 2")) << app.Dump();
+        return;
+      }
+      ASSERT_EQ(windows.size(), 1u) << app.Dump();
+      EXPECT_EQ(windows[0]->Title, "Checkbook  " + app.DataPath(c.opened));
+    });
+    if (*c.opened == '\0') app.Script().Key(kbEnter);  // the error box
+    app.Run();
+    EXPECT_FALSE(app.FileExists("home.CKB"));
+    EXPECT_EQ(app.ReadChecks("HOME.CKB").size(), c.key == kbCtrlF2 ? 0u : 1u);
+  }
+}
+
+TEST_F(ShellTest, CardFilesInLowerCaseAreTheCardRegister) {
+  MakeDataDir();
+  WriteBytes("credit.crd", "");
+  WriteBytes("cardtran.crd", "");
+  Script().Key(kbEnter).Key(kbF3).Key(kbF9).Key(kbAltA).Type("Bank").Key(kbEnter).Key(kbEnter);
+  Script().Key(kbF8).Key(kbEnter).Key(kbEnter).Then([&] {
+    ASSERT_EQ(Windows().size(), 1u) << Dump();
+    EXPECT_EQ(Windows()[0]->Title, "Credit Card  " + DataPath("cardtran.crd"));
+  });
+  Run();
+  EXPECT_FALSE(FileExists("CREDIT.CRD"));
+  EXPECT_FALSE(FileExists("CARDTRAN.CRD"));
+  EXPECT_EQ(ReadBytes("credit.crd").size(), TCardRec::kSize);
+  EXPECT_EQ(ReadBytes("cardtran.crd").size(), TCardTransRec::kSize);
 }
 
 TEST_F(ShellTest, MissingRegisterIsReportedAndItsNumberStaysFree) {

@@ -1,6 +1,7 @@
 // Routing of events through a group, focus order, and modal execution.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,28 @@ TEST(ExecView, ReturnsTheEndingCommandAndRestoresFocusAndCommands) {
   EXPECT_TRUE(TView::CommandEnabled(200));  // the command set is as before
   // The window behind kept its selection: it only lost and regained the focus.
   EXPECT_EQ(log, (std::vector<std::string>{"-focused", "+focused"}));
+}
+
+TEST(ExecView, ANoticeShownAndHiddenWhileAModalViewRunsHandsTheSelectionBack) {
+  TvHarness h;
+  h.OpenWindow(TRect(0, 0, 80, 23), "One", 1);
+  ModalWindow modal;
+  auto notice = std::make_unique<TWindow>(TRect(25, 9, 55, 14), "Notice", wnNoNumber);
+  bool noticeSelected = false;
+  h.driver
+      ->Then([&] {
+        TProgram::DeskTop->Insert(notice.get());  // in front, as the printing notice is
+        noticeSelected = TProgram::DeskTop->Current == notice.get();
+        TProgram::DeskTop->Remove(notice.get());
+      })
+      .Then([&] {
+        EXPECT_EQ(TProgram::DeskTop->Current, &modal);
+        EXPECT_TRUE(modal.GetState(sfActive));
+        EXPECT_TRUE(modal.GetState(sfFocused));
+      })
+      .Type("o");
+  EXPECT_EQ(TProgram::DeskTop->ExecView(&modal), cmOK);
+  EXPECT_TRUE(noticeSelected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "sys/cp437.h"
 #include "tests/unit/tv_harness.h"
 
 namespace {
@@ -207,5 +208,40 @@ TEST_F(WindowTest, TitleIsCutToFitAndTheNumberShowsTopRight) {
   });
   h.Run();
 }
+
+struct TitleCase {
+  const char* name;
+  int width;
+  uint8_t flags;
+  int16_t number;
+  const char* title;
+  const char* top;  // the frame's top row, as UTF-8
+};
+
+class FrameTitle : public WindowTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(FrameTitle, IsCutOnlyWhereItWouldMeetTheIconsOrTheNumber) {
+  const TitleCase& c = GetParam();
+  auto* w = new TWindow(TRect(0, 0, c.width, 8), c.title, c.number);
+  w->Flags = c.flags;
+  TProgram::DeskTop->Insert(w);
+  h.driver->Then([&] {
+    EXPECT_EQ(h.driver->Text(0, kDeskTop, c.width), sys::Utf8ToCp437(c.top))
+        << h.driver->RowUtf8(kDeskTop);
+  });
+  h.Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FrameTitle,
+    ::testing::Values(TitleCase{"CloseIconOnly", 30, wfMove | wfClose, wnNoNumber,
+                                "ATM Service Charge", "╔═[■] ATM Service Charge ════╗"},
+                      TitleCase{"NoIcons", 30, wfMove, wnNoNumber, "A title of twenty-six chars",
+                                "╔ A title of twenty-six char ╗"},
+                      TitleCase{"IconsAndNumber", 30, wfMove | wfClose | wfZoom, 7,
+                                "Balance Checkbook Report", "╔═[■]═ Balance Checkbo 7═[↑]═╗"},
+                      TitleCase{"NumberWithoutZoom", 30, wfMove | wfClose, 3,
+                                "Balance Checkbook Report", "╔═[■] Balance Checkbook  ══3═╗"}),
+    [](const ::testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -287,7 +287,16 @@ void TGroup::SetCurrent(TView* p, SelectMode mode) {
 }
 
 void TGroup::ResetCurrent() {
-  SetCurrent(FirstMatch(sfVisible, ofSelectable), SelectMode::Normal);
+  // A view running modally keeps the selection from the views behind it: a notice shown in
+  // front of it while it runs hands the selection back to it, not to a window behind.
+  TView* next = nullptr;
+  for (TView* p : children_) {
+    if ((p->State & sfModal) || ((p->State & sfVisible) && (p->Options & ofSelectable))) {
+      next = p;
+      break;
+    }
+  }
+  SetCurrent(next, SelectMode::Normal);
 }
 
 void TGroup::EndModal(uint16_t command) {

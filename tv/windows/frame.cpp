@@ -46,25 +46,23 @@ void TFrame::Draw() {
   b.MoveChar(0, l.tl, frame, 1);
   b.MoveChar(w - 1, l.tr, frame, 1);
   if (win) {
-    int room = w - 10;
-    if (flags & (wfClose | wfZoom)) room -= 6;
-    if (room > 0) {
-      const std::string t = win->GetTitle(room);
-      const int len = std::min(static_cast<int>(t.size()), room);
-      if (len > 0) {
-        const int at = (w - len) / 2;
-        b.MoveChar(at - 1, ' ', title, 1);
-        b.MoveStr(at, std::string_view(t).substr(0, static_cast<size_t>(len)), title);
-        b.MoveChar(at + len, ' ', title, 1);
-      }
+    // The number sits left of the zoom icon; the title is centred between the icons and
+    // the number, its blanks at most touching them, and cut only where it would meet them.
+    const std::string n = win->Number > wnNoNumber ? std::to_string(win->Number) : std::string();
+    const int numberAt = (flags & wfZoom ? w - 7 : w - 3) - static_cast<int>(n.size()) + 1;
+    const int left = flags & wfClose ? 5 : 1;
+    int right = flags & wfZoom ? w - 5 : w - 1;
+    if (!n.empty() && numberAt > 1) right = std::min(right, numberAt);
+    const std::string t = win->GetTitle(std::max(right - left - 2, 0));
+    int len = static_cast<int>(t.size());
+    while (len > 0 && ((w - len) / 2 - 1 < left || (w - len) / 2 + len >= right)) --len;
+    if (len > 0) {
+      const int at = (w - len) / 2;
+      b.MoveChar(at - 1, ' ', title, 1);
+      b.MoveStr(at, std::string_view(t).substr(0, static_cast<size_t>(len)), title);
+      b.MoveChar(at + len, ' ', title, 1);
     }
-    if (win->Number > wnNoNumber) {
-      const std::string n = std::to_string(win->Number);
-      int end = w - 3;
-      if (flags & wfZoom) end -= 4;
-      const int at = end - static_cast<int>(n.size()) + 1;
-      if (at > 1) b.MoveStr(at, n, frame);
-    }
+    if (!n.empty() && numberAt > 1) b.MoveStr(numberAt, n, frame);
     if (active && (flags & wfClose) && w >= 6) {
       b.MoveStr(2, "[ ]", frame);
       b.MoveChar(3, kCloseIcon, icon, 1);
