@@ -1,15 +1,25 @@
-// tallywick: start-up, the event loop, shut-down.
+// tallywick: the command line, or start-up, the event loop and shut-down.
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/ledger_app.h"
 #include "app/report_print.h"
+#include "cli/command_line.h"
 #include "common/globals.h"
 #include "tv/ncurses_driver.h"
 
-int main() {
-  auto driver = std::make_unique<TNcursesDriver>();
+int main(int argc, char** argv) {
   OpenFailed = false;
   ComputeDataDir();
+  // Commands run without the terminal screen; without one, --data and TALLYWICK_DATA
+  // only choose the data directory.
+  int exitCode = 0;
+  if (cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                          exitCode))
+    return exitCode;
+  auto driver = std::make_unique<TNcursesDriver>();
   OpenPrinter();  // binds LPT1 to a file in the data directory, so after ComputeDataDir
   bool halted = false;
   {
