@@ -10,6 +10,11 @@
 #include "common/convert.h"
 #include "tests/unit/cli_harness.h"
 
+// LibOFX (not ours) leaks parser objects when it stops on a malformed file.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libofx.so\n";
+}
+
 namespace {
 
 using cli_test::Fixture;
