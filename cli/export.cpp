@@ -1,6 +1,7 @@
 // The three export formats. Each writes the records dated in the range, in file order.
 #include "cli/export.h"
 
+#include <cmath>
 #include <map>
 
 #include "cli/export_text.h"
@@ -79,8 +80,9 @@ std::string CardAccount(const std::vector<TCardRec>& cards, int16_t cardNo) {
 
 // A transaction of two postings that balance: `amount` on `account`, its negation on `other`.
 void LedgerTransaction(std::string& out, const TDate& date, bool cleared, int16_t code,
-                       const std::string& payee, const std::string& account, Real48 amount,
+                       const std::string& payee, const std::string& account, double amount,
                        const std::string& other) {
+  if (amount == 0.0) amount = 0.0;  // no "-0.00" on either side
   TDate d;
   const bool moved = CalendarDate(date, d);
   out += IsoDate(d);
@@ -93,8 +95,15 @@ void LedgerTransaction(std::string& out, const TDate& date, bool cleared, int16_
 }
 
 // Expense for money out, income for money in, named after the type.
-std::string OtherSide(Real48 amountOnAsset, const std::string& typeName) {
-  return (amountOnAsset.IsNegative() ? "expenses:" : "income:") + typeName;
+std::string OtherSide(double amountOnAsset, const std::string& typeName) {
+  return (amountOnAsset < 0 ? "expenses:" : "income:") + typeName;
+}
+
+// Journal amounts are cents. Each record's posting is the step between the running values
+// before and after it, both rounded to cents: then the account ends exactly at the register's
+// rounded running value, even where amounts carry fractions of a cent.
+double Cents(double v) {
+  return std::round(v * 100.0) / 100.0;
 }
 
 const char* const kCheckLedgerNames[] = {
@@ -128,10 +137,9 @@ bool Before(const TDate& d, const TDateRange& r) {
 // not end at the register's running balance.
 void LedgerOpening(std::string& out, const TDateRange& range, const std::string& account,
                    double before) {
-  Real48 amount;
-  if (before == 0.0 || !Real48::TryFromDouble(before, amount)) return;
+  if (Cents(before) == 0.0) return;
   LedgerTransaction(out, TDate{range.StartYear, range.StartMonth, range.StartDay}, true, 0,
-                    "balance brought forward", account, amount, "equity:opening balances");
+                    "balance brought forward", account, Cents(before), "equity:opening balances");
 }
 
 // What a card transaction does to the card's liability account: purchases owe more
@@ -140,6 +148,39 @@ Real48 LiabilityAmount(const TCardTransRec& rec, const std::vector<TCardRec>& ca
   const bool noLimit = rec.CardNo >= 0 && static_cast<std::size_t>(rec.CardNo) < cards.size() &&
                        cards[static_cast<std::size_t>(rec.CardNo)].CreditLimit.IsZero();
   return noLimit ? -rec.Amount : rec.Amount;
+}
+
+// The journal postings of the checkbook, in file order: steps of the running balance.
+std::vector<double> CheckPostings(const std::vector<TCheckRec>& recs) {
+  std::vector<double> out;
+  double prev = 0;
+  for (const TCheckRec& r : recs) {
+    const double now = Cents(r.Balance.ToDouble());
+    out.push_back(now - prev);
+    prev = now;
+  }
+  return out;
+}
+
+// The liability postings of the card transactions, in file order: for a live card the steps
+// of what it owes (limit minus Available, or the Balance without a limit), negated; for a
+// deleted card, whose running values are no longer kept, its amounts.
+std::vector<double> CardPostings(const std::vector<TCardTransRec>& recs,
+                                 const std::vector<TCardRec>& cards) {
+  std::vector<double> out;
+  std::map<int16_t, double> owed;
+  for (const TCardTransRec& r : recs) {
+    if (r.CardNo < 0 || static_cast<std::size_t>(r.CardNo) >= cards.size()) {
+      out.push_back(Cents(LiabilityAmount(r, cards).ToDouble()));
+      continue;
+    }
+    const Real48 limit = cards[static_cast<std::size_t>(r.CardNo)].CreditLimit;
+    const double now =
+        Cents(limit.IsZero() ? r.Running.ToDouble() : limit.ToDouble() - r.Running.ToDouble());
+    out.push_back(owed[r.CardNo] - now);
+    owed[r.CardNo] = now;
+  }
+  return out;
 }
 
 }  // namespace
@@ -151,13 +192,17 @@ std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
   if (format == ExportFormat::kCsv)
     CsvRow(out, {"date", "number", "type", "description", "amount", "balance", "paid"});
   if (format == ExportFormat::kQif) out += "!Type:Bank\n";
+  const std::vector<double> postings = CheckPostings(book.Records);
   if (format == ExportFormat::kLedger) {
     double before = 0;
-    for (const TCheckRec& r : book.Records)
-      if (Before({r.Year, r.Month, r.Day}, range)) before += r.Amount.ToDouble();
+    for (std::size_t i = 0; i < book.Records.size(); ++i) {
+      const TCheckRec& r = book.Records[i];
+      if (Before({r.Year, r.Month, r.Day}, range)) before += postings[i];
+    }
     LedgerOpening(out, range, account, before);
   }
-  for (const TCheckRec& r : book.Records) {
+  for (std::size_t i = 0; i < book.Records.size(); ++i) {
+    const TCheckRec& r = book.Records[i];
     if (!InRange(r.Year, r.Month, r.Day, range)) continue;
     const TDate date{r.Year, r.Month, r.Day};
     const std::string desc = Utf8Text(r.Description.View());
@@ -176,12 +221,12 @@ std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
         out += "^\n";
         break;
       case ExportFormat::kLedger: {
-        std::string other = OtherSide(r.Amount, CheckLedgerName(r.TransType));
+        std::string other = OtherSide(postings[i], CheckLedgerName(r.TransType));
         if (r.TransType == 2) {
           const int16_t card = PaidCard(r, book.Cards);
           other = card == kNoCard ? "liabilities:cards" : CardAccount(book.Cards, card);
         }
-        LedgerTransaction(out, date, paid, r.CheckNum, desc, account, r.Amount, other);
+        LedgerTransaction(out, date, paid, r.CheckNum, desc, account, postings[i], other);
         break;
       }
     }
@@ -227,15 +272,18 @@ std::string ExportCards(const CardExport& cards, ExportFormat format, const TDat
     }
     return out;
   }
+  const std::vector<double> postings = CardPostings(cards.Records, cards.Cards);
   std::map<int16_t, double> before;
-  for (const TCardTransRec& r : cards.Records)
-    if (Before({r.Year, r.Month, r.Day}, range))
-      before[r.CardNo] += LiabilityAmount(r, cards.Cards).ToDouble();
+  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
+    const TCardTransRec& r = cards.Records[i];
+    if (Before({r.Year, r.Month, r.Day}, range)) before[r.CardNo] += postings[i];
+  }
   for (const auto& [card, sum] : before)
     LedgerOpening(out, range, CardAccount(cards.Cards, card), sum);
-  for (const TCardTransRec& r : cards.Records) {
+  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
+    const TCardTransRec& r = cards.Records[i];
     if (!InRange(r.Year, r.Month, r.Day, range)) continue;
-    const Real48 amount = LiabilityAmount(r, cards.Cards);
+    const double amount = postings[i];
     // The other side: an expense when the card owes more (a negative posting), else income.
     LedgerTransaction(out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()),
                       CardAccount(cards.Cards, r.CardNo), amount,
