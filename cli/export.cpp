@@ -16,6 +16,11 @@ bool InRange(uint16_t y, uint16_t m, uint16_t d, const TDateRange& range) {
   return InDateRange(y, m, d, range);
 }
 
+// Appends the pieces (g++ 12 at -O3 warns falsely on chains of "text" + std::string).
+void Put(std::string& out, std::initializer_list<std::string_view> parts) {
+  for (const std::string_view p : parts) out.append(p.data(), p.size());
+}
+
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
@@ -87,11 +92,10 @@ void LedgerTransaction(std::string& out, const TDate& date, bool cleared, int16_
   const bool moved = CalendarDate(date, d);
   out += IsoDate(d);
   if (cleared) out += " *";
-  if (code != 0) out += " (" + std::to_string(code) + ")";
-  if (!payee.empty()) out += " " + LedgerPayee(payee);
-  if (moved) out += "  ; date as stored: " + IsoDate(date);
-  out +=
-      "\n    " + account + "  " + Money(amount) + "\n    " + other + "  " + Money(-amount) + "\n\n";
+  if (code != 0) Put(out, {" (", std::to_string(code), ")"});
+  if (!payee.empty()) Put(out, {" ", LedgerPayee(payee)});
+  if (moved) Put(out, {"  ; date as stored: ", IsoDate(date)});
+  Put(out, {"\n    ", account, "  ", Money(amount), "\n    ", other, "  ", Money(-amount), "\n\n"});
 }
 
 // Expense for money out, income for money in, named after the type.
@@ -214,9 +218,9 @@ std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
                      Money(r.Balance), paid ? "yes" : "no"});
         break;
       case ExportFormat::kQif:
-        out += "D" + QifDate(date) + "\nT" + Money(r.Amount) + "\n";
-        if (r.CheckNum != 0) out += "N" + std::to_string(r.CheckNum) + "\n";
-        out += "P" + QifText(desc) + "\n";
+        Put(out, {"D", QifDate(date), "\nT", Money(r.Amount), "\n"});
+        if (r.CheckNum != 0) Put(out, {"N", std::to_string(r.CheckNum), "\n"});
+        Put(out, {"P", QifText(desc), "\n"});
         if (paid) out += "C*\n";
         out += "^\n";
         break;
@@ -260,15 +264,16 @@ std::string ExportCards(const CardExport& cards, ExportFormat format, const TDat
       if (!InRange(r.Year, r.Month, r.Day, range)) continue;
       if (r.CardNo != current) {
         current = r.CardNo;
-        std::string name =
-            r.CardNo == DeletedCard
-                ? "deleted"
-                : QifText(cardText(r.CardNo, true) + " " + cardText(r.CardNo, false));
-        out += "!Account\nN" + name + "\nTCCard\n^\n!Type:CCard\n";
+        std::string name = "deleted";
+        if (r.CardNo != DeletedCard) {
+          name = cardText(r.CardNo, true);
+          Put(name, {" ", cardText(r.CardNo, false)});
+        }
+        Put(out, {"!Account\nN", QifText(name), "\nTCCard\n^\n!Type:CCard\n"});
       }
-      out += "D" + QifDate({r.Year, r.Month, r.Day}) + "\nT" +
-             Money(LiabilityAmount(r, cards.Cards)) + "\nP" +
-             QifText(Utf8Text(r.Description.View())) + "\n^\n";
+      Put(out,
+          {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(LiabilityAmount(r, cards.Cards)),
+           "\nP", QifText(Utf8Text(r.Description.View())), "\n^\n"});
     }
     return out;
   }
