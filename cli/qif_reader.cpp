@@ -12,7 +12,10 @@ namespace cli {
 namespace {
 
 bool IsRegisterSection(std::string_view header) {
-  const std::string type = Folded(header.substr(std::string_view("!type:").size()));
+  // "!Type:Bank": the type after the colon ("!Type" alone names none).
+  const std::size_t colon = header.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string type = Folded(header.substr(colon + 1));
   return type == "bank" || type == "cash" || type == "ccard" || type == "otha" || type == "othl";
 }
 

@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "date does not read: 13/45/2024"},
         BadCase{"QifAmount", "qif", "!Type:Bank\nD1/2/2024\nT-1.00\n^\nD1/3/2024\nT12x\n^\n", 6,
                 "amount does not read: 12x"},
+        BadCase{"QifHeaderWithoutType", "qif", "!Type\nD1/2/2024\n^\n!Type:Bank\nD1/2/2024\n^\n", 5,
+                "without an amount"},
         BadCase{"QifNoAmount", "qif", "!Type:Bank\nD1/2/2024\nPX\n^\n", 2, "without an amount"},
         BadCase{"CsvDate", "csv", "Date,Amount\n2024-01-02,1\n2024-02-30,2\n", 3,
                 "date does not read: 2024-02-30"},
