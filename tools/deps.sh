@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Checks the Debian packages the build needs; installs them when run as root,
-# otherwise prints the exact apt-get line and fails.
+# Checks the Debian packages a target needs; installs them when run as root, otherwise
+# prints the exact apt-get line and fails.
+#   tools/deps.sh          what building the program needs (make, make run, make install)
+#   tools/deps.sh --test   that and the test kit (make test, make bench)
 set -euo pipefail
-pkgs=(g++ clang libclang-rt-14-dev cmake ninja-build libncurses-dev libgtest-dev libgmock-dev
-      libbenchmark-dev tmux)
+pkgs=(g++ cmake ninja-build libncurses-dev libofx-dev libcsv-dev)
+if [ "${1:-}" = "--test" ]; then
+  pkgs+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev tmux hledger)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

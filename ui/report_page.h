@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/date_range.h"
+
 // Where report lines go: the printer channel, or a list in tests.
 class TLineSink {
  public:
@@ -44,22 +46,6 @@ class TLineList : public TLineSink {
   std::vector<std::string> Lines;
 };
 
-struct TDateRange {
-  uint16_t StartMonth = 0, StartDay = 0, StartYear = 0;
-  uint16_t EndMonth = 0, EndDay = 0, EndYear = 0;
-  // The texts the numbers came from, after default and year replacements.
-  std::string StartMonthText, StartDayText, StartYearText;
-  std::string EndMonthText, EndDayText, EndYearText;
-};
-
-// The range for the six texts of the "Select Date Range" dialog: a text that does not
-// convert gives its default (0/0/0 to 13/32/9999) and the default's text; a year below
-// 100 gets 1900 added.
-TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view startDay,
-                              std::string_view startYear, std::string_view endMonth,
-                              std::string_view endDay, std::string_view endYear);
-// Both ends included; dates are compared as numbers (year, month, day), never validated.
-bool InDateRange(uint16_t year, uint16_t month, uint16_t day, const TDateRange& range);
 // The text of the "Printer Busy" notice, with and without the range.
 std::string PrintingNoticeText(const TDateRange& range);
 std::string PrintingNoticeText();

@@ -3,55 +3,6 @@
 #include "common/convert.h"
 #include "ui/report_page.h"
 
-namespace {
-
-// One field of the range: its number, or the default when the text does not convert; the
-// text is then replaced by the default's text too.
-uint16_t ConvertField(std::string_view text, uint16_t fallback, std::string& textOut) {
-  int32_t value = 0;
-  if (ValInt(text, value)) {
-    textOut = std::string(text);
-    return static_cast<uint16_t>(value);  // stored in a 16-bit unsigned field
-  }
-  textOut = std::to_string(fallback);
-  return fallback;
-}
-
-// A two-digit year is one of the 1900s.
-void WidenYear(uint16_t& year, std::string& text) {
-  if (year >= 100) return;
-  year = static_cast<uint16_t>(year + 1900);
-  text = IntStr(year, 4);
-}
-
-}  // namespace
-
-TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view startDay,
-                              std::string_view startYear, std::string_view endMonth,
-                              std::string_view endDay, std::string_view endYear) {
-  TDateRange r;
-  r.StartMonth = ConvertField(startMonth, 0, r.StartMonthText);
-  r.StartDay = ConvertField(startDay, 0, r.StartDayText);
-  r.StartYear = ConvertField(startYear, 0, r.StartYearText);
-  r.EndMonth = ConvertField(endMonth, 13, r.EndMonthText);
-  r.EndDay = ConvertField(endDay, 32, r.EndDayText);
-  r.EndYear = ConvertField(endYear, 9999, r.EndYearText);
-  WidenYear(r.StartYear, r.StartYearText);
-  WidenYear(r.EndYear, r.EndYearText);
-  return r;
-}
-
-bool InDateRange(uint16_t year, uint16_t month, uint16_t day, const TDateRange& range) {
-  const bool afterStart =
-      year == range.StartYear
-          ? (month == range.StartMonth ? day >= range.StartDay : month >= range.StartMonth)
-          : year >= range.StartYear;
-  const bool beforeEnd = year == range.EndYear ? (month == range.EndMonth ? day <= range.EndDay
-                                                                          : month <= range.EndMonth)
-                                               : year <= range.EndYear;
-  return afterStart && beforeEnd;
-}
-
 std::string PrintingNoticeText() {
   return "\x03Please Wait Printing...";
 }

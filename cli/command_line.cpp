@@ -1,0 +1,58 @@
+#include "cli/command_line.h"
+
+#include <cstdlib>
+
+#include "cli/commands.h"
+#include "cli/export.h"
+#include "cli/options.h"
+#include "cli/register_files.h"
+#include "common/globals.h"
+#include "sys/dos.h"
+
+namespace cli {
+
+namespace {
+
+// A relative directory is taken from where the command was given: the full-screen program
+// changes into the data directory, after which a relative path would name another place.
+std::string Absolute(std::string dir) {
+  if (!dir.starts_with('/')) dir = sys::GetCurDir() + "/" + dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    int& exitCode) {
+  const ParseResult parsed = ParseOptions(args);
+  if (!parsed.Ok) {
+    err << "tallywick: " << parsed.Error << "\n" << UsageText();
+    exitCode = kExitUsage;
+    return true;
+  }
+  const Options& o = parsed.Opts;
+  switch (o.Cmd) {
+    case Command::kHelp:
+      out << UsageText();
+      exitCode = kExitOk;
+      return true;
+    case Command::kVersion:
+      out << kVersionText << "\n";
+      exitCode = kExitOk;
+      return true;
+    default:
+      break;
+  }
+  const char* env = std::getenv("TALLYWICK_DATA");
+  if (!o.DataDir.empty()) {
+    DataDir = Absolute(o.DataDir);
+  } else if (env != nullptr && *env != '\0') {
+    DataDir = Absolute(env);
+  }
+  if (o.Cmd == Command::kFullScreen) return false;
+  exitCode = o.Cmd == Command::kExport ? RunExport(o, out, err) : RunImport(o, out, err);
+  return true;
+}
+
+}  // namespace cli

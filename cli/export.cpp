@@ -1,0 +1,300 @@
+// The three export formats. Each writes the records dated in the range, in file order.
+#include "cli/export.h"
+
+#include <cmath>
+#include <map>
+
+#include "cli/export_text.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int16_t kNoCard = -1;
+
+bool InRange(uint16_t y, uint16_t m, uint16_t d, const TDateRange& range) {
+  return InDateRange(y, m, d, range);
+}
+
+// Appends the pieces (g++ 12 at -O3 warns falsely on chains of "text" + std::string).
+void Put(std::string& out, std::initializer_list<std::string_view> parts) {
+  for (const std::string_view p : parts) out.append(p.data(), p.size());
+}
+
+// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (const char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void CsvRow(std::string& out, std::initializer_list<std::string> fields) {
+  bool first = true;
+  for (const auto& f : fields) {
+    if (!first) out += ',';
+    out += CsvField(f);
+    first = false;
+  }
+  out += "\r\n";
+}
+
+// QIF lines are one field each: a line break inside a text would end it.
+std::string QifText(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+std::string QifDate(const TDate& d) {
+  TDate c;
+  CalendarDate(d, c);
+  const std::string iso = IsoDate(c);  // YYYY-MM-DD
+  return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4);
+}
+
+// Ledger account names end at two blanks and nest at colons; descriptions end at ";".
+std::string LedgerName(std::string s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ':' || c == ';' || c == '\t') c = c == '\t' ? ' ' : '-';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string LedgerPayee(std::string s) {
+  for (char& c : s)
+    if (c == ';' || c == '\r' || c == '\n' || c == '\t') c = c == ';' ? ',' : ' ';
+  return s;
+}
+
+std::string CardAccount(const std::vector<TCardRec>& cards, int16_t cardNo) {
+  if (cardNo == DeletedCard) return "liabilities:cards:deleted";
+  if (cardNo < 0 || static_cast<std::size_t>(cardNo) >= cards.size())
+    return "liabilities:cards:card " + std::to_string(cardNo);
+  std::string name = LedgerName(CardName(cards[static_cast<std::size_t>(cardNo)]));
+  if (name.empty()) name = "card " + std::to_string(cardNo);
+  return "liabilities:cards:" + name;
+}
+
+// A transaction of two postings that balance: `amount` on `account`, its negation on `other`.
+void LedgerTransaction(std::string& out, const TDate& date, bool cleared, int16_t code,
+                       const std::string& payee, const std::string& account, double amount,
+                       const std::string& other) {
+  if (amount == 0.0) amount = 0.0;  // no "-0.00" on either side
+  TDate d;
+  const bool moved = CalendarDate(date, d);
+  out += IsoDate(d);
+  if (cleared) out += " *";
+  if (code != 0) Put(out, {" (", std::to_string(code), ")"});
+  if (!payee.empty()) Put(out, {" ", LedgerPayee(payee)});
+  if (moved) Put(out, {"  ; date as stored: ", IsoDate(date)});
+  Put(out, {"\n    ", account, "  ", Money(amount), "\n    ", other, "  ", Money(-amount), "\n\n"});
+}
+
+// Expense for money out, income for money in, named after the type.
+std::string OtherSide(double amountOnAsset, const std::string& typeName) {
+  return (amountOnAsset < 0 ? "expenses:" : "income:") + typeName;
+}
+
+// Journal amounts are cents. Each record's posting is the step between the running values
+// before and after it, both rounded to cents: then the account ends exactly at the register's
+// rounded running value, even where amounts carry fractions of a cent.
+double Cents(double v) {
+  return std::round(v * 100.0) / 100.0;
+}
+
+const char* const kCheckLedgerNames[] = {
+    "void", "check", "card payment", "atm withdrawal", "service charge", "other", "deposit"};
+const char* const kCardLedgerNames[] = {"void",           "purchase",       "payment",
+                                        "finance charge", "service charge", "credit"};
+
+std::string CheckLedgerName(uint16_t type) {
+  return type < 7 ? kCheckLedgerNames[type] : "type " + std::to_string(type);
+}
+std::string CardLedgerName(uint16_t type) {
+  return type < 6 ? kCardLedgerNames[type] : "type " + std::to_string(type);
+}
+
+// The card a check paid: its description is the first 10 characters of the card's bank name
+// followed by the first 10 of its description (how check entry names a card payment).
+int16_t PaidCard(const TCheckRec& rec, const std::vector<TCardRec>& cards) {
+  for (std::size_t i = 0; i < cards.size() && i < 9999; ++i) {
+    const std::string name = std::string(cards[i].BankName.View().substr(0, 10)) +
+                             std::string(cards[i].Description.View().substr(0, 10));
+    if (name == rec.Description.View()) return static_cast<int16_t>(i);
+  }
+  return kNoCard;
+}
+
+bool Before(const TDate& d, const TDateRange& r) {
+  return d < TDate{r.StartYear, r.StartMonth, r.StartDay};
+}
+
+// The balance before the range: without it, a journal of part of the register would
+// not end at the register's running balance.
+void LedgerOpening(std::string& out, const TDateRange& range, const std::string& account,
+                   double before) {
+  if (Cents(before) == 0.0) return;
+  LedgerTransaction(out, TDate{range.StartYear, range.StartMonth, range.StartDay}, true, 0,
+                    "balance brought forward", account, Cents(before), "equity:opening balances");
+}
+
+// What a card transaction does to the card's liability account: purchases owe more
+// (negative in the journal), payments owe less, whatever sign convention the card uses.
+Real48 LiabilityAmount(const TCardTransRec& rec, const std::vector<TCardRec>& cards) {
+  const bool noLimit = rec.CardNo >= 0 && static_cast<std::size_t>(rec.CardNo) < cards.size() &&
+                       cards[static_cast<std::size_t>(rec.CardNo)].CreditLimit.IsZero();
+  return noLimit ? -rec.Amount : rec.Amount;
+}
+
+// The journal postings of the checkbook, in file order: steps of the running balance.
+std::vector<double> CheckPostings(const std::vector<TCheckRec>& recs) {
+  std::vector<double> out;
+  double prev = 0;
+  for (const TCheckRec& r : recs) {
+    const double now = Cents(r.Balance.ToDouble());
+    out.push_back(now - prev);
+    prev = now;
+  }
+  return out;
+}
+
+// The liability postings of the card transactions, in file order: for a live card the steps
+// of what it owes (limit minus Available, or the Balance without a limit), negated; for a
+// deleted card, whose running values are no longer kept, its amounts.
+std::vector<double> CardPostings(const std::vector<TCardTransRec>& recs,
+                                 const std::vector<TCardRec>& cards) {
+  std::vector<double> out;
+  std::map<int16_t, double> owed;
+  for (const TCardTransRec& r : recs) {
+    if (r.CardNo < 0 || static_cast<std::size_t>(r.CardNo) >= cards.size()) {
+      out.push_back(Cents(LiabilityAmount(r, cards).ToDouble()));
+      continue;
+    }
+    const Real48 limit = cards[static_cast<std::size_t>(r.CardNo)].CreditLimit;
+    const double now =
+        Cents(limit.IsZero() ? r.Running.ToDouble() : limit.ToDouble() - r.Running.ToDouble());
+    out.push_back(owed[r.CardNo] - now);
+    owed[r.CardNo] = now;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
+                            const TDateRange& range) {
+  std::string out;
+  const std::string account = "assets:checking:" + LedgerName(Utf8Text(book.Name));
+  if (format == ExportFormat::kCsv)
+    CsvRow(out, {"date", "number", "type", "description", "amount", "balance", "paid"});
+  if (format == ExportFormat::kQif) out += "!Type:Bank\n";
+  const std::vector<double> postings = CheckPostings(book.Records);
+  if (format == ExportFormat::kLedger) {
+    double before = 0;
+    for (std::size_t i = 0; i < book.Records.size(); ++i) {
+      const TCheckRec& r = book.Records[i];
+      if (Before({r.Year, r.Month, r.Day}, range)) before += postings[i];
+    }
+    LedgerOpening(out, range, account, before);
+  }
+  for (std::size_t i = 0; i < book.Records.size(); ++i) {
+    const TCheckRec& r = book.Records[i];
+    if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+    const TDate date{r.Year, r.Month, r.Day};
+    const std::string desc = Utf8Text(r.Description.View());
+    const bool paid = r.Paid != 0;
+    switch (format) {
+      case ExportFormat::kCsv:
+        CsvRow(out, {IsoDate(date), r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
+                     TrimmedName(CheckTypeName(r.TransType)), desc, Money(r.Amount),
+                     Money(r.Balance), paid ? "yes" : "no"});
+        break;
+      case ExportFormat::kQif:
+        Put(out, {"D", QifDate(date), "\nT", Money(r.Amount), "\n"});
+        if (r.CheckNum != 0) Put(out, {"N", std::to_string(r.CheckNum), "\n"});
+        Put(out, {"P", QifText(desc), "\n"});
+        if (paid) out += "C*\n";
+        out += "^\n";
+        break;
+      case ExportFormat::kLedger: {
+        std::string other = OtherSide(postings[i], CheckLedgerName(r.TransType));
+        if (r.TransType == 2) {
+          const int16_t card = PaidCard(r, book.Cards);
+          other = card == kNoCard ? "liabilities:cards" : CardAccount(book.Cards, card);
+        }
+        LedgerTransaction(out, date, paid, r.CheckNum, desc, account, postings[i], other);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string ExportCards(const CardExport& cards, ExportFormat format, const TDateRange& range) {
+  std::string out;
+  const auto cardText = [&](int16_t no, bool bank) -> std::string {
+    if (no == DeletedCard) return bank ? "deleted" : "";
+    if (no < 0 || static_cast<std::size_t>(no) >= cards.Cards.size())
+      return bank ? "card " + std::to_string(no) : "";
+    const TCardRec& c = cards.Cards[static_cast<std::size_t>(no)];
+    return Utf8Text(bank ? c.BankName.View() : c.Description.View());
+  };
+  if (format == ExportFormat::kCsv) {
+    CsvRow(out, {"date", "bank", "card", "type", "description", "amount", "running"});
+    for (const TCardTransRec& r : cards.Records) {
+      if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+      CsvRow(out, {IsoDate({r.Year, r.Month, r.Day}), cardText(r.CardNo, true),
+                   cardText(r.CardNo, false), TrimmedName(CardTransTypeName(r.TransType)),
+                   Utf8Text(r.Description.View()), Money(r.Amount), Money(r.Running)});
+    }
+    return out;
+  }
+  if (format == ExportFormat::kQif) {
+    // One account block per card, in the file's card order; a charge is negative.
+    int32_t current = -100000;
+    for (const TCardTransRec& r : cards.Records) {
+      if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+      if (r.CardNo != current) {
+        current = r.CardNo;
+        std::string name = "deleted";
+        if (r.CardNo != DeletedCard) {
+          name = cardText(r.CardNo, true);
+          Put(name, {" ", cardText(r.CardNo, false)});
+        }
+        Put(out, {"!Account\nN", QifText(name), "\nTCCard\n^\n!Type:CCard\n"});
+      }
+      Put(out,
+          {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(LiabilityAmount(r, cards.Cards)),
+           "\nP", QifText(Utf8Text(r.Description.View())), "\n^\n"});
+    }
+    return out;
+  }
+  const std::vector<double> postings = CardPostings(cards.Records, cards.Cards);
+  std::map<int16_t, double> before;
+  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
+    const TCardTransRec& r = cards.Records[i];
+    if (Before({r.Year, r.Month, r.Day}, range)) before[r.CardNo] += postings[i];
+  }
+  for (const auto& [card, sum] : before)
+    LedgerOpening(out, range, CardAccount(cards.Cards, card), sum);
+  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
+    const TCardTransRec& r = cards.Records[i];
+    if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+    const double amount = postings[i];
+    // The other side: an expense when the card owes more (a negative posting), else income.
+    LedgerTransaction(out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()),
+                      CardAccount(cards.Cards, r.CardNo), amount,
+                      OtherSide(amount, CardLedgerName(r.TransType)));
+  }
+  return out;
+}
+
+}  // namespace cli

@@ -1,0 +1,30 @@
+#pragma once
+// Registers written out as CSV (RFC 4180), QIF or a ledger journal (hledger, ledger).
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "common/date_range.h"
+#include "data/card_file.h"
+#include "data/card_trans_file.h"
+#include "data/check_file.h"
+
+namespace cli {
+
+struct CheckbookExport {
+  std::string Name;                // file name without extension: assets:checking:NAME
+  std::vector<TCheckRec> Records;  // the whole register, in file order
+  std::vector<TCardRec> Cards;     // to name the card a card payment went to
+};
+
+struct CardExport {
+  std::vector<TCardTransRec> Records;  // the whole file, in file order
+  std::vector<TCardRec> Cards;
+};
+
+// The records dated in `range` (both ends included), each with its stored running value.
+std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
+                            const TDateRange& range);
+std::string ExportCards(const CardExport& cards, ExportFormat format, const TDateRange& range);
+
+}  // namespace cli

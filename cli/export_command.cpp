@@ -1,0 +1,56 @@
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/export.h"
+#include "cli/register_files.h"
+#include "common/globals.h"
+
+namespace cli {
+
+int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
+  const RegisterName reg = ResolveRegister(o.File);
+  if (reg.Kind == RegisterKind::kCardList) {
+    err << "tallywick: " << reg.Display
+        << ": the card list is not a register: export CARDTRAN.CRD for the cards\n";
+    return kExitFailure;
+  }
+  std::string text;
+  if (reg.Kind == RegisterKind::kCardTrans) {
+    TCardTransFile file;
+    const int code = file.Init(reg.Path, false);
+    if (code != 0) {
+      err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
+      return kExitFailure;
+    }
+    CardExport data;
+    data.Records.resize(static_cast<std::size_t>(file.Count()));
+    for (std::size_t i = 0; i < data.Records.size(); ++i)
+      file.Read(static_cast<int32_t>(i), data.Records[i]);
+    file.Done();
+    // The cards the transactions name are those of the card file beside them.
+    data.Cards = ReadCards(DirectoryOf(reg.Path) + "CREDIT.CRD");
+    text = ExportCards(data, o.Export, o.Range);
+  } else {
+    TCheckFile file;
+    const int code = file.Init(reg.Path, false);
+    if (code != 0) {
+      err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
+      return kExitFailure;
+    }
+    CheckbookExport data;
+    data.Name = reg.Stem;
+    data.Records = ReadAll(file);
+    file.Done();
+    // Check entry books card payments in the data directory's card file.
+    data.Cards = ReadCards(DataDir + "/CREDIT.CRD");
+    text = ExportCheckbook(data, o.Export, o.Range);
+  }
+  out << text;
+  out.flush();
+  if (!out) {
+    err << "tallywick: cannot write the export\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,127 @@
+#include "cli/import_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "common/real48.h"
+
+namespace cli {
+
+namespace {
+
+// Amounts compare in cents: a typed "25.00" and a statement's "25.00" may round to the format
+// by different paths, and a register never holds fractions of a cent on purpose.
+int64_t Cents(double v) {
+  return std::llround(v * 100.0);
+}
+
+// Descriptions compare without regard to ASCII case or trailing blanks.
+std::string DescKey(std::string_view d) {
+  std::string out;
+  for (const char c : d) out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+using CheckKey = std::tuple<int16_t, int64_t>;
+using OtherKey = std::tuple<uint16_t, uint16_t, uint16_t, int64_t, std::string>;
+
+// Amounts beyond this are refused even where the format would still hold them: cents no
+// longer compare exactly there, and no register holds such sums.
+constexpr double kLargestAmount = 1e15;
+// Below the format's top (about 1.7e38) with room, so the sum can never round past it.
+constexpr double kLargestBalance = 1e38;
+
+}  // namespace
+
+ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
+                      const std::vector<StatementLine>& lines) {
+  ImportPlan plan;
+  // Existing records by match key, each a queue of positions in file order.
+  std::map<CheckKey, std::vector<int32_t>> byCheck;
+  std::map<OtherKey, std::vector<int32_t>> byOther;
+  for (int32_t i = static_cast<int32_t>(existing.size()) - 1; i >= 0; --i) {
+    const TCheckRec& r = existing[static_cast<std::size_t>(i)];
+    const double amount = r.Amount.ToDouble();
+    if (std::fabs(amount) >= kLargestAmount) continue;  // nothing on a statement can match it
+    if (r.CheckNum != 0) byCheck[{r.CheckNum, Cents(amount)}].push_back(i);
+    byOther[{r.Year, r.Month, r.Day, Cents(amount), DescKey(r.Description.View())}].push_back(i);
+  }
+  std::vector<bool> used(existing.size(), false);
+  const auto take = [&](std::vector<int32_t>& queue) -> int32_t {
+    while (!queue.empty()) {
+      const int32_t pos = queue.back();
+      queue.pop_back();
+      if (!used[static_cast<std::size_t>(pos)]) return pos;
+    }
+    return -1;
+  };
+
+  std::vector<StatementLine> sorted = lines;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const StatementLine& a, const StatementLine& b) { return a.Date < b.Date; });
+
+  Real48 balance = existing.empty() ? Real48() : existing.back().Balance;
+  for (const StatementLine& line : sorted) {
+    Real48 amount;
+    if (!std::isfinite(line.Amount) || std::fabs(line.Amount) >= kLargestAmount ||
+        !Real48::TryFromDouble(line.Amount, amount)) {
+      plan.Ok = false;
+      plan.Error = {line.Line, "amount out of range"};
+      return plan;
+    }
+    int32_t match = -1;
+    if (line.CheckNum != 0) {
+      auto it = byCheck.find({line.CheckNum, Cents(line.Amount)});
+      if (it != byCheck.end()) match = take(it->second);
+    } else {
+      auto it = byOther.find({line.Date.Year, line.Date.Month, line.Date.Day, Cents(line.Amount),
+                              DescKey(line.Description)});
+      if (it != byOther.end()) match = take(it->second);
+    }
+    if (match >= 0) {
+      used[static_cast<std::size_t>(match)] = true;
+      if (existing[static_cast<std::size_t>(match)].Paid == 0) {
+        plan.MarkPaid.push_back(match);
+      } else {
+        ++plan.AlreadyThere;
+      }
+      continue;
+    }
+    Real48 next;
+    const double sum = balance.ToDouble() + amount.ToDouble();
+    if (std::fabs(sum) >= kLargestBalance || !Real48::TryFromDouble(sum, next)) {
+      plan.Ok = false;
+      plan.Error = {line.Line, "running balance out of range"};
+      return plan;
+    }
+    TCheckRec rec;
+    rec.Description = line.Description;
+    rec.Year = line.Date.Year;
+    rec.Month = line.Date.Month;
+    rec.Day = line.Date.Day;
+    rec.TransType = CheckTypeFor(line);
+    rec.CheckNum = line.CheckNum;
+    rec.Amount = amount;
+    balance = balance + amount;
+    rec.Balance = balance;
+    rec.Paid = 1;  // the bank has cleared it
+    plan.Appends.push_back(rec);
+  }
+  std::sort(plan.MarkPaid.begin(), plan.MarkPaid.end());
+  return plan;
+}
+
+void ApplyImport(TCheckFile& file, const ImportPlan& plan) {
+  for (const int32_t pos : plan.MarkPaid) {
+    TCheckRec rec;
+    file.Read(pos, rec);
+    rec.Paid = 1;
+    file.Write(pos, rec);
+  }
+  for (const TCheckRec& rec : plan.Appends) file.Append(rec);
+}
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+#pragma once
+// The command line: `tallywick [--data DIR] [export ... | import ...]`, `--help`, `--version`.
+#include <string>
+#include <vector>
+
+#include "cli/statement.h"
+#include "common/date_range.h"
+
+namespace cli {
+
+enum class Command { kFullScreen, kHelp, kVersion, kExport, kImport };
+enum class ExportFormat { kCsv, kQif, kLedger };
+enum class StatementFormat { kFromExtension, kOfx, kQif, kCsv };
+
+struct Options {
+  Command Cmd = Command::kFullScreen;
+  std::string DataDir;  // empty: TALLYWICK_DATA, else CHKFILES beside the program
+  std::string File;
+  std::string StatementPath;
+  ExportFormat Export = ExportFormat::kCsv;
+  StatementFormat Format = StatementFormat::kFromExtension;
+  bool HasFrom = false, HasTo = false;
+  TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
+  bool DryRun = false;
+  CsvOptions Csv;
+};
+
+struct ParseResult {
+  bool Ok = true;
+  std::string Error;  // when not Ok: what was wrong, shown above the usage
+  Options Opts;
+};
+
+// `args` without the program name.
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The usage text (ends with a newline).
+const char* UsageText();
+inline constexpr const char* kVersionText = "tallywick 2.0";
+
+}  // namespace cli

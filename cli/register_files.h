@@ -1,0 +1,37 @@
+#pragma once
+// The FILE of a command: a checkbook or the card transaction file, found in the data
+// directory unless it holds a "/".
+#include <string>
+#include <vector>
+
+#include "data/card_file.h"
+#include "data/check_file.h"
+
+namespace cli {
+
+enum class RegisterKind { kCheckbook, kCardTrans, kCardList };
+
+struct RegisterName {
+  std::string Path;     // as it will be opened
+  std::string Display;  // as messages name it: what the user typed, with the extension added
+  std::string Stem;     // file name without directory and extension ("HOUSE")
+  RegisterKind Kind = RegisterKind::kCheckbook;
+};
+
+// A name without an extension gets ".CKB"; a name that does not exist as typed but matches
+// exactly one file ignoring case is that file.
+RegisterName ResolveRegister(const std::string& typed);
+
+// The problem of a failed open, for a message: "file not found", "access denied", ...
+std::string OpenProblem(int code);
+
+// The directory part of a path ("" for none), with its trailing "/".
+std::string DirectoryOf(const std::string& path);
+
+// The records of the whole register, in file order.
+std::vector<TCheckRec> ReadAll(TCheckFile& file);
+// Every card of the card file at `path` (a name matching it ignoring case will do); none
+// when it does not open.
+std::vector<TCardRec> ReadCards(const std::string& path);
+
+}  // namespace cli

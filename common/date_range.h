@@ -1,0 +1,23 @@
+#pragma once
+// The date range of the printed reports and of the exports: six numbers read from texts the
+// way the "Select Date Range" dialog reads them, and the test of a record's date against it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct TDateRange {
+  uint16_t StartMonth = 0, StartDay = 0, StartYear = 0;
+  uint16_t EndMonth = 0, EndDay = 0, EndYear = 0;
+  // The texts the numbers came from, after default and year replacements.
+  std::string StartMonthText, StartDayText, StartYearText;
+  std::string EndMonthText, EndDayText, EndYearText;
+};
+
+// The range for the six texts of the "Select Date Range" dialog: a text that does not
+// convert gives its default (0/0/0 to 13/32/9999) and the default's text; a year below
+// 100 gets 1900 added.
+TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view startDay,
+                              std::string_view startYear, std::string_view endMonth,
+                              std::string_view endDay, std::string_view endYear);
+// Both ends included; dates are compared as numbers (year, month, day), never validated.
+bool InDateRange(uint16_t year, uint16_t month, uint16_t day, const TDateRange& range);

@@ -1,0 +1,34 @@
+#pragma once
+// What every statement reader promises, whatever it was given: a refusal names a problem;
+// read lines hold real dates, finite amounts and short CP437 descriptions, and planning
+// their import into an empty register never fails hard.
+#include <cmath>
+#include <cstdlib>
+
+#include "cli/import_plan.h"
+#include "cli/statement.h"
+
+namespace fuzz_check {
+
+inline void Require(bool ok) {
+  if (!ok) std::abort();
+}
+
+inline void Statement(const cli::Statement& st) {
+  if (!st.Ok) {
+    Require(!st.Error.Problem.empty() && st.Error.Line >= 0);
+    return;
+  }
+  for (const cli::StatementLine& line : st.Lines) {
+    Require(std::isfinite(line.Amount));
+    Require(line.Description.size() <= 20);
+    Require(line.Date.Month >= 1 && line.Date.Month <= 12 && line.Date.Day >= 1 &&
+            line.Date.Day <= 31);
+    Require(line.CheckNum >= 0);
+    Require(cli::CheckTypeFor(line) <= 6);
+  }
+  const cli::ImportPlan plan = cli::PlanImport({}, st.Lines);
+  if (plan.Ok) Require(plan.Appends.size() == st.Lines.size());
+}
+
+}  // namespace fuzz_check

@@ -1,0 +1,150 @@
+// `tallywick export`: golden CSV, QIF and ledger texts, the date range, and the journal read
+// back by hledger.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tests/unit/cli_harness.h"
+#include "tests/unit/report_records.h"
+#include "tests/unit/scratch_dir.h"
+
+namespace {
+
+using cli_test::RunCli;
+using report_test::Card;
+using report_test::Check;
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Check 101 pays the Gold card: check entry names it after the card's bank and description.
+    cli_test::WriteRegister(
+        dir_.File("HOUSE.CKB"),
+        {Check(1, 2, 2024, 0, 6, "OPENING", 1000, 1000, true),
+         Check(1, 9, 2024, 101, 2, "FIRST NATIGold", -50, 950, true),
+         Check(2, 30, 2024, 0, 3, "ATM, \"MAIN\" \x82", -20.005, 929.995, false),
+         Check(3, 1, 2024, 102, 1, "RENT", -500, 429.995, false)});
+    TCardFile cards;
+    ASSERT_EQ(cards.Init(dir_.File("CREDIT.CRD"), true), 0);
+    cards.Append(Card("Gold", "FIRST NATIONAL BANK", 1000));
+    cards.Append(Card("Store", "MEGA MART", 0));
+    cards.Done();
+    TCardTransFile trans;
+    ASSERT_EQ(trans.Init(dir_.File("CARDTRAN.CRD"), true), 0);
+    const auto add = [&](int16_t card, uint16_t type, const char* desc, double amount,
+                         double running, uint16_t day) {
+      TCardTransRec r;
+      r.CardNo = card;
+      r.TransType = type;
+      r.Description = desc;
+      r.Amount = Real48::FromDouble(amount);
+      r.Running = Real48::FromDouble(running);
+      r.Year = 2024;
+      r.Month = 1;
+      r.Day = day;
+      trans.Write(trans.Count(), r);
+    };
+    add(0, ttPurchase, "Groceries", -125.40, 874.60, 3);
+    add(0, ttPayment, "PAYMENT", 50, 924.60, 9);
+    add(1, ttPurchase, "Shoes", 80, 80, 4);
+    add(1, ttFinanceCharge, "Interest", 1.25, 81.25, 20);
+    add(DeletedCard, ttPurchase, "Old", -5, -1, 5);
+    trans.Done();
+  }
+  cli_test::CliRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data", dir_.Path(), "export"});
+    return RunCli(args);
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(Export, CheckbookCsv) {
+  const auto run = Run({"house"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "date,number,type,description,amount,balance,paid\r\n"
+            "2024-01-02,,DPOSIT,OPENING,1000.00,1000.00,yes\r\n"
+            "2024-01-09,101,CCPYMT,FIRST NATIGold,-50.00,950.00,yes\r\n"
+            "2024-02-30,,ATM WD,\"ATM, \"\"MAIN\"\" \xC3\xA9\",-20.01,930.00,no\r\n"
+            "2024-03-01,102,CHECK,RENT,-500.00,430.00,no\r\n");
+}
+
+TEST_F(Export, CardsCsvAndRange) {
+  const auto run = Run({"cardtran.crd", "--from", "1/4/2024", "--to", "1/9/2024"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "date,bank,card,type,description,amount,running\r\n"
+            "2024-01-09,FIRST NATIONAL BANK,Gold,PAYMNT,PAYMENT,50.00,924.60\r\n"
+            "2024-01-04,MEGA MART,Store,PURCH,Shoes,80.00,80.00\r\n"
+            "2024-01-05,deleted,,PURCH,Old,-5.00,-1.00\r\n");
+}
+
+TEST_F(Export, Qif) {
+  auto run = Run({"HOUSE.CKB", "--format", "qif", "--to", "1/31/2024"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "!Type:Bank\nD01/02/2024\nT1000.00\nPOPENING\nC*\n^\n"
+            "D01/09/2024\nT-50.00\nN101\nPFIRST NATIGold\nC*\n^\n");
+  run = Run({"CARDTRAN.CRD", "--format", "qif", "--from", "1/4/2024", "--to", "1/4/2024"});
+  EXPECT_EQ(run.Out,
+            "!Account\nNMEGA MART Store\nTCCard\n^\n!Type:CCard\n"
+            "D01/04/2024\nT-80.00\nPShoes\n^\n");
+}
+
+// A posting is the step of the running balance in cents, so the fraction of a cent in the
+// ATM amount (-20.005) does not leave the journal a cent away from the register's 930.00.
+TEST_F(Export, Ledger) {
+  const auto run = Run({"HOUSE", "--format", "ledger", "--from", "1/5/2024", "--to", "2/30/2024"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "2024-01-05 * balance brought forward\n"
+            "    assets:checking:HOUSE  1000.00\n    equity:opening balances  -1000.00\n\n"
+            "2024-01-09 * (101) FIRST NATIGold\n"
+            "    assets:checking:HOUSE  -50.00\n"
+            "    liabilities:cards:FIRST NATIONAL BANK Gold  50.00\n\n"
+            "2024-02-29 ATM, \"MAIN\" \xC3\xA9  ; date as stored: 2024-02-30\n"
+            "    assets:checking:HOUSE  -20.00\n    expenses:atm withdrawal  20.00\n\n");
+}
+
+TEST_F(Export, RefusesTheCardListAndMissingFiles) {
+  auto run = Run({"CREDIT.CRD"});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_NE(run.Err.find("CREDIT.CRD: the card list is not a register"), std::string::npos);
+  run = Run({"NOPE"});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, "tallywick: NOPE.CKB: file not found\n");
+  EXPECT_EQ(run.Out, "");
+}
+
+// The journals read back by hledger: the checkbook ends at its last running balance, each
+// card at what it owes (a liability, so negative): limit minus Available for the Gold card,
+// the running Balance for the card without a limit.
+TEST_F(Export, HledgerBalancesMatchTheRegisters) {
+  if (std::system("hledger --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "hledger is not installed (tools/deps.sh installs it for make test)";
+  for (const char* file : {"HOUSE", "CARDTRAN.CRD"}) {
+    const auto run = Run({file, "--format", "ledger"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    cli_test::WriteText(dir_.File(std::string(file) + ".journal"), run.Out);
+  }
+  const auto balance = [&](const std::string& journal) {
+    const std::string cmd =
+        "hledger -f '" + dir_.File(journal) + "' balance --flat --no-total 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    char buf[256];
+    while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
+    return out;
+  };
+  const std::string book = balance("HOUSE.journal");
+  EXPECT_NE(book.find("430.00  assets:checking:HOUSE\n"), std::string::npos) << book;
+  const std::string cards = balance("CARDTRAN.CRD.journal");
+  // Gold: limit 1000.00, Available 924.60 -> owes 75.40. Store: Balance 81.25.
+  EXPECT_NE(cards.find("-75.40  liabilities:cards:FIRST NATIONAL BANK Gold\n"), std::string::npos)
+      << cards;
+  EXPECT_NE(cards.find("-81.25  liabilities:cards:MEGA MART Store\n"), std::string::npos) << cards;
+}
+
+}  // namespace

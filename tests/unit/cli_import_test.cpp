@@ -1,0 +1,180 @@
+// `tallywick import` through the command line: matching, idempotence, dry runs, refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/convert.h"
+#include "common/globals.h"
+#include "tests/unit/cli_harness.h"
+#include "tests/unit/report_records.h"
+#include "tests/unit/scratch_dir.h"
+
+namespace {
+
+using cli_test::Fixture;
+using cli_test::ReadRegister;
+using cli_test::RunCli;
+using cli_test::WriteRegister;
+using cli_test::WriteText;
+using report_test::Check;
+
+class ImportCommand : public ::testing::Test {
+ protected:
+  std::string Book() const { return dir_.File("HOUSE.CKB"); }
+  std::vector<uint8_t> Bytes() const { return dir_.ReadBytes("HOUSE.CKB"); }
+  cli_test::CliRun Run(const std::string& statement, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--data", dir_.Path(), "import", "house", statement};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCli(args);
+  }
+  ScratchDir dir_;
+};
+
+// The register already holds check 101 (unpaid, typed by hand with another description) and
+// the paycheck (paid): the check is marked paid, the paycheck is already there, the rest is
+// added after the existing records with running balances from the last one.
+TEST_F(ImportCommand, MatchesMarksAndAppends) {
+  WriteRegister(Book(), {Check(1, 1, 2024, 0, 6, "OPENING", 100, 100, true),
+                         Check(1, 2, 2024, 101, 1, "Plumber", -42.5, 57.5, false),
+                         Check(1, 5, 2024, 0, 6, "payroll acme", 1500, 1557.5, true)});
+  const auto run = Run(Fixture("bank_v1.ofx"));
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "4 added, 1 marked paid, 1 already there\n");
+  const auto recs = ReadRegister(Book());
+  ASSERT_EQ(recs.size(), 7u);
+  EXPECT_EQ(recs[1].Paid, 1);
+  EXPECT_EQ(recs[1].Description.Str(), "Plumber");
+  EXPECT_EQ(recs[3].Description.Str(), "ATM MAIN ST");
+  EXPECT_EQ(AmountStr(recs[3].Balance, 0), "1497.50");
+  EXPECT_EQ(AmountStr(recs[6].Balance, 0), "1469.17");
+
+  // The same statement again changes nothing.
+  const auto before = Bytes();
+  const auto again = Run(Fixture("bank_v1.ofx"));
+  EXPECT_EQ(again.Code, 0);
+  EXPECT_EQ(again.Out, "0 added, 0 marked paid, 6 already there\n");
+  EXPECT_EQ(Bytes(), before);
+}
+
+// Two equal lines on one statement are two transactions; one matching record answers
+// for one of them only.
+TEST_F(ImportCommand, EqualLinesAreSeparateTransactions) {
+  WriteRegister(Book(), {Check(3, 1, 2024, 0, 5, "COFFEE", -3, -3, true)});
+  WriteText(dir_.File("s.csv"),
+            "Date,Amount,Payee\n2024-03-01,-3.00,COFFEE\n2024-03-01,-3.00,COFFEE\n");
+  const auto run = Run(dir_.File("s.csv"));
+  EXPECT_EQ(run.Out, "1 added, 0 marked paid, 1 already there\n");
+  EXPECT_EQ(Run(dir_.File("s.csv")).Out, "0 added, 0 marked paid, 2 already there\n");
+}
+
+TEST_F(ImportCommand, DryRunListsAndChangesNothing) {
+  WriteRegister(Book(), {Check(1, 2, 2024, 101, 1, "Plumber", -42.5, -42.5, false)});
+  const auto before = Bytes();
+  const auto run = Run(Fixture("bank.qif"), {"--dry-run"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_NE(run.Out.find("mark paid   1/ 2/2024  CHECK     101  Plumber"), std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("add         1/10/2024  ATM WD         ATM MAIN ST"), std::string::npos);
+  EXPECT_NE(run.Out.find("dry run: 4 to add, 1 to mark paid, 0 already there; nothing changed\n"),
+            std::string::npos);
+}
+
+// A bad line anywhere refuses the whole statement: the register's bytes stay as they were.
+TEST_F(ImportCommand, OneBadLineImportsNothing) {
+  WriteRegister(Book(), {Check(1, 2, 2024, 101, 1, "Plumber", -42.5, -42.5, false)});
+  const auto before = Bytes();
+  const struct {
+    const char *Name, *Text, *Message;
+  } cases[] = {
+      {"s.qif", "!Type:Bank\nD1/15/2024\nT-42.50\nN101\n^\nD1/16/2024\nTten\n^\n",
+       "7: amount does not read: ten; nothing imported\n"},
+      {"s.csv", "Date,Amount\n2024-01-15,-42.50\n2024-01-16,-1.00\n2024-1x-17,2\n",
+       "4: date does not read: 2024-1x-17; nothing imported\n"},
+      {"s.ofx",
+       "<OFX><BANKTRANLIST>\n<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240115<TRNAMT>-42.50<CHECKNUM>101\n"
+       "</STMTTRN>\n<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240116\n</STMTTRN>\n</BANKTRANLIST></OFX>\n",
+       "4: transaction without an amount (TRNAMT); nothing imported\n"},
+  };
+  for (const auto& c : cases) {
+    WriteText(dir_.File(c.Name), c.Text);
+    const auto run = Run(dir_.File(c.Name));
+    EXPECT_EQ(run.Code, 1) << c.Name;
+    EXPECT_EQ(run.Err, "tallywick: " + dir_.File(c.Name) + ":" + c.Message);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Bytes(), before) << c.Name;
+  }
+}
+
+// A running balance that would leave the Real48 range refuses the import.
+TEST_F(ImportCommand, BalanceOutOfRangeImportsNothing) {
+  WriteRegister(Book(), {Check(1, 2, 2024, 0, 6, "BIG", 1.6e38, 1.6e38, true)});
+  const auto before = Bytes();
+  WriteText(dir_.File("s.qif"), "!Type:Bank\nD1/15/2024\nT900000000000000\n^\n");
+  const auto run = Run(dir_.File("s.qif"));
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, "tallywick: " + dir_.File("s.qif") +
+                         ":2: running balance out of range; nothing imported\n");
+  EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(ImportCommand, RefusesWhatItCannotWrite) {
+  WriteText(dir_.File("s.qif"), "!Type:Bank\nD1/15/2024\nT1\n^\n");
+  auto run = Run(dir_.File("s.qif"));
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, "tallywick: house.CKB: file not found\n");
+  EXPECT_FALSE(dir_.Exists("HOUSE.CKB"));
+
+  run = RunCli({"--data", dir_.Path(), "import", "CARDTRAN.CRD", dir_.File("s.qif")});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, "tallywick: CARDTRAN.CRD: import writes checkbooks only\n");
+}
+
+TEST(CommandLine, UsageErrorsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"bogus"},
+      {"--bogus"},
+      {"export"},
+      {"export", "A", "B"},
+      {"export", "A", "--format", "xml"},
+      {"export", "A", "--from", "2024-01-01"},
+      {"export", "A", "--from"},
+      {"export", "A", "--dry-run"},
+      {"import", "A"},
+      {"import", "A", "s.qif", "--format", "pdf"},
+      {"import", "A", "s.txt"},
+      {"import", "A", "s.csv", "--date-format", "XX"},
+      {"--data"},
+      {"--dry-run"},
+  };
+  for (const auto& args : cases) {
+    const auto run = RunCli(args);
+    EXPECT_EQ(run.Code, 2) << args[0];
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("Usage: tallywick"), std::string::npos) << run.Err;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  for (const char* flag : {"--help", "-h"}) {
+    const auto run = RunCli({flag});
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_TRUE(run.Out.starts_with("Usage: tallywick")) << run.Out;
+  }
+  const auto run = RunCli({"--version"});
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_EQ(run.Out, "tallywick 2.0\n");
+}
+
+TEST(CommandLine, NoCommandRunsTheFullScreenProgramInTheDataDirectory) {
+  const std::string saved = DataDir;
+  int code = -1;
+  std::ostringstream out, err;
+  EXPECT_FALSE(cli::RunCommandLine({"--data", "/tmp/books/"}, out, err, code));
+  EXPECT_EQ(DataDir, "/tmp/books");
+  EXPECT_EQ(out.str() + err.str(), "");
+  DataDir = saved;
+}
+
+}  // namespace
