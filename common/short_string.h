@@ -47,7 +47,9 @@ class ShortString {
     return s;
   }
 
-  friend bool operator==(const ShortString& a, const ShortString& b) { return a.View() == b.View(); }
+  friend bool operator==(const ShortString& a, const ShortString& b) {
+    return a.View() == b.View();
+  }
 
  private:
   uint8_t len_ = 0;
