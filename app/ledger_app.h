@@ -28,7 +28,7 @@ class TLedgerApp : public TApplication {
   void ShowHelpNotice();
   void NewAccount(uint8_t kind);
   void OpenAccount(uint8_t kind);
-  void EditCards();  // cards/card_dialog_command.cpp
+  void EditCards();  // app/edit_cards.cpp
 
   // True once FatalError ran: the program must end.
   bool Halted() const { return halted_; }
