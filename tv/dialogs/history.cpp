@@ -15,8 +15,8 @@ constexpr char kHistoryPalette[] = "\x16\x17";
 // ▐↓▌, the arrow between two half blocks.
 constexpr char kIcon[] = "\xDE~\x19~\xDD";
 
-// Rows of the list below the line it covers.
-constexpr int kListRows = 7;
+// Rows of the pop-up below the line it covers: its frame's top row is above the line.
+constexpr int kListRows = 6;
 
 }  // namespace
 
