@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tv/controls/history_list.h"
 #include "tv/dialogs/file_dialog.h"
 #include "tv/dialogs/file_input_line.h"
 #include "tv/dialogs/file_list.h"
+#include "tv/dialogs/history.h"
 #include "tv_test_app.h"
 
 namespace {
@@ -49,10 +51,18 @@ class FileDialogTest : public tw_test::TvTest {
     ASSERT_GE(fd, 0) << name;
     ::close(fd);
   }
-  std::unique_ptr<TFileDialog> Make() {
+  std::unique_ptr<TFileDialog> Make(uint8_t histId = 0) {
     return std::make_unique<TFileDialog>("*.CKB", "Open Checkbook", "", fdOKButton | fdOpenButton,
-                                         0);
+                                         histId);
   }
+  // Runs a dialog that accepts `typed`, so that its history holds it.
+  void Accept(const std::string& typed, uint8_t histId = 0) {
+    auto d = Make(histId);
+    Script().Type(typed).Key(kbEnter);
+    ASSERT_EQ(Exec(d.get()), cmFileOpen) << typed;
+  }
+  // Screen position of the history's arrow.
+  static TPoint Arrow(const TFileDialog& d) { return At(d.History, 1, 0); }
   static std::vector<std::string> Shown(const TFileDialog& d) {
     std::vector<std::string> out;
     for (const TFileEntry& e : d.FileList->Entries) out.push_back(e.Shown);
@@ -210,6 +220,135 @@ TEST_F(FileDialogTest, NamesOutsideTheCodePageAreShownSafelyAndStillOpen) {
   Script().Key(kbTab).Then([&] { d->FileList->FocusItem(index); }).Key(kbEnter);
   EXPECT_EQ(Exec(d.get()), cmFileOpen);
   EXPECT_EQ(d->GetFileName(), dir_ + "/" + picked);
+}
+
+TEST(HistoryListTest, NewestFirstOnceEachUpToTheCapPerId) {
+  ClearHistory();
+  for (const char* text : {"A", "B", "A", "  ", ""}) HistoryAdd(0, text);
+  EXPECT_EQ(HistoryList(0), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(HistoryList(1).empty());
+  for (int i = 0; i < 25; ++i) HistoryAdd(1, "n" + std::to_string(i));
+  ASSERT_EQ(HistoryList(1).size(), kMaxHistory);
+  EXPECT_EQ(HistoryList(1).front(), "n24");
+  EXPECT_EQ(HistoryList(1).back(), "n5");
+  ClearHistory();
+  EXPECT_TRUE(HistoryList(0).empty());
+}
+
+TEST_F(FileDialogTest, HistoryArrowStandsBesideTheNameLineAndAddsNoField) {
+  auto d = Make();
+  EXPECT_EQ(d->GetBounds(), TRect(15, 1, 64, 20).Move(0, 0));
+  EXPECT_EQ(d->History->GetBounds().a, (TPoint{d->FileName->GetBounds().b.x, 3}));
+  TTransferRecord rec;
+  d->GetData(rec);
+  EXPECT_EQ(rec, TTransferRecord{std::string("*.CKB")});
+  Script()
+      .Then([&] {
+        const TPoint p = Arrow(*d);
+        EXPECT_EQ(Screen().CharAt(p.x - 1, p.y), 0xDE);
+        EXPECT_EQ(Screen().CharAt(p.x, p.y), 0x19);  // ↓
+        EXPECT_EQ(Screen().CharAt(p.x + 1, p.y), 0xDD);
+        EXPECT_EQ(Screen().AttrAt(p.x, p.y), 0x31);
+      })
+      .Key(kbEsc);
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+}
+
+TEST_F(FileDialogTest, DownListsAcceptedNamesAndEnterPutsTheChosenOneInTheLine) {
+  Accept("HOME");
+  Accept("work.ckb");
+  Accept("HOME");  // again: first, and listed once
+  auto d = Make();
+  Script()
+      .Key(kbDown)
+      .Then([&] {
+        const TPoint p = At(d->FileName, 1, 0);
+        EXPECT_EQ(Screen().Text(p.x, p.y, 8), "HOME    ") << Screen().Dump();
+        EXPECT_EQ(Screen().Text(p.x, p.y + 1, 8), "work.ckb") << Screen().Dump();
+        EXPECT_EQ(Screen().Text(p.x, p.y + 2, 8), "        ") << Screen().Dump();
+        EXPECT_EQ(d->FileName->Data, "*.CKB");
+      })
+      .Key(kbDown)
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_EQ(d->FileName->Data, "work.ckb");
+        EXPECT_EQ(d->Current, d->FileName);
+        // The whole name is selected, so typing replaces it.
+        EXPECT_EQ(d->FileName->SelEnd, 8);
+      })
+      .Key(kbEnter);
+  EXPECT_EQ(Exec(d.get()), cmFileOpen);
+  EXPECT_EQ(d->GetFileName(), dir_ + "/work.ckb");
+  EXPECT_EQ(HistoryList(0), (std::vector<std::string>{"work.ckb", "HOME"}));
+}
+
+TEST_F(FileDialogTest, EscAndAClickBesideTheListLeaveTheLineAsItWas) {
+  Accept("HOME");
+  auto d = Make();
+  Script()
+      .Type("Bud")
+      .Key(kbDown)
+      .Key(kbEsc)
+      .Then([&] {
+        EXPECT_EQ(d->FileName->Data, "Bud");
+        EXPECT_EQ(d->Current, d->FileName);
+      })
+      .Then([&] {
+        const TPoint p = Arrow(*d);
+        Script().Click(p.x, p.y).Then(
+            [&] { EXPECT_GE(Screen().Find("HOME").y, 0) << Screen().Dump(); });
+        // Below the pop-up, on the file list: the click only puts the pop-up away.
+        const TPoint f = At(d->FileList, 2, 7);
+        Script().Click(f.x, f.y).Then([&] {
+          EXPECT_EQ(d->FileName->Data, "Bud");
+          EXPECT_EQ(d->Current, d->FileName);
+        });
+        Script().Key(kbEsc);
+      });
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+}
+
+TEST_F(FileDialogTest, ClickOnTheArrowFocusesTheLineAndDoubleClickChooses) {
+  Accept("HOME");
+  Accept("Budget");
+  auto d = Make();
+  Script()
+      .Key(kbTab)  // the list has the focus; the arrow still belongs to the name line
+      .Then([&] {
+        const TPoint p = Arrow(*d);
+        Script().Click(p.x, p.y).Then([&] {
+          const TPoint home = Screen().Find("HOME");
+          ASSERT_GE(home.y, 0) << Screen().Dump();
+          Script().DoubleClick(home.x, home.y).Then([&] {
+            EXPECT_EQ(d->FileName->Data, "HOME");
+            EXPECT_EQ(d->Current, d->FileName);
+          });
+          Script().Key(kbEnter);
+        });
+      });
+  EXPECT_EQ(Exec(d.get()), cmFileOpen);
+  EXPECT_EQ(d->GetFileName(), dir_ + "/HOME.CKB");
+}
+
+TEST_F(FileDialogTest, OnlyAcceptedNamesAreKeptAndEachIdHasItsOwn) {
+  Accept("HOME", 1);
+  auto d = Make();
+  Script()
+      .Type("sub/")  // a directory: the dialog stays, nothing is recorded
+      .Key(kbEnter)
+      .Key(kbShiftTab)
+      .Type("*.TXT")
+      .Key(kbEnter)
+      .Key(kbShiftTab)
+      .Type("never")
+      .Key(kbEsc);
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+  EXPECT_TRUE(HistoryList(0).empty());
+  EXPECT_EQ(HistoryList(1), std::vector<std::string>{"HOME"});
+  // An empty history opens an empty list; Enter in it changes nothing.
+  auto e = Make();
+  Script().Key(kbDown).Key(kbEnter).Then([&] { EXPECT_EQ(e->FileName->Data, "*.CKB"); }).Key(kbEsc);
+  EXPECT_EQ(Exec(e.get()), cmCancel);
 }
 
 }  // namespace

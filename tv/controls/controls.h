@@ -1,5 +1,6 @@
 #pragma once
 // Dialog controls.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ class TInputLine : public TView {
   void DeleteSelection();
   void InsertChar(char c);
   int MouseDelta(const TEvent& event) const;
+  void TrackSelection(TEvent& event);
+  bool HandleKey(uint16_t key);
+  std::optional<int> CursorTarget(uint16_t key) const;  // for a key that moves the cursor
+  bool EditKey(uint16_t key);
 };
 
 // Text that names a control; its hot letter (and a click) focuses the linked control.

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "tv/controls/controls.h"
 
@@ -14,6 +16,44 @@ constexpr uint16_t kbCtrlY = 0x0019;   // clears the line
 bool IsBlank(char c) {
   return c == ' ';
 }
+
+// Where a cursor key takes the cursor in `s` from `pos`.
+int CharLeft(std::string_view, int pos) {
+  return pos > 0 ? pos - 1 : pos;
+}
+int CharRight(std::string_view s, int pos) {
+  return pos < static_cast<int>(s.size()) ? pos + 1 : pos;
+}
+bool BlankAt(std::string_view s, int i) {
+  return IsBlank(s[static_cast<size_t>(i)]);
+}
+int WordLeft(std::string_view s, int pos) {
+  while (pos > 0 && BlankAt(s, pos - 1)) --pos;
+  while (pos > 0 && !BlankAt(s, pos - 1)) --pos;
+  return pos;
+}
+int WordRight(std::string_view s, int pos) {
+  const int len = static_cast<int>(s.size());
+  while (pos < len && !BlankAt(s, pos)) ++pos;
+  while (pos < len && BlankAt(s, pos)) ++pos;
+  return pos;
+}
+int LineStart(std::string_view, int) {
+  return 0;
+}
+int LineEnd(std::string_view s, int) {
+  return static_cast<int>(s.size());
+}
+
+struct TCursorMove {
+  uint16_t key;
+  int (*target)(std::string_view s, int pos);
+};
+constexpr TCursorMove kCursorMoves[] = {
+    {kbLeft, CharLeft},        {kbShiftLeft, CharLeft}, {kbRight, CharRight},
+    {kbShiftRight, CharRight}, {kbCtrlLeft, WordLeft},  {kbCtrlRight, WordRight},
+    {kbHome, LineStart},       {kbEnd, LineEnd},
+};
 
 }  // namespace
 
@@ -123,56 +163,69 @@ void TInputLine::HandleEvent(TEvent& event) {
   if (event.What == evMouseDown) {
     if (event.Mouse.Double) {
       SelectAll(true);
-      ClearEvent(event);
-      return;
+    } else {
+      TrackSelection(event);
     }
-    // Dragging selects; holding the pointer at either edge scrolls the text under it.
-    const int anchor = MouseDelta(event);
-    do {
-      const TPoint p = MakeLocal(event.Mouse.Where);
-      if (p.x < 1 && CanScroll(-1)) --FirstPos;
-      if (p.x >= Size.x - 1 && CanScroll(1)) ++FirstPos;
-      CurPos = MouseDelta(event);
-      SelStart = std::min(anchor, CurPos);
-      SelEnd = std::max(anchor, CurPos);
-      AdjustFirstPos();
-      DrawView();
-    } while (MouseEvent(event, evMouseMove | evMouseAuto));
     ClearEvent(event);
-    return;
+  } else if (event.What == evKeyDown && HandleKey(event.KeyDown.KeyCode)) {
+    AdjustFirstPos();
+    DrawView();
+    ClearEvent(event);
   }
-  if (event.What != evKeyDown) return;
+}
 
-  const uint16_t key = event.KeyDown.KeyCode;
-  const int len = static_cast<int>(Data.size());
+// Dragging selects; holding the pointer at either edge scrolls the text under it.
+void TInputLine::TrackSelection(TEvent& event) {
+  const int anchor = MouseDelta(event);
+  do {
+    const TPoint p = MakeLocal(event.Mouse.Where);
+    if (p.x < 1 && CanScroll(-1)) --FirstPos;
+    if (p.x >= Size.x - 1 && CanScroll(1)) ++FirstPos;
+    CurPos = MouseDelta(event);
+    SelStart = std::min(anchor, CurPos);
+    SelEnd = std::max(anchor, CurPos);
+    AdjustFirstPos();
+    DrawView();
+  } while (MouseEvent(event, evMouseMove | evMouseAuto));
+}
+
+// False for a key the line does not take.
+bool TInputLine::HandleKey(uint16_t key) {
   const bool extend = key == kbShiftLeft || key == kbShiftRight;
+  // Shift+arrows grow or shrink the selection from its far end.
   int anchor = CurPos;
   if (extend && HasSelection()) anchor = CurPos == SelStart ? SelEnd : SelStart;
   bool keepSelection = extend;
 
+  if (const auto target = CursorTarget(key)) {
+    CurPos = *target;
+  } else if (key == kbIns) {
+    SetState(sfCursorIns, !GetState(sfCursorIns));
+    keepSelection = true;
+  } else if (!EditKey(key)) {
+    return false;
+  }
+
+  if (extend) {
+    SelStart = std::min(anchor, CurPos);
+    SelEnd = std::max(anchor, CurPos);
+  } else if (!keepSelection) {
+    SelStart = SelEnd = 0;
+  }
+  return true;
+}
+
+std::optional<int> TInputLine::CursorTarget(uint16_t key) const {
+  for (const TCursorMove& m : kCursorMoves) {
+    if (m.key == key) return m.target(Data, CurPos);
+  }
+  return std::nullopt;
+}
+
+// Deleting and typing; false for a key that is neither.
+bool TInputLine::EditKey(uint16_t key) {
+  const int len = static_cast<int>(Data.size());
   switch (key) {
-    case kbLeft:
-    case kbShiftLeft:
-      if (CurPos > 0) --CurPos;
-      break;
-    case kbRight:
-    case kbShiftRight:
-      if (CurPos < len) ++CurPos;
-      break;
-    case kbCtrlLeft:
-      while (CurPos > 0 && IsBlank(Data[CurPos - 1])) --CurPos;
-      while (CurPos > 0 && !IsBlank(Data[CurPos - 1])) --CurPos;
-      break;
-    case kbCtrlRight:
-      while (CurPos < len && !IsBlank(Data[CurPos])) ++CurPos;
-      while (CurPos < len && IsBlank(Data[CurPos])) ++CurPos;
-      break;
-    case kbHome:
-      CurPos = 0;
-      break;
-    case kbEnd:
-      CurPos = len;
-      break;
     case kbBack:
       if (HasSelection()) {
         DeleteSelection();
@@ -181,35 +234,22 @@ void TInputLine::HandleEvent(TEvent& event) {
         // Keep a character of context before the cursor in view.
         if (FirstPos > 0) --FirstPos;
       }
-      break;
+      return true;
     case kbDel:
       if (HasSelection()) {
         DeleteSelection();
       } else if (CurPos < len) {
         Data.erase(static_cast<size_t>(CurPos), 1);
       }
-      break;
-    case kbIns:
-      SetState(sfCursorIns, !GetState(sfCursorIns));
-      keepSelection = true;
-      break;
+      return true;
     case kbCtrlY:
       Data.clear();
       CurPos = 0;
-      break;
+      return true;
     default:
       // Typed characters come as CP437 bytes with no scan code.
-      if ((key >> 8) != 0 || (key & 0xFF) < 0x20) return;
+      if ((key >> 8) != 0 || (key & 0xFF) < 0x20) return false;
       InsertChar(static_cast<char>(key & 0xFF));
-      break;
+      return true;
   }
-  if (extend) {
-    SelStart = std::min(anchor, CurPos);
-    SelEnd = std::max(anchor, CurPos);
-  } else if (!keepSelection) {
-    SelStart = SelEnd = 0;
-  }
-  AdjustFirstPos();
-  DrawView();
-  ClearEvent(event);
 }

@@ -12,6 +12,7 @@
 #include "tv/dialogs/file_input_line.h"
 #include "tv/dialogs/file_list.h"
 #include "tv/dialogs/file_path.h"
+#include "tv/dialogs/history.h"
 #include "tv/dialogs/message_box.h"
 
 namespace {
@@ -34,14 +35,16 @@ std::string CurrentDirectory() {
 }  // namespace
 
 TFileDialog::TFileDialog(std::string_view wildCard, std::string_view title,
-                         std::string_view inputName, uint16_t options, uint8_t /*histId*/)
+                         std::string_view inputName, uint16_t options, uint8_t histId)
     : TDialog(TRect(15, 1, 64, 20), title), WildCard(wildCard), Directory(CurrentDirectory()) {
   Options |= ofCentered;
 
-  FileName = new TFileInputLine(TRect(3, 3, 34, 4), kNameCapacity);
+  FileName = new TFileInputLine(TRect(3, 3, 31, 4), kNameCapacity);
   FileName->Data = WildCard.substr(0, kNameCapacity);
   Insert(FileName);
   Insert(new TLabel(TRect(2, 2, 3 + CStrLen(inputName), 3), inputName, FileName));
+  History = new THistory(TRect(31, 3, 34, 4), FileName, histId);
+  Insert(History);
 
   auto* bar = new TScrollBar(TRect(3, 14, 34, 15));
   Insert(bar);
@@ -148,6 +151,8 @@ bool TFileDialog::Valid(uint16_t command) {
     ChangeTo(path, WildCard);
     return false;
   }
+  // A name the dialog accepts is offered again by its history.
+  History->RecordHistory();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Choosing a file: a name input, a list of the files matching a wildcard (without regard to
-// case) in the current directory plus its subdirectories, and Open/OK/Cancel buttons.
+// Choosing a file: a name input with the history of the names accepted under its history
+// id, a list of the files matching a wildcard (without regard to case) in the current
+// directory plus its subdirectories, and Open/OK/Cancel buttons.
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 class TFileInputLine;
 class TFileList;
 class TFileInfoPane;
+class THistory;
 
 enum : uint16_t {
   fdOKButton = 0x0001,
@@ -36,6 +38,7 @@ class TFileDialog : public TDialog {
   TFileInputLine* FileName = nullptr;
   TFileList* FileList = nullptr;
   TFileInfoPane* Info = nullptr;
+  THistory* History = nullptr;
 
  private:
   void ReadDirectory();

@@ -1,6 +1,7 @@
 #include "tv/dialogs/file_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "tv/controls/scroll_bar.h"
 #include "tv/core/group.h"
@@ -11,6 +12,21 @@ namespace {
 constexpr char kListPalette[] = "\x1A\x1A\x1B\x1C\x1D";
 
 constexpr uint8_t kDivider = 0xB3;  // │
+
+// How the keys move the focus: by items, columns (the rows of one) or pages, or to an end.
+enum class ListMove : uint8_t { Item, Column, Page, First, Last };
+struct TListKey {
+  uint16_t key;
+  ListMove move;
+  int steps;
+};
+constexpr TListKey kListKeys[] = {
+    {kbUp, ListMove::Item, -1},     {kbDown, ListMove::Item, 1},
+    {kbLeft, ListMove::Column, -1}, {kbRight, ListMove::Column, 1},
+    {kbPgUp, ListMove::Page, -1},   {kbPgDn, ListMove::Page, 1},
+    {kbHome, ListMove::First, 0},   {kbCtrlPgUp, ListMove::First, 0},
+    {kbEnd, ListMove::Last, 0},     {kbCtrlPgDn, ListMove::Last, 0},
+};
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -32,8 +48,12 @@ int TFileList::ColWidth() const {
   return std::max((Size.x + 1) / NumCols, 1);
 }
 
+int TFileList::Rows() const {
+  return std::max(Size.y, 1);
+}
+
 int TFileList::PageSize() const {
-  return std::max(Size.y, 1) * NumCols;
+  return Rows() * NumCols;
 }
 
 void TFileList::NewList(std::vector<TFileEntry> entries) {
@@ -133,79 +153,29 @@ int TFileList::NextStartingWith(char c) const {
 
 void TFileList::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
-  const int count = static_cast<int>(Entries.size());
-  const int rows = std::max(Size.y, 1);
+  const bool empty = Entries.empty();
   switch (event.What) {
-    case evMouseDown: {
-      if (count == 0) break;
+    case evMouseDown:
+      if (empty) break;
       if (event.Mouse.Double) {
         FocusItem(ItemAt(MakeLocal(event.Mouse.Where)));
-        Message(Owner, evBroadcast, cmFileDoubleClicked, &Entries[Focused]);
-        ClearEvent(event);
-        break;
+        Message(Owner, evBroadcast, cmFileDoubleClicked, &Entries[static_cast<size_t>(Focused)]);
+      } else {
+        TrackMouse(event);
       }
-      do {
-        const TPoint p = MakeLocal(event.Mouse.Where);
-        // Dragging past either side scrolls a column at a time.
-        if (p.x < 0) {
-          FocusItem(Focused - rows);
-        } else if (p.x >= Size.x) {
-          FocusItem(Focused + rows);
-        } else {
-          FocusItem(ItemAt(p));
-        }
-      } while (MouseEvent(event, evMouseMove | evMouseAuto));
       ClearEvent(event);
       break;
-    }
     case evMouseWheel:
-      if (count > 0) FocusItem(Focused + event.Mouse.Wheel * rows);
+      if (!empty) FocusItem(Focused + event.Mouse.Wheel * Rows());
       ClearEvent(event);
       break;
-    case evKeyDown: {
-      if (!GetState(sfSelected) || count == 0) break;
-      const uint16_t key = event.KeyDown.KeyCode;
-      int item = Focused;
-      switch (key) {
-        case kbUp:
-          item -= 1;
-          break;
-        case kbDown:
-          item += 1;
-          break;
-        case kbLeft:
-          item -= rows;
-          break;
-        case kbRight:
-          item += rows;
-          break;
-        case kbPgUp:
-          item -= PageSize();
-          break;
-        case kbPgDn:
-          item += PageSize();
-          break;
-        case kbHome:
-        case kbCtrlPgUp:
-          item = 0;
-          break;
-        case kbEnd:
-        case kbCtrlPgDn:
-          item = count - 1;
-          break;
-        default:
-          // A typed letter jumps to the next entry beginning with it.
-          if ((key >> 8) == 0 && (key & 0xFF) > ' ') {
-            item = NextStartingWith(static_cast<char>(key & 0xFF));
-            if (item < 0) item = Focused;
-            break;
-          }
-          return;
+    case evKeyDown:
+      if (!GetState(sfSelected) || empty) break;
+      if (const auto item = KeyTarget(event.KeyDown.KeyCode)) {
+        FocusItem(*item);
+        ClearEvent(event);
       }
-      FocusItem(item);
-      ClearEvent(event);
       break;
-    }
     case evBroadcast:
       if (event.Message.Command == cmScrollBarChanged && HScrollBar &&
           event.Message.InfoPtr == HScrollBar && HScrollBar->Value != Focused) {
@@ -215,4 +185,43 @@ void TFileList::HandleEvent(TEvent& event) {
     default:
       break;
   }
+}
+
+void TFileList::TrackMouse(TEvent& event) {
+  do {
+    const TPoint p = MakeLocal(event.Mouse.Where);
+    // Dragging past either side scrolls a column at a time.
+    if (p.x < 0) {
+      FocusItem(Focused - Rows());
+    } else if (p.x >= Size.x) {
+      FocusItem(Focused + Rows());
+    } else {
+      FocusItem(ItemAt(p));
+    }
+  } while (MouseEvent(event, evMouseMove | evMouseAuto));
+}
+
+// The entry a key moves the focus to, or nothing for a key the list does not take.
+std::optional<int> TFileList::KeyTarget(uint16_t key) const {
+  for (const TListKey& k : kListKeys) {
+    if (k.key != key) continue;
+    switch (k.move) {
+      case ListMove::Item:
+        return Focused + k.steps;
+      case ListMove::Column:
+        return Focused + k.steps * Rows();
+      case ListMove::Page:
+        return Focused + k.steps * PageSize();
+      case ListMove::First:
+        return 0;
+      case ListMove::Last:
+        return static_cast<int>(Entries.size()) - 1;
+    }
+  }
+  // A typed letter jumps to the next entry beginning with it.
+  if ((key >> 8) == 0 && (key & 0xFF) > ' ') {
+    const int item = NextStartingWith(static_cast<char>(key & 0xFF));
+    return item < 0 ? Focused : item;
+  }
+  return std::nullopt;
 }

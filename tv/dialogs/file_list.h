@@ -2,6 +2,7 @@
 // The list of the file dialog: entries in columns, scrolled sideways by a scroll bar.
 // Moving the focus broadcasts cmFileFocused (InfoPtr: the entry) to the dialog; a double
 // click broadcasts cmFileDoubleClicked.
+#include <optional>
 #include <vector>
 
 #include "tv/core/view.h"
@@ -30,7 +31,10 @@ class TFileList : public TView {
 
  private:
   int ColWidth() const;
+  int Rows() const;
   int PageSize() const;
   int ItemAt(TPoint local) const;
   int NextStartingWith(char c) const;
+  void TrackMouse(TEvent& event);
+  std::optional<int> KeyTarget(uint16_t key) const;
 };

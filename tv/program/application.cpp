@@ -1,7 +1,11 @@
+#include "tv/controls/history_list.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 
-TApplication::TApplication(std::unique_ptr<TDriver> driver) : TProgram(std::move(driver)) {}
+// Histories last as long as the application: a new one starts without any.
+TApplication::TApplication(std::unique_ptr<TDriver> driver) : TProgram(std::move(driver)) {
+  ClearHistory();
+}
 
 TApplication::~TApplication() = default;
 
