@@ -4,6 +4,7 @@
 #include "common/globals.h"
 #include "sys/dos.h"
 #include "sys/io_result.h"
+#include "sys/transaction.h"
 #include "tv/desktop.h"
 #include "tv/msgbox.h"
 
@@ -21,7 +22,12 @@ TLedgerApp::~TLedgerApp() {
 
 void TLedgerApp::CheckDataDir() {
   StartDir = sys::GetCurDir();
-  if (sys::ChDir(DataDir) == sys::kIoOk) return;
+  if (sys::ChDir(DataDir) == sys::kIoOk) {
+    // Journals live in the data directory; one left by a copy that was killed mid-change
+    // is rolled back before any file is shown.
+    sys::RecoverJournals(DataDir);
+    return;
+  }
   MessageBoxRect(TRect(20, 3, 60, 15),
                  "The program cannot find the directory:  %s\r\r\x03"
                  "This directory will be created.",

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ledger_app.h"
+#include "sys/io_result.h"
 #include "tv/msgbox.h"
 
 namespace {
@@ -12,6 +13,14 @@ constexpr const char* kVersion = "2.0";
 }
 
 void ReportError(uint8_t code) {
+  if (code == sys::kSharingViolation) {
+    // The one code this program adds: say plainly who holds the file.
+    MessageBox(
+        "\x03The Following Error Has Occured:\rErrorCode: %d\r\x03"
+        "File in use by another copy of tallywick",
+        {static_cast<int32_t>(code)}, mfError | mfOKButton);
+    return;
+  }
   MessageBox("\x03The Following Error Has Occured:\rErrorCode: %d", {static_cast<int32_t>(code)},
              mfError | mfOKButton);
 }

@@ -12,6 +12,7 @@
 #include "common/date.h"
 #include "common/entry_fields.h"
 #include "common/globals.h"
+#include "sys/transaction.h"
 #include "tv/controls.h"
 #include "tv/desktop.h"
 #include "tv/dialog.h"
@@ -108,7 +109,10 @@ void TCardTransView::EditTransaction() {
   rec.Running = changed.Running;
   rec.TransType = changed.TransType;
   rec.Description = changed.Description;
-  TransFile.Write(at, rec);
-  TransFile.Rebalance(rec.CardNo);
+  {
+    sys::Transaction op;
+    TransFile.Write(at, rec);
+    TransFile.Rebalance(rec.CardNo);
+  }
   RedrawAll();
 }

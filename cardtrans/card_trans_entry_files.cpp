@@ -1,5 +1,6 @@
 #include "cardtrans/card_trans_entry.h"
 #include "common/entry_fields.h"
+#include "sys/transaction.h"
 
 TTransferRecord TCardTransData::ToRecord() const {
   return {AmountText, MonthText, DayText, YearText, DescText, TypeIndex};
@@ -57,6 +58,7 @@ void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo
   rec.Amount = SignedCardAmount(rec.TransType, rec.Amount, card.CreditLimit);
   rec.CardNo = static_cast<int16_t>(cardNo);
   rec.Running = Real48::FromDouble(-1.0);
+  sys::Transaction op;
   trans.Insert(rec);
   trans.Rebalance(rec.CardNo);
 }

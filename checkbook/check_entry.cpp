@@ -10,6 +10,7 @@
 #include "common/date.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
+#include "sys/transaction.h"
 #include "tv/desktop.h"
 #include "tv/program.h"
 
@@ -33,45 +34,49 @@ bool OpenedOk() {
   return false;
 }
 
-// Lets the user choose the card that `check` pays and books the payment on it, renaming
-// the check after the card. A cancelled choice, a card file without cards or a file that
-// cannot be opened leave the check as typed and book nothing.
-void PayCard(TCheckRegisterView& view, TCheckRec& check) {
+// Lets the user choose the card that `check` pays and opens the card files for booking the
+// payment, renaming the check after the card; true when the payment is to be booked. A
+// cancelled choice, a card file without cards or a file that cannot be opened leave the
+// check as typed and book nothing.
+bool ChooseCardToPay(TCheckRegisterView& view, TCheckRec& check) {
   {
     auto cards = std::make_unique<TCardDialog>();
-    if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return;
+    if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return false;
   }
   view.CardFile.Init(CardFileName(), false);
-  if (!OpenedOk()) return;
+  if (!OpenedOk()) return false;
   if (view.CardFile.Count() == 0) {
     view.CardFile.Done();
-    return;
+    return false;
   }
   view.CardTransFile.Init(CardTransFileName(), false);
   if (!OpenedOk()) {
     view.CardFile.Done();
-    return;
+    return false;
   }
   TCardRec card;
   view.CardFile.Read(Selected, card);
   check.Description = CardPaymentDescription(card);
+  return true;
+}
+
+// Books the payment of `check` on the chosen card; the card files are closed after.
+void BookCardPayment(TCheckRegisterView& view, const TCheckRec& check) {
+  TCardRec card;
+  view.CardFile.Read(Selected, card);
   const TCardTransRec payment = BuildCardPayment(check, Selected, card);
   view.CardTransFile.Insert(payment);
   view.CardTransFile.Rebalance(payment.CardNo);
-  view.CardTransFile.Done();
-  view.RedrawAll();  // a card transaction window shows the payment at once
-  view.CardFile.Done();
 }
 
-// Asks for the ATM fee of the withdrawal `atm` just appended and appends it as its own
-// record when it is not 0.
-void AddAtmFee(TCheckFile& file, const TCheckRec& atm) {
+// Asks for the ATM fee of the withdrawal `atm`; true with the fee record when it is not 0.
+bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
   auto dialog = MakeAtmFeeDialog();
   TTransferRecord out;
-  if (RunDialog(*dialog, {std::string()}, out) == cmCancel) return;
+  if (RunDialog(*dialog, {std::string()}, out) == cmCancel) return false;
   const auto* text = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
-  const TCheckRec fee = BuildAtmFee(atm, ConvertAtmFee(text ? *text : std::string()));
-  if (!fee.Amount.IsZero()) file.Append(fee);
+  fee = BuildAtmFee(atm, ConvertAtmFee(text ? *text : std::string()));
+  return !fee.Amount.IsZero();
 }
 
 }  // namespace
@@ -85,11 +90,24 @@ void TCheckRegisterView::AddCheck() {
     entry.Amount = SignedAmount(data.Transaction, entry.Amount);
     TCheckRec check =
         BuildNewCheck(entry, data.Transaction, data.Description, LastBalance(CheckFile));
-    if (data.Transaction == ctCardPayment) PayCard(*this, check);
-    CheckFile.Append(check);
+    // Every question first; then the records go to the files as one operation: the check
+    // with its card payment, or the withdrawal with its fee, or none of them.
+    const bool payCard = data.Transaction == ctCardPayment && ChooseCardToPay(*this, check);
+    TCheckRec fee;
+    bool withFee = false;
     if (data.Transaction == ctAtmWithdrawal) {
       dialog.reset();
-      AddAtmFee(CheckFile, check);
+      withFee = AskAtmFee(check, fee);
+    }
+    {
+      sys::Transaction op;
+      if (payCard) BookCardPayment(*this, check);
+      CheckFile.Append(check);
+      if (withFee) CheckFile.Append(fee);
+    }
+    if (payCard) {
+      CardTransFile.Done();
+      CardFile.Done();
     }
     RedrawAll();
   }

@@ -6,6 +6,7 @@
 
 #include "common/convert.h"
 #include "common/entry_fields.h"
+#include "sys/transaction.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ Real48 LastBalance(TCheckFile& file) {
 }
 
 void StoreEditedCheck(TCheckFile& file, int32_t at, const TCheckRec& rec) {
+  sys::Transaction op;
   file.Write(at, rec);
   file.Rebalance(at);
 }

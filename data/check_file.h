@@ -6,7 +6,7 @@
 
 #include "common/real48.h"
 #include "common/short_string.h"
-#include "sys/record_file.h"
+#include "data/typed_file.h"
 
 struct TCheckRec {
   static constexpr std::size_t kSize = 44;
@@ -41,13 +41,18 @@ class TCheckFile {
   // Position clamped into 0..Count; Count appends.
   void Write(int32_t i, const TCheckRec& rec);
   void Append(const TCheckRec& rec);
-  // Removes record i, closes the gap, recomputes balances from i.
-  void Delete(int32_t i);
-  // Recomputes Balance of records i..last as the running sum of Amount.
-  void Rebalance(int32_t i);
+  // Removes record i, closes the gap, recomputes balances from i. False, with nothing
+  // written, when a balance would leave the range of the 6-byte real.
+  bool Delete(int32_t i);
+  // Recomputes Balance of records i..last as the running sum of Amount. False, with
+  // nothing written, when a balance would leave the range.
+  bool Rebalance(int32_t i);
   // Closes; 103 when not open; the outcome is also left pending.
   int Done();
 
  private:
-  sys::RecordFile file_{TCheckRec::kSize};
+  // The stored balance of record i-1; 0 before the first record.
+  Real48 BalanceBefore(int32_t i);
+
+  data::TypedFile<TCheckRec> file_;
 };

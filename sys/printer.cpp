@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "sys/cp437.h"
-#include "sys/file_ops.h"
+#include "sys/env.h"
 #include "sys/io_result.h"
 #include "sys/run_error.h"
 
@@ -165,7 +165,7 @@ void Printer::Flush() {
 }
 
 int Printer::TryOpen() {
-  const int fd = Ops().Open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const int fd = Os().Open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return errno != 0 ? errno : EIO;
   fd_ = fd;
   return 0;
@@ -174,9 +174,9 @@ int Printer::TryOpen() {
 int Printer::TryWrite() {
   while (written_ < size_) {
     // The file is opened for appending, so the kernel puts every block at its end.
-    const off_t end = Ops().FileSize(fd_);
+    const off_t end = Os().FileSize(fd_);
     if (end < 0) return errno != 0 ? errno : EIO;
-    const ssize_t put = Ops().PWrite(fd_, buffer_.get() + written_, size_ - written_, end);
+    const ssize_t put = Os().PWrite(fd_, buffer_.get() + written_, size_ - written_, end);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return errno != 0 ? errno : EIO;
     if (put == 0) return ENOSPC;
@@ -192,7 +192,7 @@ void Printer::Fault(int err, int code, std::string_view operation) {
 }
 
 void Printer::CloseQuietly() {
-  if (fd_ >= 0) Ops().Close(fd_);
+  if (fd_ >= 0) Os().Close(fd_);
   fd_ = -1;
 }
 

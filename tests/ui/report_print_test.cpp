@@ -14,7 +14,7 @@
 #include "checkbook/checkbook_report_text.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
-#include "sys/file_ops.h"
+#include "sys/env.h"
 #include "sys/printer.h"
 #include "tests/support/app_harness.h"
 #include "tv/program.h"
@@ -30,12 +30,12 @@ std::string Paper(const std::vector<std::string>& lines) {
 }
 
 // Fails every write to the printer file while armed; other files are left alone.
-class PrinterFault : public sys::FileOps {
+class PrinterFault : public sys::Env {
  public:
-  PrinterFault() { sys::SetOps(this); }
-  ~PrinterFault() override { sys::SetOps(nullptr); }
+  PrinterFault() { sys::SetEnv(this); }
+  ~PrinterFault() override { sys::SetEnv(nullptr); }
   int Open(const char* path, int flags, mode_t mode) override {
-    const int fd = FileOps::Open(path, flags, mode);
+    const int fd = Env::Open(path, flags, mode);
     if (std::string_view(path).ends_with("/LPT1.TXT")) printerFd_ = fd;
     return fd;
   }
@@ -45,7 +45,7 @@ class PrinterFault : public sys::FileOps {
       errno = EIO;
       return -1;
     }
-    return FileOps::PWrite(fd, buf, n, off);
+    return Env::PWrite(fd, buf, n, off);
   }
   bool armed = true;
   int failures = 0;

@@ -10,17 +10,17 @@
 
 #include "report_records.h"
 #include "sys/cp437.h"
-#include "sys/file_ops.h"
+#include "sys/env.h"
 #include "sys/printer.h"
 #include "sys/run_error.h"
 
 namespace {
 
 // Fails the next `failures` writes with `err`; counts every write.
-class FailingOps : public sys::FileOps {
+class FailingOps : public sys::Env {
  public:
-  FailingOps(int failures, int err) : failures_(failures), err_(err) { sys::SetOps(this); }
-  ~FailingOps() override { sys::SetOps(nullptr); }
+  FailingOps(int failures, int err) : failures_(failures), err_(err) { sys::SetEnv(this); }
+  ~FailingOps() override { sys::SetEnv(nullptr); }
   ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
     ++writes;
     if (failures_ > 0) {
@@ -28,7 +28,7 @@ class FailingOps : public sys::FileOps {
       errno = err_;
       return -1;
     }
-    return FileOps::PWrite(fd, buf, n, off);
+    return Env::PWrite(fd, buf, n, off);
   }
   int writes = 0;
 
