@@ -12,7 +12,6 @@
 #include "common/date.h"
 #include "common/entry_fields.h"
 #include "common/globals.h"
-#include "sys/transaction.h"
 #include "tv/controls.h"
 #include "tv/desktop.h"
 #include "tv/dialog.h"
@@ -109,10 +108,6 @@ void TCardTransView::EditTransaction() {
   rec.Running = changed.Running;
   rec.TransType = changed.TransType;
   rec.Description = changed.Description;
-  {
-    sys::Transaction op;
-    TransFile.Write(at, rec);
-    TransFile.Rebalance(rec.CardNo);
-  }
+  StoreEditedTransaction(TransFile, at, rec);
   RedrawAll();
 }

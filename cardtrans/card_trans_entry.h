@@ -33,3 +33,7 @@ Real48 SignedCardAmount(uint16_t type, Real48 typed, Real48 creditLimit);
 // record after the card's other transactions and recomputes the card's running values.
 void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo,
                          TCardTransRec rec);
+
+// Writes the edited transaction back at `at` and recomputes its card's running values, as
+// one operation.
+void StoreEditedTransaction(TCardTransFile& trans, int32_t at, const TCardTransRec& rec);

@@ -51,6 +51,12 @@ Real48 SignedCardAmount(uint16_t type, Real48 typed, Real48 creditLimit) {
   }
 }
 
+void StoreEditedTransaction(TCardTransFile& trans, int32_t at, const TCardTransRec& rec) {
+  sys::Transaction op;
+  trans.Write(at, rec);
+  trans.Rebalance(rec.CardNo);
+}
+
 void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo,
                          TCardTransRec rec) {
   TCardRec card;

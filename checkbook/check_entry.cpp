@@ -10,7 +10,6 @@
 #include "common/date.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
-#include "sys/transaction.h"
 #include "tv/desktop.h"
 #include "tv/program.h"
 
@@ -60,15 +59,6 @@ bool ChooseCardToPay(TCheckRegisterView& view, TCheckRec& check) {
   return true;
 }
 
-// Books the payment of `check` on the chosen card; the card files are closed after.
-void BookCardPayment(TCheckRegisterView& view, const TCheckRec& check) {
-  TCardRec card;
-  view.CardFile.Read(Selected, card);
-  const TCardTransRec payment = BuildCardPayment(check, Selected, card);
-  view.CardTransFile.Insert(payment);
-  view.CardTransFile.Rebalance(payment.CardNo);
-}
-
 // Asks for the ATM fee of the withdrawal `atm`; true with the fee record when it is not 0.
 bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
   auto dialog = MakeAtmFeeDialog();
@@ -99,12 +89,8 @@ void TCheckRegisterView::AddCheck() {
       dialog.reset();
       withFee = AskAtmFee(check, fee);
     }
-    {
-      sys::Transaction op;
-      if (payCard) BookCardPayment(*this, check);
-      CheckFile.Append(check);
-      if (withFee) CheckFile.Append(fee);
-    }
+    const TCardPaymentFiles payment{CardFile, CardTransFile, Selected};
+    StoreNewCheck(CheckFile, check, withFee ? &fee : nullptr, payCard ? &payment : nullptr);
     if (payCard) {
       CardTransFile.Done();
       CardFile.Done();

@@ -181,6 +181,20 @@ Real48 ConvertAtmFee(std::string_view text) {
   return AmountField(text);
 }
 
+void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fee,
+                   const TCardPaymentFiles* payment) {
+  sys::Transaction op;
+  if (payment != nullptr) {
+    TCardRec card;
+    payment->Cards.Read(payment->CardNo, card);
+    const TCardTransRec rec = BuildCardPayment(check, payment->CardNo, card);
+    payment->Trans.Insert(rec);
+    payment->Trans.Rebalance(rec.CardNo);
+  }
+  file.Append(check);
+  if (fee != nullptr) file.Append(*fee);
+}
+
 TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee) {
   TCheckRec r = atm;
   r.Amount = -typedFee;

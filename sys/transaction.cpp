@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "sys/env.h"
@@ -19,8 +20,29 @@ namespace sys {
 namespace {
 
 // A journal that never became whole is left by a copy that died before it changed any
-// data file; one this old is surely not being written right now.
+// data file. Its owner takes the lock only just after creating it, so an unlocked one is
+// removed only when its owner is known to be gone, or when it is this old.
 constexpr std::time_t kUnfinishedAge = 60;
+
+// The process id in ".tallywick-<pid>.journal-new"; 0 when there is none.
+long OwnerOf(const std::string& name) {
+  const std::size_t dash = name.find('-');
+  const std::size_t dot = name.find('.', dash == std::string::npos ? 0 : dash);
+  if (dash == std::string::npos || dot == std::string::npos) return 0;
+  try {
+    return std::stol(name.substr(dash + 1, dot - dash - 1));
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool OwnerGone(const std::string& name) {
+  const long pid = OwnerOf(name);
+  if (pid <= 0) return false;
+  // This process writes journals only while it commits, never while it recovers.
+  if (pid == ::getpid()) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 
 struct Running {
   int depth = 0;
@@ -195,12 +217,12 @@ int RollBack(const std::string& path) {
   return Os().SyncDir(DirOf(path)) != 0 ? errno : 0;
 }
 
-void RemoveIfAbandoned(const std::string& path) {
+void RemoveIfAbandoned(const std::string& name, const std::string& path) {
   const int fd = Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) return;
   struct stat st {};
   if (Os().LockFile(fd) == 0 && Os().FStat(fd, &st) == 0 &&
-      Os().Now() - st.st_mtime > kUnfinishedAge) {
+      (OwnerGone(name) || Os().Now() - st.st_mtime > kUnfinishedAge)) {
     Os().Unlink(path.c_str());
   }
   Os().Close(fd);
@@ -261,7 +283,7 @@ int RecoverJournals(const std::string& dir) {
   for (const std::string& name : names) {
     const std::string path = dir + "/" + name;
     if (IsUnfinishedJournalName(name)) {
-      RemoveIfAbandoned(path);
+      RemoveIfAbandoned(name, path);
     } else if (IsJournalName(name)) {
       const int err = RollBack(path);
       if (err == EAGAIN) {
