@@ -13,20 +13,22 @@ constexpr const char* kPrefix = ".tallywick-";
 constexpr const char* kSuffix = ".journal";
 constexpr const char* kUnfinishedSuffix = ".journal-new";
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutU64(std::vector<uint8_t>& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// FNV-1a, 64 bits: enough to tell a journal cut short from a whole one.
+// Enough to tell a journal cut short or half written from a whole one: four FNV-style
+// lanes over 64-bit words (independent, so the multiplications overlap), then the tail.
 uint64_t Checksum(const uint8_t* p, std::size_t n) {
-  uint64_t h = 1469598103934665603ULL;
-  for (std::size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 1099511628211ULL;
+  constexpr uint64_t kPrime = 1099511628211ULL;
+  uint64_t lane[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
+                      0x165667B19E3779F9ULL};
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w = 0;
+      for (int b = 0; b < 8; ++b) w |= static_cast<uint64_t>(p[i + 8 * k + b]) << (8 * b);
+      lane[k] = (lane[k] ^ w) * kPrime;
+    }
   }
+  uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ n;
+  for (; i < n; ++i) h = (h ^ p[i]) * kPrime;
   return h;
 }
 
@@ -69,22 +71,37 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }  // namespace
 
 std::vector<uint8_t> EncodeJournal(const std::vector<SharedFile*>& files) {
-  std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
-  PutU32(out, static_cast<uint32_t>(files.size()));
+  std::size_t total = sizeof kMagic + 4 + 8;
+  for (const SharedFile* f : files) {
+    total += 4 + f->AbsolutePath().size() + 8 + 4;
+    for (const auto& r : f->OriginalRegions()) total += 8 + 4 + r.bytes->size();
+  }
+  // Sized once: a journal holds the old bytes of whole files, and growing it would copy them.
+  std::vector<uint8_t> out(total);
+  uint8_t* at = out.data();
+  auto put = [&](const void* p, std::size_t n) {
+    std::memcpy(at, p, n);
+    at += n;
+  };
+  auto putInt = [&](uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) *at++ = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put(kMagic, sizeof kMagic);
+  putInt(files.size(), 4);
   for (const SharedFile* f : files) {
     const std::string& path = f->AbsolutePath();
-    PutU32(out, static_cast<uint32_t>(path.size()));
-    out.insert(out.end(), path.begin(), path.end());
-    PutU64(out, static_cast<uint64_t>(f->DiskSize()));
+    putInt(path.size(), 4);
+    put(path.data(), path.size());
+    putInt(static_cast<uint64_t>(f->DiskSize()), 8);
     const auto regions = f->OriginalRegions();
-    PutU32(out, static_cast<uint32_t>(regions.size()));
+    putInt(regions.size(), 4);
     for (const auto& r : regions) {
-      PutU64(out, static_cast<uint64_t>(r.offset));
-      PutU32(out, static_cast<uint32_t>(r.bytes->size()));
-      out.insert(out.end(), r.bytes->begin(), r.bytes->end());
+      putInt(static_cast<uint64_t>(r.offset), 8);
+      putInt(r.bytes->size(), 4);
+      put(r.bytes->data(), r.bytes->size());
     }
   }
-  PutU64(out, Checksum(out.data(), out.size()));
+  putInt(Checksum(out.data(), total - 8), 8);
   return out;
 }
 

@@ -311,6 +311,7 @@ int SyncData(int fd) {
 int SharedFile::Apply() {
   // Runs of adjacent pages go out in one write each; unchanged pages not at all.
   std::vector<uint8_t> run;
+  run.reserve(std::min<std::size_t>(pages_.size() * kPageSize, static_cast<std::size_t>(size_)));
   off_t runAt = -1;
   auto flush = [&]() -> int {
     if (run.empty()) return 0;
