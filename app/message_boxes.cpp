@@ -17,7 +17,8 @@ void ReportError(uint8_t code) {
     // The one code this program adds: say plainly who holds the file.
     MessageBox(
         "\x03The Following Error Has Occured:\rErrorCode: %d\r\x03"
-        "File in use by another copy of tallywick",
+        "File in use by another\r\x03"
+        "copy of tallywick",
         {static_cast<int32_t>(code)}, mfError | mfOKButton);
     return;
   }
