@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "data/checked_sum.h"
@@ -173,10 +174,13 @@ void TCardTransFile::NegateAmounts(int16_t cardNo) {
   for (int32_t k = 0; k < n; ++k) {
     uint8_t* at = data::RecordIn<TCardTransRec>(all, static_cast<std::size_t>(k));
     if (CardOf(at) != cardNo) continue;
-    // Written as a record, as an edit of it would be.
-    TCardTransRec rec = TCardTransRec::Decode(at);
-    rec.Amount = -rec.Amount;
-    rec.Encode(at);
+    // The sign bit flips; a zero (exponent byte 0) stays a plain zero.
+    uint8_t* amount = at + kAmountAt;
+    if (amount[0] == 0) {
+      std::memset(amount, 0, Real48::kEncodedSize);
+    } else {
+      amount[5] ^= 0x80;
+    }
     first = std::min(first, k);
     last = k;
   }
@@ -190,45 +194,38 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
   const int32_t n = Count();
   const std::vector<uint8_t> all = DataFile.ReadBytes(0, n);
   // The new image: every other transaction in its order, renumbered where it belongs to a
-  // later card, then the card's own, marked deleted. Records that move or change are
-  // written as records (their meaningless bytes cleared); the others stay as they are.
-  std::vector<uint8_t> image;
-  image.reserve(all.size());
-  std::vector<uint8_t> removed;
+  // later card, then the card's own, marked deleted. Bytes move as they are; only the card
+  // numbers change.
+  std::vector<uint8_t> image(all.size());
+  uint8_t* kept = image.data();
+  std::size_t removed = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (CardOf(all.data() + TCardTransRec::kSize * static_cast<std::size_t>(k)) == cardNo) {
+      ++removed;
+    }
+  }
+  uint8_t* marked = image.data() + image.size() - removed * TCardTransRec::kSize;
   int32_t firstChange = n;
-  auto put = [](std::vector<uint8_t>& out, const TCardTransRec& rec) {
-    const std::size_t at = out.size();
-    out.resize(at + TCardTransRec::kSize);
-    rec.Encode(out.data() + at);
-  };
   for (int32_t k = 0; k < n; ++k) {
     const uint8_t* at = all.data() + TCardTransRec::kSize * static_cast<std::size_t>(k);
     const int16_t card = CardOf(at);
-    const bool moved = static_cast<int32_t>(image.size() / TCardTransRec::kSize) != k;
+    uint8_t*& to = card == cardNo ? marked : kept;
+    std::memcpy(to, at, TCardTransRec::kSize);
     if (card == cardNo) {
-      TCardTransRec rec = TCardTransRec::Decode(at);
-      rec.CardNo = DeletedCard;
-      put(removed, rec);
-      firstChange = std::min(firstChange, k);
+      data::PutI16(to + kCardNoAt, DeletedCard);
     } else if (card > cardNo && card != DeletedCard) {
-      TCardTransRec rec = TCardTransRec::Decode(at);
-      --rec.CardNo;
-      put(image, rec);
-      firstChange = std::min(firstChange, k);
-    } else if (moved) {
-      put(image, TCardTransRec::Decode(at));
-    } else {
-      image.insert(image.end(), at, at + TCardTransRec::kSize);
+      data::PutI16(to + kCardNoAt, static_cast<int16_t>(card - 1));
     }
+    if (card == cardNo || (card > cardNo && card != DeletedCard) ||
+        to != image.data() + TCardTransRec::kSize * static_cast<std::size_t>(k)) {
+      firstChange = std::min(firstChange, k);
+    }
+    to += TCardTransRec::kSize;
   }
-  image.insert(image.end(), removed.begin(), removed.end());
   if (firstChange == n) return;
   sys::Transaction op;
-  DataFile.WriteBytes(
-      firstChange,
-      std::vector<uint8_t>(
-          image.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * firstChange,
-          image.end()));
+  const auto from = image.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * firstChange;
+  DataFile.WriteBytes(firstChange, std::vector<uint8_t>(from, image.end()));
 }
 
 void TCardTransFile::Truncate(int32_t p) {

@@ -22,8 +22,10 @@ uint64_t Checksum(const uint8_t* p, std::size_t n) {
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     for (int k = 0; k < 4; ++k) {
+      // A journal is read back on the machine that wrote it: the word's byte order is the
+      // machine's own either way.
       uint64_t w = 0;
-      for (int b = 0; b < 8; ++b) w |= static_cast<uint64_t>(p[i + 8 * k + b]) << (8 * b);
+      std::memcpy(&w, p + i + 8 * k, 8);
       lane[k] = (lane[k] ^ w) * kPrime;
     }
   }
