@@ -39,6 +39,13 @@ int LinkRename(const std::string& from, const std::string& to) {
   return Outcome(Os().Rename(from.c_str(), to.c_str()));
 }
 
+// A new, renamed or deleted name is on disk once its directory is synced. The change has
+// been made either way; a failing sync is not a failure of the change.
+void SyncDirOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  Os().SyncDir(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)));
+}
+
 }  // namespace
 
 std::string ProgramFile() {
@@ -54,18 +61,25 @@ int ChDir(const std::string& path) {
 }
 
 int MkDir(const std::string& path) {
-  return Outcome(Os().MkDir(path.c_str(), 0777));
+  const int code = Outcome(Os().MkDir(path.c_str(), 0777));
+  if (code == kIoOk) SyncDirOf(path);
+  return code;
 }
 
 int DeleteFile(const std::string& path) {
-  return Outcome(Os().Unlink(path.c_str()));
+  const int code = Outcome(Os().Unlink(path.c_str()));
+  if (code == kIoOk) SyncDirOf(path);
+  return code;
 }
 
 int RenameFile(const std::string& from, const std::string& to) {
-  const int rc = Os().RenameNoReplace(from.c_str(), to.c_str());
-  if (rc == 0) return kIoOk;
-  if (errno != ENOSYS && errno != EINVAL) return CodeFromErrno(errno);
-  return LinkRename(from, to);
+  int code = kIoOk;
+  if (Os().RenameNoReplace(from.c_str(), to.c_str()) != 0) {
+    if (errno != ENOSYS && errno != EINVAL) return CodeFromErrno(errno);
+    code = LinkRename(from, to);
+  }
+  if (code == kIoOk) SyncDirOf(to);
+  return code;
 }
 
 long long FileSize(const std::string& path) {
