@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/ledger_app.h"
+#include "sys/io_result.h"
 #include "tv/dialogs/message_box.h"
 
 namespace {

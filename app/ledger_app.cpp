@@ -7,6 +7,7 @@
 #include "sys/cp437.h"
 #include "sys/dos.h"
 #include "sys/io_result.h"
+#include "sys/transaction.h"
 #include "tv/core/text_layout.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
@@ -53,7 +54,12 @@ TLedgerApp::~TLedgerApp() {
 
 void TLedgerApp::CheckDataDir() {
   StartDir = sys::GetCurDir();
-  if (sys::ChDir(DataDir) == sys::kIoOk) return;
+  if (sys::ChDir(DataDir) == sys::kIoOk) {
+    // Journals live in the data directory; one left by a copy that was killed mid-change
+    // is rolled back before any file is shown.
+    sys::RecoverJournals(DataDir);
+    return;
+  }
   // The path is UTF-8: shown as its characters, not as its bytes.
   const std::vector<TFormatArg> params{sys::Utf8ToCp437(DataDir)};
   MessageBoxRect(MissingDirBounds(FormatStr(kMissingDirText, params)), kMissingDirText, params,

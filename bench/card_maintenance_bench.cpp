@@ -4,11 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "cards/card_maintenance.h"
 #include "common/globals.h"
+#include "sys/transaction.h"
 
 namespace {
 
@@ -18,7 +21,11 @@ class Files {
  public:
   explicit Files(int transactions) {
     char tmpl[] = "/tmp/tw_cardbench_XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    if (mkdtemp(tmpl) == nullptr) {
+      std::perror("card_maintenance_bench: cannot make a temporary directory");
+      std::exit(1);
+    }
+    dir_ = tmpl;
     DataDir = dir_;
     cards.Init(CardFileName(), true);
     for (int c = 0; c < kCards; ++c) cards.Append(CardFromTexts("d", "1000", "b"));
@@ -26,9 +33,12 @@ class Files {
     trans.Init(CardTransFileName(), true);
     TCardTransRec rec;
     rec.Amount = Real48::FromDouble(-1.25);
-    for (int i = 0; i < transactions; ++i) {
-      rec.CardNo = static_cast<int16_t>(i * kCards / transactions);
-      trans.Write(i, rec);
+    {
+      sys::Transaction laying;  // one operation, not one per record
+      for (int i = 0; i < transactions; ++i) {
+        rec.CardNo = static_cast<int16_t>(i * kCards / transactions);
+        trans.Write(i, rec);
+      }
     }
     trans.Done();
   }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,7 +21,11 @@ class TempBooks {
  public:
   explicit TempBooks(int files) {
     char tmpl[] = "/tmp/tw_bench_books_XXXXXX";
-    if (::mkdtemp(tmpl)) dir_ = tmpl;
+    if (::mkdtemp(tmpl) == nullptr) {
+      std::perror("file_dialog_bench: cannot make a temporary directory");
+      std::exit(1);
+    }
+    dir_ = tmpl;
     for (int i = 0; i < files; ++i) {
       Touch(dir_ + "/BOOK" + std::to_string(i) + (i % 2 ? ".CKB" : ".ckb"));
       Touch(dir_ + "/other" + std::to_string(i) + ".txt");

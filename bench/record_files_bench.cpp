@@ -1,204 +1,438 @@
-// Whole-file operations on full registers (32,767 records), each next to its floor:
-// reading the whole file and writing it back once.
+// Every operation on the record files at 32,767 records, measured from the files as the
+// program runs it, each beside its floor: reading the file once and writing it once (for a
+// report: reading the register once and writing the report's bytes once). Each operation
+// runs with fsync:1 (durable, as the program runs) and fsync:0 (syncs skipped): the
+// difference is the cost of durability.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ledger_app.h"
+#include "cards/card_listing_text.h"
+#include "cards/card_maintenance.h"
+#include "cardtrans/card_trans_report_text.h"
+#include "checkbook/checkbook_report_text.h"
 #include "common/globals.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
-#include "sys/record_file.h"
+#include "sys/env.h"
+#include "sys/printer.h"
+#include "tv/drivers/headless_driver.h"
+#include "ui/report_page.h"
 
 namespace {
 
 constexpr int32_t kRecords = 32767;
+constexpr int kCards = 10;
+
+// Never a fallback to the current directory: the fixture removes its folder at the end.
+std::string MakeTempDirOrDie() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tw_bench_XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    std::perror("record_files_bench: cannot make a temporary directory");
+    std::exit(1);
+  }
+  return tmpl;
+}
+
+// The interface with the syncs skipped, for the figure without durability.
+class NoSyncEnv : public sys::Env {
+ public:
+  int FSync(int) override { return 0; }
+  int FDataSync(int) override { return 0; }
+};
+
+class SyncChoice {
+ public:
+  explicit SyncChoice(const benchmark::State& state) {
+    static NoSyncEnv noSync;
+    if (state.range(0) == 0) sys::SetEnv(&noSync);
+  }
+  ~SyncChoice() { sys::SetEnv(nullptr); }
+};
+
+template <typename Rec>
+void Put(std::vector<uint8_t>& file, const Rec& r) {
+  const std::size_t at = file.size();
+  file.resize(at + Rec::kSize);
+  r.Encode(file.data() + at);
+}
+
+// Written straight and synced, so an operation's sync pays only for its own writes.
+void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::fsync(fd) != 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  ::close(fd);
+}
 
 class Fixture {
  public:
-  Fixture() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tw_bench_XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data()) != nullptr ? tmpl : ".";
-    DataDir = dir_;
-
+  Fixture() : dir_(MakeTempDirOrDie()) {
+    std::filesystem::create_directory(dir_ + "/CHKFILES");
+    ProgramPath = dir_ + "/tallywick";
+    DataDir = DataDirFor(ProgramPath);
+    Real48 balance;
     for (int32_t k = 0; k < kRecords; ++k) {
       TCheckRec r;
-      r.Description = "Check";
-      r.Year = 1992;
+      r.Description = "Payee number " + std::to_string(k);
+      r.Year = static_cast<uint16_t>(1990 + k % 5);
+      r.Month = static_cast<uint16_t>(1 + k % 12);
+      r.Day = static_cast<uint16_t>(1 + k % 28);
+      r.TransType = static_cast<uint16_t>(k % 7);
+      r.CheckNum = static_cast<int16_t>(k % 10000);
       r.Amount = Real48::FromDouble((k % 200 - 100) * 1.25);
-      Put(checks_, r);
+      balance += r.Amount;
+      r.Balance = balance;
+      Put(checks, r);
+      r.Balance = Real48();  // stale: a rebalance rewrites every record
+      Put(staleChecks, r);
     }
     for (int32_t k = 0; k < kRecords; ++k) {
       // Card 0 holds the first record only: a new card-0 transaction moves all the others.
       TCardTransRec t;
       t.Description = "Purchase";
-      t.CardNo = static_cast<int16_t>(k == 0 ? 0 : 1 + k % 9);
+      t.Year = 1992;
+      t.Month = 6;
+      t.Day = 1;
+      t.TransType = ttPurchase;
+      t.CardNo = static_cast<int16_t>(k == 0 ? 0 : 1 + k % (kCards - 1));
       t.Amount = Real48::FromDouble(-(k % 50) * 2.5);
       t.Running = Real48::FromDouble(-1.0);
-      Put(mixedTrans_, t);
+      Put(mixedTrans, t);
       t.CardNo = 0;
-      Put(oneCardTrans_, t);
+      Put(oneCardTrans, t);
     }
-    std::vector<uint8_t> cards;
-    for (int i = 0; i < 10; ++i) {
-      TCardRec c;
-      c.CreditLimit = Real48::FromDouble(1000.0 * i);
-      Put(cards, c);
-    }
-    Save(CardFileName(), cards);
+    for (int i = 0; i < kCards; ++i)
+      Put(cards, CardFromTexts("Card", i == 0 ? "" : "1000", "Bank"));
+    for (int32_t i = 0; i < kRecords; ++i) Put(manyCards, CardFromTexts("Card", "2500", "Bank"));
   }
   ~Fixture() {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+  std::string CheckPath() const { return DataDir + "/BIG.CKB"; }
+  std::string Path(const char* name) const { return DataDir + "/" + name; }
 
-  std::string CheckPath() const { return dir_ + "/BENCH.CKB"; }
-  void SaveChecks() const { Save(CheckPath(), checks_); }
-  void SaveMixedTrans() const { Save(CardTransFileName(), mixedTrans_); }
-  void SaveOneCardTrans() const { Save(CardTransFileName(), oneCardTrans_); }
+  std::vector<uint8_t> checks, staleChecks, mixedTrans, oneCardTrans, cards, manyCards;
 
  private:
-  template <typename Rec>
-  static void Put(std::vector<uint8_t>& file, const Rec& r) {
-    const std::size_t at = file.size();
-    file.resize(at + Rec::kSize);
-    r.Encode(file.data() + at);
-  }
-  static void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-
   std::string dir_;
-  std::vector<uint8_t> checks_;
-  std::vector<uint8_t> mixedTrans_;
-  std::vector<uint8_t> oneCardTrans_;
 };
 
-Fixture& TheFixture() {
+Fixture& F() {
   static Fixture f;
   return f;
 }
 
-// The floor: one read of the whole file and one write of it.
-void Floor(benchmark::State& state, const std::string& path, std::size_t recordSize) {
-  sys::RecordFile file(recordSize);
-  file.Open(path, false);
-  const int32_t n = file.Count();
-  std::vector<uint8_t> buf(recordSize * static_cast<std::size_t>(n));
+// ---- Floors: one read of the whole file and one write of it, straight system calls ----
+
+void RawFloor(benchmark::State& state, const std::string& path, const std::vector<uint8_t>& bytes) {
+  Save(path, bytes);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  std::vector<uint8_t> buf(bytes.size());
   for (auto _ : state) {
-    file.Read(0, buf.data(), n);
-    file.Write(0, buf.data(), n);
-    benchmark::ClobberMemory();
+    benchmark::DoNotOptimize(::pread(fd, buf.data(), buf.size(), 0));
+    benchmark::DoNotOptimize(::pwrite(fd, buf.data(), buf.size(), 0));
+    if (state.range(0) == 1) ::fdatasync(fd);
   }
-  file.Close();
+  ::close(fd);
 }
 
-// The floor on a file written afresh before each iteration, as the operations that change
-// the file's length need: the page cache then holds new, not yet written back pages.
-template <typename Save>
-void FreshFloor(benchmark::State& state, Save save, const std::string& path,
-                std::size_t recordSize) {
-  std::vector<uint8_t> buf;
+void BM_Floor_CheckFile(benchmark::State& state) {
+  RawFloor(state, F().CheckPath(), F().checks);
+}
+void BM_Floor_TransFile(benchmark::State& state) {
+  RawFloor(state, F().Path("CARDTRAN.CRD"), F().mixedTrans);
+}
+
+// ---- Operations, each on the file as the program finds it ----
+
+// Runs `op` once per iteration on freshly laid files; `lay` and the opening are not timed.
+template <typename Lay, typename Op>
+void Fresh(benchmark::State& state, Lay lay, Op op) {
   for (auto _ : state) {
     state.PauseTiming();
-    save();
-    sys::RecordFile file(recordSize);
-    file.Open(path, false);
-    const int32_t n = file.Count();
-    buf.resize(recordSize * static_cast<std::size_t>(n));
+    lay();
     state.ResumeTiming();
-    file.Read(0, buf.data(), n);
-    file.Write(0, buf.data(), n);
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    file.Close();
-    state.ResumeTiming();
+    op();
   }
 }
 
-void BM_CheckFloorFresh(benchmark::State& state) {
-  FreshFloor(
-      state, [] { TheFixture().SaveChecks(); }, TheFixture().CheckPath(), TCheckRec::kSize);
+void BM_CheckDelete(benchmark::State& state) {
+  SyncChoice sync(state);
+  Fresh(
+      state, [] { Save(F().CheckPath(), F().checks); },
+      [] {
+        TCheckFile f;
+        f.Init(F().CheckPath(), false);
+        f.Delete(0);
+        f.Done();
+      });
 }
 
-void BM_TransFloorFresh(benchmark::State& state) {
-  FreshFloor(
-      state, [] { TheFixture().SaveMixedTrans(); }, CardTransFileName(), TCardTransRec::kSize);
+void BM_CheckRebalance(benchmark::State& state) {
+  SyncChoice sync(state);
+  Fresh(
+      state, [] { Save(F().CheckPath(), F().staleChecks); },
+      [] {
+        TCheckFile f;
+        f.Init(F().CheckPath(), false);
+        f.Rebalance(0);
+        f.Done();
+      });
 }
 
-void BM_CheckFloor(benchmark::State& state) {
-  TheFixture().SaveChecks();
-  Floor(state, TheFixture().CheckPath(), TCheckRec::kSize);
+void LayCards(const std::vector<uint8_t>& trans) {
+  Save(CardFileName(), F().cards);
+  Save(CardTransFileName(), trans);
 }
 
-void BM_CheckDelete0(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    TheFixture().SaveChecks();
-    TCheckFile f;
-    f.Init(TheFixture().CheckPath(), false);
-    state.ResumeTiming();
-    f.Delete(0);
-    state.PauseTiming();
-    f.Done();
-    state.ResumeTiming();
-  }
-}
-
-void BM_CheckRebalance0(benchmark::State& state) {
-  TheFixture().SaveChecks();
-  TCheckFile f;
-  f.Init(TheFixture().CheckPath(), false);
-  for (auto _ : state) f.Rebalance(0);
-  f.Done();
-}
-
-void BM_TransFloor(benchmark::State& state) {
-  TheFixture().SaveMixedTrans();
-  Floor(state, CardTransFileName(), TCardTransRec::kSize);
-}
-
-void BM_TransInsertCard0(benchmark::State& state) {
+void BM_TransInsert(benchmark::State& state) {
+  SyncChoice sync(state);
   TCardTransRec t;
   t.Description = "New";
   t.CardNo = 0;
   t.Amount = Real48::FromDouble(-12.5);
-  for (auto _ : state) {
-    state.PauseTiming();
-    TheFixture().SaveMixedTrans();
-    TCardTransFile f;
-    f.Init(CardTransFileName(), false);
-    state.ResumeTiming();
-    f.Insert(t);
-    state.PauseTiming();
-    f.Done();
-    state.ResumeTiming();
-  }
+  Fresh(
+      state, [] { LayCards(F().mixedTrans); },
+      [&] {
+        TCardTransFile f;
+        f.Init(CardTransFileName(), false);
+        f.Insert(t);
+        f.Done();
+      });
 }
 
-void BM_TransRebalanceWholeFileCard(benchmark::State& state) {
-  TheFixture().SaveOneCardTrans();
-  TCardTransFile f;
-  f.Init(CardTransFileName(), false);
-  for (auto _ : state) f.Rebalance(0);
-  f.Done();
+void BM_TransRebalance(benchmark::State& state) {
+  SyncChoice sync(state);
+  Fresh(
+      state, [] { LayCards(F().oneCardTrans); },
+      [] {
+        TCardTransFile f;
+        f.Init(CardTransFileName(), false);
+        f.Rebalance(0);
+        f.Done();
+      });
+}
+
+void BM_DeleteCard(benchmark::State& state) {
+  SyncChoice sync(state);
+  Fresh(
+      state, [] { LayCards(F().oneCardTrans); },
+      [] {
+        TCardFile cards;
+        TCardTransFile scratch;
+        cards.Init(CardFileName(), false);
+        RemoveCard(cards, scratch, 0);
+        cards.Done();
+      });
+}
+
+void BM_LimitSwitch(benchmark::State& state) {
+  SyncChoice sync(state);
+  Fresh(
+      state, [] { LayCards(F().oneCardTrans); },
+      [] {
+        TCardFile cards;
+        TCardTransFile scratch;
+        cards.Init(CardFileName(), false);
+        UpdateCard(cards, scratch, 0, CardFromTexts("Card", "5000", "Bank"));
+        cards.Done();
+      });
+}
+
+// ---- Reports, printed to LPT1.TXT from the files ----
+
+const TDateRange kAll = DateRangeFromTexts("", "", "", "", "", "");
+
+void PrintCheckbook(TCheckFile& f) {
+  TPrinterSink sink;
+  WriteCheckbookReport(sink, kAll, "BIG.CKB", f.Count(),
+                       [&](int32_t i, TCheckRec& r) { f.Read(i, r); });
+}
+void PrintCardTrans(TCardTransFile& t, TCardFile& c) {
+  TPrinterSink sink;
+  WriteCardTransReport(
+      sink, kAll, "CARDTRAN.CRD", t.Count(), [&](int32_t i, TCardTransRec& r) { t.Read(i, r); },
+      [&](int32_t i, TCardRec& r) { c.Read(i, r); });
+}
+void PrintListing(TCardFile& c) {
+  TPrinterSink sink;
+  WriteCardListing(sink, c.Count(), [&](int32_t i, TCardRec& r) { c.Read(i, r); });
+}
+
+std::string Printer() {
+  return F().Path("LPT1.TXT");
+}
+
+// Each report: opening its files and printing, as the report command does.
+template <typename Lay, typename Print>
+void Report(benchmark::State& state, Lay lay, Print print) {
+  lay();
+  sys::Lpt1().Bind(Printer());
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)!::truncate(Printer().c_str(), 0);
+    state.ResumeTiming();
+    print();
+  }
+  sys::Lpt1().Bind("");
+}
+
+void BM_Report_Checkbook(benchmark::State& state) {
+  Report(
+      state, [] { Save(F().CheckPath(), F().checks); },
+      [] {
+        TCheckFile f;
+        f.Init(F().CheckPath(), false);
+        PrintCheckbook(f);
+        f.Done();
+      });
+}
+
+void BM_Report_CardTrans(benchmark::State& state) {
+  Report(
+      state, [] { LayCards(F().mixedTrans); },
+      [] {
+        TCardTransFile t;
+        TCardFile c;
+        t.Init(CardTransFileName(), false);
+        c.Init(CardFileName(), false);
+        PrintCardTrans(t, c);
+        c.Done();
+        t.Done();
+      });
+}
+
+void BM_Report_CardListing(benchmark::State& state) {
+  Report(
+      state, [] { Save(CardFileName(), F().manyCards); },
+      [] {
+        TCardFile c;
+        c.Init(CardFileName(), false);
+        PrintListing(c);
+        c.Done();
+      });
+}
+
+// The report floor: the register read once and the report's bytes written once.
+template <typename Lay, typename Print>
+void ReportFloor(benchmark::State& state, Lay lay, Print print, const std::string& register_) {
+  lay();
+  sys::Lpt1().Bind(Printer());
+  (void)!::truncate(Printer().c_str(), 0);
+  print();
+  sys::Lpt1().Bind("");
+  std::ifstream in(Printer(), std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int reg = ::open(register_.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<uint8_t> buf(static_cast<std::size_t>(std::filesystem::file_size(register_)));
+  const int out = ::open(Printer().c_str(), O_WRONLY | O_CLOEXEC);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(::pread(reg, buf.data(), buf.size(), 0));
+    (void)!::ftruncate(out, 0);
+    benchmark::DoNotOptimize(::pwrite(out, report.data(), report.size(), 0));
+  }
+  ::close(out);
+  ::close(reg);
+  state.counters["report_bytes"] = static_cast<double>(report.size());
+}
+
+void BM_ReportFloor_Checkbook(benchmark::State& state) {
+  ReportFloor(
+      state, [] { Save(F().CheckPath(), F().checks); },
+      [] {
+        TCheckFile f;
+        f.Init(F().CheckPath(), false);
+        PrintCheckbook(f);
+        f.Done();
+      },
+      F().CheckPath());
+}
+
+void BM_ReportFloor_CardTrans(benchmark::State& state) {
+  ReportFloor(
+      state, [] { LayCards(F().mixedTrans); },
+      [] {
+        TCardTransFile t;
+        TCardFile c;
+        t.Init(CardTransFileName(), false);
+        c.Init(CardFileName(), false);
+        PrintCardTrans(t, c);
+        c.Done();
+        t.Done();
+      },
+      CardTransFileName());
+}
+
+void BM_ReportFloor_CardListing(benchmark::State& state) {
+  ReportFloor(
+      state, [] { Save(CardFileName(), F().manyCards); },
+      [] {
+        TCardFile c;
+        c.Init(CardFileName(), false);
+        PrintListing(c);
+        c.Done();
+      },
+      CardFileName());
+}
+
+// ---- Opening a register and drawing its first screen (headless, 80 x 25) ----
+
+void BM_OpenRegister(benchmark::State& state) {
+  Save(F().CheckPath(), F().checks);
+  const std::string start = std::filesystem::current_path().string();
+  THeadlessDriver::FailureHook = [](const std::string& what) {
+    std::fprintf(stderr, "headless driver: %s\n", what.c_str());
+    std::abort();
+  };
+  for (auto _ : state) {
+    auto driver = std::make_unique<THeadlessDriver>(80, 25);
+    driver->Key(kbEnter);  // the About box
+    std::chrono::steady_clock::time_point t0, t1;
+    driver->Then([&] { t0 = std::chrono::steady_clock::now(); });
+    driver->Key(kbF2).Type("BIG.CKB").Key(kbEnter);
+    driver->Then([&] { t1 = std::chrono::steady_clock::now(); });
+    {
+      TLedgerApp app(std::move(driver));
+      app.Run();
+    }
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    std::filesystem::current_path(start);
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_CheckFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckFloorFresh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckDelete0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckRebalance0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransFloorFresh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransInsertCard0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransRebalanceWholeFileCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_CheckFile)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckDelete)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckRebalance)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRegister)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_TransFile)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransInsert)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransRebalance)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteCard)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LimitSwitch)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFloor_Checkbook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_Checkbook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFloor_CardTrans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_CardTrans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFloor_CardListing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_CardListing)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

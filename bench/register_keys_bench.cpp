@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,7 +27,11 @@ class BigRegister {
  public:
   BigRegister() {
     char pattern[] = "/tmp/tallywick-bench-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    if (mkdtemp(pattern) == nullptr) {
+      std::perror("register_keys_bench: cannot make a temporary directory");
+      std::exit(1);
+    }
+    dir_ = pattern;
     std::filesystem::create_directory(dir_ + "/CHKFILES");
     TCheckRec rec;
     rec.Description = "Bench record";

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cardtrans/card_trans_report_text.h"
 #include "checkbook/checkbook_report_text.h"
 #include "sys/printer.h"
+#include "sys/transaction.h"
 
 namespace {
 
@@ -19,7 +21,11 @@ constexpr int32_t kRecords = 32767;
 std::string TempDir() {
   static const std::string dir = [] {
     char tmpl[] = "/tmp/tw_report_bench_XXXXXX";
-    return std::string(mkdtemp(tmpl));
+    if (mkdtemp(tmpl) == nullptr) {
+      std::perror("report_bench: cannot make a temporary directory");
+      std::exit(1);
+    }
+    return std::string(tmpl);
   }();
   return dir;
 }
@@ -72,7 +78,10 @@ void BM_CheckbookReportFromFile(benchmark::State& state) {
   const std::string ckb = TempDir() + "/BENCH.CKB";
   TCheckFile file;
   file.Init(ckb, true);
-  for (const auto& r : recs) file.Append(r);
+  {
+    sys::Transaction laying;  // one operation, not one per record
+    for (const auto& r : recs) file.Append(r);
+  }
   const std::string path = TempDir() + "/LPT1.TXT";
   sys::Lpt1().Bind(path);
   for (auto _ : state) {

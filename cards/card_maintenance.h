@@ -15,8 +15,8 @@ TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,
 // Rewrites card `s` with `newCard`, then opens `trans` on the card transaction file: when the
 // card changed between having a limit and having none, the amounts of its transactions are
 // negated; its running values are recomputed in every case and `trans` is closed again.
-// Returns the outcome of opening the transaction file; when it is not 0 the card stays
-// rewritten and the transactions are left alone.
+// All of it is one operation. Returns the outcome of opening the transaction file: when the
+// file is missing (2) the card alone is rewritten; after any other failure nothing is.
 int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRec& newCard);
 
 // Whether UpdateCard would keep every running value of card `s` storable. Opens `trans`
@@ -27,6 +27,7 @@ bool CardUpdateFits(TCardTransFile& trans, int32_t s, const TCardRec& oldCard,
 
 // Deletes card `s`, then opens `trans` on the card transaction file: the card's transactions
 // are marked with DeletedCard and moved to the end, and the transactions of later cards are
-// renumbered to match. Returns the outcome of opening the transaction file; when it is not 0
-// the card stays deleted and the transactions are left alone.
+// renumbered to match. All of it is one operation. Returns the outcome of opening the
+// transaction file: when the file is missing (2) the card alone is deleted; after any other
+// failure nothing is.
 int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s);

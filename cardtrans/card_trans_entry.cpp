@@ -129,7 +129,6 @@ void TCardTransView::EditTransaction() {
     }
     ReportOutOfRange();
   }
-  TransFile.Write(at, edited);
-  TransFile.Rebalance(edited.CardNo);
+  StoreEditedTransaction(TransFile, at, edited);
   RedrawAll();
 }

@@ -36,3 +36,7 @@ void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo
 // Whether that booking keeps every running value of the card storable.
 bool CardBookingFits(TCardTransFile& trans, TCardFile& cards, int32_t cardNo,
                      const TCardTransRec& rec);
+
+// Writes the edited transaction back at `at` and recomputes its card's running values, as
+// one operation.
+void StoreEditedTransaction(TCardTransFile& trans, int32_t at, const TCardTransRec& rec);

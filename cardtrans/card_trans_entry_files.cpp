@@ -1,6 +1,7 @@
 #include "cardtrans/card_trans_entry.h"
 #include "common/entry_fields.h"
 #include "data/sum_checks.h"
+#include "sys/transaction.h"
 
 TTransferRecord TCardTransData::ToRecord() const {
   return {AmountText, MonthText, DayText, YearText, DescText, TypeIndex};
@@ -51,6 +52,12 @@ Real48 SignedCardAmount(uint16_t type, Real48 typed, Real48 creditLimit) {
   }
 }
 
+void StoreEditedTransaction(TCardTransFile& trans, int32_t at, const TCardTransRec& rec) {
+  sys::Transaction op;
+  trans.Write(at, rec);
+  trans.Rebalance(rec.CardNo);
+}
+
 void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo,
                          TCardTransRec rec) {
   TCardRec card;
@@ -58,6 +65,7 @@ void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo
   rec.Amount = SignedCardAmount(rec.TransType, rec.Amount, card.CreditLimit);
   rec.CardNo = static_cast<int16_t>(cardNo);
   rec.Running = Real48::FromDouble(-1.0);
+  sys::Transaction op;
   trans.Insert(rec);
   trans.Rebalance(rec.CardNo);
 }

@@ -2,6 +2,7 @@
 
 #include "checkbook/check_entry_rules.h"
 #include "common/convert.h"
+#include "sys/transaction.h"
 
 namespace {
 constexpr char kCentre = 3;
@@ -48,6 +49,7 @@ TCheckRec BuildBalanceAdjustment(Real48 difference, TDate today) {
 }
 
 void AppendAdjustment(TCheckFile& file, Real48 difference, TDate today) {
+  sys::Transaction op;
   file.Append(BuildBalanceAdjustment(difference, today));
   file.Rebalance(file.Count() - 2);
 }

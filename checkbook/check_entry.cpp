@@ -35,62 +35,65 @@ bool OpenedOk() {
   return false;
 }
 
-// Lets the user choose the card that `check` pays and books the payment on it, renaming
-// the check after the card. A cancelled choice, a card file without cards or a file that
-// cannot be opened leave the check as typed and book nothing. False, with nothing booked,
-// when the card's running values could not hold the payment: the check must not be added.
-bool PayCard(TCheckRegisterView& view, TCheckRec& check) {
+// Lets the user choose the card that `check` pays and opens the card files for booking the
+// payment, renaming the check after the card; true when the payment is to be booked. A
+// cancelled choice, a card file without cards or a file that cannot be opened leave the
+// check as typed and book nothing.
+bool ChooseCardToPay(TCheckRegisterView& view, TCheckRec& check) {
   {
     auto cards = std::make_unique<TCardDialog>();
-    if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return true;
+    if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return false;
   }
   view.CardFile.Init(CardFileName(), false);
-  if (!OpenedOk()) return true;
+  if (!OpenedOk()) return false;
   if (view.CardFile.Count() == 0) {
     view.CardFile.Done();
-    return true;
+    return false;
   }
   view.CardTransFile.Init(CardTransFileName(), false);
   if (!OpenedOk()) {
     view.CardFile.Done();
-    return true;
+    return false;
   }
   TCardRec card;
   view.CardFile.Read(Selected, card);
-  const TCardTransRec payment = BuildCardPayment(check, Selected, card);
-  const bool fits =
-      CardInsertFits(view.CardTransFile, view.CardFile, payment.CardNo, payment.Amount);
-  if (fits) {
-    check.Description = CardPaymentDescription(card);
-    view.CardTransFile.Insert(payment);
-    view.CardTransFile.Rebalance(payment.CardNo);
-  }
-  view.CardTransFile.Done();
-  if (fits) view.RedrawAll();  // a card transaction window shows the payment at once
-  view.CardFile.Done();
-  return fits;
+  check.Description = CardPaymentDescription(card);
+  return true;
 }
 
-// Asks for the ATM fee of the withdrawal `atm` just appended and appends it as its own
-// record when it is not 0. A fee the balance cannot take is refused and asked again.
-void AddAtmFee(TCheckFile& file, const TCheckRec& atm) {
+// Whether the chosen card's running values can take the payment of `check`.
+bool CardPaymentFits(TCheckRegisterView& view, const TCheckRec& check) {
+  TCardRec card;
+  view.CardFile.Read(Selected, card);
+  const TCardTransRec payment = BuildCardPayment(check, Selected, card);
+  return CardInsertFits(view.CardTransFile, view.CardFile, payment.CardNo, payment.Amount);
+}
+
+void CloseCardFiles(TCheckRegisterView& view) {
+  view.CardTransFile.Done();
+  view.CardFile.Done();
+}
+
+// Asks for the ATM fee of the withdrawal `atm`; true with the fee record when it is not 0.
+// A fee the balance cannot take is refused and asked again.
+bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
   auto dialog = MakeAtmFeeDialog();
   TTransferRecord in{std::string()};
   TTransferRecord out;
   while (RunDialog(*dialog, in, out) != cmCancel) {
     const auto* text = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
     const std::string typed = text ? *text : std::string();
-    const Real48 fee = ConvertAtmFee(typed);
+    const Real48 amount = ConvertAtmFee(typed);
     Real48 balance;
-    if (RealOutOfRange(typed) || !TrySubtract(atm.Balance, fee, balance)) {
+    if (RealOutOfRange(typed) || !TrySubtract(atm.Balance, amount, balance)) {
       ReportOutOfRange();
       in = out;
       continue;
     }
-    const TCheckRec feeRec = BuildAtmFee(atm, fee);
-    if (!feeRec.Amount.IsZero()) file.Append(feeRec);
-    return;
+    fee = BuildAtmFee(atm, amount);
+    return !fee.Amount.IsZero();
   }
+  return false;
 }
 
 }  // namespace
@@ -112,15 +115,23 @@ void TCheckRegisterView::AddCheck() {
     }
     TCheckRec check =
         BuildNewCheck(entry, data.Transaction, data.Description, LastBalance(CheckFile));
-    if (data.Transaction == ctCardPayment && !PayCard(*this, check)) {
+    // Every question first; then the records go to the files as one operation: the check
+    // with its card payment, or the withdrawal with its fee, or none of them.
+    const bool payCard = data.Transaction == ctCardPayment && ChooseCardToPay(*this, check);
+    if (payCard && !CardPaymentFits(*this, check)) {
+      CloseCardFiles(*this);
       ReportOutOfRange();
       continue;
     }
-    CheckFile.Append(check);
+    TCheckRec fee;
+    bool withFee = false;
     if (data.Transaction == ctAtmWithdrawal) {
       dialog.reset();
-      AddAtmFee(CheckFile, check);
+      withFee = AskAtmFee(check, fee);
     }
+    const TCardPaymentFiles payment{CardFile, CardTransFile, Selected};
+    StoreNewCheck(CheckFile, check, withFee ? &fee : nullptr, payCard ? &payment : nullptr);
+    if (payCard) CloseCardFiles(*this);
     RedrawAll();
     break;
   }

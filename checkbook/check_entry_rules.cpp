@@ -5,6 +5,7 @@
 
 #include "common/convert.h"
 #include "common/entry_fields.h"
+#include "sys/transaction.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ Real48 LastBalance(TCheckFile& file) {
 }
 
 void StoreEditedCheck(TCheckFile& file, int32_t at, const TCheckRec& rec) {
+  sys::Transaction op;
   file.Write(at, rec);
   file.Rebalance(at);
 }
@@ -155,6 +157,20 @@ TCardTransRec BuildCardPayment(const TCheckRec& check, int32_t cardNo, const TCa
 
 Real48 ConvertAtmFee(std::string_view text) {
   return AmountField(text);
+}
+
+void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fee,
+                   const TCardPaymentFiles* payment) {
+  sys::Transaction op;
+  if (payment != nullptr) {
+    TCardRec card;
+    payment->Cards.Read(payment->CardNo, card);
+    const TCardTransRec rec = BuildCardPayment(check, payment->CardNo, card);
+    payment->Trans.Insert(rec);
+    payment->Trans.Rebalance(rec.CardNo);
+  }
+  file.Append(check);
+  if (fee != nullptr) file.Append(*fee);
 }
 
 TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee) {

@@ -103,5 +103,16 @@ TCardTransRec BuildCardPayment(const TCheckRec& check, int32_t cardNo, const TCa
 // The "ATM SERVICE CHARGE" record that follows the ATM withdrawal `atm`, for a fee as
 // typed (positive = charged).
 TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee);
+
+// The open card files a card payment by check is booked in, and the card it pays.
+struct TCardPaymentFiles {
+  TCardFile& Cards;
+  TCardTransFile& Trans;
+  int32_t CardNo;
+};
+// Add Check's records as one operation: the payment on the card when `payment` is given
+// (inserted and its card rebalanced), the check, then the ATM fee when `fee` is given.
+void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fee,
+                   const TCardPaymentFiles* payment);
 // The typed fee text converted (failure gives 0).
 Real48 ConvertAtmFee(std::string_view text);

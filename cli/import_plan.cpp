@@ -1,5 +1,7 @@
 #include "cli/import_plan.h"
 
+#include "sys/transaction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -115,6 +117,9 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
 }
 
 void ApplyImport(TCheckFile& file, const ImportPlan& plan) {
+  // One operation: a crash, a kill or a full disk leaves the register as it was before the
+  // import or with all of it, never with a part.
+  sys::Transaction op;
   for (const int32_t pos : plan.MarkPaid) {
     TCheckRec rec;
     file.Read(pos, rec);

@@ -43,6 +43,8 @@ std::string OpenProblem(int code) {
       return "too many open files";
     case sys::kAccessDenied:
       return "access denied";
+    case sys::kSharingViolation:
+      return "in use by another copy of tallywick";
     default:
       return "cannot open (error " + std::to_string(code) + ")";
   }
@@ -50,9 +52,7 @@ std::string OpenProblem(int code) {
 
 // The records of the whole register, in file order.
 std::vector<TCheckRec> ReadAll(TCheckFile& file) {
-  std::vector<TCheckRec> recs(static_cast<std::size_t>(file.Count()));
-  for (std::size_t i = 0; i < recs.size(); ++i) file.Read(static_cast<int32_t>(i), recs[i]);
-  return recs;
+  return file.ReadRange(0, file.Count());
 }
 
 // Every card of a card file that opens; none when it does not.

@@ -1,9 +1,18 @@
 #include "common/globals.h"
 
 #include "sys/dos.h"
+#include "sys/transaction.h"
 
 std::string ProgramPath;
 std::string DataDir;
+
+namespace {
+// Journals of the record files live in the data directory, whichever it is at the time.
+const bool journalsInDataDir = [] {
+  sys::SetJournalDirSource([] { return DataDir; });
+  return true;
+}();
+}  // namespace
 std::string StartDir;
 std::array<bool, 10> WindowInUse{};
 int16_t LastIOError = 0;

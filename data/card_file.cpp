@@ -1,11 +1,11 @@
 #include "data/card_file.h"
 
 #include <algorithm>
-#include <array>
 
 #include "common/globals.h"
 #include "data/record_bytes.h"
 #include "sys/dos.h"
+#include "sys/transaction.h"
 
 namespace {
 constexpr std::size_t kBankNameAt = 21;
@@ -27,7 +27,7 @@ TCardRec TCardRec::Decode(const uint8_t* in) {
 }
 
 int TCardFile::Init(const std::string& fileName, bool create) {
-  return file_.Open(fileName, create);
+  return file_.Init(fileName, create);
 }
 
 int32_t TCardFile::Count() {
@@ -35,41 +35,32 @@ int32_t TCardFile::Count() {
 }
 
 void TCardFile::Read(int32_t i, TCardRec& rec) {
-  const int32_t n = Count();
-  if (i >= n) i = n - 1;
-  if (i < 0) i = 0;
-  std::array<uint8_t, TCardRec::kSize> buf{};
-  file_.Read(i, buf.data());
-  rec = TCardRec::Decode(buf.data());
+  file_.Read(i, rec);
 }
 
 void TCardFile::Write(int32_t i, const TCardRec& rec) {
-  const int32_t n = Count();
-  if (i > n) i = n;
-  if (i < 0) i = 0;
-  std::array<uint8_t, TCardRec::kSize> buf{};
-  rec.Encode(buf.data());
-  file_.Write(i, buf.data());
+  file_.Write(i, rec);
 }
 
 void TCardFile::Append(const TCardRec& rec) {
-  Write(Count(), rec);
+  file_.Append(rec);
 }
 
 void TCardFile::Delete(int32_t i) {
   const int32_t n = Count();
   if (n == 0 || i < 0) return;  // no such record
   i = std::min(i, n - 1);
-  data::MoveDown(file_, i + 1, n - 1 - i);
+  sys::Transaction op;
+  file_.WriteBytes(i, file_.ReadBytes(i + 1, n - 1 - i));
   file_.Truncate(n - 1);
 }
 
 int TCardFile::Reset() {
-  return file_.Reopen();
+  return file_.Reset();
 }
 
 int TCardFile::Done() {
-  return file_.Close();
+  return file_.Done();
 }
 
 std::string CardFileName() {

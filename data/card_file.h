@@ -5,7 +5,7 @@
 
 #include "common/real48.h"
 #include "common/short_string.h"
-#include "sys/record_file.h"
+#include "data/typed_file.h"
 
 struct TCardRec {
   static constexpr std::size_t kSize = 48;
@@ -30,7 +30,7 @@ class TCardFile {
   int Done();
 
  private:
-  sys::RecordFile file_{TCardRec::kSize};
+  data::TypedFile<TCardRec> file_;
 };
 
 // DataDir + "/CREDIT.CRD" and DataDir + "/CARDTRAN.CRD", or the one file of the data

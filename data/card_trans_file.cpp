@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "data/record_bytes.h"
 #include "sys/io_result.h"
+#include "sys/transaction.h"
 
 namespace {
 
@@ -22,20 +24,21 @@ constexpr std::array<std::string_view, kCardTransTypeCount> kTypeNames = {
 constexpr std::array<std::string_view, kCardTransTypeCount> kReportNames = {
     "NONE ", "PURCH", "PAYMT", "FINCG", "SERCG", "CREDT"};
 
-uint8_t* RecordAt(std::vector<uint8_t>& buf, int32_t k) {
-  return buf.data() + TCardTransRec::kSize * static_cast<std::size_t>(k);
+int16_t CardOf(const uint8_t* rec) {
+  return data::GetI16(rec + kCardNoAt);
 }
 
 // Sets the running total of the records from `recs` on while they belong to `cardNo`, at
-// most `count` of them; returns how many. The sum is kept in a local: left in the caller it
-// lives on the stack, and its store and reload would lie on the chain of sums.
+// most `count` of them; returns how many, or -1 when a total leaves the range of the
+// format. The sum is kept in a local: left in the caller it lives on the stack, and its
+// store and reload would lie on the chain of sums.
 int32_t RunTotals(uint8_t* recs, int32_t count, int16_t cardNo, Real48& running) {
   Real48 sum = running;
   int32_t k = 0;
   for (; k < count; ++k) {
     uint8_t* rec = recs + TCardTransRec::kSize * static_cast<std::size_t>(k);
-    if (data::GetI16(rec + kCardNoAt) != cardNo) break;
-    sum += Real48::Decode(rec + kAmountAt);
+    if (CardOf(rec) != cardNo) break;
+    if (!TryAdd(sum, Real48::Decode(rec + kAmountAt), sum)) return -1;
     sum.Encode(rec + kRunningAt);
   }
   running = sum;
@@ -77,7 +80,7 @@ TCardTransRec TCardTransRec::Decode(const uint8_t* in) {
 }
 
 int TCardTransFile::Init(const std::string& fileName, bool create) {
-  return DataFile.Open(fileName, create);
+  return DataFile.Init(fileName, create);
 }
 
 int32_t TCardTransFile::Count() {
@@ -85,92 +88,147 @@ int32_t TCardTransFile::Count() {
 }
 
 void TCardTransFile::Read(int32_t i, TCardTransRec& rec) {
-  const int32_t n = Count();
-  if (i >= n) i = n - 1;
-  if (i < 0) i = 0;
-  std::array<uint8_t, TCardTransRec::kSize> buf{};
-  DataFile.Read(i, buf.data());
-  rec = TCardTransRec::Decode(buf.data());
+  DataFile.Read(i, rec);
+}
+
+std::vector<TCardTransRec> TCardTransFile::ReadRange(int32_t first, int32_t n) {
+  return DataFile.ReadRange(first, n);
 }
 
 void TCardTransFile::Write(int32_t i, const TCardTransRec& rec) {
-  const int32_t n = Count();
-  if (i > n) i = n;
-  if (i < 0) i = 0;
-  std::array<uint8_t, TCardTransRec::kSize> buf{};
-  rec.Encode(buf.data());
-  DataFile.Write(i, buf.data());
+  DataFile.Write(i, rec);
 }
 
 void TCardTransFile::Insert(const TCardTransRec& rec) {
   const int32_t n = Count();
+  std::vector<uint8_t> all = DataFile.ReadBytes(0, n);
   int32_t at = n;
-  std::vector<uint8_t> buf(TCardTransRec::kSize *
-                           static_cast<std::size_t>(std::min(n, data::kBlockRecords)));
-  for (int32_t first = 0; first < n && at == n;) {
-    const int32_t count = std::min(data::kBlockRecords, n - first);
-    DataFile.Read(first, buf.data(), count);
-    for (int32_t k = 0; k < count; ++k) {
-      if (data::GetI16(RecordAt(buf, k) + kCardNoAt) > rec.CardNo) {
-        at = first + k;
-        break;
-      }
+  for (int32_t k = 0; k < n; ++k) {
+    if (CardOf(data::RecordIn<TCardTransRec>(all, static_cast<std::size_t>(k))) > rec.CardNo) {
+      at = k;
+      break;
     }
-    first += count;
   }
-  buf.clear();
-  data::MoveUp(DataFile, at, n - at);
-  std::array<uint8_t, TCardTransRec::kSize> one{};
-  rec.Encode(one.data());
-  DataFile.Write(at, one.data());
+  sys::Transaction op;
+  if (at < n) {
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * at);
+    DataFile.WriteBytes(at + 1, all);
+  }
+  DataFile.Write(at, rec);
 }
 
-void TCardTransFile::Delete(int32_t i) {
-  if (i < 0) return;  // no such record
+bool TCardTransFile::Delete(int32_t i) {
+  if (i < 0) return true;  // no such record
   TCardTransRec removed;
   Read(i, removed);  // an empty file is fatal here, as for any read
   const int32_t n = Count();
   i = std::min(i, n - 1);
-  data::MoveDown(DataFile, i + 1, n - 1 - i);
-  Truncate(n - 1);
-  Rebalance(removed.CardNo);
+  sys::Transaction op;
+  DataFile.WriteBytes(i, DataFile.ReadBytes(i + 1, n - 1 - i));
+  DataFile.Truncate(n - 1);
+  return Rebalance(removed.CardNo);
 }
 
-void TCardTransFile::Rebalance(int16_t cardNo) {
+bool TCardTransFile::Rebalance(int16_t cardNo) {
   // Opening and closing the card file is this operation's own business: whatever outcome
   // was pending for the caller stays pending.
   const int pending = sys::FetchIOResult();
   CardFile.Init(CardFileName(), false);
 
+  sys::Transaction op;
   const int32_t n = Count();
+  std::vector<uint8_t> all = DataFile.ReadBytes(0, n);
   bool started = false;
+  bool fits = true;
   Real48 running;
-  std::vector<uint8_t> buf(TCardTransRec::kSize *
-                           static_cast<std::size_t>(std::min(n, data::kBlockRecords)));
-  for (int32_t first = 0; first < n;) {
-    const int32_t count = std::min(data::kBlockRecords, n - first);
-    DataFile.Read(first, buf.data(), count);
-    // Rewrite each run of the card's records; other records are not written at all.
-    for (int32_t k = 0; k < count;) {
-      if (cardNo == DeletedCard || data::GetI16(RecordAt(buf, k) + kCardNoAt) != cardNo) {
-        ++k;
-        continue;
-      }
-      if (!started) {
-        TCardRec card;
-        CardFile.Read(cardNo, card);
-        running = card.CreditLimit;
-        started = true;
-      }
-      const int32_t runStart = k;
-      k += RunTotals(RecordAt(buf, k), count - k, cardNo, running);
-      DataFile.Write(first + runStart, RecordAt(buf, runStart), k - runStart);
+  // Each run of the card's records is rewritten; other records are not written at all.
+  for (int32_t k = 0; fits && k < n;) {
+    uint8_t* rec = data::RecordIn<TCardTransRec>(all, static_cast<std::size_t>(k));
+    if (cardNo == DeletedCard || CardOf(rec) != cardNo) {
+      ++k;
+      continue;
     }
-    first += count;
+    if (!started) {
+      TCardRec card;
+      CardFile.Read(cardNo, card);
+      running = card.CreditLimit;
+      started = true;
+    }
+    const int32_t len = RunTotals(rec, n - k, cardNo, running);
+    if (len < 0) {
+      fits = false;
+      break;
+    }
+    DataFile.WriteBytes(k, std::vector<uint8_t>(rec, rec + TCardTransRec::kSize * len));
+    k += len;
   }
+  if (!fits) sys::Transaction::Refuse();
 
   CardFile.Done();
   sys::SetIOResult(pending);
+  return fits;
+}
+
+void TCardTransFile::NegateAmounts(int16_t cardNo) {
+  const int32_t n = Count();
+  std::vector<uint8_t> all = DataFile.ReadBytes(0, n);
+  int32_t first = n;
+  int32_t last = -1;
+  for (int32_t k = 0; k < n; ++k) {
+    uint8_t* at = data::RecordIn<TCardTransRec>(all, static_cast<std::size_t>(k));
+    if (CardOf(at) != cardNo) continue;
+    // The sign bit flips; a zero (exponent byte 0) stays a plain zero.
+    uint8_t* amount = at + kAmountAt;
+    if (amount[0] == 0) {
+      std::memset(amount, 0, Real48::kEncodedSize);
+    } else {
+      amount[5] ^= 0x80;
+    }
+    first = std::min(first, k);
+    last = k;
+  }
+  if (last < 0) return;
+  const auto from = all.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * first;
+  const auto to = all.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * (last + 1);
+  DataFile.WriteBytes(first, std::vector<uint8_t>(from, to));
+}
+
+void TCardTransFile::RemoveCard(int16_t cardNo) {
+  const int32_t n = Count();
+  const std::vector<uint8_t> all = DataFile.ReadBytes(0, n);
+  // The new image: every other transaction in its order, renumbered where it belongs to a
+  // later card, then the card's own, marked deleted. Bytes move as they are; only the card
+  // numbers change.
+  std::vector<uint8_t> image(all.size());
+  uint8_t* kept = image.data();
+  std::size_t removed = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (CardOf(all.data() + TCardTransRec::kSize * static_cast<std::size_t>(k)) == cardNo) {
+      ++removed;
+    }
+  }
+  uint8_t* marked = image.data() + image.size() - removed * TCardTransRec::kSize;
+  int32_t firstChange = n;
+  for (int32_t k = 0; k < n; ++k) {
+    const uint8_t* at = all.data() + TCardTransRec::kSize * static_cast<std::size_t>(k);
+    const int16_t card = CardOf(at);
+    uint8_t*& to = card == cardNo ? marked : kept;
+    std::memcpy(to, at, TCardTransRec::kSize);
+    if (card == cardNo) {
+      data::PutI16(to + kCardNoAt, DeletedCard);
+    } else if (card > cardNo && card != DeletedCard) {
+      data::PutI16(to + kCardNoAt, static_cast<int16_t>(card - 1));
+    }
+    if (card == cardNo || (card > cardNo && card != DeletedCard) ||
+        to != image.data() + TCardTransRec::kSize * static_cast<std::size_t>(k)) {
+      firstChange = std::min(firstChange, k);
+    }
+    to += TCardTransRec::kSize;
+  }
+  if (firstChange == n) return;
+  sys::Transaction op;
+  const auto from = image.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * firstChange;
+  DataFile.WriteBytes(firstChange, std::vector<uint8_t>(from, image.end()));
 }
 
 void TCardTransFile::Truncate(int32_t p) {
@@ -181,9 +239,9 @@ void TCardTransFile::Truncate(int32_t p) {
 }
 
 int TCardTransFile::Reset() {
-  return DataFile.Reopen();
+  return DataFile.Reset();
 }
 
 int TCardTransFile::Done() {
-  return DataFile.Close();
+  return DataFile.Done();
 }

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/real48.h"
 #include "common/short_string.h"
 #include "data/card_file.h"
-#include "sys/record_file.h"
+#include "data/typed_file.h"
 
 constexpr int16_t DeletedCard = 9999;
 
@@ -46,20 +47,30 @@ class TCardTransFile {
  public:
   int Init(const std::string& fileName, bool create);
   int32_t Count();
-  void Read(int32_t i, TCardTransRec& rec);         // clamped into 0..Count-1
+  void Read(int32_t i, TCardTransRec& rec);  // clamped into 0..Count-1
+  // Records first..first+n-1 (clamped to the file) in one read: for whole-file checks.
+  std::vector<TCardTransRec> ReadRange(int32_t first, int32_t n);
   void Write(int32_t i, const TCardTransRec& rec);  // clamped into 0..Count
   // Inserts after every record whose CardNo is not greater; does not rebalance.
   void Insert(const TCardTransRec& rec);
-  // Removes record i and rebalances its card.
-  void Delete(int32_t i);
+  // Removes record i and rebalances its card. False, with nothing written, when a running
+  // value would leave the range of the 6-byte real.
+  bool Delete(int32_t i);
   // Recomputes Running of every transaction of the card from its limit (reads CREDIT.CRD).
-  void Rebalance(int16_t cardNo);
+  // False, with nothing written, when a running value would leave the range.
+  bool Rebalance(int16_t cardNo);
+  // Negates the amount of every transaction of the card (its limit changed between zero
+  // and not zero).
+  void NegateAmounts(int16_t cardNo);
+  // The card's transactions go to the end marked DeletedCard, in their order; the
+  // transactions of later cards take the card number one lower; nothing else changes.
+  void RemoveCard(int16_t cardNo);
   // Cuts the file after `p` records.
   void Truncate(int32_t p);
   int Reset();
   int Done();
 
  private:
-  sys::RecordFile DataFile{TCardTransRec::kSize};
+  data::TypedFile<TCardTransRec> DataFile;
   TCardFile CardFile;
 };

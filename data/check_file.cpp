@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/record_bytes.h"
+#include "sys/transaction.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string_view CheckTypeReportName(unsigned code) {
 }
 
 int TCheckFile::Init(const std::string& fileName, bool create) {
-  return file_.Open(fileName, create);
+  return file_.Init(fileName, create);
 }
 
 int32_t TCheckFile::Count() {
@@ -67,93 +68,85 @@ int32_t TCheckFile::Count() {
 }
 
 void TCheckFile::Read(int32_t i, TCheckRec& rec) {
-  const int32_t n = Count();
-  if (i >= n) i = n - 1;
-  if (i < 0) i = 0;
-  std::array<uint8_t, TCheckRec::kSize> buf{};
-  file_.Read(i, buf.data());
-  rec = TCheckRec::Decode(buf.data());
+  file_.Read(i, rec);
+}
+
+std::vector<TCheckRec> TCheckFile::ReadRange(int32_t first, int32_t n) {
+  return file_.ReadRange(first, n);
 }
 
 void TCheckFile::Write(int32_t i, const TCheckRec& rec) {
-  const int32_t n = Count();
-  if (i > n) i = n;
-  if (i < 0) i = 0;
-  std::array<uint8_t, TCheckRec::kSize> buf{};
-  rec.Encode(buf.data());
-  file_.Write(i, buf.data());
+  file_.Write(i, rec);
 }
 
 void TCheckFile::Append(const TCheckRec& rec) {
-  Write(Count(), rec);
+  file_.Append(rec);
 }
 
 namespace {
 
-// Sets the balance of each of `count` records in `buf` to the running sum carried in
-// `balance`. Only the balance bytes change: every other byte goes back as it was read.
-void RunBalances(uint8_t* buf, int32_t count, Real48& balance) {
+// Sets the balance of each record in `bytes` to the running sum carried in `balance`.
+// Only the balance bytes change: every other byte goes back as it was read. False when a
+// sum leaves the range of the format.
+bool RunBalances(std::vector<uint8_t>& bytes, Real48& balance) {
   // A local sum: through the reference every record would store it and load it back, as
   // the byte writes may alias it, and that round trip would lie on the chain of sums.
   Real48 running = balance;
-  for (int32_t k = 0; k < count; ++k) {
-    uint8_t* rec = buf + TCheckRec::kSize * static_cast<std::size_t>(k);
-    running += Real48::Decode(rec + kAmountAt);
+  const std::size_t n = bytes.size() / TCheckRec::kSize;
+  for (std::size_t k = 0; k < n; ++k) {
+    uint8_t* rec = data::RecordIn<TCheckRec>(bytes, k);
+    if (!TryAdd(running, Real48::Decode(rec + kAmountAt), running)) return false;
     running.Encode(rec + kBalanceAt);
   }
   balance = running;
+  return true;
 }
 
 }  // namespace
 
-void TCheckFile::Delete(int32_t i) {
+Real48 TCheckFile::BalanceBefore(int32_t i) {
+  if (i <= 0) return Real48();
+  const std::vector<uint8_t> prev = file_.ReadBytes(i - 1, 1);
+  return Real48::Decode(prev.data() + kBalanceAt);
+}
+
+bool TCheckFile::Delete(int32_t i) {
   const int32_t n = Count();
-  if (n == 0 || i < 0) return;  // no such record
+  if (n == 0 || i < 0) return true;  // no such record
+  sys::Transaction op;
   if (i >= n - 1) {
     // The last record: nothing moves; the new last record is rebalanced.
     file_.Truncate(n - 1);
-    Rebalance(i);
-    return;
+    return Rebalance(i);
   }
-  // Moving the later records down and rebalancing them from i is done in one pass: the
-  // file ends with the same bytes as after the move followed by the rebalance.
-  std::vector<uint8_t> buf(TCheckRec::kSize *
-                           static_cast<std::size_t>(std::min(data::kBlockRecords, n)));
-  Real48 balance;
-  if (i > 0) {
-    file_.Read(i - 1, buf.data());
-    balance = Real48::Decode(buf.data() + kBalanceAt);
+  // The later records move down with their new balances: the file ends with the same
+  // bytes as after the move followed by the rebalance.
+  Real48 balance = BalanceBefore(i);
+  std::vector<uint8_t> tail = file_.ReadBytes(i + 1, n - 1 - i);
+  if (!RunBalances(tail, balance)) {
+    sys::Transaction::Refuse();
+    return false;
   }
-  for (int32_t first = i + 1; first < n;) {
-    const int32_t count = std::min(data::kBlockRecords, n - first);
-    file_.Read(first, buf.data(), count);
-    RunBalances(buf.data(), count, balance);
-    file_.Write(first - 1, buf.data(), count);
-    first += count;
-  }
+  file_.WriteBytes(i, tail);
   file_.Truncate(n - 1);
+  return true;
 }
 
-void TCheckFile::Rebalance(int32_t i) {
+bool TCheckFile::Rebalance(int32_t i) {
   const int32_t n = Count();
-  if (n == 0) return;
+  if (n == 0) return true;
   i = std::clamp(i, 0, n - 1);
-  std::vector<uint8_t> buf(TCheckRec::kSize *
-                           static_cast<std::size_t>(std::min(data::kBlockRecords, n)));
-  Real48 balance;
-  if (i > 0) {
-    file_.Read(i - 1, buf.data());
-    balance = Real48::Decode(buf.data() + kBalanceAt);
+  sys::Transaction op;
+  Real48 balance = BalanceBefore(i);
+  std::vector<uint8_t> tail = file_.ReadBytes(i, n - i);
+  if (!RunBalances(tail, balance)) {
+    sys::Transaction::Refuse();
+    return false;
   }
-  for (int32_t first = i; first < n;) {
-    const int32_t count = std::min(data::kBlockRecords, n - first);
-    file_.Read(first, buf.data(), count);
-    RunBalances(buf.data(), count, balance);
-    file_.Write(first, buf.data(), count);
-    first += count;
-  }
+  file_.WriteBytes(i, tail);
+  return true;
 }
 
 int TCheckFile::Done() {
-  return file_.Close();
+  return file_.Done();
 }

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/real48.h"
 #include "common/short_string.h"
-#include "sys/record_file.h"
+#include "data/typed_file.h"
 
 struct TCheckRec {
   static constexpr std::size_t kSize = 44;
@@ -38,16 +39,23 @@ class TCheckFile {
   int32_t Count();
   // Position clamped into 0..Count-1; the file must hold a record.
   void Read(int32_t i, TCheckRec& rec);
+  // Records first..first+n-1 (clamped to the file) in one read: for whole-file checks.
+  std::vector<TCheckRec> ReadRange(int32_t first, int32_t n);
   // Position clamped into 0..Count; Count appends.
   void Write(int32_t i, const TCheckRec& rec);
   void Append(const TCheckRec& rec);
-  // Removes record i, closes the gap, recomputes balances from i.
-  void Delete(int32_t i);
-  // Recomputes Balance of records i..last as the running sum of Amount.
-  void Rebalance(int32_t i);
+  // Removes record i, closes the gap, recomputes balances from i. False, with nothing
+  // written, when a balance would leave the range of the 6-byte real.
+  bool Delete(int32_t i);
+  // Recomputes Balance of records i..last as the running sum of Amount. False, with
+  // nothing written, when a balance would leave the range.
+  bool Rebalance(int32_t i);
   // Closes; 103 when not open; the outcome is also left pending.
   int Done();
 
  private:
-  sys::RecordFile file_{TCheckRec::kSize};
+  // The stored balance of record i-1; 0 before the first record.
+  Real48 BalanceBefore(int32_t i);
+
+  data::TypedFile<TCheckRec> file_;
 };

@@ -1,10 +1,9 @@
 #include "data/sum_checks.h"
 
 #include <algorithm>
+#include <vector>
 
-// The records are read one at a time through the files' Read, the only reading the file
-// objects offer: a check of a whole large register costs that many reads. Block reads,
-// once the files have them, slot in at Stored and at the loop of the card check.
+// The records a check needs are read in one block, as the operations themselves read them.
 
 namespace {
 
@@ -30,6 +29,11 @@ class CheckRegisterAfter {
   }
 
   int32_t Count() const { return stored_ - (removed_ >= 0 ? 1 : 0) + (appended_ ? 1 : 0); }
+  // Reads the stored records from `first` on, the only ones the sums below ask for.
+  void Load(int32_t first) {
+    first_ = std::max(first, 0);
+    records_ = file_.ReadRange(first_, stored_ - first_);
+  }
 
   Real48 Amount(int32_t k) {
     if (appended_ && k == stored_) return amount_;
@@ -43,9 +47,8 @@ class CheckRegisterAfter {
 
  private:
   int32_t Source(int32_t k) const { return removed_ >= 0 && k >= removed_ ? k + 1 : k; }
-  const TCheckRec& Stored(int32_t at) {
-    file_.Read(at, rec_);
-    return rec_;
+  const TCheckRec& Stored(int32_t at) const {
+    return records_[static_cast<std::size_t>(at - first_)];
   }
 
   TCheckFile& file_;
@@ -54,7 +57,8 @@ class CheckRegisterAfter {
   int32_t replaced_ = -1;
   bool appended_ = false;
   Real48 amount_;
-  TCheckRec rec_;
+  int32_t first_ = 0;
+  std::vector<TCheckRec> records_;
 };
 
 // The sums of TCheckFile::Rebalance from `from` (clamped the same way) over `reg`.
@@ -62,6 +66,7 @@ bool RebalanceFits(CheckRegisterAfter& reg, int32_t from) {
   const int32_t n = reg.Count();
   if (n == 0) return true;
   from = std::clamp(from, 0, n - 1);
+  reg.Load(from - 1);
   Real48 running = from > 0 ? reg.Balance(from - 1) : Real48();
   for (int32_t j = from; j < n; ++j) {
     if (!TryAdd(running, reg.Amount(j), running)) return false;
@@ -85,10 +90,9 @@ bool RebalanceFits(TCardTransFile& trans, const CardChange& c) {
   if (c.cardNo == DeletedCard) return true;  // never rebalanced
   Real48 running = c.limit;
   bool insertPending = c.inserted;
-  const int32_t n = trans.Count();
-  TCardTransRec rec;
-  for (int32_t i = 0; i < n; ++i) {
-    trans.Read(i, rec);
+  const std::vector<TCardTransRec> recs = trans.ReadRange(0, trans.Count());
+  for (int32_t i = 0; i < static_cast<int32_t>(recs.size()); ++i) {
+    const TCardTransRec& rec = recs[static_cast<std::size_t>(i)];
     // Insert places a record before the first one of a greater card number.
     if (insertPending && rec.CardNo > c.cardNo) {
       insertPending = false;

@@ -1,20 +1,15 @@
 #include "sys/dos.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "sys/env.h"
 #include "sys/io_result.h"
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 namespace sys {
 
@@ -26,10 +21,10 @@ int Outcome(int rc) {
 
 // Link and unlink: the fallback where renameat2 is missing; link refuses an existing target.
 int LinkRename(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    if (::unlink(from.c_str()) != 0) {
+  if (Os().Link(from.c_str(), to.c_str()) == 0) {
+    if (Os().Unlink(from.c_str()) != 0) {
       const int err = errno;
-      ::unlink(to.c_str());
+      Os().Unlink(to.c_str());
       return CodeFromErrno(err);
     }
     return kIoOk;
@@ -40,82 +35,83 @@ int LinkRename(const std::string& from, const std::string& to) {
   }
   // No hard links here (e.g. a FAT medium, or a directory): test first, then rename.
   struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) return kAccessDenied;
-  return Outcome(::rename(from.c_str(), to.c_str()));
+  if (Os().LStat(to.c_str(), &st) == 0) return kAccessDenied;
+  return Outcome(Os().Rename(from.c_str(), to.c_str()));
+}
+
+// A new, renamed or deleted name is on disk once its directory is synced. The change has
+// been made either way; a failing sync is not a failure of the change.
+void SyncDirOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  Os().SyncDir(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)));
 }
 
 }  // namespace
 
 std::string ProgramFile() {
-  std::vector<char> buf(256);
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), n);
-    buf.resize(buf.size() * 2);
-  }
+  return Os().ReadLink("/proc/self/exe");
 }
 
 std::string GetCurDir() {
-  std::vector<char> buf(256);
-  for (;;) {
-    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
-    if (errno != ERANGE) return {};
-    buf.resize(buf.size() * 2);
-  }
+  return Os().GetCwd();
 }
 
 int ChDir(const std::string& path) {
-  return Outcome(::chdir(path.c_str()));
+  return Outcome(Os().ChDir(path.c_str()));
 }
 
 int MkDir(const std::string& path) {
-  return Outcome(::mkdir(path.c_str(), 0777));
+  const int code = Outcome(Os().MkDir(path.c_str(), 0777));
+  if (code == kIoOk) SyncDirOf(path);
+  return code;
 }
 
 int DeleteFile(const std::string& path) {
-  return Outcome(::unlink(path.c_str()));
+  const int code = Outcome(Os().Unlink(path.c_str()));
+  if (code == kIoOk) SyncDirOf(path);
+  return code;
 }
 
 int RenameFile(const std::string& from, const std::string& to) {
-  const long rc =
-      ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  if (rc == 0) return kIoOk;
-  if (errno != ENOSYS && errno != EINVAL) return CodeFromErrno(errno);
-  return LinkRename(from, to);
+  int code = kIoOk;
+  if (Os().RenameNoReplace(from.c_str(), to.c_str()) != 0) {
+    if (errno != ENOSYS && errno != EINVAL) return CodeFromErrno(errno);
+    code = LinkRename(from, to);
+  }
+  if (code == kIoOk) SyncDirOf(to);
+  return code;
 }
 
 long long FileSize(const std::string& path) {
   // Only a regular file has a size to count: a FIFO or a device named like a data file
   // counts as one that cannot be opened. O_NONBLOCK, so that even opening one never waits
   // (for a FIFO's writer, a device's carrier).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = Os().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) return -1;
   struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
+  const bool ok = Os().FStat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  Os().Close(fd);
   return ok ? static_cast<long long>(st.st_size) : -1;
 }
 
 std::string ResolveNameIgnoringCase(const std::string& path) {
   struct stat st {};
-  if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;
+  if (path.empty() || Os().LStat(path.c_str(), &st) == 0) return path;
   const std::size_t slash = path.rfind('/');
   const std::string dir =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return path;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return path;
+  std::vector<std::string> names;
+  if (Os().ListDir(dir.c_str(), names) != 0) return path;
   std::string match;
   int matches = 0;
-  while (const dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, base.c_str()) == 0) {
-      match = e->d_name;
+  for (const std::string& name : names) {
+    if (::strcasecmp(name.c_str(), base.c_str()) == 0) {
+      match = name;
       ++matches;
     }
   }
-  ::closedir(d);
   if (matches != 1) return path;
   return slash == std::string::npos ? match : path.substr(0, slash + 1) + match;
 }

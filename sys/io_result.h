@@ -10,6 +10,7 @@ enum IOCode : int {
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kSharingViolation = 32,  // the file is locked by another copy of the program
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kFileNotOpen = 103,

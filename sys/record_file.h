@@ -1,29 +1,36 @@
 #pragma once
-// A file of fixed-size records on a file descriptor. Open, create and close yield outcome
-// codes and never stop the program; every other failure is a run-time error with its code.
+// A file of fixed-size records. Open, create and close yield outcome codes and never stop
+// the program; every other failure is a run-time error with its code. Changes are made
+// inside an operation (sys::Transaction); a change made outside one is an operation of
+// its own.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace sys {
 
+class SharedFile;
+
 class RecordFile {
  public:
   explicit RecordFile(std::size_t recordSize) : recordSize_(recordSize) {}
-  ~RecordFile();  // closes quietly
+  ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Binds the name; with `create` the file is first created empty (an existing one is cut
   // to zero). Then opens it for reading and writing. Returns the outcome code, also left
-  // pending (SetIOResult).
+  // pending (SetIOResult): 5 for what is not a regular file, 32 for a file another copy
+  // of the program has open.
   int Open(const std::string& path, bool create);
-  // Closes if open and opens the bound name again (never creates). Outcome as Open.
+  // Opens the bound name again (never creates); the file stays held meanwhile. Outcome as
+  // Open.
   int Reopen();
   // Closes; 103 when not open. Outcome as Open.
   int Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
   std::size_t RecordSize() const { return recordSize_; }
 
@@ -41,7 +48,7 @@ class RecordFile {
 
   std::size_t recordSize_;
   std::string path_;
-  int fd_ = -1;
+  std::shared_ptr<SharedFile> file_;
 };
 
 }  // namespace sys

@@ -2,10 +2,20 @@
 // stored and the question before a delete.
 #include "ui/message_boxes.h"
 
+#include "sys/io_result.h"
 #include "tv/core/event.h"
 #include "tv/dialogs/message_box.h"
 
 void ReportError(uint8_t code) {
+  if (code == sys::kSharingViolation) {
+    // The one code this program adds: say plainly who holds the file.
+    MessageBox(
+        "\x03The Following Error Has Occured:\rErrorCode: %d\r\x03"
+        "File in use by another\r\x03"
+        "copy of tallywick",
+        {static_cast<int32_t>(code)}, mfError | mfOKButton);
+    return;
+  }
   MessageBox("\x03The Following Error Has Occured:\rErrorCode: %d", {static_cast<int32_t>(code)},
              mfError | mfOKButton);
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,11 +94,11 @@ AppHarness::AppHarness() : savedCwd_(CurrentDir()) {
   char pattern[] = "/tmp/tallywick-ui-XXXXXX";
   const char* dir = mkdtemp(pattern);
   if (dir == nullptr) {
-    ADD_FAILURE() << "cannot make a temporary program directory";
-    programDir_ = "/tmp";
-  } else {
-    programDir_ = dir;
+    // Never a fallback: the program directory is removed with everything in it at the end.
+    std::perror("cannot make a temporary program directory");
+    std::abort();
   }
+  programDir_ = dir;
   ProgramPath = programDir_ + "/tallywick";
   DataDir = DataDirFor(ProgramPath);
   StartDir.clear();
@@ -112,7 +113,7 @@ AppHarness::~AppHarness() {
   ResetProgramState();
   std::error_code ec;
   std::filesystem::current_path(savedCwd_, ec);
-  if (programDir_ != "/tmp") std::filesystem::remove_all(programDir_, ec);
+  std::filesystem::remove_all(programDir_, ec);
 }
 
 void AppHarness::MakeDataDir() {

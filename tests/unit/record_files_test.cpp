@@ -9,7 +9,7 @@
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
-#include "sys/file_ops.h"
+#include "sys/env.h"
 #include "sys/io_result.h"
 #include "tests/unit/scratch_dir.h"
 
@@ -129,7 +129,7 @@ class RecordFiles : public ::testing::Test {
   }
   void TearDown() override {
     DataDir = savedDataDir_;
-    sys::SetOps(nullptr);
+    sys::SetEnv(nullptr);
   }
 
   std::string Path(const char* name) const { return dir_.File(name); }
@@ -477,17 +477,17 @@ TEST_F(RecordFiles, TransactionBlocksKeepEveryOtherByte) {
 // ---- Fatal failures ----
 
 // Fails the Nth call of one kind with the given errno; every other call goes through.
-class FailingOps : public sys::FileOps {
+class FailingOps : public sys::Env {
  public:
   enum Kind { kRead, kWrite };
   FailingOps(Kind kind, int nth, int err) : kind_(kind), nth_(nth), err_(err) {}
   ssize_t PRead(int fd, void* buf, size_t n, off_t off) override {
     if (kind_ == kRead && ++calls_ == nth_) return Fail();
-    return FileOps::PRead(fd, buf, n, off);
+    return Env::PRead(fd, buf, n, off);
   }
   ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
     if (kind_ == kWrite && ++calls_ == nth_) return Fail();
-    return FileOps::PWrite(fd, buf, n, off);
+    return Env::PWrite(fd, buf, n, off);
   }
 
  private:
@@ -522,14 +522,14 @@ TEST_F(RecordFilesDeathTest, InjectedFailuresEndWithTheirCode) {
   EXPECT_EXIT(
       {
         FailingOps full(FailingOps::kWrite, 1, ENOSPC);
-        sys::SetOps(&full);
+        sys::SetEnv(&full);
         f.Delete(0);
       },
       ::testing::ExitedWithCode(101), "Runtime error 101 .*A\\.CKB");
   EXPECT_EXIT(
       {
         FailingOps bad(FailingOps::kRead, 1, EIO);
-        sys::SetOps(&bad);
+        sys::SetEnv(&bad);
         f.Rebalance(0);
       },
       ::testing::ExitedWithCode(100), "Runtime error 100");

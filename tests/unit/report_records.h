@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -69,7 +70,11 @@ class PrinterFile {
  public:
   PrinterFile() {
     char tmpl[] = "/tmp/tw_report_XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    if (mkdtemp(tmpl) == nullptr) {
+      std::perror("cannot make a temporary directory for the printer file");
+      std::abort();
+    }
+    dir_ = tmpl;
     path_ = dir_ + "/LPT1.TXT";
     sys::Lpt1().Bind(path_);
     sys::Lpt1().SetFaultHandler(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 // A fresh temporary directory for one test, removed with everything in it afterwards.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,12 @@ class ScratchDir {
  public:
   ScratchDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tw_test_XXXXXX").string();
-    if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+    // Never a fallback: the folder is removed with everything in it at the end.
+    if (mkdtemp(tmpl.data()) == nullptr) {
+      std::perror("cannot make a temporary directory for a test");
+      std::abort();
+    }
+    path_ = tmpl;
   }
   ~ScratchDir() {
     std::error_code ec;

@@ -1,0 +1,85 @@
+#pragma once
+// One data file as this process sees it, shared by every record-file object open on it
+// (two windows on one register, the card views that reopen in place): the descriptor that
+// holds the writer's lock, the length (never asked of the kernel again), a read-ahead
+// block, and during an operation the pages it changed, which reach the disk only when the
+// operation commits (see transaction.h).
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+class SharedFile : public std::enable_shared_from_this<SharedFile> {
+ public:
+  static constexpr std::size_t kPageSize = 16384;
+
+  // Opens `path` (with `create`: creates it when missing and empties it) or joins the
+  // object this process already has on the same file. Refuses what is not a regular file
+  // (code 5) and a file another copy of the program holds (code 32). On failure returns
+  // nullptr and sets `code` to the DOS-numbered outcome.
+  static std::shared_ptr<SharedFile> Acquire(const std::string& path, bool create, int& code);
+  ~SharedFile();
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+
+  const std::string& AbsolutePath() const { return absPath_; }
+  // Length in bytes, changes of the running operation included.
+  off_t Size() const { return size_; }
+
+  // Reads bytes that lie below Size(); false (errno set) on a failure of the system.
+  bool Read(off_t off, uint8_t* buf, std::size_t n);
+  // Changes kept in memory until the active operation commits. A Read or Write of the
+  // original bytes may fail on disk: false then, with errno.
+  bool Write(off_t off, const uint8_t* buf, std::size_t n);
+  bool Truncate(off_t len);
+  // Closes the descriptor now (outcome of close), when this is the last user.
+  int CloseNow();
+
+  // ---- for the operation that commits the changes ----
+  struct Region {
+    off_t offset;
+    const std::vector<uint8_t>* bytes;
+  };
+  bool HasChanges() const;
+  off_t DiskSize() const { return diskSize_; }
+  // The original bytes of every changed page that must be put back on a rollback.
+  std::vector<Region> OriginalRegions() const;
+  // Writes the changes and the new length to the file and syncs it; errno or 0.
+  int Apply();
+  // Puts the original bytes and length back on disk and syncs; errno or 0.
+  int RestoreOnDisk();
+  // The changes are on disk (Apply succeeded): they become the file's state.
+  void Committed();
+  // Forgets the changes (nothing of them is on disk).
+  void Discard();
+
+ private:
+  struct Page {
+    std::vector<uint8_t> original;  // the bytes on disk when the page was first changed
+    std::vector<uint8_t> current;   // kPageSize bytes
+  };
+
+  SharedFile() = default;
+  bool DiskRead(off_t off, uint8_t* buf, std::size_t n);
+  Page* PageFor(off_t index);  // the page made ready for change; nullptr on read failure
+  void Join();                 // registers with the active operation at the first change
+
+  int fd_ = -1;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  std::string absPath_;
+  off_t size_ = 0;      // with the pending changes
+  off_t diskSize_ = 0;  // as on disk
+  bool joined_ = false;
+  std::map<off_t, Page> pages_;  // by page index
+  off_t cacheAt_ = 0;
+  std::vector<uint8_t> cache_;  // read-ahead of the disk bytes at cacheAt_
+};
+
+}  // namespace sys

@@ -1,0 +1,299 @@
+#include "sys/transaction.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "sys/env.h"
+#include "sys/io_result.h"
+#include "sys/journal.h"
+#include "sys/run_error.h"
+#include "sys/shared_file.h"
+
+namespace sys {
+
+namespace {
+
+// A journal that never became whole is left by a copy that died before it changed any
+// data file. Its owner takes the lock only just after creating it, so an unlocked one is
+// removed only when its owner is known to be gone, or when it is this old.
+constexpr std::time_t kUnfinishedAge = 60;
+
+// The process id in ".tallywick-<pid>.journal-new"; 0 when there is none.
+long OwnerOf(const std::string& name) {
+  const std::size_t dash = name.find('-');
+  const std::size_t dot = name.find('.', dash == std::string::npos ? 0 : dash);
+  if (dash == std::string::npos || dot == std::string::npos) return 0;
+  try {
+    return std::stol(name.substr(dash + 1, dot - dash - 1));
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool OwnerGone(const std::string& name) {
+  const long pid = OwnerOf(name);
+  if (pid <= 0) return false;
+  // This process writes journals only while it commits, never while it recovers.
+  if (pid == ::getpid()) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+struct Running {
+  int depth = 0;
+  bool refused = false;
+  std::vector<std::shared_ptr<SharedFile>> files;
+  sigset_t savedMask{};
+};
+Running running;
+JournalDirSource journalDirSource = nullptr;
+
+std::string JournalDir() {
+  return journalDirSource != nullptr ? journalDirSource() : std::string();
+}
+
+void BlockEndingSignals(sigset_t& saved) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &saved);
+}
+
+std::string DirOf(const std::string& absPath) {
+  const std::size_t slash = absPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : absPath.substr(0, slash);
+}
+
+int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w =
+        Os().PWrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return ENOSPC;
+    done += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// A live journal: written beside its final name, locked, synced, then renamed into place,
+// so a journal under its final name is always whole and, while its owner lives, locked.
+class JournalWriter {
+ public:
+  explicit JournalWriter(std::string dir)
+      : dir_(std::move(dir)), path_(JournalPath(dir_, ::getpid())), newPath_(path_ + "-new") {}
+  ~JournalWriter() {
+    if (fd_ >= 0) Os().Close(fd_);
+  }
+  int Write(const std::vector<uint8_t>& bytes) {
+    fd_ = Os().Open(newPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd_ < 0) return errno;
+    Os().LockFile(fd_);  // only tells other copies it is alive; nothing to do if it fails
+    int err = WriteAll(fd_, bytes);
+    if (err == 0 && Os().FSync(fd_) != 0) err = errno;
+    if (err == 0 && Os().Rename(newPath_.c_str(), path_.c_str()) != 0) err = errno;
+    if (err == 0 && Os().SyncDir(dir_) != 0) err = errno;
+    if (err != 0) {
+      Os().Unlink(newPath_.c_str());
+      Os().Unlink(path_.c_str());
+    }
+    return err;
+  }
+  int Remove() {
+    if (Os().Unlink(path_.c_str()) != 0) return errno;
+    return Os().SyncDir(dir_) != 0 ? errno : 0;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+  std::string newPath_;
+  int fd_ = -1;
+};
+
+[[noreturn]] void Fail(int code, const char* operation, const std::string& file) {
+  RunError(code, operation, file);
+}
+
+void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
+  std::vector<SharedFile*> changed;
+  for (auto& f : files) {
+    if (f->HasChanges()) {
+      changed.push_back(f.get());
+    } else {
+      f->Discard();
+    }
+  }
+  if (changed.empty()) return;
+
+  JournalWriter journal(JournalDirFor(changed.front()->AbsolutePath()));
+  if (journal.Write(EncodeJournal(changed)) != 0) {
+    // No data file was touched: the operation simply did not happen. The user is told of
+    // the file the operation was writing.
+    const std::string file = changed.front()->AbsolutePath();
+    for (SharedFile* f : changed) f->Discard();
+    Fail(kDiskWriteError, "write", file);
+  }
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i]->Apply() == 0) continue;
+    bool restored = true;
+    for (std::size_t k = 0; k <= i; ++k) restored = restored && changed[k]->RestoreOnDisk() == 0;
+    // Restored: the journal has done its job. Not restored: it stays for the next start.
+    if (restored) journal.Remove();
+    for (SharedFile* f : changed) f->Discard();
+    Fail(kDiskWriteError, "write", changed[i]->AbsolutePath());
+  }
+  if (const int err = journal.Remove(); err != 0) {
+    // The journal may still be there and would undo the operation at the next start:
+    // undo it now, so what the user is told matches the files.
+    for (SharedFile* f : changed) f->RestoreOnDisk();
+    for (SharedFile* f : changed) f->Discard();
+    Fail(CodeFromErrno(err), "delete", journal.Path());
+  }
+  for (SharedFile* f : changed) f->Committed();
+}
+
+// Rolls back one journal found in a directory; 0 or an errno.
+int RollBack(const std::string& path) {
+  const int fd = Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;  // another copy finished it
+  struct Closer {
+    int fd;
+    ~Closer() { Os().Close(fd); }
+  } closer{fd};
+  if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return 0;  // alive
+
+  struct stat st {};
+  if (Os().FStat(fd, &st) != 0) return errno;
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t r =
+        Os().PRead(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return r == 0 ? EIO : errno;
+    got += static_cast<std::size_t>(r);
+  }
+  std::vector<JournalFile> files;
+  if (DecodeJournal(bytes, files)) {
+    // Every file first, locked, so no other copy works on one while it is put back.
+    std::vector<int> fds;
+    struct FdsCloser {
+      std::vector<int>& fds;
+      ~FdsCloser() {
+        for (int f : fds) Os().Close(f);
+      }
+    } fdsCloser{fds};
+    for (const JournalFile& f : files) {
+      const int dfd = Os().Open(f.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
+      if (dfd < 0) return errno;
+      fds.push_back(dfd);
+      if (Os().LockFile(dfd) != 0 && (errno == EAGAIN || errno == EACCES)) return EAGAIN;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      for (const auto& r : files[i].regions) {
+        std::size_t done = 0;
+        while (done < r.bytes.size()) {
+          const ssize_t w = Os().PWrite(fds[i], r.bytes.data() + done, r.bytes.size() - done,
+                                        r.offset + static_cast<off_t>(done));
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) return w == 0 ? ENOSPC : errno;
+          done += static_cast<std::size_t>(w);
+        }
+      }
+      if (Os().FTruncate(fds[i], files[i].originalSize) != 0) return errno;
+      if (Os().FDataSync(fds[i]) != 0) return errno;
+    }
+  }
+  if (Os().Unlink(path.c_str()) != 0) return errno;
+  return Os().SyncDir(DirOf(path)) != 0 ? errno : 0;
+}
+
+void RemoveIfAbandoned(const std::string& name, const std::string& path) {
+  const int fd = Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) return;
+  struct stat st {};
+  if (Os().LockFile(fd) == 0 && Os().FStat(fd, &st) == 0 &&
+      (OwnerGone(name) || Os().Now() - st.st_mtime > kUnfinishedAge)) {
+    Os().Unlink(path.c_str());
+  }
+  Os().Close(fd);
+}
+
+}  // namespace
+
+Transaction::Transaction() {
+  if (running.depth++ == 0) {
+    BlockEndingSignals(running.savedMask);
+    running.refused = false;
+  }
+}
+
+Transaction::~Transaction() {
+  if (--running.depth > 0) return;
+  std::vector<std::shared_ptr<SharedFile>> files;
+  files.swap(running.files);
+  if (running.refused) {
+    for (auto& f : files) f->Discard();
+  } else {
+    Commit(files);
+  }
+  running.refused = false;
+  files.clear();
+  // A signal that came meanwhile is delivered now, with the files whole.
+  sigprocmask(SIG_SETMASK, &running.savedMask, nullptr);
+}
+
+void Transaction::Refuse() {
+  if (running.depth > 0) running.refused = true;
+}
+bool Transaction::Active() {
+  return running.depth > 0;
+}
+bool Transaction::Refused() {
+  return running.refused;
+}
+void Transaction::Join(std::shared_ptr<SharedFile> file) {
+  running.files.push_back(std::move(file));
+}
+
+void SetJournalDirSource(JournalDirSource source) {
+  journalDirSource = source;
+}
+
+std::string JournalDirFor(const std::string& absFilePath) {
+  const std::string dir = JournalDir();
+  struct stat st {};
+  const bool usable = !dir.empty() && Os().LStat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return usable ? dir : DirOf(absFilePath);
+}
+
+int RecoverJournals(const std::string& dir) {
+  std::vector<std::string> names;
+  if (Os().ListDir(dir.c_str(), names) != 0) return kIoOk;  // nothing to find there
+  int code = kIoOk;
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    if (IsUnfinishedJournalName(name)) {
+      RemoveIfAbandoned(name, path);
+    } else if (IsJournalName(name)) {
+      const int err = RollBack(path);
+      if (err == EAGAIN) {
+        code = kSharingViolation;
+      } else if (err != 0) {
+        code = kDiskWriteError;
+      }
+    }
+  }
+  return code;
+}
+
+}  // namespace sys

@@ -1,0 +1,43 @@
+#pragma once
+// One operation the user sees as one. Every change made to record files while a
+// Transaction lives is kept in memory; when the outermost one ends, the original bytes of
+// every changed region and each file's length go to a journal, which is synced before
+// the first byte of a data file changes; then the files are written and synced and the
+// journal deleted. A crash at any instant leaves either the old files or, once the
+// journal is gone, the new ones; a start or an open that finds a journal of a copy that
+// is gone puts the old bytes back first. The signals that end the program wait until the
+// operation is on disk.
+#include <memory>
+#include <string>
+
+namespace sys {
+
+class SharedFile;
+
+class Transaction {
+ public:
+  Transaction();   // begins an operation, or joins the one running
+  ~Transaction();  // the outermost writes everything, or nothing when refused
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Refuses the running operation: none of its changes will be written.
+  static void Refuse();
+  static bool Active();
+  static bool Refused();
+  // A file changed by the running operation (SharedFile registers itself).
+  static void Join(std::shared_ptr<SharedFile> file);
+};
+
+// Where journals are kept: the program names its data directory. Where that is unset or
+// not a directory, a journal goes beside the first file of its operation.
+using JournalDirSource = std::string (*)();
+void SetJournalDirSource(JournalDirSource source);
+std::string JournalDirFor(const std::string& absFilePath);
+
+// Rolls back every journal in `dir` whose owner is gone and removes it; removes journals
+// that never became complete. 0, or the DOS-numbered outcome of a failure (the journal
+// then stays for the next try).
+int RecoverJournals(const std::string& dir);
+
+}  // namespace sys

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Books that never tear, in a real terminal: a second copy of the program is refused a
+# register the first one has open, and a large register stays whole through kill -9 at
+# random instants of Delete (each next start rolls back what the killed copy left).
+# Usage: books_test.sh FOLDER_WITH_RELEASE_BINARIES
+set -euo pipefail
+
+source "$(dirname "$0")/lib.sh"
+e2e_setup books "$1"
+data="$work/CHKFILES"
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 0; }
+
+# A register of N records with amounts that add up exactly (quarters), each with its
+# running balance.
+make_register() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+def real48(v):
+    if v == 0: return bytes(6)
+    sign = 0x80 if v < 0 else 0
+    m, e = __import__("math").frexp(abs(v))      # abs(v) = m * 2**e, 0.5 <= m < 1
+    frac = int(round((m * 2 - 1) * (1 << 39)))
+    b = bytes([e + 128]) + frac.to_bytes(5, "little")
+    return b[:5] + bytes([b[5] | sign])
+out, bal = bytearray(), 0.0
+for k in range(int(sys.argv[2])):
+    amt = -((k % 7) * 1.25) if k % 5 else 100.0 + k % 3
+    bal += amt
+    text = b"Record %d" % k
+    out += bytes([len(text)]) + text.ljust(20, b"\0")
+    out += struct.pack("<HHHHh", 1992, 6, 1, 1 if amt < 0 else 6, k % 1000)
+    out += real48(amt) + real48(bal) + b"\0"
+open(sys.argv[1], "wb").write(out)
+PY
+}
+
+# Checks that the register is whole: the size of whole records, each balance the one
+# before plus the amount, and either the file as it was or that file less its first record.
+check_register() {  # file before-copy
+  python3 - "$1" "$2" <<'PY' || fail "register torn"
+import sys
+def val(b):
+    if b[0] == 0: return 0.0
+    frac = int.from_bytes(b[1:5] + bytes([b[5] & 0x7F]), "little")
+    v = (1 + frac / 2**39) * 2.0 ** (b[0] - 129)
+    return -v if b[5] & 0x80 else v
+now, before = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+assert len(now) % 44 == 0, "size %d is not whole records" % len(now)
+recs = [now[i:i + 44] for i in range(0, len(now), 44)]
+bal = 0.0
+for k, r in enumerate(recs):
+    bal += val(r[31:37])
+    assert val(r[37:43]) == bal, "balance of record %d is stale" % k
+if now != before:
+    old = [before[i:i + 44] for i in range(0, len(before), 44)][1:]
+    assert len(old) == len(recs), "not one record shorter"
+    assert all(a[:37] == b[:37] and a[43] == b[43] for a, b in zip(old, recs)), "records moved wrongly"
+PY
+}
+
+open_register() {
+  keys F2
+  wait_for "Open Checkbook"
+  type_text HOME.CKB
+  keys Enter
+}
+
+# ---- Two copies on one register ----
+make_register "$data/HOME.CKB" 3
+start_program
+keys Enter
+wait_gone "tallywick Personal Bookkeeping"
+open_register
+wait_for "Record 2"
+
+tm new-session -d -s tw2 -x 80 -y 25 \
+  "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
+sleep 0.2
+screen2() { tm capture-pane -p -t tw2; }
+wait_for2() {
+  for _ in $(seq 100); do
+    screen2 | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "---- second copy ----"; screen2; fail "second copy: timed out waiting for: $1"
+}
+tm send-keys -t tw2 "cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
+wait_for2 "tallywick Personal Bookkeeping"
+tm send-keys -t tw2 Enter
+tm send-keys -t tw2 F2
+wait_for2 "Open Checkbook"
+tm send-keys -t tw2 -l HOME.CKB
+tm send-keys -t tw2 Enter
+wait_for2 "File in use by another"
+wait_for2 "copy of tallywick"
+wait_for2 "ErrorCode: 32"
+tm send-keys -t tw2 Enter
+sleep 0.3
+screen2 | grep -qF "Record 0" && fail "the second copy opened the register"
+# The first copy keeps working on it.
+keys M-Space
+wait_for "Paid"
+tm send-keys -t tw2 M-x
+wait_for2 "EXIT=0"
+quit_program
+check_register "$data/HOME.CKB" "$data/HOME.CKB"
+
+# ---- kill -9 during Delete on a large register ----
+make_register "$data/HOME.CKB" 32767
+torn=0
+for round in $(seq 20); do
+  keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
+  wait_for "tallywick Personal Bookkeeping"
+  keys Enter  # the About box; then the start rolls back what the last kill left
+  wait_gone "tallywick Personal Bookkeeping"
+  ls -A "$data" | grep -q '^\.tallywick-.*\.journal$' && fail "round $round: journal left after start"
+  if [ "$round" -gt 1 ]; then check_register "$data/HOME.CKB" "$work/before.CKB"; fi
+  cp "$data/HOME.CKB" "$work/before.CKB"
+  open_register
+  wait_for "Record"
+  keys M-b
+  wait_for "Delete Record"
+  keys d
+  wait_for "Are you sure you want to delete"
+  shell=$(tm display -p -t tw '#{pane_pid}')
+  pid=$(ps -o pid= --ppid "$shell" | head -1 | tr -d ' ')
+  [ -n "$pid" ] || fail "no program to kill"
+  keys y
+  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+  kill -9 "$pid" 2>/dev/null || true
+  wait_for "EXIT="
+  cmp -s "$data/HOME.CKB" "$work/before.CKB" || torn=$((torn + 1))
+done
+# The last round's leftovers are put right by one more start.
+keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
+wait_for "tallywick Personal Bookkeeping"
+keys Enter
+wait_gone "tallywick Personal Bookkeeping"
+check_register "$data/HOME.CKB" "$work/before.CKB"
+quit_program
+echo "PASS: books end to end ($torn of 20 kills came after the file had changed)"

@@ -1,0 +1,544 @@
+// Books that never tear: a crash, a kill or a full disk at any instant of an operation
+// leaves every file either exactly as before or exactly as after; a second copy of the
+// program cannot change a file this one holds; sums that cannot be stored are refused.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cards/card_maintenance.h"
+#include "cardtrans/card_trans_entry.h"
+#include "checkbook/balancing_rules.h"
+#include "checkbook/check_entry_rules.h"
+#include "common/globals.h"
+#include "data/card_file.h"
+#include "data/card_trans_file.h"
+#include "data/check_file.h"
+#include "sys/env.h"
+#include "sys/io_result.h"
+#include "sys/transaction.h"
+#include "tests/unit/scratch_dir.h"
+
+namespace {
+
+using ByteVec = std::vector<uint8_t>;
+using Files = std::map<std::string, ByteVec>;
+
+Real48 R(double v) {
+  return Real48::FromDouble(v);
+}
+
+bool IsJournal(const std::string& name) {
+  return name.rfind(".tallywick-", 0) == 0;
+}
+
+// The calls that change what is on disk, counted; from the crash point on each of them is
+// dropped (it reports success and changes nothing, the crash point itself writing only the
+// first half of its bytes, as a write cut by a power loss), or, in the failing mode, the
+// call at that point fails with ENOSPC and the rest go through.
+class FaultEnv : public sys::Env {
+ public:
+  enum Mode { kCrash, kFail };
+  FaultEnv(Mode mode, int at) : mode_(mode), at_(at) {}
+  int calls = 0;
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0) {
+      switch (Step()) {
+        case kThrough:
+          break;
+        case kFailNow:
+          return Refuse();
+        default:
+          return Env::Open("/dev/null", O_RDWR | O_CLOEXEC, 0);
+      }
+    }
+    return Env::Open(path, flags, mode);
+  }
+  ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
+    switch (Step()) {
+      case kThrough:
+        return Env::PWrite(fd, buf, n, off);
+      case kFailNow:
+        return Refuse();
+      case kCrashNow:
+        Env::PWrite(fd, buf, n / 2, off);
+        return static_cast<ssize_t>(n);
+      default:
+        return static_cast<ssize_t>(n);
+    }
+  }
+  int FTruncate(int fd, off_t len) override {
+    return Gate([&] { return Env::FTruncate(fd, len); });
+  }
+  int FSync(int fd) override {
+    return Gate([&] { return Env::FSync(fd); });
+  }
+  int FDataSync(int fd) override {
+    return Gate([&] { return Env::FDataSync(fd); });
+  }
+  int Unlink(const char* path) override {
+    return Gate([&] { return Env::Unlink(path); });
+  }
+  int Rename(const char* from, const char* to) override {
+    return Gate([&] { return Env::Rename(from, to); });
+  }
+
+ private:
+  enum Outcome { kThrough, kFailNow, kCrashNow, kCrashed };
+  Outcome Step() {
+    if (crashed_) return kCrashed;
+    if (++calls != at_) return kThrough;
+    if (mode_ == kFail) return kFailNow;
+    crashed_ = true;
+    return kCrashNow;
+  }
+  int Refuse() {
+    errno = ENOSPC;
+    return -1;
+  }
+  template <typename Call>
+  int Gate(Call call) {
+    switch (Step()) {
+      case kThrough:
+        return call();
+      case kFailNow:
+        return Refuse();
+      default:
+        return 0;
+    }
+  }
+  Mode mode_;
+  int at_;
+  bool crashed_ = false;
+};
+
+// The open files of one run of the program.
+struct Books {
+  TCheckFile check;
+  TCardFile cards;
+  TCardTransFile trans;
+  void Open() {
+    ASSERT_EQ(check.Init(DataDir + "/A.CKB", false), 0);
+    ASSERT_EQ(cards.Init(CardFileName(), false), 0);
+    ASSERT_EQ(trans.Init(CardTransFileName(), false), 0);
+  }
+  void Close() {
+    check.Done();
+    cards.Done();
+    trans.Done();
+  }
+};
+
+TCheckRec Check(double amount, const char* text) {
+  TCheckRec r;
+  r.Description = text;
+  r.Year = 1992;
+  r.Month = 6;
+  r.Day = 1;
+  r.TransType = amount < 0 ? 1 : 6;
+  r.Amount = R(amount);
+  return r;
+}
+
+TCardTransRec Trans(int16_t card, double amount) {
+  TCardTransRec r;
+  r.Description = "t";
+  r.Year = 1992;
+  r.Month = 5;
+  r.Day = 2;
+  r.CardNo = card;
+  r.TransType = ttPurchase;
+  r.Amount = R(amount);
+  r.Running = R(-1.0);
+  return r;
+}
+
+template <typename Rec>
+void Put(ByteVec& file, const Rec& r) {
+  const std::size_t at = file.size();
+  file.resize(at + Rec::kSize);
+  r.Encode(file.data() + at);
+}
+
+struct Operation {
+  const char* name;
+  std::function<void(Books&)> run;
+};
+
+void PrintTo(const Operation& op, std::ostream* os) {
+  *os << op.name;
+}
+
+const std::vector<Operation>& Operations() {
+  static const std::vector<Operation> ops = {
+      {"add check",
+       [](Books& b) {
+         TCheckRec c = Check(-20, "new");
+         c.Balance = LastBalance(b.check) + c.Amount;
+         b.check.Append(c);
+       }},
+      {"edit check",
+       [](Books& b) {
+         TCheckRec c;
+         b.check.Read(3, c);
+         c.Amount = R(-99.5);
+         StoreEditedCheck(b.check, 3, c);
+       }},
+      {"toggle paid",
+       [](Books& b) {
+         TCheckRec c;
+         b.check.Read(700, c);
+         c.Paid = c.Paid ? 0 : 1;
+         b.check.Write(700, c);
+       }},
+      {"delete check", [](Books& b) { b.check.Delete(2); }},
+      {"balancing adjustment",
+       [](Books& b) {
+         AppendAdjustment(b.check, R(12.25), TDate{1992, 6, 30});
+       }},
+      {"ATM withdrawal with its fee",
+       [](Books& b) {
+         TCheckRec atm = Check(-40, "Cash");
+         atm.TransType = 3;
+         atm.Balance = LastBalance(b.check) + atm.Amount;
+         const TCheckRec fee = BuildAtmFee(atm, R(1.5));
+         StoreNewCheck(b.check, atm, &fee, nullptr);
+       }},
+      {"card payment by check",
+       [](Books& b) {
+         TCheckRec check = Check(-150, "pay");
+         check.TransType = 2;
+         check.Balance = LastBalance(b.check) + check.Amount;
+         const TCardPaymentFiles payment{b.cards, b.trans, 1};
+         StoreNewCheck(b.check, check, nullptr, &payment);
+       }},
+      {"add card transaction",
+       [](Books& b) { BookCardTransaction(b.trans, b.cards, 0, Trans(0, 30)); }},
+      {"edit card transaction",
+       [](Books& b) {
+         TCardTransRec t;
+         b.trans.Read(5, t);
+         t.Amount = R(-7.75);
+         StoreEditedTransaction(b.trans, 5, t);
+       }},
+      {"delete card transaction", [](Books& b) { b.trans.Delete(1); }},
+      {"add card", [](Books& b) { b.cards.Append(CardFromTexts("Store", "250", "Mall")); }},
+      {"switch a card's limit",
+       [](Books& b) {
+         TCardTransFile t;
+         UpdateCard(b.cards, t, 0, CardFromTexts("Gold", "", "First"));
+       }},
+      {"delete card",
+       [](Books& b) {
+         TCardTransFile t;
+         RemoveCard(b.cards, t, 1);
+       }},
+  };
+  return ops;
+}
+
+class TornBooks : public ::testing::TestWithParam<Operation> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.Path().empty());
+    savedDataDir_ = DataDir;
+    DataDir = dir_.Path();
+    // Over a thousand records each: operations span several pages and write in blocks.
+    ByteVec checks;
+    Real48 balance;
+    for (int i = 0; i < 1000; ++i) {
+      TCheckRec c = Check(i % 7 == 0 ? 500.0 : -(i % 50) - 0.25, "rec");
+      balance += c.Amount;
+      c.Balance = balance;
+      c.Paid = i % 3 == 0 ? 1 : 0;
+      Put(checks, c);
+    }
+    ByteVec cards;
+    Put(cards, CardFromTexts("Gold", "1000", "First"));
+    Put(cards, CardFromTexts("Store", "", "Mall"));
+    Put(cards, CardFromTexts("Blue", "500", "Second"));
+    ByteVec trans;
+    for (int i = 0; i < 1200; ++i)
+      Put(trans, Trans(static_cast<int16_t>(i * 3 / 1200), -(i % 40) - 1.0));
+    for (int i = 0; i < 20; ++i) Put(trans, Trans(DeletedCard, 5));
+    fixture_ = {{"A.CKB", checks}, {"CREDIT.CRD", cards}, {"CARDTRAN.CRD", trans}};
+  }
+  void TearDown() override {
+    sys::SetEnv(nullptr);
+    DataDir = savedDataDir_;
+  }
+
+  void Lay() const {
+    for (const auto& [name, bytes] : fixture_) dir_.WriteBytes(name, bytes);
+  }
+  // Every file of the folder, journals apart; `journals` counts those.
+  Files Snapshot(int* journals = nullptr) const {
+    Files files;
+    int found = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
+      const std::string name = e.path().filename().string();
+      if (IsJournal(name)) {
+        ++found;
+        continue;
+      }
+      files[name] = dir_.ReadBytes(name);
+    }
+    if (journals != nullptr) *journals = found;
+    return files;
+  }
+  // Runs the operation with `env` installed; the files are closed with it still in place,
+  // as a process that dies leaves them.
+  void RunWith(sys::Env* env) {
+    Books books;
+    books.Open();
+    sys::SetEnv(env);
+    GetParam().run(books);
+    books.Close();
+    sys::SetEnv(nullptr);
+  }
+  // What the next start sees: an open rolls back what a dead copy left.
+  Files Reopened() {
+    Books books;
+    books.Open();
+    books.Close();
+    int journals = 0;
+    Files files = Snapshot(&journals);
+    EXPECT_EQ(journals, 0) << "a journal outlived the recovery";
+    return files;
+  }
+
+  ScratchDir dir_;
+  std::string savedDataDir_;
+  Files fixture_;
+};
+
+TEST_P(TornBooks, CrashAtEveryWriteSyncRenameAndDeleteLeavesBeforeOrAfter) {
+  Lay();
+  const Files before = Snapshot();
+  FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+  RunWith(&counting);
+  const Files after = Snapshot();
+  ASSERT_NE(before, after) << "the operation changes the books";
+  ASSERT_GT(counting.calls, 4);
+
+  int sawBefore = 0;
+  int sawAfter = 0;
+  for (int at = 1; at <= counting.calls; ++at) {
+    Lay();
+    FaultEnv crash(FaultEnv::kCrash, at);
+    RunWith(&crash);
+    const Files found = Reopened();
+    if (found == before) {
+      ++sawBefore;
+    } else if (found == after) {
+      ++sawAfter;
+    } else {
+      ADD_FAILURE() << GetParam().name << ": torn by a crash at call " << at << " of "
+                    << counting.calls;
+    }
+  }
+  EXPECT_GT(sawBefore, 0);
+  EXPECT_GT(sawAfter, 0) << "a crash after the journal is gone keeps the operation";
+}
+
+TEST_P(TornBooks, DiskFullAtEveryStepEndsInError101WithTheBooksAsBefore) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Lay();
+  const Files before = Snapshot();
+  FaultEnv counting(FaultEnv::kFail, INT_MAX);
+  RunWith(&counting);
+  for (int at = 1; at <= counting.calls; ++at) {
+    Lay();
+    EXPECT_EXIT(
+        {
+          FaultEnv full(FaultEnv::kFail, at);
+          RunWith(&full);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(101), "Runtime error 101")
+        << GetParam().name << ", failure at call " << at;
+    EXPECT_TRUE(Reopened() == before) << GetParam().name << ", failure at call " << at;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, TornBooks, ::testing::ValuesIn(Operations()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
+
+// ---- One writer per file ----
+
+class SingleWriter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.Path().empty());
+    ByteVec bytes;
+    Put(bytes, Check(5, "one"));
+    dir_.WriteBytes("A.CKB", bytes);
+    sys::FetchIOResult();
+  }
+  // Whether another copy of the program could take the file now.
+  bool FreeForAnotherCopy(const std::string& name) const {
+    const int fd = ::open(dir_.File(name).c_str(), O_RDWR | O_CLOEXEC);
+    const bool free = fd >= 0 && sys::Os().LockFile(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(SingleWriter, AFileHeldByAnotherCopyIsRefusedAndLeftAlone) {
+  const int other = ::open(dir_.File("A.CKB").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(sys::Os().LockFile(other), 0);
+  const ByteVec bytes = dir_.ReadBytes("A.CKB");
+  TCheckFile f;
+  EXPECT_EQ(f.Init(dir_.File("A.CKB"), false), sys::kSharingViolation);
+  EXPECT_EQ(f.Init(dir_.File("A.CKB"), true), sys::kSharingViolation);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), bytes) << "creating over a held file empties nothing";
+  ::close(other);
+  EXPECT_EQ(f.Init(dir_.File("A.CKB"), false), 0);
+  f.Done();
+}
+
+TEST_F(SingleWriter, WindowsOfOneCopyShareTheFileAndItsLock) {
+  TCheckFile first;
+  TCheckFile second;
+  ASSERT_EQ(first.Init(dir_.File("A.CKB"), false), 0);
+  ASSERT_EQ(second.Init(dir_.File("A.CKB"), false), 0);
+  TCheckRec c = Check(7, "two");
+  c.Balance = R(12);
+  first.Append(c);
+  EXPECT_EQ(second.Count(), 2) << "each window sees the other's record";
+  TCheckRec back;
+  second.Read(1, back);
+  EXPECT_EQ(back.Description.Str(), "two");
+
+  first.Done();
+  EXPECT_FALSE(FreeForAnotherCopy("A.CKB")) << "closing one window keeps the lock";
+  TCardFile cards;
+  ASSERT_EQ(cards.Init(dir_.File("C.CRD"), true), 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(cards.Reset(), 0);
+    EXPECT_FALSE(FreeForAnotherCopy("C.CRD")) << "reopening in place keeps the lock";
+  }
+  cards.Done();
+  second.Done();
+  EXPECT_TRUE(FreeForAnotherCopy("A.CKB"));
+  EXPECT_TRUE(FreeForAnotherCopy("C.CRD"));
+}
+
+TEST_F(SingleWriter, WhatIsNotARegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(dir_.File("PIPE.CKB").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir_.File("DIR.CKB").c_str(), 0700), 0);
+  TCheckFile f;
+  EXPECT_EQ(f.Init(dir_.File("PIPE.CKB"), false), sys::kAccessDenied);
+  EXPECT_EQ(f.Init(dir_.File("PIPE.CKB"), true), sys::kAccessDenied);
+  EXPECT_EQ(f.Init(dir_.File("DIR.CKB"), false), sys::kAccessDenied);
+  EXPECT_EQ(f.Done(), sys::kFileNotOpen);
+}
+
+// ---- Journals found at an open ----
+
+class Recovery : public SingleWriter {
+ protected:
+  void SetUp() override {
+    SingleWriter::SetUp();
+    savedDataDir_ = DataDir;
+    DataDir = dir_.Path();
+  }
+  void TearDown() override { DataDir = savedDataDir_; }
+  std::string savedDataDir_;
+};
+
+TEST_F(Recovery, AJournalCutShortIsRemovedWithoutTouchingTheData) {
+  const ByteVec bytes = dir_.ReadBytes("A.CKB");
+  dir_.WriteBytes(".tallywick-1.journal", ByteVec{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n', 1, 0});
+  TCheckFile f;
+  ASSERT_EQ(f.Init(dir_.File("A.CKB"), false), 0);
+  f.Done();
+  EXPECT_FALSE(dir_.Exists(".tallywick-1.journal"));
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), bytes);
+}
+
+TEST_F(Recovery, AJournalOfALiveCopyIsLeftAlone) {
+  dir_.WriteBytes(".tallywick-1.journal", ByteVec(40, 0));
+  const int live = ::open(dir_.File(".tallywick-1.journal").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(sys::Os().LockFile(live), 0);
+  TCheckFile f;
+  ASSERT_EQ(f.Init(dir_.File("A.CKB"), false), 0);
+  f.Done();
+  EXPECT_TRUE(dir_.Exists(".tallywick-1.journal"));
+  ::close(live);
+  EXPECT_EQ(sys::RecoverJournals(dir_.Path()), 0);
+  EXPECT_FALSE(dir_.Exists(".tallywick-1.journal"));
+}
+
+// ---- Sums out of range ----
+
+TEST_F(Recovery, SumsThatCannotBeStoredRefuseTheWholeOperation) {
+  ByteVec bytes;
+  for (const double a : {1e38, 1.6e38, 1.0}) {
+    TCheckRec c = Check(a, "big");
+    c.Balance = R(a);  // stale balances, as a file made elsewhere may hold
+    Put(bytes, c);
+  }
+  dir_.WriteBytes("A.CKB", bytes);
+  TCheckFile f;
+  ASSERT_EQ(f.Init(dir_.File("A.CKB"), false), 0);
+  EXPECT_FALSE(f.Rebalance(0));
+  EXPECT_FALSE(f.Delete(2)) << "1e38 + 1.6e38 leaves the range";
+  {
+    sys::Transaction op;
+    f.Append(Check(1, "more"));
+    EXPECT_FALSE(f.Rebalance(0));
+  }
+  EXPECT_EQ(f.Count(), 3);
+  f.Done();
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), bytes) << "nothing of a refused operation is written";
+
+  ByteVec cards;
+  Put(cards, CardFromTexts("Gold", "1E38", "First"));
+  dir_.WriteBytes("CREDIT.CRD", cards);
+  ByteVec trans;
+  Put(trans, Trans(0, 1.6e38));
+  dir_.WriteBytes("CARDTRAN.CRD", trans);
+  TCardTransFile t;
+  ASSERT_EQ(t.Init(CardTransFileName(), false), 0);
+  EXPECT_FALSE(t.Rebalance(0));
+  t.Done();
+  EXPECT_EQ(dir_.ReadBytes("CARDTRAN.CRD"), trans);
+}
+
+// ---- Signals ----
+
+volatile sig_atomic_t terminated = 0;
+
+TEST(OperationSignals, AnEndingSignalWaitsForTheOperationToEnd) {
+  struct sigaction act {};
+  struct sigaction old {};
+  act.sa_handler = [](int) { terminated = 1; };
+  sigaction(SIGTERM, &act, &old);
+  terminated = 0;
+  {
+    sys::Transaction op;
+    ::raise(SIGTERM);
+    EXPECT_EQ(terminated, 0) << "held while the operation runs";
+  }
+  EXPECT_EQ(terminated, 1) << "delivered once it is over";
+  sigaction(SIGTERM, &old, nullptr);
+}
+
+}  // namespace
