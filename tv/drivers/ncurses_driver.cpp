@@ -134,7 +134,7 @@ struct TNcursesDriver::Impl {
   bool UpdateSize();
   void Enter();
   void Put(int x, int y, const TScreenCell& cell);
-  void PutChanged(const TScreenBuffer& screen);
+  void PutChanged(const TScreenBuffer& picture);
   void Repaint();
   void ApplyCursorBeforeUpdate();
   void ApplyCursorAfterUpdate();
@@ -299,9 +299,9 @@ void TNcursesDriver::Impl::Repaint() {
 
 // Writes the cells that differ from what the terminal shows; all of them after a change of
 // size or when a repaint is due.
-void TNcursesDriver::Impl::PutChanged(const TScreenBuffer& screen) {
-  const int width = screen.Width();
-  const int height = screen.Height();
+void TNcursesDriver::Impl::PutChanged(const TScreenBuffer& picture) {
+  const int width = picture.Width();
+  const int height = picture.Height();
   bool all = repaintAll;
   if (width != shownWidth || height != shownHeight) {
     shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), TScreenCell{});
@@ -315,7 +315,7 @@ void TNcursesDriver::Impl::PutChanged(const TScreenBuffer& screen) {
   for (int y = 0; y < rows; ++y) {
     TScreenCell* shownRow = &shown[static_cast<size_t>(y * width)];
     for (int x = 0; x < cols; ++x) {
-      const TScreenCell& cell = screen.At(x, y);
+      const TScreenCell& cell = picture.At(x, y);
       if (!all && cell == shownRow[x]) continue;
       Put(x, y, cell);
       shownRow[x] = cell;
