@@ -24,6 +24,180 @@ bool ReadRangeEnd(std::string_view text, std::string& month, std::string& day, s
   return true;
 }
 
+// What the arguments say, before it is checked against the command they name.
+struct Parsed {
+  explicit Parsed(Options& o) : opts(o) {}
+  Options& opts;
+  std::vector<std::string> positional;
+  bool formatGiven = false;
+  std::string format, from, to;
+};
+
+// An option that takes a value: the next argument, or what follows "=".
+struct ValueOption {
+  std::string_view name;
+  std::string_view needs;  // what the message says is missing
+  bool mayBeEmpty;
+  std::string& (*field)(Parsed&);
+  std::string (*check)(const std::string&);  // an error, or nothing
+};
+
+std::string CheckDateFormat(const std::string& pattern) {
+  if (pattern.find('Y') == std::string::npos || pattern.find('M') == std::string::npos ||
+      pattern.find('D') == std::string::npos)
+    return "--date-format needs YYYY (or YY), MM and DD: " + pattern;
+  return {};
+}
+
+std::string NoCheck(const std::string&) {
+  return {};
+}
+
+constexpr ValueOption kValueOptions[] = {
+    {"--data", "a directory", false, [](Parsed& p) -> std::string& { return p.opts.DataDir; },
+     NoCheck},
+    {"--format", "a value", true,
+     [](Parsed& p) -> std::string& {
+       p.formatGiven = true;
+       return p.format;
+     },
+     NoCheck},
+    {"--from", "a date", true,
+     [](Parsed& p) -> std::string& {
+       p.opts.HasFrom = true;
+       return p.from;
+     },
+     NoCheck},
+    {"--to", "a date", true,
+     [](Parsed& p) -> std::string& {
+       p.opts.HasTo = true;
+       return p.to;
+     },
+     NoCheck},
+    {"--date-col", "a column", false, [](Parsed& p) -> std::string& { return p.opts.Csv.DateCol; },
+     NoCheck},
+    {"--amount-col", "a column", false,
+     [](Parsed& p) -> std::string& { return p.opts.Csv.AmountCol; }, NoCheck},
+    {"--desc-col", "a column", false, [](Parsed& p) -> std::string& { return p.opts.Csv.DescCol; },
+     NoCheck},
+    {"--number-col", "a column", false,
+     [](Parsed& p) -> std::string& { return p.opts.Csv.NumberCol; }, NoCheck},
+    {"--date-format", "a pattern", false,
+     [](Parsed& p) -> std::string& { return p.opts.Csv.DateFormat; }, CheckDateFormat},
+};
+
+const ValueOption* FindValueOption(std::string_view name) {
+  for (const ValueOption& v : kValueOptions)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+// Reads the arguments into `p`; an error, or nothing. --help and --version end the reading.
+std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const std::size_t eq = a.starts_with("--") ? a.find('=') : std::string::npos;
+    const std::string name = a.substr(0, eq);
+    const bool inlineValue = eq != std::string::npos;
+    if (name == "--help" || name == "-h") {
+      p.opts.Cmd = Command::kHelp;
+      return {};
+    }
+    if (name == "--version") {
+      p.opts.Cmd = Command::kVersion;
+      return {};
+    }
+    if (const ValueOption* v = FindValueOption(name)) {
+      const std::string needs = std::string(v->name) + " needs " + std::string(v->needs);
+      if (!inlineValue && i + 1 >= args.size()) return needs;
+      std::string& field = v->field(p);
+      field = inlineValue ? a.substr(eq + 1) : args[++i];
+      if (field.empty() && !v->mayBeEmpty) return needs;
+      if (std::string error = v->check(field); !error.empty()) return error;
+    } else if (name == "--dry-run" && !inlineValue) {
+      p.opts.DryRun = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return "unknown option " + a;
+    } else {
+      p.positional.push_back(a);
+    }
+  }
+  return {};
+}
+
+bool AnyCsvOption(const CsvOptions& csv) {
+  return !csv.DateCol.empty() || !csv.AmountCol.empty() || !csv.DescCol.empty() ||
+         !csv.NumberCol.empty() || !csv.DateFormat.empty();
+}
+
+template <typename Format>
+struct FormatName {
+  std::string_view name;
+  Format format;
+};
+constexpr FormatName<ExportFormat> kExportFormats[] = {
+    {"csv", ExportFormat::kCsv}, {"qif", ExportFormat::kQif}, {"ledger", ExportFormat::kLedger}};
+constexpr FormatName<StatementFormat> kStatementFormats[] = {{"ofx", StatementFormat::kOfx},
+                                                             {"qfx", StatementFormat::kOfx},
+                                                             {"qif", StatementFormat::kQif},
+                                                             {"csv", StatementFormat::kCsv}};
+
+template <typename Format, std::size_t N>
+bool FindFormat(const FormatName<Format> (&table)[N], std::string_view name, Format& format) {
+  for (const FormatName<Format>& f : table) {
+    if (f.name != name) continue;
+    format = f.format;
+    return true;
+  }
+  return false;
+}
+
+std::string CheckExport(Parsed& p) {
+  Options& o = p.opts;
+  o.Cmd = Command::kExport;
+  if (p.positional.size() != 2) return "export takes one FILE";
+  if (o.DryRun || AnyCsvOption(o.Csv)) return "export takes --format, --from and --to only";
+  if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
+    return "unknown export format " + p.format;
+  std::string sm, sd, sy, em, ed, ey;
+  if (o.HasFrom && !ReadRangeEnd(p.from, sm, sd, sy))
+    return "--from needs a date M/D/YYYY: " + p.from;
+  if (o.HasTo && !ReadRangeEnd(p.to, em, ed, ey)) return "--to needs a date M/D/YYYY: " + p.to;
+  o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
+  return {};
+}
+
+std::string CheckImport(Parsed& p) {
+  Options& o = p.opts;
+  o.Cmd = Command::kImport;
+  if (p.positional.size() != 3) return "import takes FILE and STATEMENT";
+  if (o.HasFrom || o.HasTo) return "--from and --to belong to export";
+  o.StatementPath = p.positional[2];
+  if (p.formatGiven && !FindFormat(kStatementFormats, p.format, o.Format))
+    return "unknown statement format " + p.format;
+  return {};
+}
+
+// Checks the options against the command; an error, or nothing.
+std::string CheckCommand(Parsed& p) {
+  const Options& o = p.opts;
+  if (p.positional.empty()) {
+    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || AnyCsvOption(o.Csv))
+      return "options without a command";
+    return {};  // the full-screen program
+  }
+  const std::string& command = p.positional[0];
+  std::string error;
+  if (command == "export")
+    error = CheckExport(p);
+  else if (command == "import")
+    error = CheckImport(p);
+  else
+    return "unknown command " + command;
+  if (error.empty()) p.opts.File = p.positional[1];
+  return error;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -41,137 +215,10 @@ const char* UsageText() {
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
   ParseResult res;
-  Options& o = res.Opts;
-  const auto fail = [&](std::string why) {
-    if (res.Ok) {
-      res.Ok = false;
-      res.Error = std::move(why);
-    }
-    return res;
-  };
-  std::vector<std::string> positional;
-  bool formatGiven = false;
-  std::string formatText;
-  std::string fromText, toText;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    // An option's value: the next argument, or what follows "=".
-    std::string value;
-    std::string name = a;
-    bool inlineValue = false;
-    if (a.starts_with("--") && a.find('=') != std::string::npos) {
-      name = a.substr(0, a.find('='));
-      value = a.substr(a.find('=') + 1);
-      inlineValue = true;
-    }
-    const auto takeValue = [&]() -> bool {
-      if (inlineValue) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
-    const auto needs = [&](std::string* into) -> bool {
-      if (!takeValue()) return false;
-      *into = value;
-      return true;
-    };
-    if (name == "--help" || name == "-h") {
-      o.Cmd = Command::kHelp;
-      return res;
-    }
-    if (name == "--version") {
-      o.Cmd = Command::kVersion;
-      return res;
-    }
-    if (name == "--dry-run" && !inlineValue) {
-      o.DryRun = true;
-    } else if (name == "--data") {
-      if (!needs(&o.DataDir) || o.DataDir.empty()) return fail("--data needs a directory");
-    } else if (name == "--format") {
-      if (!needs(&formatText)) return fail("--format needs a value");
-      formatGiven = true;
-    } else if (name == "--from") {
-      if (!needs(&fromText)) return fail("--from needs a date");
-      o.HasFrom = true;
-    } else if (name == "--to") {
-      if (!needs(&toText)) return fail("--to needs a date");
-      o.HasTo = true;
-    } else if (name == "--date-col") {
-      if (!needs(&o.Csv.DateCol) || o.Csv.DateCol.empty()) return fail("--date-col needs a column");
-    } else if (name == "--amount-col") {
-      if (!needs(&o.Csv.AmountCol) || o.Csv.AmountCol.empty())
-        return fail("--amount-col needs a column");
-    } else if (name == "--desc-col") {
-      if (!needs(&o.Csv.DescCol) || o.Csv.DescCol.empty()) return fail("--desc-col needs a column");
-    } else if (name == "--number-col") {
-      if (!needs(&o.Csv.NumberCol) || o.Csv.NumberCol.empty())
-        return fail("--number-col needs a column");
-    } else if (name == "--date-format") {
-      if (!needs(&o.Csv.DateFormat) || o.Csv.DateFormat.empty())
-        return fail("--date-format needs a pattern");
-      if (o.Csv.DateFormat.find('Y') == std::string::npos ||
-          o.Csv.DateFormat.find('M') == std::string::npos ||
-          o.Csv.DateFormat.find('D') == std::string::npos)
-        return fail("--date-format needs YYYY (or YY), MM and DD: " + o.Csv.DateFormat);
-    } else if (a.size() > 1 && a[0] == '-') {
-      return fail("unknown option " + a);
-    } else {
-      positional.push_back(a);
-    }
-  }
-
-  if (positional.empty()) {
-    if (formatGiven || o.HasFrom || o.HasTo || o.DryRun || !o.Csv.DateCol.empty() ||
-        !o.Csv.AmountCol.empty() || !o.Csv.DescCol.empty() || !o.Csv.NumberCol.empty() ||
-        !o.Csv.DateFormat.empty())
-      return fail("options without a command");
-    return res;  // the full-screen program
-  }
-  const std::string& command = positional[0];
-  const bool csvOption = !o.Csv.DateCol.empty() || !o.Csv.AmountCol.empty() ||
-                         !o.Csv.DescCol.empty() || !o.Csv.NumberCol.empty() ||
-                         !o.Csv.DateFormat.empty();
-  if (command == "export") {
-    o.Cmd = Command::kExport;
-    if (positional.size() != 2) return fail("export takes one FILE");
-    if (o.DryRun || csvOption) return fail("export takes --format, --from and --to only");
-    if (formatGiven) {
-      if (formatText == "csv") {
-        o.Export = ExportFormat::kCsv;
-      } else if (formatText == "qif") {
-        o.Export = ExportFormat::kQif;
-      } else if (formatText == "ledger") {
-        o.Export = ExportFormat::kLedger;
-      } else {
-        return fail("unknown export format " + formatText);
-      }
-    }
-    std::string sm, sd, sy, em, ed, ey;
-    if (o.HasFrom && !ReadRangeEnd(fromText, sm, sd, sy))
-      return fail("--from needs a date M/D/YYYY: " + fromText);
-    if (o.HasTo && !ReadRangeEnd(toText, em, ed, ey))
-      return fail("--to needs a date M/D/YYYY: " + toText);
-    o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
-  } else if (command == "import") {
-    o.Cmd = Command::kImport;
-    if (positional.size() != 3) return fail("import takes FILE and STATEMENT");
-    if (o.HasFrom || o.HasTo) return fail("--from and --to belong to export");
-    o.StatementPath = positional[2];
-    if (formatGiven) {
-      if (formatText == "ofx" || formatText == "qfx") {
-        o.Format = StatementFormat::kOfx;
-      } else if (formatText == "qif") {
-        o.Format = StatementFormat::kQif;
-      } else if (formatText == "csv") {
-        o.Format = StatementFormat::kCsv;
-      } else {
-        return fail("unknown statement format " + formatText);
-      }
-    }
-  } else {
-    return fail("unknown command " + command);
-  }
-  o.File = positional[1];
+  Parsed p(res.Opts);
+  res.Error = ReadArguments(args, p);
+  if (res.Error.empty() && res.Opts.Cmd == Command::kFullScreen) res.Error = CheckCommand(p);
+  res.Ok = res.Error.empty();
   return res;
 }
 

@@ -73,20 +73,74 @@ void Finish(PendingRecord& rec, Statement& st) {
   st.Lines.push_back(line);
 }
 
+// Which sections and blocks the reader is in.
+struct QifSection {
+  bool inRegister = true;  // a file without a header is read as a bank register
+  bool inAccountBlock = false;
+  bool accountList = false;  // between "!Option:AutoSwitch" and "!Clear:AutoSwitch"
+};
+
+// A "!" line: a section header, an account block, or the bounds of an account list.
+void EnterHeader(std::string_view line, QifSection& section) {
+  const std::string header = Folded(line.substr(0, std::min<std::size_t>(line.size(), 6)));
+  const std::string folded = Folded(line);
+  if (header == "type") {
+    std::string lower;
+    for (const char c : line) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    section.inRegister = IsRegisterSection(lower);
+    section.inAccountBlock = false;
+  } else if (folded == "account") {
+    section.inAccountBlock = true;
+  } else if (folded == "optionautoswitch") {
+    section.accountList = true;
+  } else if (folded == "clearautoswitch") {
+    section.accountList = false;
+    section.inAccountBlock = false;
+  }
+}
+
+// One field of a register record. Cleared status, category, address and splits are nothing
+// the register keeps.
+void ReadField(std::string_view line, int lineNo, PendingRecord& rec) {
+  if (!rec.Any) rec.Line = lineNo;
+  rec.Any = true;
+  const std::string_view value = line.substr(1);
+  switch (line[0]) {
+    case 'D':
+      rec.Date = value;
+      rec.DateLine = lineNo;
+      break;
+    case 'U':  // the same amount again in newer files; T wins when both are there
+      if (rec.AmountLine != 0) break;
+      [[fallthrough]];
+    case 'T':
+      rec.Amount = value;
+      rec.AmountLine = lineNo;
+      break;
+    case 'P':
+      rec.Payee = value;
+      break;
+    case 'M':
+      rec.Memo = value;
+      break;
+    case 'N':
+      rec.Number = value;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 Statement ReadQif(std::string_view text) {
   Statement st;
   PendingRecord rec;
-  bool inRegister = true;  // a file without a header is read as a bank register
-  bool inAccountBlock = false;
-  bool accountList = false;  // between "!Option:AutoSwitch" and "!Clear:AutoSwitch"
+  QifSection section;
   int lineNo = 0;
-  std::size_t pos = 0;
-  if (text.starts_with("\xEF\xBB\xBF")) pos = 3;
+  std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (pos < text.size() && st.Ok) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lineNo;
@@ -95,61 +149,15 @@ Statement ReadQif(std::string_view text) {
     if (line[0] == '!') {
       Finish(rec, st);
       rec = {};
-      const std::string header = Folded(line.substr(0, std::min<std::size_t>(line.size(), 6)));
-      if (header == "type") {
-        std::string lower;
-        for (const char c : line) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        inRegister = IsRegisterSection(lower);
-        inAccountBlock = false;
-      } else if (Folded(line) == "account") {
-        inAccountBlock = true;
-      } else if (Folded(line) == "optionautoswitch") {
-        accountList = true;
-      } else if (Folded(line) == "clearautoswitch") {
-        accountList = false;
-        inAccountBlock = false;
-      }
-      continue;
-    }
-    if (line[0] == '^') {
-      if (inAccountBlock) {
-        inAccountBlock = accountList;
-      } else if (inRegister) {
+      EnterHeader(line, section);
+    } else if (line[0] == '^') {
+      if (section.inAccountBlock)
+        section.inAccountBlock = section.accountList;
+      else if (section.inRegister)
         Finish(rec, st);
-      }
       rec = {};
-      continue;
-    }
-    if (inAccountBlock || !inRegister) continue;
-    if (!rec.Any) rec.Line = lineNo;
-    rec.Any = true;
-    const std::string_view value = line.substr(1);
-    switch (line[0]) {
-      case 'D':
-        rec.Date = value;
-        rec.DateLine = lineNo;
-        break;
-      case 'T':
-        rec.Amount = value;
-        rec.AmountLine = lineNo;
-        break;
-      case 'U':  // the same amount again in newer files; T wins when both are there
-        if (rec.AmountLine == 0) {
-          rec.Amount = value;
-          rec.AmountLine = lineNo;
-        }
-        break;
-      case 'P':
-        rec.Payee = value;
-        break;
-      case 'M':
-        rec.Memo = value;
-        break;
-      case 'N':
-        rec.Number = value;
-        break;
-      default:  // cleared status, category, address, splits: nothing the register keeps
-        break;
+    } else if (section.inRegister && !section.inAccountBlock) {
+      ReadField(line, lineNo, rec);
     }
   }
   if (st.Ok) Finish(rec, st);  // a last record without its "^"

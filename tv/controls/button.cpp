@@ -31,44 +31,43 @@ void TButton::Draw() {
   DrawState(false);
 }
 
-void TButton::DrawState(bool down) {
-  uint16_t face;  // low byte text, high byte hot letter
-  if (GetState(sfDisabled)) {
-    face = GetColor(0x0404);
-  } else if (GetState(sfActive) && GetState(sfSelected)) {
-    face = GetColor(0x0703);
-  } else if (GetState(sfActive) && AmDefault) {
-    face = GetColor(0x0602);
-  } else {
-    face = GetColor(0x0501);
-  }
-  const TAttr shadow = static_cast<TAttr>(GetColor(8));
-  const TAttr text = static_cast<TAttr>(face & 0xFF);
+// Low byte the text, high byte the hot letter.
+uint16_t TButton::FaceColors() const {
+  if (GetState(sfDisabled)) return GetColor(0x0404);
+  if (GetState(sfActive) && GetState(sfSelected)) return GetColor(0x0703);
+  if (GetState(sfActive) && AmDefault) return GetColor(0x0602);
+  return GetColor(0x0501);
+}
 
-  // The face spans columns 1..width-2; the shadow takes the last column and the last row.
-  // Pressed, the face moves one column right and the shadow disappears.
+// The face spans columns 1..width-2; the shadow takes the last column and the last row.
+// Pressed, the face moves one column right and the shadow disappears.
+void TButton::DrawFaceLine(int y, bool down, uint16_t face) {
+  const TAttr shadow = static_cast<TAttr>(GetColor(8));
   const int right = Size.x - 1;
-  const int titleRow = Size.y / 2 - 1;
   TDrawBuffer b;
-  for (int y = 0; y + 1 < Size.y; ++y) {
-    b.MoveChar(0, ' ', text, Size.x);
-    b.PutAttribute(0, shadow);
-    int faceStart = 1;
-    if (down) {
-      b.PutAttribute(1, shadow);
-      faceStart = 2;
-    } else {
-      b.PutAttribute(right, shadow);
-      b.PutChar(right, y == 0 ? kShadowTop : kShadowSide);
-    }
-    if (y == titleRow && !Title.empty()) {
-      const int faceWidth = right - 1;
-      int pad = (Flags & bfLeftJust) ? 1 : (faceWidth - CStrLen(Title)) / 2;
-      pad = std::max(pad, 0);
-      b.MoveCStr(faceStart + pad, Title, face);
-    }
-    WriteLine(0, y, Size.x, 1, b);
+  b.MoveChar(0, ' ', static_cast<TAttr>(face & 0xFF), Size.x);
+  b.PutAttribute(0, shadow);
+  int faceStart = 1;
+  if (down) {
+    b.PutAttribute(1, shadow);
+    faceStart = 2;
+  } else {
+    b.PutAttribute(right, shadow);
+    b.PutChar(right, y == 0 ? kShadowTop : kShadowSide);
   }
+  if (y == Size.y / 2 - 1 && !Title.empty()) {
+    const int faceWidth = right - 1;
+    const int pad = (Flags & bfLeftJust) ? 1 : (faceWidth - CStrLen(Title)) / 2;
+    b.MoveCStr(faceStart + std::max(pad, 0), Title, face);
+  }
+  WriteLine(0, y, Size.x, 1, b);
+}
+
+void TButton::DrawState(bool down) {
+  const uint16_t face = FaceColors();
+  for (int y = 0; y + 1 < Size.y; ++y) DrawFaceLine(y, down, face);
+  const TAttr shadow = static_cast<TAttr>(GetColor(8));
+  TDrawBuffer b;
   b.MoveChar(0, ' ', shadow, 2);
   b.MoveChar(2, down ? ' ' : kShadowBottom, shadow, std::max(Size.x - 2, 0));
   WriteLine(0, Size.y - 1, Size.x, 1, b);

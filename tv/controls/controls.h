@@ -34,6 +34,8 @@ class TButton : public TView {
   void TrackMouse(TEvent& event);
   bool IsPressKey(uint16_t key) const;
   void HandleBroadcast(TEvent& event);
+  uint16_t FaceColors() const;
+  void DrawFaceLine(int y, bool down, uint16_t face);
 };
 
 // One line of text input of a fixed capacity, scrolled sideways when longer than the view.

@@ -85,6 +85,43 @@ void TScrollBar::MoveTo(int64_t value) {
   SetValue(static_cast<int32_t>(std::clamp<int64_t>(value, Min, std::max(Min, Max))));
 }
 
+// An arrow or page area steps while the button is held and the mouse stays over it.
+void TScrollBar::TrackStep(TEvent& event, int part) {
+  do {
+    if (PartAt(MakeLocal(event.Mouse.Where)) == part)
+      MoveTo(static_cast<int64_t>(Value) + ScrollStep(part));
+  } while (MouseEvent(event, evMouseAuto));
+}
+
+// The thumb follows the mouse along the bar until the button is let go.
+void TScrollBar::TrackThumb(TEvent& event) {
+  const int travel = Length() - 3;
+  do {
+    const TPoint m = MakeLocal(event.Mouse.Where);
+    const int p = std::clamp(Vertical() ? m.y : m.x, 1, std::max(1, Length() - 2));
+    if (travel > 0) {
+      const int64_t range = static_cast<int64_t>(Max) - Min;
+      MoveTo(Min + ((p - 1) * range + travel / 2) / travel);
+    }
+  } while (MouseEvent(event, evMouseMove));
+}
+
+// Back and forth by a step, by a page, then to either end; the keys follow the orientation.
+// False for a key the bar does not take.
+bool TScrollBar::HandleKey(uint16_t keyCode) {
+  static constexpr uint16_t kKeys[2][6] = {
+      {kbLeft, kbRight, kbCtrlLeft, kbCtrlRight, kbHome, kbEnd},
+      {kbUp, kbDown, kbPgUp, kbPgDn, kbCtrlPgUp, kbCtrlPgDn},
+  };
+  const auto& keys = kKeys[Vertical() ? 1 : 0];
+  const auto* key = std::ranges::find(keys, keyCode);
+  if (key == std::end(keys)) return false;
+  const int64_t v = Value;
+  const int64_t targets[6] = {v - ArStep, v + ArStep, v - PgStep, v + PgStep, Min, Max};
+  MoveTo(targets[key - std::begin(keys)]);
+  return true;
+}
+
 void TScrollBar::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   switch (event.What) {
@@ -96,41 +133,16 @@ void TScrollBar::HandleEvent(TEvent& event) {
     case evMouseDown: {
       Message(Owner, evBroadcast, cmScrollBarClicked, this);
       const int part = PartAt(MakeLocal(event.Mouse.Where));
-      if (part != sbIndicator) {
-        do {
-          if (PartAt(MakeLocal(event.Mouse.Where)) == part)
-            MoveTo(static_cast<int64_t>(Value) + ScrollStep(part));
-        } while (MouseEvent(event, evMouseAuto));
-      } else {
-        const int travel = Length() - 3;
-        do {
-          const TPoint m = MakeLocal(event.Mouse.Where);
-          const int p = std::clamp(Vertical() ? m.y : m.x, 1, std::max(1, Length() - 2));
-          if (travel > 0) {
-            const int64_t range = static_cast<int64_t>(Max) - Min;
-            MoveTo(Min + ((p - 1) * range + travel / 2) / travel);
-          }
-        } while (MouseEvent(event, evMouseMove));
-      }
+      if (part == sbIndicator)
+        TrackThumb(event);
+      else
+        TrackStep(event, part);
       ClearEvent(event);
       break;
     }
-    case evKeyDown: {
-      if (!(State & sfVisible)) break;
-      // Back and forth by a step, by a page, then to either end; the keys follow the orientation.
-      static constexpr uint16_t kKeys[2][6] = {
-          {kbLeft, kbRight, kbCtrlLeft, kbCtrlRight, kbHome, kbEnd},
-          {kbUp, kbDown, kbPgUp, kbPgDn, kbCtrlPgUp, kbCtrlPgDn},
-      };
-      const auto& keys = kKeys[Vertical() ? 1 : 0];
-      const auto* key = std::ranges::find(keys, event.KeyDown.KeyCode);
-      if (key == std::end(keys)) return;
-      const int64_t v = Value;
-      const int64_t targets[6] = {v - ArStep, v + ArStep, v - PgStep, v + PgStep, Min, Max};
-      MoveTo(targets[key - std::begin(keys)]);
-      ClearEvent(event);
+    case evKeyDown:
+      if ((State & sfVisible) && HandleKey(event.KeyDown.KeyCode)) ClearEvent(event);
       break;
-    }
     default:
       break;
   }

@@ -47,6 +47,9 @@ class TScrollBar : public TView {
   int PartAt(TPoint local) const;
   // Sets the value from a 64-bit sum, clamped into Min..Max.
   void MoveTo(int64_t value);
+  void TrackStep(TEvent& event, int part);
+  void TrackThumb(TEvent& event);
+  bool HandleKey(uint16_t keyCode);
 };
 
 class TScroller : public TView {

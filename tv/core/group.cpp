@@ -116,47 +116,48 @@ void TGroup::ResetCursor() {
   if (Current) Current->ResetCursor();
 }
 
+// Hands the event to one child, if it is still ours and takes events of this kind now.
+void TGroup::Deliver(TView* p, TEvent& event) {
+  if (!p || event.What == evNothing || IndexOf(p) < 0) return;
+  if ((p->State & sfDisabled) && (event.What & (evMouse | evKeyDown | evCommand))) return;
+  if (Phase == phPreProcess && !(p->Options & ofPreProcess)) return;
+  if (Phase == phPostProcess && !(p->Options & ofPostProcess)) return;
+  if (event.What & p->EventMask) p->HandleEvent(event);
+}
+
+// Children may close (and delete) themselves while handling: walk a copy and skip any that
+// left.
+void TGroup::DeliverAll(TEvent& event) {
+  const std::vector<TView*> snapshot(children_.rbegin(), children_.rend());
+  for (TView* p : snapshot) {
+    if (event.What == evNothing) break;
+    Deliver(p, event);
+  }
+}
+
+// The frontmost child under the mouse.
+TView* TGroup::MouseTarget(const TEvent& event) const {
+  for (TView* p : children_)
+    if (p->ContainsMouse(event)) return p;
+  return nullptr;
+}
+
 void TGroup::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
-  if (event.What == evNothing) return;
-
-  auto deliver = [&](TView* p) {
-    if (!p || event.What == evNothing || IndexOf(p) < 0) return;
-    if ((p->State & sfDisabled) && (event.What & (evMouse | evKeyDown | evCommand))) return;
-    if (Phase == phPreProcess && !(p->Options & ofPreProcess)) return;
-    if (Phase == phPostProcess && !(p->Options & ofPostProcess)) return;
-    if (event.What & p->EventMask) p->HandleEvent(event);
-  };
-  // Children may close (and delete) themselves while handling: walk a copy and skip
-  // any that left.
-  auto deliverAll = [&] {
-    const std::vector<TView*> snapshot(children_.rbegin(), children_.rend());
-    for (TView* p : snapshot) {
-      if (event.What == evNothing) break;
-      deliver(p);
-    }
-  };
-
   if (event.What & (evKeyDown | evCommand)) {
     Phase = phPreProcess;
-    deliverAll();
+    DeliverAll(event);
     Phase = phFocused;
-    deliver(Current);
+    Deliver(Current, event);
     Phase = phPostProcess;
-    deliverAll();
+    DeliverAll(event);
     Phase = phFocused;
   } else if (event.What & evMouse) {
     Phase = phFocused;
-    TView* target = nullptr;
-    for (TView* p : children_)
-      if (p->ContainsMouse(event)) {
-        target = p;
-        break;
-      }
-    deliver(target);
+    Deliver(MouseTarget(event), event);
   } else if (event.What & evBroadcast) {
     Phase = phFocused;
-    deliverAll();
+    DeliverAll(event);
   }
 }
 

@@ -76,6 +76,9 @@ class TGroup : public TView {
   // Moves `p` (a child) in front of `target` (nullptr: to the back) without drawing.
   void Reorder(TView* p, TView* target);
   void InsertView(TView* p, TView* target);
+  void Deliver(TView* p, TEvent& event);
+  void DeliverAll(TEvent& event);
+  TView* MouseTarget(const TEvent& event) const;
 
   std::vector<TView*> children_;  // Z order: index 0 is the frontmost
   int lockCount_ = 0;

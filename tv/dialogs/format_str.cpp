@@ -21,6 +21,45 @@ std::string ToText(const TFormatArg& arg, char kind) {
   return std::to_string(n);
 }
 
+// One specifier after its "%": flags, width and kind; `end` is where the kind letter is (or
+// where parsing stopped).
+struct TSpec {
+  bool left = false;
+  char fill = ' ';
+  size_t width = 0;
+  char kind = '\0';
+  size_t end = 0;
+};
+
+TSpec ParseSpec(std::string_view format, size_t j) {
+  TSpec spec;
+  if (j < format.size() && format[j] == '-') spec.left = true, ++j;
+  if (j < format.size() && format[j] == '0') spec.fill = '0', ++j;
+  while (j < format.size() && format[j] >= '0' && format[j] <= '9' && spec.width < 1000) {
+    spec.width = spec.width * 10 + static_cast<size_t>(format[j] - '0');
+    ++j;
+  }
+  spec.end = j;
+  spec.kind = j < format.size() ? format[j] : '\0';
+  return spec;
+}
+
+bool IsKind(char kind) {
+  return kind == 's' || kind == 'd' || kind == 'x' || kind == 'c';
+}
+
+void Pad(std::string& text, const TSpec& spec) {
+  if (text.size() >= spec.width) return;
+  const std::string pad(spec.width - text.size(), spec.left ? ' ' : spec.fill);
+  if (spec.left) {
+    text += pad;
+  } else if (spec.fill == '0' && !text.empty() && text[0] == '-') {
+    text.insert(1, pad);  // zeros go after the sign
+  } else {
+    text.insert(0, pad);
+  }
+}
+
 }  // namespace
 
 // "%" [ "-" ] [ "0" ] [ width ] ( "s" | "d" | "x" | "c" ), or "%%". Each specifier takes the
@@ -31,47 +70,26 @@ std::string FormatStr(std::string_view format, const std::vector<TFormatArg>& pa
   size_t next = 0;
   size_t i = 0;
   while (i < format.size()) {
-    const char c = format[i];
-    if (c != '%') {
-      out += c;
-      ++i;
+    if (format[i] != '%') {
+      out += format[i++];
       continue;
     }
-    size_t j = i + 1;
-    if (j < format.size() && format[j] == '%') {
+    if (i + 1 < format.size() && format[i + 1] == '%') {
       out += '%';
-      i = j + 1;
+      i += 2;
       continue;
     }
-    bool left = false;
-    char fill = ' ';
-    if (j < format.size() && format[j] == '-') left = true, ++j;
-    if (j < format.size() && format[j] == '0') fill = '0', ++j;
-    size_t width = 0;
-    while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 1000) {
-      width = width * 10 + static_cast<size_t>(format[j] - '0');
-      ++j;
-    }
-    const char kind = j < format.size() ? format[j] : '\0';
-    if (kind != 's' && kind != 'd' && kind != 'x' && kind != 'c') {
-      out += format.substr(i, j - i);
-      i = j;
+    const TSpec spec = ParseSpec(format, i + 1);
+    if (!IsKind(spec.kind)) {
+      out += format.substr(i, spec.end - i);
+      i = spec.end;
       continue;
     }
-    std::string text = next < params.size() ? ToText(params[next], kind) : std::string();
+    std::string text = next < params.size() ? ToText(params[next], spec.kind) : std::string();
     ++next;
-    if (text.size() < width) {
-      const std::string pad(width - text.size(), left ? ' ' : fill);
-      if (left) {
-        text += pad;
-      } else if (fill == '0' && !text.empty() && text[0] == '-') {
-        text.insert(1, pad);  // zeros go after the sign
-      } else {
-        text.insert(0, pad);
-      }
-    }
+    Pad(text, spec);
     out += text;
-    i = j + 1;
+    i = spec.end + 1;
   }
   return out;
 }

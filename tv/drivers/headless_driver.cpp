@@ -28,6 +28,17 @@ TEvent MouseAt(uint16_t what, int x, int y, uint8_t buttons) {
   std::abort();
 }
 
+// The innermost modal view along the chain of current views.
+TView* InnermostModal() {
+  TView* modal = nullptr;
+  for (TView* v = TProgram::Application; v;) {
+    if (v->State & sfModal) modal = v;
+    auto* g = dynamic_cast<TGroup*>(v);
+    v = g ? g->Current : nullptr;
+  }
+  return modal;
+}
+
 }  // namespace
 
 THeadlessDriver::THeadlessDriver(int width, int height) : width_(width), height_(height) {
@@ -42,7 +53,7 @@ void THeadlessDriver::Flush(const TScreenBuffer& screen) {
   shown_ = screen;
 }
 
-bool THeadlessDriver::GetEvent(TEvent& event, int) {
+bool THeadlessDriver::NextScripted(TEvent& event) {
   while (!script_.empty()) {
     Step step = std::move(script_.front());
     script_.pop_front();
@@ -57,14 +68,11 @@ bool THeadlessDriver::GetEvent(TEvent& event, int) {
     event = step.event;
     return true;
   }
-  event = TEvent{};
-  if (TProgram::EventLoopRunning() && TProgram::ModalDepth() <= 1) {
-    // The script is done: the program ends as if the user quit.
-    if (++quitsSent_ > kMaxQuits) GiveUp("the program does not end on cmQuit");
-    event.What = evCommand;
-    event.Message.Command = cmQuit;
-    return true;
-  }
+  return false;
+}
+
+// A modal loop outlived the script: Esc first, then ending it as if cancelled.
+bool THeadlessDriver::EndModalLoop(TEvent& event) {
   if (escapesSent_ == 0 && FailureHook)
     FailureHook("a modal loop (depth " + std::to_string(TProgram::ModalDepth()) +
                 ") waits for input after the script ended; the screen:\n" + Dump());
@@ -73,16 +81,22 @@ bool THeadlessDriver::GetEvent(TEvent& event, int) {
     event.KeyDown.KeyCode = kbEsc;
     return true;
   }
-  // Esc did not end it: end the innermost modal view as if cancelled.
   if (escapesSent_ > 2 * kMaxEscapes) GiveUp("a modal loop ends neither on Esc nor on EndModal");
-  TView* modal = nullptr;
-  for (TView* v = TProgram::Application; v;) {
-    if (v->State & sfModal) modal = v;
-    auto* g = dynamic_cast<TGroup*>(v);
-    v = g ? g->Current : nullptr;
-  }
-  if (modal) modal->EndModal(cmCancel);
+  if (TView* modal = InnermostModal()) modal->EndModal(cmCancel);
   return false;
+}
+
+bool THeadlessDriver::GetEvent(TEvent& event, int) {
+  if (NextScripted(event)) return true;
+  event = TEvent{};
+  if (TProgram::EventLoopRunning() && TProgram::ModalDepth() <= 1) {
+    // The script is done: the program ends as if the user quit.
+    if (++quitsSent_ > kMaxQuits) GiveUp("the program does not end on cmQuit");
+    event.What = evCommand;
+    event.Message.Command = cmQuit;
+    return true;
+  }
+  return EndModalLoop(event);
 }
 
 THeadlessDriver& THeadlessDriver::Event(const TEvent& event) {

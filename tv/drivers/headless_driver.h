@@ -60,6 +60,9 @@ class THeadlessDriver : public TDriver {
     std::function<void()> check;
     TPoint resize{0, 0};
   };
+  bool NextScripted(TEvent& event);
+  bool EndModalLoop(TEvent& event);
+
   std::deque<Step> script_;
   TScreenBuffer shown_;
   int width_;

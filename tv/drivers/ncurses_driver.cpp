@@ -134,11 +134,17 @@ struct TNcursesDriver::Impl {
   bool UpdateSize();
   void Enter();
   void Put(int x, int y, const TScreenCell& cell);
+  void PutChanged(const TScreenBuffer& picture);
   void Repaint();
   void ApplyCursorBeforeUpdate();
   void ApplyCursorAfterUpdate();
+  void Update();
   void HandleSignals();
   void Decode(bool timedOut);
+  bool PopEvent(TEvent& event);
+  int WaitMs(int64_t deadline) const;
+  bool ReadInput(int waitMs);
+  void TimedEvents(int64_t now);
   [[noreturn]] void TerminalLost();
 };
 
@@ -288,10 +294,34 @@ void TNcursesDriver::Impl::Repaint() {
     for (int x = 0; x < cols; ++x) Put(x, y, shown[static_cast<size_t>(y * shownWidth + x)]);
   }
   clearok(curscr, TRUE);
-  ApplyCursorBeforeUpdate();
-  wnoutrefresh(stdscr);
-  doupdate();
-  ApplyCursorAfterUpdate();
+  Update();
+}
+
+// Writes the cells that differ from what the terminal shows; all of them after a change of
+// size or when a repaint is due.
+void TNcursesDriver::Impl::PutChanged(const TScreenBuffer& picture) {
+  const int width = picture.Width();
+  const int height = picture.Height();
+  bool all = repaintAll;
+  if (width != shownWidth || height != shownHeight) {
+    shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), TScreenCell{});
+    shownWidth = width;
+    shownHeight = height;
+    all = true;
+  }
+  if (all && (width < COLS || height < LINES)) werase(stdscr);  // nothing old beyond the picture
+  const int rows = std::min(height, LINES);
+  const int cols = std::min(width, COLS);
+  for (int y = 0; y < rows; ++y) {
+    TScreenCell* shownRow = &shown[static_cast<size_t>(y * width)];
+    for (int x = 0; x < cols; ++x) {
+      const TScreenCell& cell = picture.At(x, y);
+      if (!all && cell == shownRow[x]) continue;
+      Put(x, y, cell);
+      shownRow[x] = cell;
+    }
+  }
+  repaintAll = false;
 }
 
 // Hiding goes before the update, showing after it, so the cursor never flashes elsewhere.
@@ -312,6 +342,13 @@ void TNcursesDriver::Impl::ApplyCursorAfterUpdate() {
   // A terminal without a block cursor shows the normal one.
   if (curs_set(wantedShape) == ERR && wantedShape == 2) curs_set(1);
   cursorShape = wantedShape;
+}
+
+void TNcursesDriver::Impl::Update() {
+  ApplyCursorBeforeUpdate();
+  wnoutrefresh(stdscr);
+  doupdate();
+  ApplyCursorAfterUpdate();
 }
 
 void TNcursesDriver::Impl::HandleSignals() {
@@ -351,6 +388,51 @@ void TNcursesDriver::Impl::Decode(bool timedOut) {
       events.push_back(e);
     }
   }
+}
+
+bool TNcursesDriver::Impl::PopEvent(TEvent& event) {
+  if (events.empty()) return false;
+  event = events.front();
+  events.pop_front();
+  return true;
+}
+
+// How long to sleep: until the end of an incomplete sequence, the next mouse auto-repeat or
+// the caller's deadline, whichever comes first; -1 for no limit.
+int TNcursesDriver::Impl::WaitMs(int64_t deadline) const {
+  int64_t wakeAt = deadline;
+  auto earliest = [&wakeAt](int64_t t) {
+    if (t >= 0 && (wakeAt < 0 || t < wakeAt)) wakeAt = t;
+  };
+  if (!pending.empty()) earliest(lastByteMs + IncompleteTimeoutMs(pending));
+  earliest(mouseTracker.NextAutoMs());
+  return wakeAt < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, wakeAt - NowMs()));
+}
+
+// Sleeps until input or a signal, at most `waitMs`; true when bytes were read.
+bool TNcursesDriver::Impl::ReadInput(int waitMs) {
+  std::array<pollfd, 2> fds{{{inFd, POLLIN, 0}, {signals->WakeFd(), POLLIN, 0}}};
+  const int ready = poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, waitMs);
+  if (ready < 0 && errno != EINTR) TerminalLost();
+  if (ready <= 0) return false;
+  if (fds[1].revents & POLLIN) signals->DrainWake();
+  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
+  char buf[4096];
+  const ssize_t n = read(inFd, buf, sizeof buf);
+  if (n > 0) {
+    pending.append(buf, static_cast<size_t>(n));
+    lastByteMs = NowMs();
+    return true;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) TerminalLost();
+  return false;
+}
+
+// What the passing of time brings: a lone Esc or a cut-off sequence, a mouse auto-repeat.
+void TNcursesDriver::Impl::TimedEvents(int64_t now) {
+  if (!pending.empty() && now >= lastByteMs + IncompleteTimeoutMs(pending)) Decode(true);
+  TEvent autoEvent;
+  if (mouseTracker.Auto(now, autoEvent)) events.push_back(autoEvent);
 }
 
 // The terminal went away (hang-up, closed pseudo-terminal): nothing more can be read or
@@ -411,28 +493,7 @@ TPoint TNcursesDriver::ScreenSize() {
 void TNcursesDriver::Flush(const TScreenBuffer& screen) {
   Impl& d = *impl_;
   if (!d.active) return;
-  const int width = screen.Width();
-  const int height = screen.Height();
-  bool all = d.repaintAll;
-  if (width != d.shownWidth || height != d.shownHeight) {
-    d.shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), TScreenCell{});
-    d.shownWidth = width;
-    d.shownHeight = height;
-    all = true;
-  }
-  if (all && (width < COLS || height < LINES)) werase(stdscr);  // nothing old beyond the picture
-  const int rows = std::min(height, LINES);
-  const int cols = std::min(width, COLS);
-  for (int y = 0; y < rows; ++y) {
-    TScreenCell* shownRow = &d.shown[static_cast<size_t>(y * width)];
-    for (int x = 0; x < cols; ++x) {
-      const TScreenCell& cell = screen.At(x, y);
-      if (!all && cell == shownRow[x]) continue;
-      d.Put(x, y, cell);
-      shownRow[x] = cell;
-    }
-  }
-  d.repaintAll = false;
+  d.PutChanged(screen);
   if (d.clearScreen) {
     clearok(curscr, TRUE);
     d.clearScreen = false;
@@ -440,13 +501,10 @@ void TNcursesDriver::Flush(const TScreenBuffer& screen) {
   d.cursorPos = screen.CursorPos;
   d.wantedShape = 0;
   if (screen.CursorVisible && screen.CursorPos.x >= 0 && screen.CursorPos.y >= 0 &&
-      screen.CursorPos.x < width && screen.CursorPos.y < height) {
+      screen.CursorPos.x < screen.Width() && screen.CursorPos.y < screen.Height()) {
     d.wantedShape = screen.CursorInsert ? 2 : 1;
   }
-  d.ApplyCursorBeforeUpdate();
-  wnoutrefresh(stdscr);
-  doupdate();
-  d.ApplyCursorAfterUpdate();
+  d.Update();
 }
 
 bool TNcursesDriver::GetEvent(TEvent& event, int timeoutMs) {
@@ -455,42 +513,11 @@ bool TNcursesDriver::GetEvent(TEvent& event, int timeoutMs) {
   for (;;) {
     d.HandleSignals();
     d.Decode(false);
-    if (!d.events.empty()) {
-      event = d.events.front();
-      d.events.pop_front();
-      return true;
-    }
-    // Sleep until input, a signal, the end of an incomplete sequence, the next mouse
-    // auto-repeat or the caller's deadline, whichever comes first.
+    if (d.PopEvent(event)) return true;
+    if (d.ReadInput(d.WaitMs(deadline))) continue;
     const int64_t now = NowMs();
-    int64_t wakeAt = deadline;
-    auto earliest = [&wakeAt](int64_t t) {
-      if (t >= 0 && (wakeAt < 0 || t < wakeAt)) wakeAt = t;
-    };
-    if (!d.pending.empty()) earliest(d.lastByteMs + IncompleteTimeoutMs(d.pending));
-    earliest(d.mouseTracker.NextAutoMs());
-    const int wait = wakeAt < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, wakeAt - now));
-    std::array<pollfd, 2> fds{{{d.inFd, POLLIN, 0}, {d.signals->WakeFd(), POLLIN, 0}}};
-    const int ready = poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, wait);
-    if (ready < 0 && errno != EINTR) d.TerminalLost();
-    if (ready > 0 && (fds[1].revents & POLLIN)) d.signals->DrainWake();
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char buf[4096];
-      const ssize_t n = read(d.inFd, buf, sizeof buf);
-      if (n > 0) {
-        d.pending.append(buf, static_cast<size_t>(n));
-        d.lastByteMs = NowMs();
-        continue;
-      }
-      if (n == 0 || (errno != EINTR && errno != EAGAIN)) d.TerminalLost();
-    }
-    const int64_t after = NowMs();
-    if (!d.pending.empty() && after >= d.lastByteMs + IncompleteTimeoutMs(d.pending)) {
-      d.Decode(true);
-    }
-    TEvent autoEvent;
-    if (d.mouseTracker.Auto(after, autoEvent)) d.events.push_back(autoEvent);
-    if (d.events.empty() && deadline >= 0 && after >= deadline) {
+    d.TimedEvents(now);
+    if (d.events.empty() && deadline >= 0 && now >= deadline) {
       d.HandleSignals();
       if (d.events.empty()) return false;
     }

@@ -126,57 +126,51 @@ Base FKey(int n) {
 }
 
 // CSI number ~ (VT220, xterm, rxvt, linux console).
-Base TildeKey(int number, Mods& mods) {
-  switch (number) {
-    case 1:
-    case 7:
-      return Base::kHome;
-    case 2:
-      return Base::kIns;
-    case 3:
-      return Base::kDel;
-    case 4:
-    case 8:
-      return Base::kEnd;
-    case 5:
-      return Base::kPgUp;
-    case 6:
-      return Base::kPgDn;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FKey(number - 10);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FKey(number - 11);
-    case 23:
-      return Base::kF11;
-    case 24:
-      return Base::kF12;
+struct TildeEntry {
+  int number;
+  Base base;
+  bool shift;
+};
+constexpr TildeEntry kTildeKeys[] = {
+    {1, Base::kHome, false},
+    {7, Base::kHome, false},
+    {2, Base::kIns, false},
+    {3, Base::kDel, false},
+    {4, Base::kEnd, false},
+    {8, Base::kEnd, false},
+    {5, Base::kPgUp, false},
+    {6, Base::kPgDn, false},
+    {11, Base::kF1, false},
+    {12, Base::kF2, false},
+    {13, Base::kF3, false},
+    {14, Base::kF4, false},
+    {15, Base::kF5, false},
+    {17, Base::kF6, false},
+    {18, Base::kF7, false},
+    {19, Base::kF8, false},
+    {20, Base::kF9, false},
+    {21, Base::kF10, false},
+    {23, Base::kF11, false},
+    {24, Base::kF12, false},
     // The linux console and rxvt send Shift-F3..F10 as F13..F20 (Shift-F1 and F2 coincide
     // with F11 and F12 there).
-    case 25:
-    case 26:
-      mods.shift = true;
-      return FKey(number - 22);
-    case 28:
-    case 29:
-      mods.shift = true;
-      return FKey(number - 23);
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-      mods.shift = true;
-      return FKey(number - 24);
-    default:
-      return Base::kNone;
+    {25, Base::kF3, true},
+    {26, Base::kF4, true},
+    {28, Base::kF5, true},
+    {29, Base::kF6, true},
+    {31, Base::kF7, true},
+    {32, Base::kF8, true},
+    {33, Base::kF9, true},
+    {34, Base::kF10, true},
+};
+
+Base TildeKey(int number, Mods& mods) {
+  for (const TildeEntry& e : kTildeKeys) {
+    if (e.number != number) continue;
+    mods.shift = mods.shift || e.shift;
+    return e.base;
   }
+  return Base::kNone;
 }
 
 Base LetterKey(uint8_t final) {
@@ -285,31 +279,42 @@ bool ParseParams(std::string_view s, Params& p) {
   return true;
 }
 
+// A key with its modifiers; Alt also when the sequence came after an extra ESC.
+uint16_t ModifiedKey(Base base, Mods mods, bool alt) {
+  if (base == Base::kNone) return kbNoKey;
+  mods.alt = mods.alt || alt;
+  return KeyCode(base, mods);
+}
+
+// Linux console F1..F5: ESC [ [ A..E.
+uint16_t LinuxConsoleFKey(std::string_view body, bool alt) {
+  if (body.size() != 2 || body[1] < 'A' || body[1] > 'E') return kbNoKey;
+  return KeyCode(FKey(body[1] - 'A' + 1), {false, alt, false});
+}
+
+// CSI number;m ~, xterm's CSI 27;m;c ~, and rxvt's endings ^ (Ctrl), $ (Shift), @ (both).
+uint16_t TildeSequence(uint8_t final, const Params& p, bool alt) {
+  if (p.Get(0, -1) == 27) return ModifiedChar(p.Get(2, -1), ModsFromParam(p.Get(1, 1)));
+  Mods mods = ModsFromParam(p.Get(1, 1));
+  const Base base = TildeKey(p.Get(0, -1), mods);
+  if (final == '^' || final == '@') mods.ctrl = true;
+  if (final == '$' || final == '@') mods.shift = true;
+  return ModifiedKey(base, mods, alt);
+}
+
 // The body of CSI (after ESC [): parameters and one final byte.
 uint16_t DecodeCsi(std::string_view body, bool alt) {
   if (body.empty()) return kbNoKey;
-  // Linux console F1..F5: ESC [ [ A..E.
-  if (body[0] == '[') {
-    if (body.size() != 2 || body[1] < 'A' || body[1] > 'E') return kbNoKey;
-    return KeyCode(FKey(body[1] - 'A' + 1), {false, alt, false});
-  }
+  if (body[0] == '[') return LinuxConsoleFKey(body, alt);
   const auto final = static_cast<uint8_t>(body.back());
   Params p;
   if (!ParseParams(body.substr(0, body.size() - 1), p)) return kbNoKey;
-  Mods mods;
-  Base base = Base::kNone;
   switch (final) {
     case '~':
     case '^':
     case '$':
     case '@':
-      if (p.Get(0, -1) == 27) return ModifiedChar(p.Get(2, -1), ModsFromParam(p.Get(1, 1)));
-      mods = ModsFromParam(p.Get(1, 1));
-      base = TildeKey(p.Get(0, -1), mods);
-      // rxvt: ^ Ctrl, $ Shift, @ Ctrl+Shift.
-      if (final == '^' || final == '@') mods.ctrl = true;
-      if (final == '$' || final == '@') mods.shift = true;
-      break;
+      return TildeSequence(final, p, alt);
     case 'u':
       return ModifiedChar(p.Get(0, -1), ModsFromParam(p.Get(1, 1)));
     case 'Z':
@@ -318,18 +323,13 @@ uint16_t DecodeCsi(std::string_view body, bool alt) {
     case 'b':
     case 'c':
     case 'd':  // rxvt Shift + arrow
-      base = LetterKey(static_cast<uint8_t>(final - 'a' + 'A'));
-      mods.shift = true;
-      break;
+      return ModifiedKey(LetterKey(static_cast<uint8_t>(final - 'a' + 'A')), {true, false, false},
+                         alt);
     default:
-      base = LetterKey(final);
       // CSI 1;m X, and the older CSI m X.
-      mods = ModsFromParam(p.count >= 2 ? p.Get(1, 1) : p.Get(0, 1));
-      break;
+      return ModifiedKey(LetterKey(final), ModsFromParam(p.count >= 2 ? p.Get(1, 1) : p.Get(0, 1)),
+                         alt);
   }
-  if (base == Base::kNone) return kbNoKey;
-  mods.alt = mods.alt || alt;
-  return KeyCode(base, mods);
 }
 
 // The body of SS3 (after ESC O): an optional modifier and one final byte.
@@ -488,6 +488,45 @@ TInputToken CharacterToken(std::string_view bytes, size_t start, bool timedOut) 
   return Token(TInputToken::kKey, start + len, DecodeKeySequence(bytes.substr(0, start + len)));
 }
 
+// What bytes that stop short of a whole token are: `whole` once the terminal has gone quiet,
+// until then the start of something still arriving.
+TInputToken CutShort(bool timedOut, TInputToken whole) {
+  return timedOut ? whole : Token(TInputToken::kIncomplete, 0);
+}
+
+// ESC [ or ESC O and what follows.
+TInputToken IntroducedSequence(std::string_view bytes, bool timedOut) {
+  const auto b1 = static_cast<uint8_t>(bytes[1]);
+  // Alt + '[' or Alt + 'O' when nothing follows.
+  if (bytes.size() == 2) return CutShort(timedOut, Token(TInputToken::kKey, 2, AltKeyFor(b1)));
+  const auto b2 = static_cast<uint8_t>(bytes[2]);
+  if (b1 == '[' && b2 == '[') {  // linux console F1..F5
+    if (bytes.size() < 4) return CutShort(timedOut, Token(TInputToken::kIgnored, 3));
+    return Token(TInputToken::kKey, 4, DecodeKeySequence(bytes.substr(0, 4)));
+  }
+  if (b1 == '[' && b2 == 'M') {  // X10 mouse report: three raw bytes follow
+    if (bytes.size() < 6) return CutShort(timedOut, Token(TInputToken::kIgnored, bytes.size()));
+    return X10Mouse(bytes);
+  }
+  return EscapeSequence(bytes, 2, b1 == '[', timedOut);
+}
+
+// ESC ESC [ ...: Alt with a key sequence; otherwise the first ESC is the Esc key.
+TInputToken EscThenSequence(std::string_view bytes, bool timedOut) {
+  if (bytes.size() < 3 || (bytes[2] != '[' && bytes[2] != 'O')) {
+    if (bytes.size() == 2) return CutShort(timedOut, Token(TInputToken::kKey, 1, kbEsc));
+    return Token(TInputToken::kKey, 1, kbEsc);
+  }
+  TInputToken inner = NextInputToken(bytes.substr(1), timedOut);
+  if (inner.kind == TInputToken::kIncomplete) return inner;
+  if (inner.kind == TInputToken::kMouse) {
+    inner.length += 1;
+    return inner;
+  }
+  return Token(TInputToken::kKey, inner.length + 1,
+               DecodeKeySequence(bytes.substr(0, inner.length + 1)));
+}
+
 }  // namespace
 
 uint16_t AltKeyFor(uint8_t ch) {
@@ -523,47 +562,10 @@ TInputToken NextInputToken(std::string_view bytes, bool timedOut) {
     if (b0 < 0x80) return Token(TInputToken::kKey, 1, KeyForByte(b0));
     return CharacterToken(bytes, 0, timedOut);
   }
-  if (bytes.size() == 1) {
-    return timedOut ? Token(TInputToken::kKey, 1, kbEsc) : Token(TInputToken::kIncomplete, 0);
-  }
+  if (bytes.size() == 1) return CutShort(timedOut, Token(TInputToken::kKey, 1, kbEsc));
   const auto b1 = static_cast<uint8_t>(bytes[1]);
-  if (b1 == '[' || b1 == 'O') {
-    if (bytes.size() == 2) {
-      // Alt + '[' or Alt + 'O' when nothing follows.
-      return timedOut ? Token(TInputToken::kKey, 2, AltKeyFor(b1))
-                      : Token(TInputToken::kIncomplete, 0);
-    }
-    const auto b2 = static_cast<uint8_t>(bytes[2]);
-    if (b1 == '[' && b2 == '[') {  // linux console F1..F5
-      if (bytes.size() < 4) {
-        return timedOut ? Token(TInputToken::kIgnored, 3) : Token(TInputToken::kIncomplete, 0);
-      }
-      return Token(TInputToken::kKey, 4, DecodeKeySequence(bytes.substr(0, 4)));
-    }
-    if (b1 == '[' && b2 == 'M') {  // X10 mouse report: three raw bytes follow
-      if (bytes.size() < 6) {
-        return timedOut ? Token(TInputToken::kIgnored, bytes.size())
-                        : Token(TInputToken::kIncomplete, 0);
-      }
-      return X10Mouse(bytes);
-    }
-    return EscapeSequence(bytes, 2, b1 == '[', timedOut);
-  }
-  if (b1 == kEscByte) {
-    // ESC ESC [ ...: Alt with a key sequence; otherwise the first ESC is the Esc key.
-    if (bytes.size() >= 3 && (bytes[2] == '[' || bytes[2] == 'O')) {
-      TInputToken inner = NextInputToken(bytes.substr(1), timedOut);
-      if (inner.kind == TInputToken::kIncomplete) return inner;
-      if (inner.kind == TInputToken::kMouse) {
-        inner.length += 1;
-        return inner;
-      }
-      return Token(TInputToken::kKey, inner.length + 1,
-                   DecodeKeySequence(bytes.substr(0, inner.length + 1)));
-    }
-    if (bytes.size() == 2 && !timedOut) return Token(TInputToken::kIncomplete, 0);
-    return Token(TInputToken::kKey, 1, kbEsc);
-  }
+  if (b1 == '[' || b1 == 'O') return IntroducedSequence(bytes, timedOut);
+  if (b1 == kEscByte) return EscThenSequence(bytes, timedOut);
   if (b1 < 0x80) return Token(TInputToken::kKey, 2, DecodeKeySequence(bytes.substr(0, 2)));
   return CharacterToken(bytes, 1, timedOut);
 }

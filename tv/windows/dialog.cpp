@@ -12,6 +12,30 @@ void Repost(TView* view, TEvent& event, uint16_t what, uint16_t command) {
   view->ClearEvent(event);
 }
 
+// Esc cancels; Enter goes to the default button, which answers the broadcast and presses
+// itself; Tab and Shift+Tab move through the controls in insertion order.
+void HandleKey(TDialog& dialog, TEvent& event) {
+  switch (event.KeyDown.KeyCode) {
+    case kbEsc:
+      Repost(&dialog, event, evCommand, cmCancel);
+      break;
+    case kbEnter:
+      Repost(&dialog, event, evBroadcast, cmDefault);
+      break;
+    case kbTab:
+    case kbShiftTab:
+      dialog.SelectNext(event.KeyDown.KeyCode == kbShiftTab);
+      dialog.ClearEvent(event);
+      break;
+    default:
+      break;
+  }
+}
+
+bool EndsModal(uint16_t command) {
+  return command == cmOK || command == cmCancel || command == cmYes || command == cmNo;
+}
+
 }  // namespace
 
 TDialog::TDialog(const TRect& bounds, std::string_view title) : TWindow(bounds, title, wnNoNumber) {
@@ -26,43 +50,11 @@ TPalette TDialog::GetPalette() const {
 
 void TDialog::HandleEvent(TEvent& event) {
   TWindow::HandleEvent(event);
-  switch (event.What) {
-    case evKeyDown:
-      switch (event.KeyDown.KeyCode) {
-        case kbEsc:
-          Repost(this, event, evCommand, cmCancel);
-          break;
-        case kbEnter:
-          // The default button answers the broadcast and presses itself.
-          Repost(this, event, evBroadcast, cmDefault);
-          break;
-        case kbTab:
-        case kbShiftTab:
-          // Tab order is insertion order.
-          SelectNext(event.KeyDown.KeyCode == kbShiftTab);
-          ClearEvent(event);
-          break;
-        default:
-          break;
-      }
-      break;
-    case evCommand:
-      switch (event.Message.Command) {
-        case cmOK:
-        case cmCancel:
-        case cmYes:
-        case cmNo:
-          if (GetState(sfModal)) {
-            EndModal(event.Message.Command);
-            ClearEvent(event);
-          }
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
+  if (event.What == evKeyDown) {
+    HandleKey(*this, event);
+  } else if (event.What == evCommand && EndsModal(event.Message.Command) && GetState(sfModal)) {
+    EndModal(event.Message.Command);
+    ClearEvent(event);
   }
 }
 

@@ -1,0 +1,99 @@
+// The command line's options: values given apart or after "=", and the message of each misuse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace {
+
+using cli::Command;
+using cli::ParseOptions;
+
+struct RefusedCase {
+  std::vector<std::string> args;
+  std::string error;
+};
+
+TEST(ParseOptions, RefusesWithTheReason) {
+  const std::vector<RefusedCase> cases = {
+      {{"bogus"}, "unknown command bogus"},
+      {{"--bogus=1"}, "unknown option --bogus=1"},
+      {{"--dry-run=yes", "import", "A", "s"}, "unknown option --dry-run=yes"},
+      {{"--data"}, "--data needs a directory"},
+      {{"--data="}, "--data needs a directory"},
+      {{"export", "A", "--format"}, "--format needs a value"},
+      {{"export", "A", "--format="}, "unknown export format "},
+      {{"export", "A", "--from"}, "--from needs a date"},
+      {{"export", "A", "--to"}, "--to needs a date"},
+      {{"import", "A", "s", "--date-col="}, "--date-col needs a column"},
+      {{"import", "A", "s", "--amount-col"}, "--amount-col needs a column"},
+      {{"import", "A", "s", "--desc-col", ""}, "--desc-col needs a column"},
+      {{"import", "A", "s", "--number-col"}, "--number-col needs a column"},
+      {{"import", "A", "s", "--date-format"}, "--date-format needs a pattern"},
+      // The pattern is refused where it stands, before options after it are read.
+      {{"--date-format", "YYYY-MM", "--bogus"},
+       "--date-format needs YYYY (or YY), MM and DD: YYYY-MM"},
+      {{"--dry-run"}, "options without a command"},
+      {{"--format", "csv"}, "options without a command"},
+      {{"--number-col", "4"}, "options without a command"},
+      {{"export"}, "export takes one FILE"},
+      {{"export", "A", "--dry-run"}, "export takes --format, --from and --to only"},
+      {{"export", "A", "--desc-col", "3"}, "export takes --format, --from and --to only"},
+      {{"export", "A", "--format=xml"}, "unknown export format xml"},
+      {{"export", "A", "--from", "2024-01-01"}, "--from needs a date M/D/YYYY: 2024-01-01"},
+      {{"export", "A", "--to=1/2/x"}, "--to needs a date M/D/YYYY: 1/2/x"},
+      {{"import", "A"}, "import takes FILE and STATEMENT"},
+      {{"import", "A", "s", "--to", "1/1/2024"}, "--from and --to belong to export"},
+      {{"import", "A", "s", "--format", "pdf"}, "unknown statement format pdf"},
+  };
+  for (const RefusedCase& c : cases) {
+    const cli::ParseResult r = ParseOptions(c.args);
+    EXPECT_FALSE(r.Ok) << c.args[0];
+    EXPECT_EQ(r.Error, c.error);
+  }
+}
+
+TEST(ParseOptions, HelpAndVersionEndTheReading) {
+  EXPECT_EQ(ParseOptions({"--bogus-later", "--help"}).Error, "unknown option --bogus-later");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help=x", "--bogus"}, {"export", "-h", "A", "B"}}) {
+    const cli::ParseResult r = ParseOptions(args);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(r.Opts.Cmd, Command::kHelp);
+  }
+  EXPECT_EQ(ParseOptions({"--version", "--bogus"}).Opts.Cmd, Command::kVersion);
+}
+
+TEST(ParseOptions, ExportTakesItsFormatAndRange) {
+  const cli::ParseResult r =
+      ParseOptions({"--data=/b", "export", "HOUSE", "--format", "ledger", "--from=1/1/2024"});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Opts.Cmd, Command::kExport);
+  EXPECT_EQ(r.Opts.DataDir, "/b");
+  EXPECT_EQ(r.Opts.File, "HOUSE");
+  EXPECT_EQ(r.Opts.Export, cli::ExportFormat::kLedger);
+  EXPECT_TRUE(r.Opts.HasFrom);
+  EXPECT_FALSE(r.Opts.HasTo);
+  EXPECT_EQ(ParseOptions({"export", "A", "--format=qif"}).Opts.Export, cli::ExportFormat::kQif);
+}
+
+TEST(ParseOptions, ImportTakesItsStatementAndColumns) {
+  const cli::ParseResult r =
+      ParseOptions({"import", "HOUSE", "-", "--format=qfx", "--date-col", "Date", "--dry-run",
+                    "--amount-col=2", "--date-format", "DD.MM.YYYY"});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Opts.Cmd, Command::kImport);
+  EXPECT_EQ(r.Opts.File, "HOUSE");
+  EXPECT_EQ(r.Opts.StatementPath, "-");
+  EXPECT_EQ(r.Opts.Format, cli::StatementFormat::kOfx);
+  EXPECT_TRUE(r.Opts.DryRun);
+  EXPECT_EQ(r.Opts.Csv.DateCol, "Date");
+  EXPECT_EQ(r.Opts.Csv.AmountCol, "2");
+  EXPECT_EQ(r.Opts.Csv.DateFormat, "DD.MM.YYYY");
+  EXPECT_EQ(ParseOptions({"import", "A", "s.qif"}).Opts.Format,
+            cli::StatementFormat::kFromExtension);
+}
+
+}  // namespace
