@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Books that never tear, in a real terminal: a second copy of the program is refused a
-# register the first one has open, and a large register stays whole through kill -9 at
+# Books that never tear, in a real terminal: a second copy of the program (or an import)
+# is refused a register the first one has open, and a large register stays whole through kill -9 at
 # random instants of Delete (each next start rolls back what the killed copy left).
 # Usage: books_test.sh FOLDER_WITH_RELEASE_BINARIES
 set -euo pipefail
@@ -102,6 +102,13 @@ keys M-Space
 wait_for "Paid"
 tm send-keys -t tw2 M-x
 wait_for2 "EXIT=0"
+# The command line is refused the register too, and leaves it as it was.
+cp "$data/HOME.CKB" "$work/held.CKB"
+printf 'date,amount,description\n2024-01-05,10.00,Deposit\n' > "$work/stmt.csv"
+tm send-keys -t tw2 "clear; ./tallywick import HOME $work/stmt.csv; echo IMPORT=\$?" Enter
+wait_for2 "IMPORT=1"
+wait_for2 "in use by another copy of tallywick"
+cmp -s "$data/HOME.CKB" "$work/held.CKB" || fail "the refused import changed the register"
 quit_program
 check_register "$data/HOME.CKB" "$data/HOME.CKB"
 
