@@ -57,9 +57,8 @@ TCardListViewer::TCardListViewer(const TRect& bounds, TScrollBar* hScrollBar,
 
 void TCardListViewer::Reopen() {
   // The outcome is not the caller's business: whatever was pending stays pending.
-  const int pending = sys::FetchIOResult();
+  const sys::KeepIOResult keep;
   fileOpen_ = CardFile->Reset() == sys::kIoOk;
-  sys::SetIOResult(pending);
 }
 
 int32_t TCardListViewer::CardCount() {
@@ -148,9 +147,8 @@ TCardDialog::~TCardDialog() {
   if (ListWindow != nullptr) Destroy(ListWindow);
   ListWindow = nullptr;
   if (cardOpen_) {
-    const int pending = sys::FetchIOResult();
+    const sys::KeepIOResult keep;
     CardFile.Done();
-    sys::SetIOResult(pending);
   }
 }
 

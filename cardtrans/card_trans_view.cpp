@@ -51,14 +51,15 @@ TCardTransView::TCardTransView(const std::string& fileName, bool create, const T
 }
 
 TCardTransView::~TCardTransView() {
-  const int pending = sys::FetchIOResult();
   int code = sys::kIoOk;
-  if (cardOpened_) code = CardFile.Done();
-  if (transOpened_) {
-    const int transCode = TransFile.Done();
-    if (code == sys::kIoOk) code = transCode;
+  {
+    const sys::KeepIOResult keep;
+    if (cardOpened_) code = CardFile.Done();
+    if (transOpened_) {
+      const int transCode = TransFile.Done();
+      if (code == sys::kIoOk) code = transCode;
+    }
   }
-  sys::SetIOResult(pending);
   if (code != sys::kIoOk) {
     LastIOError = static_cast<int16_t>(code);
     ReportError(static_cast<uint8_t>(code & 0xFF));
@@ -102,10 +103,11 @@ std::string TCardTransView::FormatLine(const TCardTransRec& rec) {
 void TCardTransView::Draw() {
   // Reopened at every drawing, so records written through other file objects are seen.
   // A file that cannot be reopened shows as empty; whatever outcome was pending stays.
-  const int pending = sys::FetchIOResult();
-  if (transOpened_) transOpened_ = TransFile.Reset() == sys::kIoOk;
-  if (cardOpened_) cardOpened_ = CardFile.Reset() == sys::kIoOk;
-  sys::SetIOResult(pending);
+  {
+    const sys::KeepIOResult keep;
+    if (transOpened_) transOpened_ = TransFile.Reset() == sys::kIoOk;
+    if (cardOpened_) cardOpened_ = CardFile.Reset() == sys::kIoOk;
+  }
 
   TRegisterView::Draw();
 }
