@@ -121,12 +121,9 @@ TCardListWindow::TCardListWindow(const TRect& bounds, TCardFile* cardFile)
 
 TCardDialog::TCardDialog() : TDialog(TRect(5, 2, 75, 21), "Card Add/Edit") {
   const std::string name = CardFileName();
-  int code = CardFile.Init(name, false);
-  if (code != sys::kIoOk) code = CardFile.Init(name, true);
-  cardOpen_ = code == sys::kIoOk;
+  if (CardFile.Init(name, false) != sys::kIoOk) CardFile.Init(name, true);
+  cardOpen_ = IOResultOk();
   if (!cardOpen_) {
-    LastIOError = static_cast<int16_t>(sys::FetchIOResult());
-    ReportError(static_cast<uint8_t>(code & 0xFF));
     OpenFailed = true;
     cancelPending_ = true;
   }

@@ -30,20 +30,13 @@ TCardTransView::TCardTransView(const std::string& fileName, bool create, const T
   DisableCommands({cmOpenCardTrans, cmNewCardTrans});
 
   const std::string cardName = CardFileName();
-  int code = CardFile.Init(cardName, false);
-  if (code != sys::kIoOk) code = CardFile.Init(cardName, true);
-  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
-  cardOpened_ = code == sys::kIoOk;
-  if (!cardOpened_) {
-    ReportError(static_cast<uint8_t>(code & 0xFF));
-    OpenFailed = true;
-  }
+  if (CardFile.Init(cardName, false) != sys::kIoOk) CardFile.Init(cardName, true);
+  cardOpened_ = IOResultOk();
+  if (!cardOpened_) OpenFailed = true;
 
-  code = TransFile.Init(fileName, create);
-  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
-  transOpened_ = code == sys::kIoOk;
+  TransFile.Init(fileName, create);
+  transOpened_ = IOResultOk();
   if (!transOpened_) {
-    ReportError(static_cast<uint8_t>(code & 0xFF));
     OpenFailed = true;
     return;
   }
