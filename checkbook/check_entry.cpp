@@ -13,6 +13,7 @@
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "ui/message_boxes.h"
+#include "ui/transfer_text.h"
 
 namespace {
 
@@ -72,8 +73,7 @@ bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
   TTransferRecord in{std::string()};
   TTransferRecord out;
   while (RunDialog(*dialog, in, out) != cmCancel) {
-    const auto* text = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
-    const std::string typed = text ? *text : std::string();
+    const std::string typed = TextAt(out, 0);
     const Real48 amount = ConvertAtmFee(typed);
     Real48 balance;
     if (RealOutOfRange(typed) || !TrySubtract(atm.Balance, amount, balance)) {
