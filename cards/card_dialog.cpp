@@ -57,9 +57,8 @@ TCardListViewer::TCardListViewer(const TRect& bounds, TScrollBar* hScrollBar,
 
 void TCardListViewer::Reopen() {
   // The outcome is not the caller's business: whatever was pending stays pending.
-  const int pending = sys::FetchIOResult();
+  const sys::KeepIOResult keep;
   fileOpen_ = CardFile->Reset() == sys::kIoOk;
-  sys::SetIOResult(pending);
 }
 
 int32_t TCardListViewer::CardCount() {
@@ -122,12 +121,9 @@ TCardListWindow::TCardListWindow(const TRect& bounds, TCardFile* cardFile)
 
 TCardDialog::TCardDialog() : TDialog(TRect(5, 2, 75, 21), "Card Add/Edit") {
   const std::string name = CardFileName();
-  int code = CardFile.Init(name, false);
-  if (code != sys::kIoOk) code = CardFile.Init(name, true);
-  cardOpen_ = code == sys::kIoOk;
+  if (CardFile.Init(name, false) != sys::kIoOk) CardFile.Init(name, true);
+  cardOpen_ = IOResultOk();
   if (!cardOpen_) {
-    LastIOError = static_cast<int16_t>(sys::FetchIOResult());
-    ReportError(static_cast<uint8_t>(code & 0xFF));
     OpenFailed = true;
     cancelPending_ = true;
   }
@@ -148,9 +144,8 @@ TCardDialog::~TCardDialog() {
   if (ListWindow != nullptr) Destroy(ListWindow);
   ListWindow = nullptr;
   if (cardOpen_) {
-    const int pending = sys::FetchIOResult();
+    const sys::KeepIOResult keep;
     CardFile.Done();
-    sys::SetIOResult(pending);
   }
 }
 

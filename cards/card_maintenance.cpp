@@ -13,6 +13,7 @@
 #include "tv/windows/desktop.h"
 #include "ui/dialog_fields.h"
 #include "ui/message_boxes.h"
+#include "ui/transfer_text.h"
 
 namespace {
 
@@ -47,10 +48,9 @@ TCardData GetCardData(TDialog& dialog) {
   TTransferRecord rec;
   dialog.GetData(rec);
   TCardData data;
-  std::string* fields[] = {&data.DescText, &data.LimitText, &data.BankText};
-  for (std::size_t i = 0; i < rec.size() && i < 3; ++i) {
-    if (const auto* s = std::get_if<std::string>(&rec[i])) *fields[i] = *s;
-  }
+  data.DescText = TextAt(rec, 0);
+  data.LimitText = TextAt(rec, 1);
+  data.BankText = TextAt(rec, 2);
   return data;
 }
 

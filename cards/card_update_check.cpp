@@ -5,13 +5,12 @@
 
 bool CardUpdateFits(TCardTransFile& trans, int32_t s, const TCardRec& oldCard,
                     const TCardRec& newCard) {
-  const int pending = sys::FetchIOResult();
+  const sys::KeepIOResult keep;
   bool fits = true;
   if (trans.Init(CardTransFileName(), false) == 0) {
     const bool negate = oldCard.CreditLimit.IsZero() != newCard.CreditLimit.IsZero();
     fits = CardRelimitFits(trans, static_cast<int16_t>(s), newCard.CreditLimit, negate);
     trans.Done();
   }
-  sys::SetIOResult(pending);
   return fits;
 }

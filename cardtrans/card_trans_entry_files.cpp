@@ -2,6 +2,7 @@
 #include "common/entry_fields.h"
 #include "data/sum_checks.h"
 #include "sys/transaction.h"
+#include "ui/transfer_text.h"
 
 TTransferRecord TCardTransData::ToRecord() const {
   return {AmountText, MonthText, DayText, YearText, DescText, TypeIndex};
@@ -9,17 +10,11 @@ TTransferRecord TCardTransData::ToRecord() const {
 
 TCardTransData TCardTransData::FromRecord(const TTransferRecord& rec) {
   TCardTransData d;
-  auto text = [&rec](std::size_t i) -> std::string {
-    if (i < rec.size()) {
-      if (const auto* s = std::get_if<std::string>(&rec[i])) return *s;
-    }
-    return {};
-  };
-  d.AmountText = text(0);
-  d.MonthText = text(1);
-  d.DayText = text(2);
-  d.YearText = text(3);
-  d.DescText = text(4);
+  d.AmountText = TextAt(rec, 0);
+  d.MonthText = TextAt(rec, 1);
+  d.DayText = TextAt(rec, 2);
+  d.YearText = TextAt(rec, 3);
+  d.DescText = TextAt(rec, 4);
   if (rec.size() > 5) {
     if (const auto* v = std::get_if<uint16_t>(&rec[5])) d.TypeIndex = *v;
   }

@@ -30,20 +30,13 @@ TCardTransView::TCardTransView(const std::string& fileName, bool create, const T
   DisableCommands({cmOpenCardTrans, cmNewCardTrans});
 
   const std::string cardName = CardFileName();
-  int code = CardFile.Init(cardName, false);
-  if (code != sys::kIoOk) code = CardFile.Init(cardName, true);
-  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
-  cardOpened_ = code == sys::kIoOk;
-  if (!cardOpened_) {
-    ReportError(static_cast<uint8_t>(code & 0xFF));
-    OpenFailed = true;
-  }
+  if (CardFile.Init(cardName, false) != sys::kIoOk) CardFile.Init(cardName, true);
+  cardOpened_ = IOResultOk();
+  if (!cardOpened_) OpenFailed = true;
 
-  code = TransFile.Init(fileName, create);
-  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
-  transOpened_ = code == sys::kIoOk;
+  TransFile.Init(fileName, create);
+  transOpened_ = IOResultOk();
   if (!transOpened_) {
-    ReportError(static_cast<uint8_t>(code & 0xFF));
     OpenFailed = true;
     return;
   }
@@ -51,14 +44,15 @@ TCardTransView::TCardTransView(const std::string& fileName, bool create, const T
 }
 
 TCardTransView::~TCardTransView() {
-  const int pending = sys::FetchIOResult();
   int code = sys::kIoOk;
-  if (cardOpened_) code = CardFile.Done();
-  if (transOpened_) {
-    const int transCode = TransFile.Done();
-    if (code == sys::kIoOk) code = transCode;
+  {
+    const sys::KeepIOResult keep;
+    if (cardOpened_) code = CardFile.Done();
+    if (transOpened_) {
+      const int transCode = TransFile.Done();
+      if (code == sys::kIoOk) code = transCode;
+    }
   }
-  sys::SetIOResult(pending);
   if (code != sys::kIoOk) {
     LastIOError = static_cast<int16_t>(code);
     ReportError(static_cast<uint8_t>(code & 0xFF));
@@ -102,10 +96,11 @@ std::string TCardTransView::FormatLine(const TCardTransRec& rec) {
 void TCardTransView::Draw() {
   // Reopened at every drawing, so records written through other file objects are seen.
   // A file that cannot be reopened shows as empty; whatever outcome was pending stays.
-  const int pending = sys::FetchIOResult();
-  if (transOpened_) transOpened_ = TransFile.Reset() == sys::kIoOk;
-  if (cardOpened_) cardOpened_ = CardFile.Reset() == sys::kIoOk;
-  sys::SetIOResult(pending);
+  {
+    const sys::KeepIOResult keep;
+    if (transOpened_) transOpened_ = TransFile.Reset() == sys::kIoOk;
+    if (cardOpened_) cardOpened_ = CardFile.Reset() == sys::kIoOk;
+  }
 
   TRegisterView::Draw();
 }

@@ -15,6 +15,7 @@
 #include "tv/windows/dialog.h"
 #include "ui/dialog_fields.h"
 #include "ui/message_boxes.h"
+#include "ui/transfer_text.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ uint16_t AskStatementBalance(std::string& text) {
   const uint16_t reply = TProgram::DeskTop->ExecView(dialog.get());
   TTransferRecord out;
   dialog->GetData(out);
-  const auto* typed = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
-  text = typed ? *typed : std::string();
+  text = TextAt(out, 0);
   return reply;
 }
 

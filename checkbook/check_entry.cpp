@@ -10,10 +10,10 @@
 #include "common/date.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
-#include "sys/io_result.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "ui/message_boxes.h"
+#include "ui/transfer_text.h"
 
 namespace {
 
@@ -27,14 +27,6 @@ uint16_t RunDialog(TDialog& dialog, const TTransferRecord& data, TTransferRecord
   return reply;
 }
 
-// The open outcome fetched into LastIOError and reported when it is not 0.
-bool OpenedOk() {
-  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
-  if (LastIOError == 0) return true;
-  ReportError(static_cast<uint8_t>(LastIOError & 0xFF));
-  return false;
-}
-
 // Lets the user choose the card that `check` pays and opens the card files for booking the
 // payment, renaming the check after the card; true when the payment is to be booked. A
 // cancelled choice, a card file without cards or a file that cannot be opened leave the
@@ -45,13 +37,13 @@ bool ChooseCardToPay(TCheckRegisterView& view, TCheckRec& check) {
     if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return false;
   }
   view.CardFile.Init(CardFileName(), false);
-  if (!OpenedOk()) return false;
+  if (!IOResultOk()) return false;
   if (view.CardFile.Count() == 0) {
     view.CardFile.Done();
     return false;
   }
   view.CardTransFile.Init(CardTransFileName(), false);
-  if (!OpenedOk()) {
+  if (!IOResultOk()) {
     view.CardFile.Done();
     return false;
   }
@@ -81,8 +73,7 @@ bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
   TTransferRecord in{std::string()};
   TTransferRecord out;
   while (RunDialog(*dialog, in, out) != cmCancel) {
-    const auto* text = out.empty() ? nullptr : std::get_if<std::string>(&out[0]);
-    const std::string typed = text ? *text : std::string();
+    const std::string typed = TextAt(out, 0);
     const Real48 amount = ConvertAtmFee(typed);
     Real48 balance;
     if (RealOutOfRange(typed) || !TrySubtract(atm.Balance, amount, balance)) {

@@ -6,19 +6,13 @@
 #include "common/convert.h"
 #include "common/entry_fields.h"
 #include "sys/transaction.h"
+#include "ui/transfer_text.h"
 
 namespace {
 
 std::string Cut(std::string s, int capacity) {
   if (s.size() > static_cast<std::size_t>(capacity)) s.resize(static_cast<std::size_t>(capacity));
   return s;
-}
-
-std::string StringAt(const TTransferRecord& rec, std::size_t i) {
-  if (i < rec.size()) {
-    if (const auto* s = std::get_if<std::string>(&rec[i])) return *s;
-  }
-  return {};
 }
 
 void PutDate(TCheckDialogData& d, uint16_t year, uint16_t month, uint16_t day) {
@@ -36,12 +30,12 @@ TTransferRecord TCheckDialogData::ToTransfer() const {
 
 TCheckDialogData TCheckDialogData::FromTransfer(const TTransferRecord& rec) {
   TCheckDialogData d;
-  d.Number = StringAt(rec, 0);
-  d.Amount = StringAt(rec, 1);
-  d.Month = StringAt(rec, 2);
-  d.Day = StringAt(rec, 3);
-  d.Year = StringAt(rec, 4);
-  d.Description = StringAt(rec, 5);
+  d.Number = TextAt(rec, 0);
+  d.Amount = TextAt(rec, 1);
+  d.Month = TextAt(rec, 2);
+  d.Day = TextAt(rec, 3);
+  d.Year = TextAt(rec, 4);
+  d.Description = TextAt(rec, 5);
   if (rec.size() > 6) {
     if (const auto* t = std::get_if<uint16_t>(&rec[6])) d.Transaction = *t;
   }

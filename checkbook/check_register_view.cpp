@@ -23,9 +23,7 @@ TCheckRegisterView::TCheckRegisterView(const std::string& fileName, bool create,
     : TRegisterView(bounds, hScrollBar, vScrollBar, CheckRegisterCommands(), CheckRecordCommands()),
       FileName(fileName) {
   CheckFile.Init(fileName, create);
-  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
-  if (LastIOError != sys::kIoOk) {
-    ReportError(static_cast<uint8_t>(LastIOError & 0xFF));
+  if (!IOResultOk()) {
     OpenFailed = true;
     return;
   }

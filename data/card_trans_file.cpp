@@ -132,7 +132,7 @@ bool TCardTransFile::Delete(int32_t i) {
 bool TCardTransFile::Rebalance(int16_t cardNo) {
   // Opening and closing the card file is this operation's own business: whatever outcome
   // was pending for the caller stays pending.
-  const int pending = sys::FetchIOResult();
+  const sys::KeepIOResult keep;
   CardFile.Init(CardFileName(), false);
 
   sys::Transaction op;
@@ -165,7 +165,6 @@ bool TCardTransFile::Rebalance(int16_t cardNo) {
   if (!fits) sys::Transaction::Refuse();
 
   CardFile.Done();
-  sys::SetIOResult(pending);
   return fits;
 }
 

@@ -25,4 +25,18 @@ int CodeFromErrno(int err);
 void SetIOResult(int code);
 int FetchIOResult();
 
+// Keeps the pending outcome across work that is not the caller's business: takes it on
+// construction, so that work starts from 0, and puts it back on destruction, whatever the
+// work left pending.
+class KeepIOResult {
+ public:
+  KeepIOResult() : saved_(FetchIOResult()) {}
+  ~KeepIOResult() { SetIOResult(saved_); }
+  KeepIOResult(const KeepIOResult&) = delete;
+  KeepIOResult& operator=(const KeepIOResult&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace sys

@@ -2,6 +2,7 @@
 // stored and the question before a delete.
 #include "ui/message_boxes.h"
 
+#include "common/globals.h"
 #include "sys/io_result.h"
 #include "tv/core/event.h"
 #include "tv/dialogs/message_box.h"
@@ -18,6 +19,13 @@ void ReportError(uint8_t code) {
   }
   MessageBox("\x03The Following Error Has Occured:\rErrorCode: %d", {static_cast<int32_t>(code)},
              mfError | mfOKButton);
+}
+
+bool IOResultOk() {
+  LastIOError = static_cast<int16_t>(sys::FetchIOResult());
+  if (LastIOError == sys::kIoOk) return true;
+  ReportError(static_cast<uint8_t>(LastIOError & 0xFF));
+  return false;
 }
 
 void ReportOutOfRange() {

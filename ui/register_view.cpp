@@ -14,6 +14,8 @@ TRegisterView::TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrol
       registerCommands_(registerCommands),
       recordCommands_(recordCommands) {
   GrowMode = gfGrowHiX | gfGrowHiY;
+  // An inactive register still shows where it stands.
+  KeepBars = true;
 }
 
 int32_t TRegisterView::TopRecord() const {
@@ -53,8 +55,7 @@ void TRegisterView::HandleEvent(TEvent& event) {
 }
 
 void TRegisterView::SetState(uint16_t aState, bool enable) {
-  // The plain view behaviour: the scroll bars stay visible when the window is inactive.
-  TView::SetState(aState, enable);
+  TScroller::SetState(aState, enable);
   // The framework sets sfActive before sfFocused: the second call withdraws what the
   // files do not allow.
   if (GetState(sfActive)) WithdrawUnavailableCommands();

@@ -1,7 +1,6 @@
 #include "ui/report_print.h"
 
 #include <cstdlib>
-#include <variant>
 #include <vector>
 
 #include "common/globals.h"
@@ -11,19 +10,16 @@
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "tv/windows/dialog.h"
+#include "ui/dialog_fields.h"
+#include "ui/transfer_text.h"
 
 namespace {
 
-std::string FieldText(const TTransferRecord& rec, std::size_t index) {
-  if (index >= rec.size()) return {};
-  const auto* text = std::get_if<std::string>(&rec[index]);
-  return text != nullptr ? *text : std::string();
-}
-
-TInputLine* AddInput(TDialog& d, const TRect& bounds, int maxLen) {
-  auto* input = new TInputLine(bounds, maxLen);
-  d.Insert(input);
-  return input;
+// What the line gives its dialog's data.
+std::string TypedText(TInputLine& line) {
+  TTransferRecord one;
+  line.GetData(one);
+  return TextAt(one, 0);
 }
 
 std::unique_ptr<TDialog> ShowNotice(const TRect& textBounds, const std::string& text) {
@@ -56,33 +52,22 @@ void OpenPrinter() {
 TDateRange SelectDateRange() {
   auto d = std::make_unique<TDialog>(TRect(24, 7, 56, 17), "Select Date Range");
   d->Flags &= static_cast<uint8_t>(~wfClose);
-  // Insertion order is the Tab order and the order of the transfer record.
+  // Insertion order is the Tab order.
   d->Insert(new TStaticText(TRect(1, 2, 10, 3), "Start"));
-  TInputLine* startDay = AddInput(*d, TRect(19, 2, 23, 3), 2);
-  d->Insert(new TLabel(TRect(18, 1, 23, 2), "~D~ay", startDay));
-  TInputLine* startYear = AddInput(*d, TRect(25, 2, 31, 3), 4);
-  d->Insert(new TLabel(TRect(24, 1, 31, 2), "~Y~ear", startYear));
+  TInputLine* startDay = InsertField(*d, TRect(19, 2, 23, 3), 2, TRect(18, 1, 23, 2), "~D~ay");
+  TInputLine* startYear = InsertField(*d, TRect(25, 2, 31, 3), 4, TRect(24, 1, 31, 2), "~Y~ear");
   d->Insert(new TStaticText(TRect(1, 5, 10, 6), "End"));
-  TInputLine* endMonth = AddInput(*d, TRect(12, 5, 16, 6), 2);
-  d->Insert(new TLabel(TRect(11, 4, 17, 5), "Mo~n~th", endMonth));
-  TInputLine* endDay = AddInput(*d, TRect(19, 5, 23, 6), 2);
-  d->Insert(new TLabel(TRect(18, 4, 23, 5), "D~a~y", endDay));
-  TInputLine* endYear = AddInput(*d, TRect(25, 5, 31, 6), 4);
-  d->Insert(new TLabel(TRect(24, 4, 31, 5), "Y~e~ar", endYear));
+  TInputLine* endMonth = InsertField(*d, TRect(12, 5, 16, 6), 2, TRect(11, 4, 17, 5), "Mo~n~th");
+  TInputLine* endDay = InsertField(*d, TRect(19, 5, 23, 6), 2, TRect(18, 4, 23, 5), "D~a~y");
+  TInputLine* endYear = InsertField(*d, TRect(25, 5, 31, 6), 4, TRect(24, 4, 31, 5), "Y~e~ar");
   d->Insert(new TButton(TRect(11, 7, 21, 9), "~O~K", cmOK, bfDefault));
   // Inserted last, so the dialog opens with the focus here.
-  TInputLine* startMonth = AddInput(*d, TRect(12, 2, 16, 3), 2);
-  d->Insert(new TLabel(TRect(11, 1, 17, 2), "~M~onth", startMonth));
+  TInputLine* startMonth = InsertField(*d, TRect(12, 2, 16, 3), 2, TRect(11, 1, 17, 2), "~M~onth");
 
   // The reply does not matter: Esc gives the same range as OK.
   TProgram::DeskTop->ExecView(d.get());
-  TTransferRecord data;
-  d->GetData(data);
-  d.reset();
-
-  // Transfer order: start day, start year, end month, end day, end year, start month.
-  return DateRangeFromTexts(FieldText(data, 5), FieldText(data, 0), FieldText(data, 1),
-                            FieldText(data, 2), FieldText(data, 3), FieldText(data, 4));
+  return DateRangeFromTexts(TypedText(*startMonth), TypedText(*startDay), TypedText(*startYear),
+                            TypedText(*endMonth), TypedText(*endDay), TypedText(*endYear));
 }
 
 bool PrinterReady() {

@@ -91,6 +91,23 @@ TEST(IOResult, FetchingClearsIt) {
   EXPECT_EQ(sys::FetchIOResult(), 0);
 }
 
+TEST(IOResult, KeepingItHidesItFromTheWorkAndPutsItBack) {
+  // Pending before the guard, left pending by the work inside it.
+  const struct {
+    int before;
+    int work;
+  } cases[] = {{5, 0}, {5, 2}, {0, 103}, {0, 0}};
+  for (const auto& c : cases) {
+    sys::SetIOResult(c.before);
+    {
+      const sys::KeepIOResult keep;
+      EXPECT_EQ(sys::FetchIOResult(), 0) << c.before;
+      sys::SetIOResult(c.work);
+    }
+    EXPECT_EQ(sys::FetchIOResult(), c.before) << c.work;
+  }
+}
+
 int restoreCalls = 0;
 void NoteRestore() {
   ++restoreCalls;

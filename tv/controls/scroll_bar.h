@@ -58,7 +58,7 @@ class TScroller : public TView {
   void ChangeBounds(const TRect& bounds) override;
   TPalette GetPalette() const override;  // 1 normal, 2 selected (highlight)
   void HandleEvent(TEvent& event) override;
-  // Shows the scroll bars while active and hides them otherwise.
+  // Shows the scroll bars while active and hides them otherwise, unless KeepBars.
   void SetState(uint16_t aState, bool enable) override;
   virtual void ScrollDraw();  // takes Delta from the bars and redraws
 
@@ -74,6 +74,8 @@ class TScroller : public TView {
   TPoint32 Limit;
   TScrollBar* HScrollBar;
   TScrollBar* VScrollBar;
+  // The bars stay as they are when the view is activated or deactivated.
+  bool KeepBars = false;
 
  protected:
   void CheckDraw();

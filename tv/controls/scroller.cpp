@@ -38,7 +38,7 @@ void TScroller::HandleEvent(TEvent& event) {
 
 void TScroller::SetState(uint16_t aState, bool enable) {
   TView::SetState(aState, enable);
-  if (aState & (sfActive | sfSelected)) {
+  if (!KeepBars && (aState & (sfActive | sfSelected))) {
     for (TScrollBar* bar : {HScrollBar, VScrollBar}) {
       if (!bar) continue;
       if (GetState(sfActive | sfSelected))
