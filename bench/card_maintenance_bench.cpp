@@ -12,6 +12,7 @@
 #include "cards/card_maintenance.h"
 #include "common/globals.h"
 #include "sys/transaction.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ constexpr int kCards = 8;
 class Files {
  public:
   explicit Files(int transactions) {
-    char tmpl[] = "/tmp/tw_cardbench_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
-      std::perror("card_maintenance_bench: cannot make a temporary directory");
-      std::exit(1);
-    }
-    dir_ = tmpl;
-    DataDir = dir_;
+    DataDir = dir_.Path();
     cards.Init(CardFileName(), true);
     for (int c = 0; c < kCards; ++c) cards.Append(CardFromTexts("d", "1000", "b"));
     TCardTransFile trans;
@@ -42,15 +37,14 @@ class Files {
     }
     trans.Done();
   }
-  ~Files() {
-    cards.Done();
-    std::filesystem::remove_all(dir_);
-  }
-  TCardFile cards;
-  TCardTransFile scratch;
+  ~Files() { cards.Done(); }
 
  private:
-  std::string dir_;
+  ScratchDir dir_{"tw_cardbench_"};  // first: it goes after the files in it are closed
+
+ public:
+  TCardFile cards;
+  TCardTransFile scratch;
 };
 
 void BM_DeleteMiddleCard(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
 #include "tv/core/text_layout.h"
 #include "tv/dialogs/directory_scan.h"
 #include "tv/dialogs/file_path.h"
@@ -20,31 +21,21 @@ namespace {
 class TempBooks {
  public:
   explicit TempBooks(int files) {
-    char tmpl[] = "/tmp/tw_bench_books_XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) {
-      std::perror("file_dialog_bench: cannot make a temporary directory");
-      std::exit(1);
-    }
-    dir_ = tmpl;
     for (int i = 0; i < files; ++i) {
-      Touch(dir_ + "/BOOK" + std::to_string(i) + (i % 2 ? ".CKB" : ".ckb"));
-      Touch(dir_ + "/other" + std::to_string(i) + ".txt");
+      Touch(dir_.File("BOOK" + std::to_string(i) + (i % 2 ? ".CKB" : ".ckb")));
+      Touch(dir_.File("other" + std::to_string(i) + ".txt"));
     }
     for (int i = 0; i < 10; ++i)
-      std::filesystem::create_directory(dir_ + "/dir" + std::to_string(i));
+      std::filesystem::create_directory(dir_.File("dir" + std::to_string(i)));
   }
-  ~TempBooks() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& Dir() const { return dir_; }
+  const std::string& Dir() const { return dir_.Path(); }
 
  private:
   static void Touch(const std::string& path) {
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
     if (fd >= 0) ::close(fd);
   }
-  std::string dir_;
+  ScratchDir dir_{"tw_bench_books_"};
 };
 
 void BM_ScanDirectory(benchmark::State& state) {

@@ -28,6 +28,7 @@
 #include "data/check_file.h"
 #include "sys/env.h"
 #include "sys/printer.h"
+#include "tests/support/scratch_dir.h"
 #include "tv/drivers/headless_driver.h"
 #include "ui/report_page.h"
 
@@ -35,16 +36,6 @@ namespace {
 
 constexpr int32_t kRecords = 32767;
 constexpr int kCards = 10;
-
-// Never a fallback to the current directory: the fixture removes its folder at the end.
-std::string MakeTempDirOrDie() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tw_bench_XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    std::perror("record_files_bench: cannot make a temporary directory");
-    std::exit(1);
-  }
-  return tmpl;
-}
 
 // The interface with the syncs skipped, for the figure without durability.
 class NoSyncEnv : public sys::Env {
@@ -82,9 +73,9 @@ void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 class Fixture {
  public:
-  Fixture() : dir_(MakeTempDirOrDie()) {
-    std::filesystem::create_directory(dir_ + "/CHKFILES");
-    ProgramPath = dir_ + "/tallywick";
+  Fixture() {
+    std::filesystem::create_directory(dir_.File("CHKFILES"));
+    ProgramPath = dir_.File("tallywick");
     DataDir = DataDirFor(ProgramPath);
     Real48 balance;
     for (int32_t k = 0; k < kRecords; ++k) {
@@ -121,17 +112,13 @@ class Fixture {
       Put(cards, CardFromTexts("Card", i == 0 ? "" : "1000", "Bank"));
     for (int32_t i = 0; i < kRecords; ++i) Put(manyCards, CardFromTexts("Card", "2500", "Bank"));
   }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   std::string CheckPath() const { return DataDir + "/BIG.CKB"; }
   std::string Path(const char* name) const { return DataDir + "/" + name; }
 
   std::vector<uint8_t> checks, staleChecks, mixedTrans, oneCardTrans, cards, manyCards;
 
  private:
-  std::string dir_;
+  ScratchDir dir_{"tw_bench_"};
 };
 
 Fixture& F() {

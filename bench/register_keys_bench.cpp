@@ -14,6 +14,7 @@
 #include "app/ledger_app.h"
 #include "common/globals.h"
 #include "data/check_file.h"
+#include "tests/support/scratch_dir.h"
 #include "tv/drivers/headless_driver.h"
 
 namespace {
@@ -26,13 +27,7 @@ constexpr int kKeys = 1000;
 class BigRegister {
  public:
   BigRegister() {
-    char pattern[] = "/tmp/tallywick-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      std::perror("register_keys_bench: cannot make a temporary directory");
-      std::exit(1);
-    }
-    dir_ = pattern;
-    std::filesystem::create_directory(dir_ + "/CHKFILES");
+    std::filesystem::create_directory(dir_.File("CHKFILES"));
     TCheckRec rec;
     rec.Description = "Bench record";
     rec.Year = 1992, rec.Month = 6, rec.Day = 15, rec.TransType = 1;
@@ -46,14 +41,13 @@ class BigRegister {
       rec.Encode(buf);
       bytes.append(reinterpret_cast<const char*>(buf), sizeof buf);
     }
-    std::ofstream(dir_ + "/CHKFILES/BIG.CKB", std::ios::binary) << bytes;
-    ProgramPath = dir_ + "/tallywick";
+    std::ofstream(dir_.File("CHKFILES/BIG.CKB"), std::ios::binary) << bytes;
+    ProgramPath = dir_.File("tallywick");
     DataDir = DataDirFor(ProgramPath);
   }
-  ~BigRegister() { std::filesystem::remove_all(dir_); }
 
  private:
-  std::string dir_;
+  ScratchDir dir_{"tallywick-bench-"};
 };
 
 void BM_RegisterKeys(benchmark::State& state) {

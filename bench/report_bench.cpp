@@ -13,21 +13,16 @@
 #include "checkbook/checkbook_report_text.h"
 #include "sys/printer.h"
 #include "sys/transaction.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 constexpr int32_t kRecords = 32767;
 
-std::string TempDir() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/tw_report_bench_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
-      std::perror("report_bench: cannot make a temporary directory");
-      std::exit(1);
-    }
-    return std::string(tmpl);
-  }();
-  return dir;
+// One folder for the whole run, removed at exit.
+const std::string& TempDir() {
+  static const ScratchDir dir("tw_report_bench_");
+  return dir.Path();
 }
 
 std::vector<TCheckRec> Checks() {

@@ -16,6 +16,9 @@ struct TCardRec {
 
   void Encode(uint8_t* out) const;
   static TCardRec Decode(const uint8_t* in);
+
+  // Field by field: equal records encode to the same bytes.
+  friend bool operator==(const TCardRec&, const TCardRec&) = default;
 };
 
 class TCardFile {

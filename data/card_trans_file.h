@@ -41,6 +41,9 @@ struct TCardTransRec {
 
   void Encode(uint8_t* out) const;
   static TCardTransRec Decode(const uint8_t* in);
+
+  // Field by field: equal records encode to the same bytes.
+  friend bool operator==(const TCardTransRec&, const TCardTransRec&) = default;
 };
 
 class TCardTransFile {

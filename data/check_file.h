@@ -24,6 +24,9 @@ struct TCheckRec {
 
   void Encode(uint8_t* out) const;
   static TCheckRec Decode(const uint8_t* in);
+
+  // Field by field: equal records encode to the same bytes.
+  friend bool operator==(const TCheckRec&, const TCheckRec&) = default;
 };
 
 constexpr int kCheckTypeCount = 7;

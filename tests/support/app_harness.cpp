@@ -23,7 +23,7 @@ namespace {
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 
-Real48 Money(double v) {
+Real48 MoneyFromDouble(double v) {
   Real48 r;
   EXPECT_TRUE(Real48::TryFromDouble(v, r)) << v << " is no Real48";
   return r;
@@ -53,8 +53,8 @@ TCheckRec MakeCheck(int16_t checkNum, uint16_t transType, TDate date, std::strin
   r.Day = date.Day;
   r.TransType = transType;
   r.CheckNum = checkNum;
-  r.Amount = Money(amount);
-  r.Balance = Money(balance);
+  r.Amount = MoneyFromDouble(amount);
+  r.Balance = MoneyFromDouble(balance);
   r.Paid = paid ? 1 : 0;
   return r;
 }
@@ -63,7 +63,7 @@ TCardRec MakeCard(std::string_view description, std::string_view bankName, doubl
   TCardRec r;
   r.Description = description;
   r.BankName = bankName;
-  r.CreditLimit = Money(creditLimit);
+  r.CreditLimit = MoneyFromDouble(creditLimit);
   return r;
 }
 
@@ -76,8 +76,8 @@ TCardTransRec MakeCardTrans(int16_t cardNo, uint16_t transType, TDate date,
   r.Day = date.Day;
   r.CardNo = cardNo;
   r.TransType = transType;
-  r.Amount = Money(amount);
-  r.Running = Money(running);
+  r.Amount = MoneyFromDouble(amount);
+  r.Running = MoneyFromDouble(running);
   return r;
 }
 
@@ -91,15 +91,7 @@ std::vector<TCheckRec> WithRunningBalances(std::vector<TCheckRec> recs) {
 }
 
 AppHarness::AppHarness() : savedCwd_(CurrentDir()) {
-  char pattern[] = "/tmp/tallywick-ui-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  if (dir == nullptr) {
-    // Never a fallback: the program directory is removed with everything in it at the end.
-    std::perror("cannot make a temporary program directory");
-    std::abort();
-  }
-  programDir_ = dir;
-  ProgramPath = programDir_ + "/tallywick";
+  ProgramPath = programDir_.File("tallywick");
   DataDir = DataDirFor(ProgramPath);
   StartDir.clear();
   ResetProgramState();
@@ -113,7 +105,6 @@ AppHarness::~AppHarness() {
   ResetProgramState();
   std::error_code ec;
   std::filesystem::current_path(savedCwd_, ec);
-  std::filesystem::remove_all(programDir_, ec);
 }
 
 void AppHarness::MakeDataDir() {
@@ -123,7 +114,7 @@ void AppHarness::MakeDataDir() {
 }
 
 std::string AppHarness::DataDirPath() const {
-  return programDir_ + "/CHKFILES";
+  return programDir_.File("CHKFILES");
 }
 
 std::string AppHarness::DataPath(std::string_view name) const {

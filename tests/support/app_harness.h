@@ -13,7 +13,7 @@
 // The harness fixes today's date (kToday unless SetToday is called before Run), makes
 // ProgramPath/DataDir point into the temporary directory, resets the program-wide
 // variables, routes the headless driver's failures to ADD_FAILURE, and on destruction
-// restores the current directory and removes the temporary directory.
+// restores the current directory and removes the temporary directory (a ScratchDir).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,6 +26,8 @@
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "sys/clock.h"
+#include "tests/support/record_print.h"
+#include "tests/support/scratch_dir.h"
 #include "tv/drivers/headless_driver.h"
 
 class TLedgerApp;
@@ -60,9 +62,9 @@ class AppHarness {
   void MakeDataDir();
 
   // --- Paths ------------------------------------------------------------------------------
-  const std::string& ProgramDir() const { return programDir_; }  // no trailing slash
-  std::string DataDirPath() const;                               // ProgramDir + "/CHKFILES"
-  std::string DataPath(std::string_view name) const;             // DataDirPath + "/" + name
+  const std::string& ProgramDir() const { return programDir_.Path(); }  // no trailing slash
+  std::string DataDirPath() const;                                      // ProgramDir + "/CHKFILES"
+  std::string DataPath(std::string_view name) const;                    // DataDirPath + "/" + name
 
   // --- Files in the data directory (created if missing), through the data/ file objects -----
   void WriteChecks(std::string_view name, const std::vector<TCheckRec>& recs);
@@ -107,7 +109,7 @@ class AppHarness {
  private:
   std::string Resolve(std::string_view path) const;
 
-  std::string programDir_;
+  ScratchDir programDir_{"tallywick-ui-"};
   std::string savedCwd_;
   sys::CivilDate today_ = kToday;
   std::unique_ptr<THeadlessDriver> driver_;  // until Run hands it over

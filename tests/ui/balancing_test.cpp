@@ -13,7 +13,7 @@
 namespace tw_test {
 namespace {
 
-Real48 Money(double v) {
+Real48 MoneyFromDouble(double v) {
   return Real48::FromDouble(v);
 }
 
@@ -56,8 +56,8 @@ TEST_F(BalancingTest, WithNoPaidRecordTheDifferenceIsTheStatementAndYesAdjusts) 
   EXPECT_EQ((TDate{adj.Year, adj.Month, adj.Day}), (TDate{1992, 6, 15}));
   EXPECT_EQ(adj.TransType, ctWithdrawal);
   EXPECT_EQ(adj.CheckNum, 0);
-  EXPECT_EQ(adj.Amount, Money(250));
-  EXPECT_EQ(adj.Balance, Money(350));
+  EXPECT_EQ(adj.Amount, MoneyFromDouble(250));
+  EXPECT_EQ(adj.Balance, MoneyFromDouble(350));
   EXPECT_EQ(adj.Paid, 1);
 }
 
@@ -129,7 +129,7 @@ TEST_F(BalancingTest, AWideDifferenceIsShownCutWhileTheRecordKeepsItAll) {
   Run();
   const auto recs = ReadChecks("HOME.CKB");
   ASSERT_EQ(recs.size(), 2u);
-  const Real48 difference = Money(-1234567.8) - Money(0.09);
+  const Real48 difference = MoneyFromDouble(-1234567.8) - MoneyFromDouble(0.09);
   EXPECT_EQ(AmountStr(difference, 9), "-1234567.89");
   EXPECT_EQ(recs[1].Amount, difference);
   EXPECT_EQ(recs[1].Balance, recs[0].Balance + difference);
@@ -148,8 +148,8 @@ TEST_F(BalancingTest, EscapeBalancesWhatWasTypedAndOnAnEmptyFieldDoesNothing) {
   Run();
   const auto recs = ReadChecks("HOME.CKB");
   ASSERT_EQ(recs.size(), 2u);
-  EXPECT_EQ(recs[1].Amount, Money(5));
-  EXPECT_EQ(recs[1].Balance, Money(15));
+  EXPECT_EQ(recs[1].Amount, MoneyFromDouble(5));
+  EXPECT_EQ(recs[1].Balance, MoneyFromDouble(15));
 }
 
 }  // namespace

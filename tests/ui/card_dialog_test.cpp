@@ -186,6 +186,7 @@ TEST_F(CardDialogTest, CardFileThatCannotBeOpenedReportsAndClosesTheDialog) {
 struct PrintRoute {
   const char* name;
   std::vector<uint16_t> keys;  // from the open register to the card dialog
+  friend void PrintTo(const PrintRoute& c, std::ostream* os) { *os << c.name; }
 };
 
 class CardDialogAfterPrintTest : public CardDialogTest,

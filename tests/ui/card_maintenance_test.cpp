@@ -5,13 +5,14 @@
 
 #include "common/globals.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/record_print.h"
 
 namespace tw_test {
 namespace {
 
 constexpr TDate kDay{1992, 7, 4};
 
-double Money(Real48 r) {
+double MoneyAsDouble(Real48 r) {
   return r.ToDouble();
 }
 
@@ -41,7 +42,7 @@ class CardMaintenanceTest : public AppTest {
   std::vector<Row> TransRows() {
     std::vector<Row> rows;
     for (const auto& t : ReadCardTrans())
-      rows.push_back({t.CardNo, Money(t.Amount), Money(t.Running)});
+      rows.push_back({t.CardNo, MoneyAsDouble(t.Amount), MoneyAsDouble(t.Running)});
     return rows;
   }
 };
@@ -72,7 +73,7 @@ TEST_F(CardMaintenanceTest, AddStoresTheLimitOnlyWhenItIsANumber) {
     SCOPED_TRACE(std::string("limit typed as \"") + cases[i].typed + "\"");
     EXPECT_EQ(cards[i].BankName.Str(), "Bank");
     EXPECT_EQ(cards[i].Description.Str(), cases[i].typed);
-    EXPECT_EQ(Money(cards[i].CreditLimit), cases[i].stored);
+    EXPECT_EQ(MoneyAsDouble(cards[i].CreditLimit), cases[i].stored);
   }
 }
 
@@ -120,7 +121,7 @@ TEST_F(CardMaintenanceTest, EditRebalancesAndNegatesWhenTheLimitComesOrGoes) {
   const auto cards = ReadCards();
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[1].BankName.Str(), "Bank C");
-  EXPECT_EQ(Money(cards[1].CreditLimit), 1000);
+  EXPECT_EQ(MoneyAsDouble(cards[1].CreditLimit), 1000);
   EXPECT_EQ(TransRows(), steps.back().after);
 }
 
@@ -138,9 +139,9 @@ TEST_F(CardMaintenanceTest, WideLimitShowsWithFewerDecimalsAndIsKeptWhenLeftAlon
   Run();
   const auto cards = ReadCards();
   ASSERT_EQ(cards.size(), 2u);
-  EXPECT_EQ(cards[0].CreditLimit, before[0].CreditLimit);
-  EXPECT_EQ(cards[1].CreditLimit, before[1].CreditLimit);
-  EXPECT_EQ(cards[1].BankName.Str(), "Bank C");
+  TCardRec renamed = before[1];
+  renamed.BankName = "Bank C";
+  EXPECT_EQ(cards, (std::vector<TCardRec>{before[0], renamed}));
 }
 
 TEST(CardDeleteTest, DeleteMovesTheCardsTransactionsToTheEnd) {
@@ -190,8 +191,8 @@ TEST(CardDeleteTest, DeleteMovesTheCardsTransactionsToTheEnd) {
       EXPECT_EQ(after[i].Description.Str(), c.descsAfter[i]) << "at " << i;
       // Amounts and running values travel with their transaction.
       const int was = std::stoi(c.descsAfter[i].substr(1));
-      EXPECT_EQ(Money(after[i].Amount), 10.0 + was);
-      EXPECT_EQ(Money(after[i].Running), 20.0 + was);
+      EXPECT_EQ(MoneyAsDouble(after[i].Amount), 10.0 + was);
+      EXPECT_EQ(MoneyAsDouble(after[i].Running), 20.0 + was);
     }
   }
 }

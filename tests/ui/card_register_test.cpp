@@ -21,7 +21,7 @@ constexpr int kViewX = 1;
 constexpr int kViewY = 2;
 constexpr int kViewWidth = 78;
 
-double Money(Real48 r) {
+double MoneyAsDouble(Real48 r) {
   return r.ToDouble();
 }
 
@@ -188,18 +188,18 @@ TEST_F(CardRegisterTest, AddInsertsAfterTheCardsTransactionsAndKeepsTheFocus) {
   EXPECT_EQ(t[1].Description.Str(), "Lunch");
   EXPECT_EQ(t[1].CardNo, 0);
   EXPECT_EQ(t[1].TransType, ttPurchase);
-  EXPECT_EQ(Money(t[1].Amount), -12.5);
-  EXPECT_EQ(Money(t[1].Running), 387.5);
+  EXPECT_EQ(MoneyAsDouble(t[1].Amount), -12.5);
+  EXPECT_EQ(MoneyAsDouble(t[1].Running), 387.5);
   EXPECT_EQ((TDate{t[1].Year, t[1].Month, t[1].Day}), (TDate{1992, 6, 15}));
   EXPECT_EQ(t[2].Description.Str(), "");  // the void, also on card 0
   EXPECT_EQ(t[2].TransType, ttVoid);
-  EXPECT_EQ(Money(t[2].Amount), 0);
-  EXPECT_EQ(Money(t[2].Running), 387.5);
+  EXPECT_EQ(MoneyAsDouble(t[2].Amount), 0);
+  EXPECT_EQ(MoneyAsDouble(t[2].Running), 387.5);
   EXPECT_EQ(t[3].Description.Str(), "other");
   EXPECT_EQ(t[4].CardNo, 1);
   EXPECT_EQ(t[4].TransType, ttPayment);
-  EXPECT_EQ(Money(t[4].Amount), -100);
-  EXPECT_EQ(Money(t[4].Running), -70);
+  EXPECT_EQ(MoneyAsDouble(t[4].Amount), -100);
+  EXPECT_EQ(MoneyAsDouble(t[4].Running), -70);
 }
 
 TEST_F(CardRegisterTest, FirstAddEnablesEditDeleteAndPrint) {
@@ -271,8 +271,8 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].Description.Str(), "Dinner");
   EXPECT_EQ(t[0].TransType, ttPayment);
-  EXPECT_EQ(Money(t[0].Amount), -12.5);
-  EXPECT_EQ(Money(t[0].Running), 487.5);
+  EXPECT_EQ(MoneyAsDouble(t[0].Amount), -12.5);
+  EXPECT_EQ(MoneyAsDouble(t[0].Running), 487.5);
   EXPECT_EQ(t[1].Year, 1993);
   EXPECT_EQ(t[1].Amount, Real48::FromDouble(-123456.78));
   EXPECT_EQ(t[1].Running, Real48::FromDouble(487.5) + Real48::FromDouble(-123456.78));
@@ -299,8 +299,8 @@ TEST_F(CardRegisterTest, EditedAmountIsStoredAsTyped) {
   Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Key(kbAltU).Type("20").Key(kbEnter);
   Run();
   const auto t = ReadCardTrans();
-  EXPECT_EQ(Money(t[0].Amount), 20);
-  EXPECT_EQ(Money(t[0].Running), 520);
+  EXPECT_EQ(MoneyAsDouble(t[0].Amount), 20);
+  EXPECT_EQ(MoneyAsDouble(t[0].Running), 520);
 }
 
 TEST_F(CardRegisterTest, DeleteAsksAboutTheFocusedRecordAndRebalances) {
@@ -315,7 +315,7 @@ TEST_F(CardRegisterTest, DeleteAsksAboutTheFocusedRecordAndRebalances) {
   Script().Key(kbAltY).Then([&] {
     const auto t = ReadCardTrans();
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(Money(t[0].Running), 480);
+    EXPECT_EQ(MoneyAsDouble(t[0].Running), 480);
     EXPECT_TRUE(TView::CommandEnabled(cmEditCardTrans));
   });
   Script().Command(cmDeleteCardTrans).Key(kbAltY).Then([&] {

@@ -9,6 +9,7 @@
 
 #include "checkbook/check_entry_rules.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/record_print.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "tv/windows/dialog.h"
@@ -17,7 +18,7 @@
 namespace tw_test {
 namespace {
 
-Real48 Money(double v) {
+Real48 MoneyFromDouble(double v) {
   return Real48::FromDouble(v);
 }
 
@@ -67,17 +68,6 @@ class CheckEntryTest : public AppTest {
     if (TDialog* d = FrontDialog()) d->GetData(rec);
     return rec;
   }
-
-  void ExpectCheck(const TCheckRec& got, const TCheckRec& want, const std::string& what) {
-    EXPECT_EQ(got.Description.Str(), want.Description.Str()) << what;
-    EXPECT_EQ((TDate{got.Year, got.Month, got.Day}), (TDate{want.Year, want.Month, want.Day}))
-        << what << ": " << got.Year << "/" << got.Month << "/" << got.Day;
-    EXPECT_EQ(got.TransType, want.TransType) << what;
-    EXPECT_EQ(got.CheckNum, want.CheckNum) << what;
-    EXPECT_EQ(got.Amount, want.Amount) << what << ": amount " << got.Amount.ToDouble();
-    EXPECT_EQ(got.Balance, want.Balance) << what << ": balance " << got.Balance.ToDouble();
-    EXPECT_EQ(got.Paid, want.Paid) << what;
-  }
 };
 
 constexpr TDate kTodayDate{1992, 6, 15};
@@ -95,7 +85,7 @@ TEST_F(CheckEntryTest, AddAcceptedUntouchedIsAPaidVoidDatedToday) {
   Run();
   const auto recs = ReadChecks("HOME.CKB");
   ASSERT_EQ(recs.size(), 2u);
-  ExpectCheck(recs[1], MakeCheck(0, ctVoid, {1992, 6, 5}, "", 0, 100, true), "void");
+  EXPECT_EQ(recs[1], MakeCheck(0, ctVoid, {1992, 6, 5}, "", 0, 100, true));
 }
 
 TEST_F(CheckEntryTest, CancelAddsNothing) {
@@ -149,7 +139,7 @@ TEST_F(CheckEntryTest, ConversionsSignsAndBalances) {
     TCheckRec want = cases[i].want;
     balance += want.Amount;
     want.Balance = balance;
-    ExpectCheck(recs[i], want, cases[i].name);
+    EXPECT_EQ(recs[i], want) << cases[i].name;
   }
 }
 
@@ -196,11 +186,11 @@ TEST_P(AtmTest, AsksForTheFeeAndBooksItWhenNotZero) {
   Run();
   const auto recs = ReadChecks("HOME.CKB");
   ASSERT_EQ(recs.size(), c.feeRecord ? 3u : 2u) << c.name;
-  ExpectCheck(recs[1], MakeCheck(12, ctAtmWithdrawal, kTodayDate, "Cash", -40, 60), c.name);
-  if (c.feeRecord)
-    ExpectCheck(recs[2],
-                MakeCheck(12, ctAtmWithdrawal, kTodayDate, "ATM SERVICE CHARGE", -1.5, 58.5),
-                c.name);
+  EXPECT_EQ(recs[1], MakeCheck(12, ctAtmWithdrawal, kTodayDate, "Cash", -40, 60)) << c.name;
+  if (c.feeRecord) {
+    EXPECT_EQ(recs[2], MakeCheck(12, ctAtmWithdrawal, kTodayDate, "ATM SERVICE CHARGE", -1.5, 58.5))
+        << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fees, AtmTest,
@@ -236,38 +226,31 @@ TEST_F(CardPaymentTest, ToACardWithALimitAddsToTheAvailableCredit) {
   Run();
   const auto checks = ReadChecks("HOME.CKB");
   ASSERT_EQ(checks.size(), 2u);
-  ExpectCheck(checks[1], MakeCheck(55, ctCardPayment, kTodayDate, "First NatiVisa Gold", -50, 450),
-              "check");
+  EXPECT_EQ(checks[1], MakeCheck(55, ctCardPayment, kTodayDate, "First NatiVisa Gold", -50, 450));
   const auto trans = ReadCardTrans();
   ASSERT_EQ(trans.size(), 4u);
-  EXPECT_EQ(trans[2].Description.Str(), "PAYMENT");
-  EXPECT_EQ(trans[2].TransType, ttPayment);
-  EXPECT_EQ(trans[2].CardNo, 1);
-  EXPECT_EQ((TDate{trans[2].Year, trans[2].Month, trans[2].Day}), kTodayDate);
-  EXPECT_EQ(trans[2].Amount, Money(50));
-  EXPECT_EQ(trans[1].Running, Money(1200));
-  EXPECT_EQ(trans[2].Running, Money(1250));
+  EXPECT_EQ(trans[2], MakeCardTrans(1, ttPayment, kTodayDate, "PAYMENT", 50, 1250));
+  EXPECT_EQ(trans[1].Running, MoneyFromDouble(1200));
   EXPECT_EQ(trans[3].CardNo, 2) << "later cards' transactions stay behind";
 }
 
 TEST_F(CardPaymentTest, ToACardWithoutALimitLowersTheBalanceOwed) {
   PayFifty().Key(kbEnter);
   Run();
-  ExpectCheck(ReadChecks("HOME.CKB")[1],
-              MakeCheck(55, ctCardPayment, kTodayDate, "SearsStore card", -50, 450), "check");
+  EXPECT_EQ(ReadChecks("HOME.CKB")[1],
+            MakeCheck(55, ctCardPayment, kTodayDate, "SearsStore card", -50, 450));
   const auto trans = ReadCardTrans();
   ASSERT_EQ(trans.size(), 4u);
   EXPECT_EQ(trans[1].CardNo, 0);
-  EXPECT_EQ(trans[1].Amount, Money(-50));
-  EXPECT_EQ(trans[1].Running, Money(30));
+  EXPECT_EQ(trans[1].Amount, MoneyFromDouble(-50));
+  EXPECT_EQ(trans[1].Running, MoneyFromDouble(30));
 }
 
 TEST_F(CardPaymentTest, CancelledInTheCardDialogLeavesTheCheckAsTyped) {
   const std::string before = ReadBytes("CARDTRAN.CRD");
   PayFifty().Key(kbEsc);
   Run();
-  ExpectCheck(ReadChecks("HOME.CKB")[1],
-              MakeCheck(55, ctCardPayment, kTodayDate, "typed", -50, 450), "check");
+  EXPECT_EQ(ReadChecks("HOME.CKB")[1], MakeCheck(55, ctCardPayment, kTodayDate, "typed", -50, 450));
   EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
 }
 
@@ -276,8 +259,7 @@ TEST_F(CardPaymentTest, WithoutATransactionFileTheErrorIsReportedAndTheCheckKept
   PayFifty().Key(kbEnter).Then([&] { EXPECT_TRUE(Shows("ErrorCode: 2")) << Dump(); });
   Script().Key(kbEnter);
   Run();
-  ExpectCheck(ReadChecks("HOME.CKB")[1],
-              MakeCheck(55, ctCardPayment, kTodayDate, "typed", -50, 450), "check");
+  EXPECT_EQ(ReadChecks("HOME.CKB")[1], MakeCheck(55, ctCardPayment, kTodayDate, "typed", -50, 450));
   EXPECT_FALSE(FileExists("CARDTRAN.CRD"));
 }
 
@@ -288,8 +270,7 @@ TEST_F(CardPaymentTest, ACardFileGoneAfterTheChoiceIsReportedAndTheCheckKept) {
   });
   Script().Key(kbEnter);
   Run();
-  ExpectCheck(ReadChecks("HOME.CKB")[1],
-              MakeCheck(55, ctCardPayment, kTodayDate, "typed", -50, 450), "check");
+  EXPECT_EQ(ReadChecks("HOME.CKB")[1], MakeCheck(55, ctCardPayment, kTodayDate, "typed", -50, 450));
   EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
 }
 
@@ -324,10 +305,10 @@ TEST_F(CheckEntryTest, EditOfAnOlderRecordRebalancesEveryLaterOneAndKeepsPaid) {
   Run();
   const auto recs = ReadChecks("HOME.CKB");
   ASSERT_EQ(recs.size(), 3u);
-  ExpectCheck(recs[0], MakeCheck(0, ctWithdrawal, {1992, 6, 9}, "Salary", 150, 150, true),
-              "edited");
-  ExpectCheck(recs[1], MakeCheck(101, ctWriteCheck, {1992, 6, 2}, "Rent", -20, 130), "next");
-  ExpectCheck(recs[2], MakeCheck(102, ctWriteCheck, {1992, 6, 3}, "Food", -30, 100, true), "last");
+  EXPECT_EQ(recs[0], MakeCheck(0, ctWithdrawal, {1992, 6, 9}, "Salary", 150, 150, true))
+      << "edited";
+  EXPECT_EQ(recs[1], MakeCheck(101, ctWriteCheck, {1992, 6, 2}, "Rent", -20, 130)) << "next";
+  EXPECT_EQ(recs[2], MakeCheck(102, ctWriteCheck, {1992, 6, 3}, "Food", -30, 100, true)) << "last";
 }
 
 TEST_F(CheckEntryTest, EditAcceptedUnchangedKeepsOddRecordsUnchanged) {

@@ -203,6 +203,7 @@ struct DeleteCase {
   uint16_t key;  // the answer to the question
   int left;      // records left
   int current_after;
+  friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DeleteRecordTest : public RegisterViewTest,

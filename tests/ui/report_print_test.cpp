@@ -126,6 +126,7 @@ TEST_F(ReportTest, TypedRangeIsPrintedInTabOrder) {
 struct Answer {
   const char* name;
   void (*press)(THeadlessDriver&);
+  friend void PrintTo(const Answer& c, std::ostream* os) { *os << c.name; }
 };
 
 class PrinterAnswerTest : public ReportTest, public testing::WithParamInterface<Answer> {};

@@ -15,6 +15,7 @@
 #include "common/globals.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -29,11 +30,8 @@ struct ModelTrans {
 class CardInvariantTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tw_cardinv_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     savedDataDir_ = DataDir;
-    DataDir = dir_;
+    DataDir = dir_.Path();
     ASSERT_EQ(cards_.Init(CardFileName(), true), 0);
     TCardTransFile create;
     ASSERT_EQ(create.Init(CardTransFileName(), true), 0);
@@ -42,7 +40,6 @@ class CardInvariantTest : public ::testing::Test {
   void TearDown() override {
     cards_.Done();
     DataDir = savedDataDir_;
-    std::filesystem::remove_all(dir_);
   }
 
   void AddCard(Real48 limit) {
@@ -135,7 +132,8 @@ class CardInvariantTest : public ::testing::Test {
     trans.Done();
   }
 
-  std::string dir_, savedDataDir_;
+  ScratchDir dir_{"tw_cardinv_"};
+  std::string savedDataDir_;
   TCardFile cards_;
   TCardTransFile scratch_;
   std::vector<Real48> limits_;

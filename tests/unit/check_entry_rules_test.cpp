@@ -7,6 +7,7 @@
 
 #include "checkbook/balancing_rules.h"
 #include "common/convert.h"
+#include "tests/support/record_print.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ TCheckRec Check(int16_t num, uint16_t type, TDate date, std::string_view desc, d
   r.Balance = R(balance);
   r.Paid = paid;
   return r;
-}
-
-void ExpectSameRecord(const TCheckRec& a, const TCheckRec& b) {
-  uint8_t x[TCheckRec::kSize];
-  uint8_t y[TCheckRec::kSize];
-  a.Encode(x);
-  b.Encode(y);
-  EXPECT_EQ(std::string(x, x + sizeof x), std::string(y, y + sizeof y));
 }
 
 TEST(CheckEntryConvert, YearRule) {
@@ -93,7 +86,7 @@ TEST(CheckEntrySign, EachTypeSignsTheTypedAmount) {
 TEST(CheckEntryRecord, NewCheckCarriesItsBalanceAndPaidMark) {
   TCheckEntry e{101, R(-40), 1992, 6, 15};
   const TCheckRec atm = BuildNewCheck(e, ctAtmWithdrawal, "cash", R(100));
-  ExpectSameRecord(atm, Check(101, ctAtmWithdrawal, {1992, 6, 15}, "cash", -40, 60, 0));
+  EXPECT_EQ(atm, Check(101, ctAtmWithdrawal, {1992, 6, 15}, "cash", -40, 60, 0));
 
   e.Amount = Real48();
   const TCheckRec v = BuildNewCheck(e, ctVoid, "", R(12.34));
@@ -142,7 +135,7 @@ TEST(CheckEntryEdit, AcceptingUnchangedKeepsTheRecordExactly) {
   };
   for (const TCheckRec& rec : cases) {
     const TCheckDialogData filled = EditCheckData(rec);
-    ExpectSameRecord(ApplyCheckEdit(rec, filled, filled), rec);
+    EXPECT_EQ(ApplyCheckEdit(rec, filled, filled), rec);
   }
 }
 
@@ -192,8 +185,7 @@ TEST(CardPayment, DescriptionAndSignFollowTheCard) {
 TEST(AtmFee, FollowsTheWithdrawal) {
   const TCheckRec atm = Check(5, ctAtmWithdrawal, {1992, 6, 15}, "cash", -40, 60, 0);
   const TCheckRec fee = BuildAtmFee(atm, ConvertAtmFee("1.50"));
-  ExpectSameRecord(fee,
-                   Check(5, ctAtmWithdrawal, {1992, 6, 15}, "ATM SERVICE CHARGE", -1.5, 58.5, 0));
+  EXPECT_EQ(fee, Check(5, ctAtmWithdrawal, {1992, 6, 15}, "ATM SERVICE CHARGE", -1.5, 58.5, 0));
   EXPECT_TRUE(BuildAtmFee(atm, ConvertAtmFee("0")).Amount.IsZero());
   EXPECT_TRUE(BuildAtmFee(atm, ConvertAtmFee("")).Amount.IsZero());
   EXPECT_TRUE(BuildAtmFee(atm, ConvertAtmFee("1,50")).Amount.IsZero());
@@ -220,7 +212,7 @@ TEST(Balancing, QuestionShowsTheDifferenceCutToTenCharacters) {
 
 TEST(Balancing, AdjustmentIsAPaidOtherRecordDatedToday) {
   const TCheckRec r = BuildBalanceAdjustment(R(-1234567.89), {1992, 6, 15});
-  ExpectSameRecord(r, Check(0, ctWithdrawal, {1992, 6, 15}, "CHECKBOOK ERROR", -1234567.89, -1, 1));
+  EXPECT_EQ(r, Check(0, ctWithdrawal, {1992, 6, 15}, "CHECKBOOK ERROR", -1234567.89, -1, 1));
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 #include "tests/unit/report_records.h"
-#include "tests/unit/scratch_dir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "cli/command_line.h"
 #include "data/check_file.h"
-#include "tests/unit/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cli_test {
 

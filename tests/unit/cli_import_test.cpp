@@ -6,9 +6,9 @@
 
 #include "common/convert.h"
 #include "common/globals.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 #include "tests/unit/report_records.h"
-#include "tests/unit/scratch_dir.h"
 
 namespace {
 

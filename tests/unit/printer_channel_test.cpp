@@ -21,7 +21,7 @@
 #include "report_records.h"
 #include "sys/printer.h"
 #include "sys/run_error.h"
-#include "tests/unit/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -207,6 +207,7 @@ struct CommandCase {
   const char* name;
   const char* command;  // OUT names the file the command writes; it runs in the test folder
   std::vector<std::string> prompts;
+  friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PrintCommandTest : public PrinterChannelTest,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -12,6 +14,11 @@ using Bytes = std::array<uint8_t, 6>;
 struct ImageCase {
   double value;
   Bytes bytes;
+  friend void PrintTo(const ImageCase& c, std::ostream* os) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%a", c.value);  // exact, as the table spells it
+    *os << buf;
+  }
 };
 
 class Real48Image : public ::testing::TestWithParam<ImageCase> {};

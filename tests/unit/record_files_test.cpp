@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 #include "data/check_file.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
-#include "tests/unit/scratch_dir.h"
+#include "tests/support/record_print.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -243,6 +245,9 @@ struct CheckDeleteCase {
   int32_t at;
   std::vector<double> wantAmounts;
   std::vector<double> wantBalances;
+  friend void PrintTo(const CheckDeleteCase& c, std::ostream* os) {
+    *os << "delete " << c.at << " of " << testing::PrintToString(c.amounts);
+  }
 };
 
 class CheckDelete : public RecordFiles, public ::testing::WithParamInterface<CheckDeleteCase> {};
@@ -353,6 +358,9 @@ struct InsertCase {
   std::vector<int16_t> cards;
   int16_t card;
   std::size_t wantAt;
+  friend void PrintTo(const InsertCase& c, std::ostream* os) {
+    *os << "card " << c.card << " into " << testing::PrintToString(c.cards);
+  }
 };
 
 class TransInsert : public RecordFiles, public ::testing::WithParamInterface<InsertCase> {};
@@ -369,12 +377,7 @@ TEST_P(TransInsert, GoesAfterEveryRecordOfTheSameOrLowerCard) {
   f.Insert(rec);
   f.Done();
   recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(c.wantAt), rec);
-  const std::vector<TCardTransRec> got = ReadTrans();
-  ASSERT_EQ(got.size(), recs.size());
-  for (std::size_t k = 0; k < got.size(); ++k) {
-    EXPECT_EQ(got[k].CardNo, recs[k].CardNo) << k;
-    EXPECT_EQ(got[k].Amount, recs[k].Amount) << k;
-  }
+  EXPECT_EQ(ReadTrans(), recs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransInsert,

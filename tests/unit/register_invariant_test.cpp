@@ -8,7 +8,7 @@
 
 #include "checkbook/balancing_rules.h"
 #include "checkbook/check_entry_rules.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "sys/printer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace report_test {
 
@@ -68,28 +69,19 @@ inline std::string Fixture(std::string_view name) {
 // A temporary directory whose LPT1.TXT the program's printer channel is bound to.
 class PrinterFile {
  public:
-  PrinterFile() {
-    char tmpl[] = "/tmp/tw_report_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
-      std::perror("cannot make a temporary directory for the printer file");
-      std::abort();
-    }
-    dir_ = tmpl;
-    path_ = dir_ + "/LPT1.TXT";
+  PrinterFile() : path_(dir_.File("LPT1.TXT")) {
     sys::Lpt1().Bind(path_);
     sys::Lpt1().SetFaultHandler(nullptr);
   }
   ~PrinterFile() {
     sys::Lpt1().SetFaultHandler(nullptr);
     sys::Lpt1().Bind("");
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
   }
   const std::string& Path() const { return path_; }
   std::string Contents() const { return ReadFile(path_); }
 
  private:
-  std::string dir_;
+  ScratchDir dir_{"tw_report_"};
   std::string path_;
 };
 

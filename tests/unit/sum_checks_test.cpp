@@ -13,7 +13,7 @@
 #include "common/convert.h"
 #include "common/globals.h"
 #include "common/real48.h"
-#include "tests/unit/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "sys/io_result.h"
 #include "sys/run_error.h"
 #include "sys/standard_fds.h"
-#include "tests/unit/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

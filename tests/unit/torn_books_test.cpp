@@ -25,7 +25,7 @@
 #include "sys/env.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
-#include "tests/unit/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -75,6 +75,7 @@ struct EditCase {
   const char* name;
   std::vector<uint16_t> keys;
   std::string expected;
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InputLineEditTest : public InputLineTest, public ::testing::WithParamInterface<EditCase> {};

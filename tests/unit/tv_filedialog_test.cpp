@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "tv/controls/history_list.h"
 #include "tv/dialogs/file_dialog.h"
 #include "tv/dialogs/file_input_line.h"
@@ -27,9 +28,7 @@ class FileDialogTest : public tw_test::TvTest {
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     oldDir_ = cwd;
-    char tmpl[] = "/tmp/tw_filedialog_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    ASSERT_EQ(::chdir(tmpl), 0);
+    ASSERT_EQ(::chdir(scratch_.Path().c_str()), 0);
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     dir_ = cwd;
     for (const char* f : {"HOME.CKB", "work.ckb", "Budget.Ckb", "notes.txt", ".hidden.CKB"}) {
@@ -43,8 +42,6 @@ class FileDialogTest : public tw_test::TvTest {
   void TearDown() override {
     tw_test::TvTest::TearDown();
     EXPECT_EQ(::chdir(oldDir_.c_str()), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   static void Touch(const std::string& name) {
     const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -70,7 +67,8 @@ class FileDialogTest : public tw_test::TvTest {
   }
 
   std::string oldDir_;
-  std::string dir_;
+  ScratchDir scratch_{"tw_filedialog_"};
+  std::string dir_;  // the scratch folder as the dialog spells it: symbolic links resolved
 };
 
 TEST_F(FileDialogTest, ListsMatchingFilesWithoutCaseAndSubdirectories) {

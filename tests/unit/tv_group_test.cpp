@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct RecordingGroup {
 struct RoutingCase {
   const char* clearer;  // the view that consumes the event, or ""
   std::vector<std::string> expected;
+  friend void PrintTo(const RoutingCase& c, std::ostream* os) {
+    *os << "consumed by " << testing::PrintToString(std::string(c.clearer));
+  }
 };
 
 class GroupRouting : public ::testing::TestWithParam<RoutingCase> {};

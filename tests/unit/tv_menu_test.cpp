@@ -92,6 +92,7 @@ struct KeyCase {
   std::vector<uint16_t> disabled;
   std::vector<uint16_t> keys;
   Cmds expected;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuKeys : public MenuTest, public ::testing::WithParamInterface<KeyCase> {};

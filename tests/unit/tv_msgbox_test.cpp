@@ -80,6 +80,7 @@ struct AnswerCase {
   const char* name;
   std::vector<uint16_t> keys;
   uint16_t expected;
+  friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageBoxAnswerTest : public TvTest, public ::testing::WithParamInterface<AnswerCase> {};

@@ -2,6 +2,8 @@
 // prompt, colours, and data bytes shown as glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "tests/unit/tv_harness.h"
@@ -38,13 +40,20 @@ TEST(ProgramLayout, ResizeKeepsBarsOnTheEdgesAndWindowsWhereTheyWere) {
   EXPECT_EQ(w->GetBounds(), TRect(0, 0, 132, 41));  // zoomed, then not allowed to grow more
 }
 
-TEST(ProgramLayout, ATinyScreenFromTheStartDoesNotCrash) {
+TEST(ProgramLayout, ATinyScreenFromTheStartRunsTheWholeScriptAndKeepsTheWindow) {
   for (TPoint s : {TPoint{1, 1}, {10, 3}}) {
     TvHarness h(s.x, s.y);
-    h.OpenWindow(TRect(0, 0, 30, 10), "Tiny", 1);
-    h.driver->Key(kbAlt1).Key(kbF10).Key(kbEsc).Command(cmNext).Then(
-        [] { TProgram::DeskTop->Tile(TProgram::DeskTop->GetExtent()); });
+    TWindow* w = h.OpenWindow(TRect(0, 0, 30, 10), "Tiny", 1);
+    bool reachedEnd = false;
+    h.driver->Key(kbAlt1).Key(kbF10).Key(kbEsc).Command(cmNext).Then([&] {
+      TProgram::DeskTop->Tile(TProgram::DeskTop->GetExtent());
+      reachedEnd = true;
+      EXPECT_EQ(TProgram::Screen().Width(), s.x);
+      EXPECT_EQ(TProgram::DeskTop->Size.y, std::max(0, s.y - 2));
+      EXPECT_EQ(w->Owner, TProgram::DeskTop) << "the window is still on the desktop";
+    });
     h.Run();
+    EXPECT_TRUE(reachedEnd) << s.x << "x" << s.y << ": the script stopped early";
   }
 }
 
@@ -86,6 +95,9 @@ TEST(HeadlessDriver, ABoxBeforeRunIsSentEscNotQuit) {
 struct PromptCase {
   uint16_t key;
   bool retry;
+  friend void PrintTo(const PromptCase& c, std::ostream* os) {
+    *os << "key 0x" << std::hex << c.key << std::dec;
+  }
 };
 
 class CriticalError : public ::testing::TestWithParam<PromptCase> {};

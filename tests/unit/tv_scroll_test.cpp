@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 
 #include "tests/unit/tv_harness.h"
@@ -12,6 +13,9 @@ namespace {
 struct ParamsCase {
   int32_t value, min, max;
   int32_t expectValue, expectMax;
+  friend void PrintTo(const ParamsCase& c, std::ostream* os) {
+    *os << "value " << c.value << " in " << c.min << ".." << c.max;
+  }
 };
 
 class ScrollBarParams : public ::testing::TestWithParam<ParamsCase> {};
@@ -37,6 +41,10 @@ struct KeyCase {
   int32_t start;
   uint16_t key;
   int32_t expected;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << (c.vertical ? "vertical" : "horizontal") << " at " << c.start << ", key 0x" << std::hex
+        << c.key << std::dec;
+  }
 };
 
 class ScrollBarKeys : public ::testing::TestWithParam<KeyCase> {};

@@ -17,6 +17,7 @@ struct LayoutCase {
   int width;
   int maxLines;
   std::vector<TTextLine> expected;
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LayoutTextTest : public ::testing::TestWithParam<LayoutCase> {};
@@ -59,6 +60,7 @@ struct FormatCase {
   std::string format;
   std::vector<TFormatArg> params;
   std::string expected;
+  friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormatStrTest : public ::testing::TestWithParam<FormatCase> {};

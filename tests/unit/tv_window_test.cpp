@@ -35,6 +35,7 @@ struct DragCase {
   const char* name;
   TPoint from, to;  // screen positions
   TRect expected;
+  friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WindowDrag : public WindowTest, public ::testing::WithParamInterface<DragCase> {};
@@ -60,6 +61,7 @@ struct KeyDragCase {
   const char* name;
   std::vector<uint16_t> keys;
   TRect expected;
+  friend void PrintTo(const KeyDragCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WindowKeyboardDrag : public WindowTest, public ::testing::WithParamInterface<KeyDragCase> {};
@@ -216,6 +218,7 @@ struct TitleCase {
   int16_t number;
   const char* title;
   const char* top;  // the frame's top row, as UTF-8
+  friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FrameTitle : public WindowTest, public ::testing::WithParamInterface<TitleCase> {};

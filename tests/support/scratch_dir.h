@@ -1,22 +1,29 @@
 #pragma once
-// A fresh temporary directory for one test, removed with everything in it afterwards.
+// A fresh temporary directory, removed with everything in it when the object goes. Header
+// only, so the benches use it without linking the test support library.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tw_test_XXXXXX").string();
-    // Never a fallback: the folder is removed with everything in it at the end.
-    if (mkdtemp(tmpl.data()) == nullptr) {
-      std::perror("cannot make a temporary directory for a test");
-      std::abort();
-    }
+  // `prefix` names the folder in the temporary directory, so a leftover says who left it.
+  explicit ScratchDir(std::string_view prefix = "tw_test_") {
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) Die(ec.message());
+    std::string tmpl = (tmp / (std::string(prefix) + "XXXXXX")).string();
+    // Never a fallback to the current directory: the folder is removed with everything in
+    // it at the end.
+    if (mkdtemp(tmpl.data()) == nullptr) Die(tmpl + ": " + std::strerror(errno));
     path_ = tmpl;
   }
   ~ScratchDir() {
@@ -41,5 +48,10 @@ class ScratchDir {
   bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
  private:
+  [[noreturn]] static void Die(const std::string& why) {
+    std::fprintf(stderr, "cannot make a temporary directory: %s\n", why.c_str());
+    std::abort();
+  }
+
   std::string path_;
 };
