@@ -222,11 +222,12 @@ SharedFile::Page* SharedFile::PageFor(off_t index) {
   if (found != pages_.end()) return &found->second;
   Page page;
   const off_t start = index * static_cast<off_t>(kPageSize);
-  const off_t onDisk = std::clamp<off_t>(diskSize_ - start, 0, kPageSize);
-  page.original.resize(static_cast<std::size_t>(onDisk));
-  if (onDisk > 0 && !DiskRead(start, page.original.data(), page.original.size())) return nullptr;
-  page.current = page.original;
-  page.current.resize(kPageSize, 0);
+  const auto onDisk = static_cast<std::size_t>(std::clamp<off_t>(diskSize_ - start, 0, kPageSize));
+  // Read once into the page sized in full, then copied: every page of a large operation
+  // passes here, so each pass over its bytes counts.
+  page.current.resize(kPageSize);
+  if (onDisk > 0 && !DiskRead(start, page.current.data(), onDisk)) return nullptr;
+  page.original.assign(page.current.begin(), page.current.begin() + static_cast<long>(onDisk));
   return &pages_.emplace(index, std::move(page)).first->second;
 }
 
