@@ -2,18 +2,19 @@
 #   make          release binaries build/tallywick and build/upgrade
 #   make run      build and start tallywick from its run folder (data beside it)
 #   make test     sanitizer build of everything, all tests, a clang build, fuzz runs
+#   make lint     clang-tidy over the program's sources (compile commands of build-test)
 #   make bench    release benchmarks
 #   make install  copy both programs into PREFIX (data lives beside them), the manual page
 #                 into MANDIR
-# make, make run and make install need only the build packages; make test and make bench
-# also install the test kit (tools/deps.sh --test).
+# make, make run and make install need only the build packages; make test, make lint and
+# make bench also install the test kit (tools/deps.sh --test).
 
 RUN_DIR ?= $(HOME)/.local/share/tallywick
 PREFIX  ?= $(HOME)/tallywick
 MANDIR  ?= $(HOME)/.local/share/man
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps test-deps run test bench install clean
+.PHONY: all deps test-deps run test lint bench install clean
 
 all: deps build/build.ninja
 	ninja -C build -j $(JOBS) tallywick upgrade
@@ -44,11 +45,17 @@ run: all
 	@cd "$(RUN_DIR)" && ./tallywick
 
 test: test-deps all build-test/build.ninja build-clang/build.ninja build-fuzz/build.ninja
+	tools/check_format.sh
 	ninja -C build-test -j $(JOBS)
 	ninja -C build-clang -j $(JOBS)
 	ninja -C build-fuzz -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 	cd build-fuzz && ctest --output-on-failure
+
+# Lint reads build-test's compile commands; building first makes its generated files exist.
+lint: test-deps build-test/build.ninja
+	ninja -C build-test -j $(JOBS)
+	tools/lint.sh build-test
 
 bench: test-deps all
 	ninja -C build -j $(JOBS) benchmarks

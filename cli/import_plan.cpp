@@ -1,13 +1,12 @@
 #include "cli/import_plan.h"
 
-#include "sys/transaction.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 
 #include "common/real48.h"
+#include "sys/transaction.h"
 
 namespace cli {
 

@@ -53,7 +53,7 @@ inline constexpr uint64_t kPowersOf10[] = {1,
 // Without a loop: log10 estimated from the bit count (1233 / 4096 is just above log10(2)),
 // then corrected by one comparison.
 inline int DigitCount(uint64_t n) {
-  const int guess = (std::bit_width(n | 1) * 1233) >> 12;  // 0..19
+  const int guess = (static_cast<int>(std::bit_width(n | 1)) * 1233) >> 12;  // 0..19
   return guess + 1 - ((n | 1) < kPowersOf10[guess] ? 1 : 0);
 }
 
