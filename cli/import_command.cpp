@@ -55,10 +55,6 @@ std::string RecordLine(const TCheckRec& r) {
   return line;
 }
 
-}  // namespace
-
-namespace {
-
 int StatementFailure(const std::string& path, const StatementError& e, std::ostream& err) {
   err << "tallywick: " << path;
   if (e.Line > 0) err << ":" << e.Line;
