@@ -116,7 +116,7 @@ std::optional<std::size_t> FindByOption(const std::vector<std::string>& header,
 }
 
 struct Columns {
-  std::optional<std::size_t> Date, Amount, Debit, Credit, Desc, Number, Type;
+  std::optional<std::size_t> Date, Amount, Debit, Credit, Desc, Number, Type, Memo;
 };
 
 bool ReadCsvDate(std::string_view text, const std::string& format, TDate& out) {
@@ -128,6 +128,84 @@ std::string_view Cell(const Row& row, std::optional<std::size_t> col) {
   return col && *col < row.Cells.size() ? std::string_view(row.Cells[*col]) : std::string_view();
 }
 
+// The columns the options name, or the header's own names. False, with the problem in `st`,
+// when an option names a column the file does not have.
+bool PickColumns(const Row& headerRow, const CsvOptions& options, Columns& col, Statement& st) {
+  const std::vector<std::string>& header = headerRow.Cells;
+  struct Pick {
+    const std::string& Option;
+    std::optional<std::size_t>& Out;
+    std::initializer_list<std::string_view> Names;
+  };
+  const Pick picks[] = {
+      {options.DateCol,
+       col.Date,
+       {"date", "posteddate", "postingdate", "transactiondate", "valuedate"}},
+      {options.AmountCol, col.Amount, {"amount", "transactionamount"}},
+      {options.DescCol, col.Desc, {"description", "payee", "name", "memo", "details"}},
+      {options.NumberCol,
+       col.Number,
+       {"checknumber", "checkno", "check", "chknum", "chkno", "number", "num", "no"}},
+  };
+  for (const Pick& p : picks) {
+    p.Out = p.Option.empty() ? FindByNames(header, p.Names) : FindByOption(header, p.Option);
+    if (!p.Option.empty() && !p.Out) {
+      st.Fail(headerRow.Line, "no column " + p.Option);
+      return false;
+    }
+  }
+  if (!col.Amount) {
+    col.Debit = FindByNames(header, {"debit", "withdrawal", "withdrawals", "moneyout"});
+    col.Credit = FindByNames(header, {"credit", "deposit", "deposits", "moneyin"});
+  }
+  col.Type = FindByNames(header, {"type", "transactiontype", "trntype"});
+  // A description by memo when the payee column is there but empty.
+  col.Memo = FindByNames(header, {"memo"});
+  return true;
+}
+
+// The amount from one column, or from a pair of debit and credit columns.
+bool ReadRowAmount(const Row& row, const Columns& col, double& amount, Statement& st) {
+  if (col.Amount) {
+    const std::string_view text = Trim(Cell(row, col.Amount));
+    if (ReadAmount(text, amount)) return true;
+    st.Fail(row.Line, "amount does not read: " + std::string(text));
+    return false;
+  }
+  const std::string_view debit = Trim(Cell(row, col.Debit));
+  const std::string_view credit = Trim(Cell(row, col.Credit));
+  double out = 0, in = 0;
+  if (debit.empty() && credit.empty()) {
+    st.Fail(row.Line, "no amount: debit and credit are both empty");
+    return false;
+  }
+  if ((!debit.empty() && !ReadAmount(debit, out)) || (!credit.empty() && !ReadAmount(credit, in))) {
+    st.Fail(row.Line, "amount does not read: " + std::string(debit.empty() ? credit : debit));
+    return false;
+  }
+  // Banks write debits with or without a minus sign: money out either way.
+  amount = (in < 0 ? -in : in) - (out < 0 ? -out : out);
+  return true;
+}
+
+// One row as a statement line; false, with the problem in `st`, when it does not read.
+bool ReadRow(const Row& row, const Columns& col, const std::string& dateFormat, StatementLine& line,
+             Statement& st) {
+  line.Line = row.Line;
+  const std::string_view date = Trim(Cell(row, col.Date));
+  if (!ReadCsvDate(date, dateFormat, line.Date)) {
+    st.Fail(row.Line, "date does not read: " + std::string(date));
+    return false;
+  }
+  if (!ReadRowAmount(row, col, line.Amount, st)) return false;
+  line.CheckNum = ReadCheckNum(Cell(row, col.Number));
+  line.Kind = line.CheckNum != 0 ? BankKind::kCheck : KindFromWord(Cell(row, col.Type));
+  std::string_view desc = Cell(row, col.Desc);
+  if (Trim(desc).empty()) desc = Cell(row, col.Memo);
+  line.Description = DescriptionText(desc);
+  return true;
+}
+
 }  // namespace
 
 Statement ReadCsv(std::string_view text, const CsvOptions& options) {
@@ -137,75 +215,20 @@ Statement ReadCsv(std::string_view text, const CsvOptions& options) {
   if (!ParseRows(text, c, st)) return st;
   if (c.Rows.empty()) return st;
 
-  const std::vector<std::string>& header = c.Rows.front().Cells;
+  const Row& first = c.Rows.front();
   Columns col;
-  const auto pick = [&](const std::string& option, std::optional<std::size_t>& out,
-                        std::initializer_list<std::string_view> names) {
-    out = option.empty() ? FindByNames(header, names) : FindByOption(header, option);
-    return option.empty() || out.has_value();
-  };
-  if (!pick(options.DateCol, col.Date,
-            {"date", "posteddate", "postingdate", "transactiondate", "valuedate"}))
-    return st.Fail(c.Rows.front().Line, "no column " + options.DateCol), st;
-  if (!pick(options.AmountCol, col.Amount, {"amount", "transactionamount"}))
-    return st.Fail(c.Rows.front().Line, "no column " + options.AmountCol), st;
-  if (!pick(options.DescCol, col.Desc, {"description", "payee", "name", "memo", "details"}))
-    return st.Fail(c.Rows.front().Line, "no column " + options.DescCol), st;
-  if (!pick(options.NumberCol, col.Number,
-            {"checknumber", "checkno", "check", "chknum", "chkno", "number", "num", "no"}))
-    return st.Fail(c.Rows.front().Line, "no column " + options.NumberCol), st;
-  if (!col.Amount) {
-    col.Debit = FindByNames(header, {"debit", "withdrawal", "withdrawals", "moneyout"});
-    col.Credit = FindByNames(header, {"credit", "deposit", "deposits", "moneyin"});
-  }
-  col.Type = FindByNames(header, {"type", "transactiontype", "trntype"});
-  // A description by memo when the payee column is there but empty.
-  const auto memo = FindByNames(header, {"memo"});
-
+  if (!PickColumns(first, options, col, st)) return st;
   // The first row is a header unless every column was given by position and it holds a date.
   TDate probe;
   const bool headerRow =
-      !col.Date || !ReadCsvDate(Cell(c.Rows.front(), col.Date), options.DateFormat, probe);
-  if (!col.Date) return st.Fail(c.Rows.front().Line, "no date column"), st;
+      !col.Date || !ReadCsvDate(Cell(first, col.Date), options.DateFormat, probe);
+  if (!col.Date) return st.Fail(first.Line, "no date column"), st;
   if (!col.Amount && !col.Debit && !col.Credit)
-    return st.Fail(c.Rows.front().Line, "no amount column (amount, or debit and credit)"), st;
+    return st.Fail(first.Line, "no amount column (amount, or debit and credit)"), st;
 
-  for (std::size_t r = headerRow ? 1 : 0; r < c.Rows.size() && st.Ok; ++r) {
-    const Row& row = c.Rows[r];
+  for (std::size_t r = headerRow ? 1 : 0; r < c.Rows.size(); ++r) {
     StatementLine line;
-    line.Line = row.Line;
-    const std::string_view date = Trim(Cell(row, col.Date));
-    if (!ReadCsvDate(date, options.DateFormat, line.Date)) {
-      st.Fail(row.Line, "date does not read: " + std::string(date));
-      break;
-    }
-    if (col.Amount) {
-      const std::string_view amount = Trim(Cell(row, col.Amount));
-      if (!ReadAmount(amount, line.Amount)) {
-        st.Fail(row.Line, "amount does not read: " + std::string(amount));
-        break;
-      }
-    } else {
-      const std::string_view debit = Trim(Cell(row, col.Debit));
-      const std::string_view credit = Trim(Cell(row, col.Credit));
-      double out = 0, in = 0;
-      if (debit.empty() && credit.empty()) {
-        st.Fail(row.Line, "no amount: debit and credit are both empty");
-        break;
-      }
-      if ((!debit.empty() && !ReadAmount(debit, out)) ||
-          (!credit.empty() && !ReadAmount(credit, in))) {
-        st.Fail(row.Line, "amount does not read: " + std::string(debit.empty() ? credit : debit));
-        break;
-      }
-      // Banks write debits with or without a minus sign: money out either way.
-      line.Amount = (in < 0 ? -in : in) - (out < 0 ? -out : out);
-    }
-    line.CheckNum = ReadCheckNum(Cell(row, col.Number));
-    line.Kind = line.CheckNum != 0 ? BankKind::kCheck : KindFromWord(Cell(row, col.Type));
-    std::string_view desc = Cell(row, col.Desc);
-    if (Trim(desc).empty()) desc = Cell(row, memo);
-    line.Description = DescriptionText(desc);
+    if (!ReadRow(c.Rows[r], col, options.DateFormat, line, st)) break;
     st.Lines.push_back(line);
   }
   return st;

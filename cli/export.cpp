@@ -187,6 +187,91 @@ std::vector<double> CardPostings(const std::vector<TCardTransRec>& recs,
   return out;
 }
 
+void CheckCsvRow(std::string& out, const TCheckRec& r) {
+  CsvRow(out, {IsoDate({r.Year, r.Month, r.Day}), r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
+               TrimmedName(CheckTypeName(r.TransType)), Utf8Text(r.Description.View()),
+               Money(r.Amount), Money(r.Balance), r.Paid != 0 ? "yes" : "no"});
+}
+
+void CheckQifEntry(std::string& out, const TCheckRec& r) {
+  Put(out, {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(r.Amount), "\n"});
+  if (r.CheckNum != 0) Put(out, {"N", std::to_string(r.CheckNum), "\n"});
+  Put(out, {"P", QifText(Utf8Text(r.Description.View())), "\n"});
+  if (r.Paid != 0) out += "C*\n";
+  out += "^\n";
+}
+
+// A card payment books against the card it paid; anything else against its type's account.
+void CheckLedgerEntry(std::string& out, const TCheckRec& r, const std::vector<TCardRec>& cards,
+                      const std::string& account, double posting) {
+  std::string other = OtherSide(posting, CheckLedgerName(r.TransType));
+  if (r.TransType == 2) {
+    const int16_t card = PaidCard(r, cards);
+    other = card == kNoCard ? "liabilities:cards" : CardAccount(cards, card);
+  }
+  LedgerTransaction(out, {r.Year, r.Month, r.Day}, r.Paid != 0, r.CheckNum,
+                    Utf8Text(r.Description.View()), account, posting, other);
+}
+
+// The bank's name or the card's description of card `no`, as the exports show it.
+std::string CardText(const std::vector<TCardRec>& cards, int16_t no, bool bank) {
+  if (no == DeletedCard) return bank ? "deleted" : "";
+  if (no < 0 || static_cast<std::size_t>(no) >= cards.size())
+    return bank ? "card " + std::to_string(no) : "";
+  const TCardRec& c = cards[static_cast<std::size_t>(no)];
+  return Utf8Text(bank ? c.BankName.View() : c.Description.View());
+}
+
+void CardsCsv(std::string& out, const CardExport& cards, const TDateRange& range) {
+  CsvRow(out, {"date", "bank", "card", "type", "description", "amount", "running"});
+  for (const TCardTransRec& r : cards.Records) {
+    if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+    CsvRow(out,
+           {IsoDate({r.Year, r.Month, r.Day}), CardText(cards.Cards, r.CardNo, true),
+            CardText(cards.Cards, r.CardNo, false), TrimmedName(CardTransTypeName(r.TransType)),
+            Utf8Text(r.Description.View()), Money(r.Amount), Money(r.Running)});
+  }
+}
+
+// One account block per card, in the file's card order; a charge is negative.
+void CardsQif(std::string& out, const CardExport& cards, const TDateRange& range) {
+  int32_t current = -100000;
+  for (const TCardTransRec& r : cards.Records) {
+    if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+    if (r.CardNo != current) {
+      current = r.CardNo;
+      std::string name = "deleted";
+      if (r.CardNo != DeletedCard) {
+        name = CardText(cards.Cards, r.CardNo, true);
+        Put(name, {" ", CardText(cards.Cards, r.CardNo, false)});
+      }
+      Put(out, {"!Account\nN", QifText(name), "\nTCCard\n^\n!Type:CCard\n"});
+    }
+    Put(out, {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(LiabilityAmount(r, cards.Cards)),
+              "\nP", QifText(Utf8Text(r.Description.View())), "\n^\n"});
+  }
+}
+
+void CardsLedger(std::string& out, const CardExport& cards, const TDateRange& range) {
+  const std::vector<double> postings = CardPostings(cards.Records, cards.Cards);
+  std::map<int16_t, double> before;
+  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
+    const TCardTransRec& r = cards.Records[i];
+    if (Before({r.Year, r.Month, r.Day}, range)) before[r.CardNo] += postings[i];
+  }
+  for (const auto& [card, sum] : before)
+    LedgerOpening(out, range, CardAccount(cards.Cards, card), sum);
+  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
+    const TCardTransRec& r = cards.Records[i];
+    if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+    const double amount = postings[i];
+    // The other side: an expense when the card owes more (a negative posting), else income.
+    LedgerTransaction(out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()),
+                      CardAccount(cards.Cards, r.CardNo), amount,
+                      OtherSide(amount, CardLedgerName(r.TransType)));
+  }
+}
+
 }  // namespace
 
 std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
@@ -208,31 +293,16 @@ std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
   for (std::size_t i = 0; i < book.Records.size(); ++i) {
     const TCheckRec& r = book.Records[i];
     if (!InRange(r.Year, r.Month, r.Day, range)) continue;
-    const TDate date{r.Year, r.Month, r.Day};
-    const std::string desc = Utf8Text(r.Description.View());
-    const bool paid = r.Paid != 0;
     switch (format) {
       case ExportFormat::kCsv:
-        CsvRow(out, {IsoDate(date), r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
-                     TrimmedName(CheckTypeName(r.TransType)), desc, Money(r.Amount),
-                     Money(r.Balance), paid ? "yes" : "no"});
+        CheckCsvRow(out, r);
         break;
       case ExportFormat::kQif:
-        Put(out, {"D", QifDate(date), "\nT", Money(r.Amount), "\n"});
-        if (r.CheckNum != 0) Put(out, {"N", std::to_string(r.CheckNum), "\n"});
-        Put(out, {"P", QifText(desc), "\n"});
-        if (paid) out += "C*\n";
-        out += "^\n";
+        CheckQifEntry(out, r);
         break;
-      case ExportFormat::kLedger: {
-        std::string other = OtherSide(postings[i], CheckLedgerName(r.TransType));
-        if (r.TransType == 2) {
-          const int16_t card = PaidCard(r, book.Cards);
-          other = card == kNoCard ? "liabilities:cards" : CardAccount(book.Cards, card);
-        }
-        LedgerTransaction(out, date, paid, r.CheckNum, desc, account, postings[i], other);
+      case ExportFormat::kLedger:
+        CheckLedgerEntry(out, r, book.Cards, account, postings[i]);
         break;
-      }
     }
   }
   return out;
@@ -240,59 +310,16 @@ std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
 
 std::string ExportCards(const CardExport& cards, ExportFormat format, const TDateRange& range) {
   std::string out;
-  const auto cardText = [&](int16_t no, bool bank) -> std::string {
-    if (no == DeletedCard) return bank ? "deleted" : "";
-    if (no < 0 || static_cast<std::size_t>(no) >= cards.Cards.size())
-      return bank ? "card " + std::to_string(no) : "";
-    const TCardRec& c = cards.Cards[static_cast<std::size_t>(no)];
-    return Utf8Text(bank ? c.BankName.View() : c.Description.View());
-  };
-  if (format == ExportFormat::kCsv) {
-    CsvRow(out, {"date", "bank", "card", "type", "description", "amount", "running"});
-    for (const TCardTransRec& r : cards.Records) {
-      if (!InRange(r.Year, r.Month, r.Day, range)) continue;
-      CsvRow(out, {IsoDate({r.Year, r.Month, r.Day}), cardText(r.CardNo, true),
-                   cardText(r.CardNo, false), TrimmedName(CardTransTypeName(r.TransType)),
-                   Utf8Text(r.Description.View()), Money(r.Amount), Money(r.Running)});
-    }
-    return out;
-  }
-  if (format == ExportFormat::kQif) {
-    // One account block per card, in the file's card order; a charge is negative.
-    int32_t current = -100000;
-    for (const TCardTransRec& r : cards.Records) {
-      if (!InRange(r.Year, r.Month, r.Day, range)) continue;
-      if (r.CardNo != current) {
-        current = r.CardNo;
-        std::string name = "deleted";
-        if (r.CardNo != DeletedCard) {
-          name = cardText(r.CardNo, true);
-          Put(name, {" ", cardText(r.CardNo, false)});
-        }
-        Put(out, {"!Account\nN", QifText(name), "\nTCCard\n^\n!Type:CCard\n"});
-      }
-      Put(out,
-          {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(LiabilityAmount(r, cards.Cards)),
-           "\nP", QifText(Utf8Text(r.Description.View())), "\n^\n"});
-    }
-    return out;
-  }
-  const std::vector<double> postings = CardPostings(cards.Records, cards.Cards);
-  std::map<int16_t, double> before;
-  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
-    const TCardTransRec& r = cards.Records[i];
-    if (Before({r.Year, r.Month, r.Day}, range)) before[r.CardNo] += postings[i];
-  }
-  for (const auto& [card, sum] : before)
-    LedgerOpening(out, range, CardAccount(cards.Cards, card), sum);
-  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
-    const TCardTransRec& r = cards.Records[i];
-    if (!InRange(r.Year, r.Month, r.Day, range)) continue;
-    const double amount = postings[i];
-    // The other side: an expense when the card owes more (a negative posting), else income.
-    LedgerTransaction(out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()),
-                      CardAccount(cards.Cards, r.CardNo), amount,
-                      OtherSide(amount, CardLedgerName(r.TransType)));
+  switch (format) {
+    case ExportFormat::kCsv:
+      CardsCsv(out, cards, range);
+      break;
+    case ExportFormat::kQif:
+      CardsQif(out, cards, range);
+      break;
+    case ExportFormat::kLedger:
+      CardsLedger(out, cards, range);
+      break;
   }
   return out;
 }

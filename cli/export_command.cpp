@@ -6,6 +6,40 @@
 
 namespace cli {
 
+namespace {
+
+// Each reader fills `text` with the export, or returns the code the register did not open with.
+int ExportCardRegister(const RegisterName& reg, const Options& o, std::string& text) {
+  TCardTransFile file;
+  const int code = file.Init(reg.Path, false);
+  if (code != 0) return code;
+  CardExport data;
+  data.Records.resize(static_cast<std::size_t>(file.Count()));
+  for (std::size_t i = 0; i < data.Records.size(); ++i)
+    file.Read(static_cast<int32_t>(i), data.Records[i]);
+  file.Done();
+  // The cards the transactions name are those of the card file beside them.
+  data.Cards = ReadCards(DirectoryOf(reg.Path) + "CREDIT.CRD");
+  text = ExportCards(data, o.Export, o.Range);
+  return 0;
+}
+
+int ExportCheckRegister(const RegisterName& reg, const Options& o, std::string& text) {
+  TCheckFile file;
+  const int code = file.Init(reg.Path, false);
+  if (code != 0) return code;
+  CheckbookExport data;
+  data.Name = reg.Stem;
+  data.Records = ReadAll(file);
+  file.Done();
+  // Check entry books card payments in the data directory's card file.
+  data.Cards = ReadCards(DataDir + "/CREDIT.CRD");
+  text = ExportCheckbook(data, o.Export, o.Range);
+  return 0;
+}
+
+}  // namespace
+
 int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
   const RegisterName reg = ResolveRegister(o.File);
   if (reg.Kind == RegisterKind::kCardList) {
@@ -14,35 +48,11 @@ int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
     return kExitFailure;
   }
   std::string text;
-  if (reg.Kind == RegisterKind::kCardTrans) {
-    TCardTransFile file;
-    const int code = file.Init(reg.Path, false);
-    if (code != 0) {
-      err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
-      return kExitFailure;
-    }
-    CardExport data;
-    data.Records.resize(static_cast<std::size_t>(file.Count()));
-    for (std::size_t i = 0; i < data.Records.size(); ++i)
-      file.Read(static_cast<int32_t>(i), data.Records[i]);
-    file.Done();
-    // The cards the transactions name are those of the card file beside them.
-    data.Cards = ReadCards(DirectoryOf(reg.Path) + "CREDIT.CRD");
-    text = ExportCards(data, o.Export, o.Range);
-  } else {
-    TCheckFile file;
-    const int code = file.Init(reg.Path, false);
-    if (code != 0) {
-      err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
-      return kExitFailure;
-    }
-    CheckbookExport data;
-    data.Name = reg.Stem;
-    data.Records = ReadAll(file);
-    file.Done();
-    // Check entry books card payments in the data directory's card file.
-    data.Cards = ReadCards(DataDir + "/CREDIT.CRD");
-    text = ExportCheckbook(data, o.Export, o.Range);
+  const int code = reg.Kind == RegisterKind::kCardTrans ? ExportCardRegister(reg, o, text)
+                                                        : ExportCheckRegister(reg, o, text);
+  if (code != 0) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
+    return kExitFailure;
   }
   out << text;
   out.flush();

@@ -55,14 +55,16 @@ std::string RecordLine(const TCheckRec& r) {
   return line;
 }
 
-}  // namespace
+int StatementFailure(const std::string& path, const StatementError& e, std::ostream& err) {
+  err << "tallywick: " << path;
+  if (e.Line > 0) err << ":" << e.Line;
+  err << ": " << e.Problem << "; nothing imported\n";
+  return kExitFailure;
+}
 
-int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
-  const RegisterName reg = ResolveRegister(o.File);
-  if (reg.Kind != RegisterKind::kCheckbook) {
-    err << "tallywick: " << reg.Display << ": import writes checkbooks only\n";
-    return kExitFailure;
-  }
+// The statement the options name, read whole; an exit code other than kExitOk, with the
+// problem written to `err`, when it cannot be read.
+int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
   StatementFormat format = o.Format;
   if (format == StatementFormat::kFromExtension) format = FormatFromName(o.StatementPath);
   if (format == StatementFormat::kFromExtension) {
@@ -76,16 +78,31 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
     err << "tallywick: " << o.StatementPath << ": " << problem << "\n";
     return kExitFailure;
   }
-  const Statement st = format == StatementFormat::kOfx   ? ReadOfx(o.StatementPath, text)
-                       : format == StatementFormat::kQif ? ReadQif(text)
-                                                         : ReadCsv(text, o.Csv);
-  const auto statementError = [&](const StatementError& e) {
-    err << "tallywick: " << o.StatementPath;
-    if (e.Line > 0) err << ":" << e.Line;
-    err << ": " << e.Problem << "; nothing imported\n";
+  st = format == StatementFormat::kOfx   ? ReadOfx(o.StatementPath, text)
+       : format == StatementFormat::kQif ? ReadQif(text)
+                                         : ReadCsv(text, o.Csv);
+  return st.Ok ? kExitOk : StatementFailure(o.StatementPath, st.Error, err);
+}
+
+void PrintDryRun(const std::vector<TCheckRec>& existing, const ImportPlan& plan,
+                 std::ostream& out) {
+  for (const int32_t pos : plan.MarkPaid)
+    out << "mark paid  " << RecordLine(existing[static_cast<std::size_t>(pos)]) << "\n";
+  for (const TCheckRec& r : plan.Appends) out << "add        " << RecordLine(r) << "\n";
+  out << "dry run: " << plan.Appends.size() << " to add, " << plan.MarkPaid.size()
+      << " to mark paid, " << plan.AlreadyThere << " already there; nothing changed\n";
+}
+
+}  // namespace
+
+int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
+  const RegisterName reg = ResolveRegister(o.File);
+  if (reg.Kind != RegisterKind::kCheckbook) {
+    err << "tallywick: " << reg.Display << ": import writes checkbooks only\n";
     return kExitFailure;
-  };
-  if (!st.Ok) return statementError(st.Error);
+  }
+  Statement st;
+  if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
 
   TCheckFile file;
   const int code = file.Init(reg.Path, false);
@@ -99,14 +116,10 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   const ImportPlan plan = PlanImport(existing, st.Lines);
   if (!plan.Ok) {
     file.Done();
-    return statementError(plan.Error);
+    return StatementFailure(o.StatementPath, plan.Error, err);
   }
   if (o.DryRun) {
-    for (const int32_t pos : plan.MarkPaid)
-      out << "mark paid  " << RecordLine(existing[static_cast<std::size_t>(pos)]) << "\n";
-    for (const TCheckRec& r : plan.Appends) out << "add        " << RecordLine(r) << "\n";
-    out << "dry run: " << plan.Appends.size() << " to add, " << plan.MarkPaid.size()
-        << " to mark paid, " << plan.AlreadyThere << " already there; nothing changed\n";
+    PrintDryRun(existing, plan, out);
     file.Done();
     return kExitOk;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "common/real48.h"
 #include "sys/transaction.h"
@@ -35,31 +36,76 @@ constexpr double kLargestAmount = 1e15;
 // Below the format's top (about 1.7e38) with room, so the sum can never round past it.
 constexpr double kLargestBalance = 1e38;
 
+// Existing records by match key, each a queue of positions in file order; a record matches
+// one statement line at most.
+class Matcher {
+ public:
+  explicit Matcher(const std::vector<TCheckRec>& existing) : used_(existing.size(), false) {
+    for (int32_t i = static_cast<int32_t>(existing.size()) - 1; i >= 0; --i) {
+      const TCheckRec& r = existing[static_cast<std::size_t>(i)];
+      const double amount = r.Amount.ToDouble();
+      if (std::fabs(amount) >= kLargestAmount) continue;  // nothing on a statement can match it
+      if (r.CheckNum != 0) byCheck_[{r.CheckNum, Cents(amount)}].push_back(i);
+      byOther_[{r.Year, r.Month, r.Day, Cents(amount), DescKey(r.Description.View())}].push_back(i);
+    }
+  }
+
+  // The position of the record the line matches, now taken, or -1.
+  int32_t Match(const StatementLine& line) {
+    if (line.CheckNum != 0) {
+      auto it = byCheck_.find({line.CheckNum, Cents(line.Amount)});
+      return it == byCheck_.end() ? -1 : Take(it->second);
+    }
+    auto it = byOther_.find({line.Date.Year, line.Date.Month, line.Date.Day, Cents(line.Amount),
+                             DescKey(line.Description)});
+    return it == byOther_.end() ? -1 : Take(it->second);
+  }
+
+ private:
+  int32_t Take(std::vector<int32_t>& queue) {
+    while (!queue.empty()) {
+      const int32_t pos = queue.back();
+      queue.pop_back();
+      if (!used_[static_cast<std::size_t>(pos)]) {
+        used_[static_cast<std::size_t>(pos)] = true;
+        return pos;
+      }
+    }
+    return -1;
+  }
+
+  std::map<CheckKey, std::vector<int32_t>> byCheck_;
+  std::map<OtherKey, std::vector<int32_t>> byOther_;
+  std::vector<bool> used_;
+};
+
+// The record a statement line adds, cleared by the bank, on top of `balance`.
+TCheckRec NewRecord(const StatementLine& line, const Real48& amount, const Real48& balance) {
+  TCheckRec rec;
+  rec.Description = line.Description;
+  rec.Year = line.Date.Year;
+  rec.Month = line.Date.Month;
+  rec.Day = line.Date.Day;
+  rec.TransType = CheckTypeFor(line);
+  rec.CheckNum = line.CheckNum;
+  rec.Amount = amount;
+  rec.Balance = balance;
+  rec.Paid = 1;
+  return rec;
+}
+
+ImportPlan Refused(ImportPlan plan, int line, const char* problem) {
+  plan.Ok = false;
+  plan.Error = {line, problem};
+  return plan;
+}
+
 }  // namespace
 
 ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
                       const std::vector<StatementLine>& lines) {
   ImportPlan plan;
-  // Existing records by match key, each a queue of positions in file order.
-  std::map<CheckKey, std::vector<int32_t>> byCheck;
-  std::map<OtherKey, std::vector<int32_t>> byOther;
-  for (int32_t i = static_cast<int32_t>(existing.size()) - 1; i >= 0; --i) {
-    const TCheckRec& r = existing[static_cast<std::size_t>(i)];
-    const double amount = r.Amount.ToDouble();
-    if (std::fabs(amount) >= kLargestAmount) continue;  // nothing on a statement can match it
-    if (r.CheckNum != 0) byCheck[{r.CheckNum, Cents(amount)}].push_back(i);
-    byOther[{r.Year, r.Month, r.Day, Cents(amount), DescKey(r.Description.View())}].push_back(i);
-  }
-  std::vector<bool> used(existing.size(), false);
-  const auto take = [&](std::vector<int32_t>& queue) -> int32_t {
-    while (!queue.empty()) {
-      const int32_t pos = queue.back();
-      queue.pop_back();
-      if (!used[static_cast<std::size_t>(pos)]) return pos;
-    }
-    return -1;
-  };
-
+  Matcher matcher(existing);
   std::vector<StatementLine> sorted = lines;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const StatementLine& a, const StatementLine& b) { return a.Date < b.Date; });
@@ -68,22 +114,10 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
   for (const StatementLine& line : sorted) {
     Real48 amount;
     if (!std::isfinite(line.Amount) || std::fabs(line.Amount) >= kLargestAmount ||
-        !Real48::TryFromDouble(line.Amount, amount)) {
-      plan.Ok = false;
-      plan.Error = {line.Line, "amount out of range"};
-      return plan;
-    }
-    int32_t match = -1;
-    if (line.CheckNum != 0) {
-      auto it = byCheck.find({line.CheckNum, Cents(line.Amount)});
-      if (it != byCheck.end()) match = take(it->second);
-    } else {
-      auto it = byOther.find({line.Date.Year, line.Date.Month, line.Date.Day, Cents(line.Amount),
-                              DescKey(line.Description)});
-      if (it != byOther.end()) match = take(it->second);
-    }
+        !Real48::TryFromDouble(line.Amount, amount))
+      return Refused(std::move(plan), line.Line, "amount out of range");
+    const int32_t match = matcher.Match(line);
     if (match >= 0) {
-      used[static_cast<std::size_t>(match)] = true;
       if (existing[static_cast<std::size_t>(match)].Paid == 0) {
         plan.MarkPaid.push_back(match);
       } else {
@@ -93,23 +127,10 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
     }
     Real48 next;
     const double sum = balance.ToDouble() + amount.ToDouble();
-    if (std::fabs(sum) >= kLargestBalance || !Real48::TryFromDouble(sum, next)) {
-      plan.Ok = false;
-      plan.Error = {line.Line, "running balance out of range"};
-      return plan;
-    }
-    TCheckRec rec;
-    rec.Description = line.Description;
-    rec.Year = line.Date.Year;
-    rec.Month = line.Date.Month;
-    rec.Day = line.Date.Day;
-    rec.TransType = CheckTypeFor(line);
-    rec.CheckNum = line.CheckNum;
-    rec.Amount = amount;
+    if (std::fabs(sum) >= kLargestBalance || !Real48::TryFromDouble(sum, next))
+      return Refused(std::move(plan), line.Line, "running balance out of range");
     balance = balance + amount;
-    rec.Balance = balance;
-    rec.Paid = 1;  // the bank has cleared it
-    plan.Appends.push_back(rec);
+    plan.Appends.push_back(NewRecord(line, amount, balance));
   }
   std::sort(plan.MarkPaid.begin(), plan.MarkPaid.end());
   return plan;

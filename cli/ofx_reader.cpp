@@ -124,15 +124,34 @@ int OnTransaction(const OfxTransactionData t, void* self) {
 
 using ContextPtr = std::unique_ptr<void, int (*)(LibofxContextPtr)>;
 
+// LibOFX reports on the console by default; the import says what went wrong itself.
+void SilenceLibOfx() {
+  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = 0;
+  ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = 0;
+  ofx_WARNING_msg = ofx_ERROR_msg = ofx_show_position = 0;
+}
+
+// One transaction block checked against what the parser made of it; false, with the problem
+// in `st`, when its date or amount is missing or does not read.
+bool CheckRaw(const RawTransaction& r, StatementLine& line, Statement& st) {
+  line.Line = r.Line;
+  if (!r.HasDate) {
+    st.Fail(r.Line, "transaction without a date (DTPOSTED)");
+  } else if (!ReadOfxDate(r.Date, line.Date)) {
+    st.Fail(r.Line, "date does not read: " + r.Date);
+  } else if (!r.HasAmount) {
+    st.Fail(r.Line, "transaction without an amount (TRNAMT)");
+  } else if (!ReadAmount(r.Amount, line.Amount)) {
+    st.Fail(r.Line, "amount does not read: " + r.Amount);
+  }
+  return st.Ok;
+}
+
 }  // namespace
 
 Statement ReadOfx(const std::string& path, std::string_view text) {
   Statement st;
-  // LibOFX reports on the console by default; the import says what went wrong itself.
-  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = 0;
-  ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = 0;
-  ofx_WARNING_msg = ofx_ERROR_msg = ofx_show_position = 0;
-
+  SilenceLibOfx();
   const std::vector<RawTransaction> raw = RawTransactions(text);
   if (FindTag(text, "<OFX>", 0) == std::string_view::npos) {
     st.Fail(0, "malformed OFX: no <OFX> element");
@@ -144,23 +163,11 @@ Statement ReadOfx(const std::string& path, std::string_view text) {
   const int rc = libofx_proc_file(context.get(), path.c_str(), AUTODETECT);
 
   // The file's own blocks first: they name the line of a bad date or amount.
-  for (std::size_t i = 0; i < raw.size() && st.Ok; ++i) {
-    const RawTransaction& r = raw[i];
+  for (std::size_t i = 0; i < raw.size(); ++i) {
     StatementLine line = i < parsed.Lines.size() ? parsed.Lines[i] : StatementLine{};
-    line.Line = r.Line;
-    if (!r.HasDate) {
-      st.Fail(r.Line, "transaction without a date (DTPOSTED)");
-    } else if (!ReadOfxDate(r.Date, line.Date)) {
-      st.Fail(r.Line, "date does not read: " + r.Date);
-    } else if (!r.HasAmount) {
-      st.Fail(r.Line, "transaction without an amount (TRNAMT)");
-    } else if (!ReadAmount(r.Amount, line.Amount)) {
-      st.Fail(r.Line, "amount does not read: " + r.Amount);
-    } else {
-      st.Lines.push_back(line);
-    }
+    if (!CheckRaw(raw[i], line, st)) return st;
+    st.Lines.push_back(line);
   }
-  if (!st.Ok) return st;
   if (rc != 0) {
     st.Fail(0, "malformed OFX: the parser stopped");
   } else if (parsed.Lines.size() != raw.size()) {

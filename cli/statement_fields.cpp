@@ -102,14 +102,16 @@ std::string Folded(std::string_view s) {
   return out;
 }
 
-bool ReadAmount(std::string_view text, double& out) {
-  std::string_view s = Trim(text);
-  bool negative = false;
+namespace {
+
+// Strips a sign, parentheses and a dollar sign; false when a minus sits inside parentheses.
+bool StripSign(std::string_view& s, bool& negative) {
   bool parens = false;
   if (!s.empty() && s.front() == '(' && s.back() == ')') {
     parens = true;
     s = Trim(s.substr(1, s.size() - 2));
   }
+  negative = false;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
     negative = s.front() == '-';
     s.remove_prefix(1);
@@ -117,40 +119,58 @@ bool ReadAmount(std::string_view text, double& out) {
   if (!s.empty() && s.front() == '$') s.remove_prefix(1);
   if (parens && negative) return false;
   negative = negative || parens;
+  return true;
+}
 
-  // A lone comma followed by one or two digits and nothing else is a decimal comma.
-  std::string number(s);
+// A lone comma followed by one or two digits and nothing else is a decimal comma.
+void MendDecimalComma(std::string& number) {
   const std::size_t comma = number.find(',');
-  if (comma != std::string::npos && number.find('.') == std::string::npos &&
-      number.find(',', comma + 1) == std::string::npos &&
-      (number.size() - comma - 1 == 1 || number.size() - comma - 1 == 2))
-    number[comma] = '.';
+  if (comma == std::string::npos || number.find('.') != std::string::npos ||
+      number.find(',', comma + 1) != std::string::npos)
+    return;
+  const std::size_t after = number.size() - comma - 1;
+  if (after == 1 || after == 2) number[comma] = '.';
+}
+
+// Thousands separators: one to three digits, then groups of exactly three.
+bool DropThousands(std::string& whole) {
+  if (whole.find(',') == std::string::npos) return true;
+  std::string plain;
+  std::size_t group = 0;
+  for (const char c : whole) {
+    if (c != ',') {
+      plain += c;
+      ++group;
+      continue;
+    }
+    if (group == 0 || group > 3 || (!plain.empty() && plain.size() > group && group != 3))
+      return false;
+    group = 0;
+  }
+  if (group != 3) return false;
+  whole = plain;
+  return true;
+}
+
+bool AllDigits(const std::string& t) {
+  for (const char c : t)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ReadAmount(std::string_view text, double& out) {
+  std::string_view s = Trim(text);
+  bool negative = false;
+  if (!StripSign(s, negative)) return false;
+  std::string number(s);
+  MendDecimalComma(number);
   const std::size_t point = number.find('.');
   std::string whole = number.substr(0, point);
   const std::string fraction = point == std::string::npos ? "" : number.substr(point + 1);
-  if (whole.find(',') != std::string::npos) {
-    // Thousands separators: one to three digits, then groups of exactly three.
-    std::string plain;
-    std::size_t group = 0;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-      if (whole[i] == ',') {
-        if (group == 0 || group > 3 || (!plain.empty() && plain.size() > group && group != 3))
-          return false;
-        group = 0;
-      } else {
-        plain += whole[i];
-        ++group;
-      }
-    }
-    if (group != 3) return false;
-    whole = plain;
-  }
-  const auto allDigits = [](const std::string& t) {
-    for (const char c : t)
-      if (!IsDigit(c)) return false;
-    return true;
-  };
-  if (!allDigits(whole) || !allDigits(fraction) || (whole.empty() && fraction.empty()))
+  if (!DropThousands(whole)) return false;
+  if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty()))
     return false;
   const std::string digits =
       (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
@@ -169,40 +189,47 @@ bool IsCalendarDate(const TDate& d) {
   return !(d.Month == 2 && d.Day == 29 && !leap);
 }
 
+namespace {
+
+// Reads the date field or literal the pattern holds at `p` from `text` at `pos`, moving both
+// on; false when the text does not match.
+bool ReadDateField(std::string_view text, std::size_t& pos, std::string_view pattern,
+                   std::size_t& p, TDate& d) {
+  const std::string_view rest = pattern.substr(p);
+  // A one- or two-digit field is exact when the pattern goes on with a digit field.
+  const auto exactAfter = [&](std::size_t len) {
+    return p + len < pattern.size() &&
+           (pattern[p + len] == 'Y' || pattern[p + len] == 'M' || pattern[p + len] == 'D');
+  };
+  int value = 0;
+  if (rest.starts_with("YYYY") || rest.starts_with("YY")) {
+    const std::size_t len = rest.starts_with("YYYY") ? 4 : 2;
+    if (!ReadNumber(text, pos, static_cast<int>(len), true, value)) return false;
+    d.Year = static_cast<uint16_t>(len == 2 ? 2000 + value : value);
+    p += len;
+    return true;
+  }
+  if (rest[0] == 'M' || rest[0] == 'D') {
+    const std::size_t len = rest.size() > 1 && rest[1] == rest[0] ? 2 : 1;
+    if (!ReadNumber(text, pos, 2, exactAfter(len), value)) return false;
+    (rest[0] == 'M' ? d.Month : d.Day) = static_cast<uint16_t>(value);
+    p += len;
+    return true;
+  }
+  if (pos >= text.size() || text[pos] != pattern[p]) return false;
+  ++pos;
+  ++p;
+  return true;
+}
+
+}  // namespace
+
 bool ReadDate(std::string_view text, std::string_view pattern, TDate& out) {
   text = Trim(text);
   std::size_t pos = 0;
   TDate d;
-  for (std::size_t p = 0; p < pattern.size();) {
-    const std::string_view rest = pattern.substr(p);
-    // A one- or two-digit field is exact when the pattern goes on with a digit field.
-    const auto exactAfter = [&](std::size_t len) {
-      return p + len < pattern.size() &&
-             (pattern[p + len] == 'Y' || pattern[p + len] == 'M' || pattern[p + len] == 'D');
-    };
-    int value = 0;
-    if (rest.starts_with("YYYY")) {
-      if (!ReadNumber(text, pos, 4, true, value)) return false;
-      d.Year = static_cast<uint16_t>(value);
-      p += 4;
-    } else if (rest.starts_with("YY")) {
-      if (!ReadNumber(text, pos, 2, true, value)) return false;
-      d.Year = static_cast<uint16_t>(2000 + value);
-      p += 2;
-    } else if (rest.starts_with("MM") || rest.starts_with("DD")) {
-      if (!ReadNumber(text, pos, 2, exactAfter(2), value)) return false;
-      (rest[0] == 'M' ? d.Month : d.Day) = static_cast<uint16_t>(value);
-      p += 2;
-    } else if (rest[0] == 'M' || rest[0] == 'D') {
-      if (!ReadNumber(text, pos, 2, exactAfter(1), value)) return false;
-      (rest[0] == 'M' ? d.Month : d.Day) = static_cast<uint16_t>(value);
-      p += 1;
-    } else {
-      if (pos >= text.size() || text[pos] != pattern[p]) return false;
-      ++pos;
-      ++p;
-    }
-  }
+  for (std::size_t p = 0; p < pattern.size();)
+    if (!ReadDateField(text, pos, pattern, p, d)) return false;
   if (pos != text.size() || !IsCalendarDate(d)) return false;
   out = d;
   return true;
