@@ -57,7 +57,7 @@ std::string QifDate(const TDate& d) {
 }
 
 // Ledger account names end at two blanks and nest at colons; descriptions end at ";".
-std::string LedgerName(std::string s) {
+std::string LedgerName(const std::string& s) {
   std::string out;
   for (char c : s) {
     if (c == ':' || c == ';' || c == '\t') c = c == '\t' ? ' ' : '-';

@@ -92,6 +92,21 @@ const ValueOption* FindValueOption(std::string_view name) {
   return nullptr;
 }
 
+// Reads the value of option `v` at args[i] (inline after "=", or the next argument, which
+// `i` then moves to) into its field of `p`; an error, or nothing.
+std::string ReadValue(const ValueOption& v, const std::vector<std::string>& args, std::size_t& i,
+                      Parsed& p) {
+  const std::string& a = args[i];
+  const std::size_t eq = a.find('=');
+  const bool inlineValue = a.starts_with("--") && eq != std::string::npos;
+  std::string needs = std::string(v.name) + " needs " + std::string(v.needs);
+  if (!inlineValue && i + 1 >= args.size()) return needs;
+  std::string& field = v.field(p);
+  field = inlineValue ? a.substr(eq + 1) : args[++i];
+  if (field.empty() && !v.mayBeEmpty) return needs;
+  return v.check(field);
+}
+
 // Reads the arguments into `p`; an error, or nothing. --help and --version end the reading.
 std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -108,12 +123,7 @@ std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
       return {};
     }
     if (const ValueOption* v = FindValueOption(name)) {
-      const std::string needs = std::string(v->name) + " needs " + std::string(v->needs);
-      if (!inlineValue && i + 1 >= args.size()) return needs;
-      std::string& field = v->field(p);
-      field = inlineValue ? a.substr(eq + 1) : args[++i];
-      if (field.empty() && !v->mayBeEmpty) return needs;
-      if (std::string error = v->check(field); !error.empty()) return error;
+      if (std::string error = ReadValue(*v, args, i, p); !error.empty()) return error;
     } else if (name == "--dry-run" && !inlineValue) {
       p.opts.DryRun = true;
     } else if (a.size() > 1 && a[0] == '-') {

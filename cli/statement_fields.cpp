@@ -243,7 +243,8 @@ int16_t ReadCheckNum(std::string_view text) {
     if (!IsDigit(c)) return 0;
     value = value * 10 + (c - '0');
   }
-  return value >= 1 && value <= 32767 ? static_cast<int16_t>(value) : 0;
+  if (value < 1 || value > 32767) return 0;
+  return static_cast<int16_t>(value);
 }
 
 BankKind KindFromWord(std::string_view word) {

@@ -25,7 +25,7 @@ uint64_t Checksum(const uint8_t* p, std::size_t n) {
       // A journal is read back on the machine that wrote it: the word's byte order is the
       // machine's own either way.
       uint64_t w = 0;
-      std::memcpy(&w, p + i + 8 * k, 8);
+      std::memcpy(&w, p + i + 8 * static_cast<std::size_t>(k), 8);
       lane[k] = (lane[k] ^ w) * kPrime;
     }
   }

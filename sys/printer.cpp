@@ -154,7 +154,9 @@ void Printer::WriteUtf8Line(std::string_view utf8) {
   const std::string text = ValidUtf8(utf8);
   Reserve(text.size() + kLineEnd.size());
   char* p = buffer_.get() + size_;
-  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  // A line in the buffer, not a C string: no terminating zero belongs there.
+  if (!text.empty())
+    std::memcpy(p, text.data(), text.size());  // NOLINT(bugprone-not-null-terminated-result)
   std::memcpy(p + text.size(), kLineEnd.data(), kLineEnd.size());
   size_ += text.size() + kLineEnd.size();
   if (size_ >= kBlockSize) WritePending();

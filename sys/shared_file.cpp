@@ -147,7 +147,7 @@ bool SharedFile::DiskRead(off_t off, uint8_t* buf, std::size_t n) {
       const std::size_t take = std::min(n, cache_.size() - from);
       std::memcpy(buf, cache_.data() + from, take);
       buf += take;
-      off += take;
+      off += static_cast<off_t>(take);
       n -= take;
       continue;
     }
@@ -178,7 +178,7 @@ bool SharedFile::DiskRead(off_t off, uint8_t* buf, std::size_t n) {
     }
     if (direct) {
       buf += want;
-      off += want;
+      off += static_cast<off_t>(want);
       n -= want;
     }
   }
@@ -199,11 +199,13 @@ bool SharedFile::Read(off_t off, uint8_t* buf, std::size_t n) {
       const std::size_t take = std::min<std::size_t>(kPageSize - from, end - off);
       std::memcpy(buf, page->second.current.data() + from, take);
       buf += take;
-      off += take;
+      off += static_cast<off_t>(take);
       continue;
     }
     // Up to the next changed page, straight from the disk bytes.
-    const off_t stop = page == pages_.end() ? end : std::min<off_t>(end, page->first * kPageSize);
+    const off_t stop = page == pages_.end()
+                           ? end
+                           : std::min<off_t>(end, page->first * static_cast<off_t>(kPageSize));
     if (!DiskRead(off, buf, static_cast<std::size_t>(stop - off))) return false;
     buf += stop - off;
     off = stop;
@@ -243,7 +245,7 @@ bool SharedFile::Write(off_t off, const uint8_t* buf, std::size_t n) {
     const std::size_t take = std::min<std::size_t>(kPageSize - from, end - off);
     std::memcpy(page->current.data() + from, buf, take);
     buf += take;
-    off += take;
+    off += static_cast<off_t>(take);
   }
   size_ = std::max(size_, end);
   return true;
@@ -253,7 +255,8 @@ bool SharedFile::Truncate(off_t len) {
   if (len >= size_) return true;  // never lengthens
   Join();
   // The bytes cut off must be in the journal: their pages are taken as changed.
-  const off_t last = (std::max(diskSize_, size_) + kPageSize - 1) / kPageSize;
+  const auto pageSize = static_cast<off_t>(kPageSize);
+  const off_t last = (std::max(diskSize_, size_) + pageSize - 1) / pageSize;
   for (off_t index = len / static_cast<off_t>(kPageSize); index < last; ++index) {
     if (index * static_cast<off_t>(kPageSize) >= diskSize_) break;
     if (PageFor(index) == nullptr) return false;

@@ -161,6 +161,60 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
   for (SharedFile* f : changed) f->Committed();
 }
 
+// The whole of an open file; 0 or an errno.
+int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
+  struct stat st {};
+  if (Os().FStat(fd, &st) != 0) return errno;
+  bytes.assign(static_cast<std::size_t>(st.st_size), 0);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t r =
+        Os().PRead(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return r == 0 ? EIO : errno;
+    got += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
+// Writes `bytes` back at `offset`; 0 or an errno.
+int PutBack(int fd, const std::vector<uint8_t>& bytes, off_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = Os().PWrite(fd, bytes.data() + done, bytes.size() - done,
+                                  offset + static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w == 0 ? ENOSPC : errno;
+    done += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// Puts the original bytes and lengths of a journal back into its files. Every file is
+// opened and locked first, so no other copy works on one while it is put back.
+int RestoreFiles(const std::vector<JournalFile>& files) {
+  std::vector<int> fds;
+  struct FdsCloser {
+    std::vector<int>& fds;
+    ~FdsCloser() {
+      for (int f : fds) Os().Close(f);
+    }
+  } fdsCloser{fds};
+  for (const JournalFile& f : files) {
+    const int dfd = Os().Open(f.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
+    if (dfd < 0) return errno;
+    fds.push_back(dfd);
+    if (Os().LockFile(dfd) != 0 && (errno == EAGAIN || errno == EACCES)) return EAGAIN;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (const auto& r : files[i].regions)
+      if (const int err = PutBack(fds[i], r.bytes, r.offset); err != 0) return err;
+    if (Os().FTruncate(fds[i], files[i].originalSize) != 0) return errno;
+    if (Os().FDataSync(fds[i]) != 0) return errno;
+  }
+  return 0;
+}
+
 // Rolls back one journal found in a directory; 0 or an errno.
 int RollBack(const std::string& path) {
   const int fd = Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
@@ -170,48 +224,12 @@ int RollBack(const std::string& path) {
     ~Closer() { Os().Close(fd); }
   } closer{fd};
   if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return 0;  // alive
-
-  struct stat st {};
-  if (Os().FStat(fd, &st) != 0) return errno;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t r =
-        Os().PRead(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return r == 0 ? EIO : errno;
-    got += static_cast<std::size_t>(r);
-  }
+  std::vector<uint8_t> bytes;
+  if (const int err = ReadWhole(fd, bytes); err != 0) return err;
+  // A journal that does not decode was never complete: no data file was touched.
   std::vector<JournalFile> files;
   if (DecodeJournal(bytes, files)) {
-    // Every file first, locked, so no other copy works on one while it is put back.
-    std::vector<int> fds;
-    struct FdsCloser {
-      std::vector<int>& fds;
-      ~FdsCloser() {
-        for (int f : fds) Os().Close(f);
-      }
-    } fdsCloser{fds};
-    for (const JournalFile& f : files) {
-      const int dfd = Os().Open(f.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
-      if (dfd < 0) return errno;
-      fds.push_back(dfd);
-      if (Os().LockFile(dfd) != 0 && (errno == EAGAIN || errno == EACCES)) return EAGAIN;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      for (const auto& r : files[i].regions) {
-        std::size_t done = 0;
-        while (done < r.bytes.size()) {
-          const ssize_t w = Os().PWrite(fds[i], r.bytes.data() + done, r.bytes.size() - done,
-                                        r.offset + static_cast<off_t>(done));
-          if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) return w == 0 ? ENOSPC : errno;
-          done += static_cast<std::size_t>(w);
-        }
-      }
-      if (Os().FTruncate(fds[i], files[i].originalSize) != 0) return errno;
-      if (Os().FDataSync(fds[i]) != 0) return errno;
-    }
+    if (const int err = RestoreFiles(files); err != 0) return err;
   }
   if (Os().Unlink(path.c_str()) != 0) return errno;
   return Os().SyncDir(DirOf(path)) != 0 ? errno : 0;
@@ -281,7 +299,9 @@ int RecoverJournals(const std::string& dir) {
   if (Os().ListDir(dir.c_str(), names) != 0) return kIoOk;  // nothing to find there
   int code = kIoOk;
   for (const std::string& name : names) {
-    const std::string path = dir + "/" + name;
+    std::string path = dir;
+    path += '/';
+    path += name;
     if (IsUnfinishedJournalName(name)) {
       RemoveIfAbandoned(name, path);
     } else if (IsJournalName(name)) {

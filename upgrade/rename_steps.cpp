@@ -31,7 +31,11 @@ void RenameDataFiles(const std::function<void(const std::string&)>& say) {
   for (int32_t k = 0; k < count; ++k) {
     const std::string oldName = OldCheckbookName(k);
     const std::string newName = NewCheckbookName(k);
-    say("Converting " + oldName + " to " + newName);
+    std::string line = "Converting ";
+    line += oldName;
+    line += " to ";
+    line += newName;
+    say(line);
     sys::RenameFile(oldName, newName);
   }
   sys::RenameFile("CARDFILE.DAT", "CREDIT.CRD");

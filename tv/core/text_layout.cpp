@@ -24,6 +24,20 @@ size_t WrapPoint(std::string_view text, size_t p, size_t paraEnd, size_t width) 
   return limit;  // one word wider than the box: cut it
 }
 
+// Where the next line starts after one that ends at `end`: past the blanks of a wrap, or
+// past the paragraph's break (and a line feed after it), which starts a new paragraph.
+size_t NextLineStart(std::string_view text, size_t end, size_t paraEnd, bool& paraStart) {
+  size_t p = end;
+  // Wrapped: the blanks at the break belong to neither line.
+  while (p < paraEnd && text[p] == ' ') ++p;
+  if (p == paraEnd && p < text.size()) {
+    ++p;
+    if (p < text.size() && text[p] == kLineFeed) ++p;
+    paraStart = true;
+  }
+  return p;
+}
+
 }  // namespace
 
 std::vector<TTextLine> LayoutText(std::string_view text, int width, int maxLines) {
@@ -48,17 +62,7 @@ std::vector<TTextLine> LayoutText(std::string_view text, int width, int maxLines
     const int len = static_cast<int>(line.Text.size());
     line.Indent = centre && len < width ? (width - len) / 2 : 0;
     lines.push_back(std::move(line));
-
-    p = end;
-    if (p < paraEnd) {
-      // Wrapped: the blanks at the break belong to neither line.
-      while (p < paraEnd && text[p] == ' ') ++p;
-    }
-    if (p == paraEnd && p < text.size()) {
-      ++p;
-      if (p < text.size() && text[p] == kLineFeed) ++p;
-      paraStart = true;
-    }
+    p = NextLineStart(text, end, paraEnd, paraStart);
   }
   return lines;
 }

@@ -42,22 +42,31 @@ void PassUp(const TView* v, int y, int x1, int x2, const TScreenCell* src, bool 
   PassFront(g, k - 1, y, from, to, src + (from - x1), shadow);
 }
 
+// The part of row `y` that view `s` covers, [hx1, hx2), and the part its shadow darkens,
+// [sx1, sx2); a span already in shadow is not darkened again.
+struct TCover {
+  int hx1 = 0, hx2 = 0, sx1 = 0, sx2 = 0;
+};
+TCover CoverOf(const TView* s, int y, bool shadow) {
+  TCover c;
+  const int top = s->Origin.y, bottom = s->Origin.y + s->Size.y;
+  const int left = s->Origin.x, right = s->Origin.x + s->Size.x;
+  if (y >= top && y < bottom) c.hx1 = left, c.hx2 = right;
+  if (!(s->State & sfShadow) || shadow || s->Size.x <= 0 || s->Size.y <= 0) return c;
+  if (y > top && y < bottom)
+    c.sx1 = right, c.sx2 = right + 2;
+  else if (y == bottom)
+    c.sx1 = left + 2, c.sx2 = right + 2;
+  return c;
+}
+
 // Checks the siblings in front (indexes k down to 0) that may hide or shade the span.
 void PassFront(const TGroup* g, int k, int y, int x1, int x2, const TScreenCell* src, bool shadow) {
   const auto& kids = g->Children();
   for (; k >= 0; --k) {
     const TView* s = kids[static_cast<size_t>(k)];
     if (!(s->State & sfVisible)) continue;
-    const int top = s->Origin.y, bottom = s->Origin.y + s->Size.y;
-    const int left = s->Origin.x, right = s->Origin.x + s->Size.x;
-    int hx1 = 0, hx2 = 0, sx1 = 0, sx2 = 0;
-    if (y >= top && y < bottom) hx1 = left, hx2 = right;
-    if ((s->State & sfShadow) && !shadow && s->Size.x > 0 && s->Size.y > 0) {
-      if (y > top && y < bottom)
-        sx1 = right, sx2 = right + 2;
-      else if (y == bottom)
-        sx1 = left + 2, sx2 = right + 2;
-    }
+    const auto [hx1, hx2, sx1, sx2] = CoverOf(s, y, shadow);
     const bool hides = hx1 < hx2 && hx1 < x2 && hx2 > x1;
     const bool shades = sx1 < sx2 && sx1 < x2 && sx2 > x1;
     if (!hides && !shades) continue;
@@ -171,7 +180,7 @@ void TView::WriteLine(int x, int y, int w, int h, const TDrawBuffer& buf) {
 void TView::WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf) {
   if (w <= 0) return;
   for (int i = 0; i < h && (i + 1) * w <= TDrawBuffer::kMaxWidth; ++i)
-    WriteRow(this, x, y + i, w, buf.Data() + i * w);
+    WriteRow(this, x, y + i, w, buf.Data() + static_cast<std::ptrdiff_t>(i) * w);
 }
 
 void TView::WriteChar(int x, int y, uint8_t c, uint8_t color, int count) {

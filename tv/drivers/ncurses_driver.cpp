@@ -44,6 +44,8 @@ int64_t NowMs() {
 
 std::string Capability(const char* name) {
   const char* s = tigetstr(name);
+  // ncurses answers (char*)-1 for a capability that is not a string.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
 }
@@ -291,7 +293,9 @@ void TNcursesDriver::Impl::Repaint() {
   const int rows = std::min(shownHeight, LINES);
   const int cols = std::min(shownWidth, COLS);
   for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) Put(x, y, shown[static_cast<size_t>(y * shownWidth + x)]);
+    for (int x = 0; x < cols; ++x)
+      Put(x, y,
+          shown[static_cast<size_t>(y) * static_cast<size_t>(shownWidth) + static_cast<size_t>(x)]);
   }
   clearok(curscr, TRUE);
   Update();
@@ -313,7 +317,7 @@ void TNcursesDriver::Impl::PutChanged(const TScreenBuffer& picture) {
   const int rows = std::min(height, LINES);
   const int cols = std::min(width, COLS);
   for (int y = 0; y < rows; ++y) {
-    TScreenCell* shownRow = &shown[static_cast<size_t>(y * width)];
+    TScreenCell* shownRow = &shown[static_cast<size_t>(y) * static_cast<size_t>(width)];
     for (int x = 0; x < cols; ++x) {
       const TScreenCell& cell = picture.At(x, y);
       if (!all && cell == shownRow[x]) continue;

@@ -49,7 +49,7 @@ TCellStyle TColorMap::Style(TAttr attr) {
   } else {
     const Colors c = ColorsOf(attr, mode_);
     style.attrs = c.attrs;
-    int16_t& pair = pairOf_[static_cast<size_t>(c.fg * 16 + c.bg)];
+    int16_t& pair = pairOf_[static_cast<size_t>(c.fg) * 16 + static_cast<size_t>(c.bg)];
     if (pair == 0 && nextPair_ < maxPairs_ && init_extended_pair(nextPair_, c.fg, c.bg) == OK) {
       pair = static_cast<int16_t>(nextPair_++);
     }
