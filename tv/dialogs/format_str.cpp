@@ -23,7 +23,7 @@ std::string ToText(const TFormatArg& arg, char kind) {
 
 // One specifier after its "%": flags, width and kind; `end` is where the kind letter is (or
 // where parsing stopped).
-struct TSpec {
+struct TPlaceholder {
   bool left = false;
   char fill = ' ';
   size_t width = 0;
@@ -31,29 +31,29 @@ struct TSpec {
   size_t end = 0;
 };
 
-TSpec ParseSpec(std::string_view format, size_t j) {
-  TSpec spec;
-  if (j < format.size() && format[j] == '-') spec.left = true, ++j;
-  if (j < format.size() && format[j] == '0') spec.fill = '0', ++j;
-  while (j < format.size() && format[j] >= '0' && format[j] <= '9' && spec.width < 1000) {
-    spec.width = spec.width * 10 + static_cast<size_t>(format[j] - '0');
+TPlaceholder ParsePlaceholder(std::string_view format, size_t j) {
+  TPlaceholder ph;
+  if (j < format.size() && format[j] == '-') ph.left = true, ++j;
+  if (j < format.size() && format[j] == '0') ph.fill = '0', ++j;
+  while (j < format.size() && format[j] >= '0' && format[j] <= '9' && ph.width < 1000) {
+    ph.width = ph.width * 10 + static_cast<size_t>(format[j] - '0');
     ++j;
   }
-  spec.end = j;
-  spec.kind = j < format.size() ? format[j] : '\0';
-  return spec;
+  ph.end = j;
+  ph.kind = j < format.size() ? format[j] : '\0';
+  return ph;
 }
 
 bool IsKind(char kind) {
   return kind == 's' || kind == 'd' || kind == 'x' || kind == 'c';
 }
 
-void Pad(std::string& text, const TSpec& spec) {
-  if (text.size() >= spec.width) return;
-  const std::string pad(spec.width - text.size(), spec.left ? ' ' : spec.fill);
-  if (spec.left) {
+void Pad(std::string& text, const TPlaceholder& ph) {
+  if (text.size() >= ph.width) return;
+  const std::string pad(ph.width - text.size(), ph.left ? ' ' : ph.fill);
+  if (ph.left) {
     text += pad;
-  } else if (spec.fill == '0' && !text.empty() && text[0] == '-') {
+  } else if (ph.fill == '0' && !text.empty() && text[0] == '-') {
     text.insert(1, pad);  // zeros go after the sign
   } else {
     text.insert(0, pad);
@@ -79,17 +79,17 @@ std::string FormatStr(std::string_view format, const std::vector<TFormatArg>& pa
       i += 2;
       continue;
     }
-    const TSpec spec = ParseSpec(format, i + 1);
-    if (!IsKind(spec.kind)) {
-      out += format.substr(i, spec.end - i);
-      i = spec.end;
+    const TPlaceholder ph = ParsePlaceholder(format, i + 1);
+    if (!IsKind(ph.kind)) {
+      out += format.substr(i, ph.end - i);
+      i = ph.end;
       continue;
     }
-    std::string text = next < params.size() ? ToText(params[next], spec.kind) : std::string();
+    std::string text = next < params.size() ? ToText(params[next], ph.kind) : std::string();
     ++next;
-    Pad(text, spec);
+    Pad(text, ph);
     out += text;
-    i = spec.end + 1;
+    i = ph.end + 1;
   }
   return out;
 }
