@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "data/record_bytes.h"
@@ -43,6 +44,22 @@ int32_t RunTotals(uint8_t* recs, int32_t count, int16_t cardNo, Real48& running)
   }
   running = sum;
   return k;
+}
+
+// Writes records first..first+n-1 of `all`, the image of the whole file; the whole image is
+// handed over rather than copied.
+void WriteRun(data::TypedFile<TCardTransRec>& file, std::vector<uint8_t>& all, int32_t first,
+              int32_t n) {
+  const std::size_t from = TCardTransRec::kSize * static_cast<std::size_t>(first);
+  const std::size_t size = TCardTransRec::kSize * static_cast<std::size_t>(n);
+  if (from == 0 && size == all.size()) {
+    file.WriteBytes(0, std::move(all));
+    all.clear();
+    return;
+  }
+  file.WriteBytes(first,
+                  std::vector<uint8_t>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                       all.begin() + static_cast<std::ptrdiff_t>(from + size)));
 }
 
 }  // namespace
@@ -112,7 +129,7 @@ void TCardTransFile::Insert(const TCardTransRec& rec) {
   sys::Transaction op;
   if (at < n) {
     all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * at);
-    DataFile.WriteBytes(at + 1, all);
+    DataFile.WriteBytes(at + 1, std::move(all));
   }
   DataFile.Write(at, rec);
 }
@@ -159,7 +176,7 @@ bool TCardTransFile::Rebalance(int16_t cardNo) {
       fits = false;
       break;
     }
-    DataFile.WriteBytes(k, std::vector<uint8_t>(rec, rec + TCardTransRec::kSize * len));
+    WriteRun(DataFile, all, k, len);
     k += len;
   }
   if (!fits) sys::Transaction::Refuse();
@@ -187,9 +204,7 @@ void TCardTransFile::NegateAmounts(int16_t cardNo) {
     last = k;
   }
   if (last < 0) return;
-  const auto from = all.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * first;
-  const auto to = all.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * (last + 1);
-  DataFile.WriteBytes(first, std::vector<uint8_t>(from, to));
+  WriteRun(DataFile, all, first, last + 1 - first);
 }
 
 void TCardTransFile::RemoveCard(int16_t cardNo) {
@@ -226,8 +241,7 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
   }
   if (firstChange == n) return;
   sys::Transaction op;
-  const auto from = image.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * firstChange;
-  DataFile.WriteBytes(firstChange, std::vector<uint8_t>(from, image.end()));
+  WriteRun(DataFile, image, firstChange, n - firstChange);
 }
 
 void TCardTransFile::Truncate(int32_t p) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "data/record_bytes.h"
@@ -127,7 +128,7 @@ bool TCheckFile::Delete(int32_t i) {
     sys::Transaction::Refuse();
     return false;
   }
-  file_.WriteBytes(i, tail);
+  file_.WriteBytes(i, std::move(tail));
   file_.Truncate(n - 1);
   return true;
 }
@@ -143,7 +144,7 @@ bool TCheckFile::Rebalance(int32_t i) {
     sys::Transaction::Refuse();
     return false;
   }
-  file_.WriteBytes(i, tail);
+  file_.WriteBytes(i, std::move(tail));
   return true;
 }
 

@@ -4,6 +4,7 @@
 // many records at once. The three data files keep only what differs.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sys/record_file.h"
@@ -63,6 +64,10 @@ class TypedFile {
   void WriteBytes(int32_t first, const std::vector<uint8_t>& bytes) {
     const auto n = static_cast<int32_t>(bytes.size() / kSize);
     if (n > 0) file_.Write(first, bytes.data(), n);
+  }
+  // The same, handing the block over: a whole new image is not copied again.
+  void WriteBytes(int32_t first, std::vector<uint8_t>&& bytes) {
+    if (bytes.size() >= kSize) file_.Write(first, std::move(bytes));
   }
   // Cuts the file after `n` records.
   void Truncate(int32_t n) { file_.Truncate(n); }

@@ -1,6 +1,7 @@
 #include "sys/record_file.h"
 
 #include <climits>
+#include <utility>
 
 #include "sys/io_result.h"
 #include "sys/run_error.h"
@@ -61,6 +62,15 @@ void RecordFile::Write(int32_t pos, const uint8_t* buf, int32_t n) {
   const off_t base = static_cast<off_t>(pos) * static_cast<off_t>(recordSize_);
   Transaction op;
   if (!file_->Write(base, buf, total)) Fail(kDiskReadError, "read");
+}
+
+void RecordFile::Write(int32_t pos, std::vector<uint8_t>&& bytes) {
+  if (file_ == nullptr) Fail(kFileNotOpen, "write");
+  if (pos < 0) Fail(kDiskWriteError, "write");
+  bytes.resize(bytes.size() - bytes.size() % recordSize_);
+  const off_t base = static_cast<off_t>(pos) * static_cast<off_t>(recordSize_);
+  Transaction op;
+  if (!file_->Write(base, std::move(bytes))) Fail(kDiskReadError, "read");
 }
 
 void RecordFile::Truncate(int32_t pos) {

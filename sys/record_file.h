@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sys {
 
@@ -40,6 +41,8 @@ class RecordFile {
   void Read(int32_t pos, uint8_t* buf, int32_t n = 1);
   // Writes `n` records starting at `pos`.
   void Write(int32_t pos, const uint8_t* buf, int32_t n = 1);
+  // Writes the whole records of `bytes` starting at `pos`, handing the block over.
+  void Write(int32_t pos, std::vector<uint8_t>&& bytes);
   // Cuts the file so that it ends after `pos` records.
   void Truncate(int32_t pos);
 

@@ -191,21 +191,23 @@ bool SharedFile::Read(off_t off, uint8_t* buf, std::size_t n) {
     return false;
   }
   const off_t end = off + static_cast<off_t>(n);
+  // The run that may cover `off`, then each later one up to `end`.
+  auto run = changes_.upper_bound(off);
+  if (run != changes_.begin()) --run;
   while (off < end) {
-    const off_t index = off / static_cast<off_t>(kPageSize);
-    const auto page = pages_.lower_bound(index);
-    if (page != pages_.end() && page->first == index) {
-      const std::size_t from = static_cast<std::size_t>(off - index * kPageSize);
-      const std::size_t take = std::min<std::size_t>(kPageSize - from, end - off);
-      std::memcpy(buf, page->second.current.data() + from, take);
+    while (run != changes_.end() && run->first + static_cast<off_t>(run->second.size()) <= off)
+      ++run;
+    if (run != changes_.end() && run->first <= off) {
+      const auto from = static_cast<std::size_t>(off - run->first);
+      const std::size_t take =
+          std::min<std::size_t>(run->second.size() - from, static_cast<std::size_t>(end - off));
+      std::memcpy(buf, run->second.data() + from, take);
       buf += take;
       off += static_cast<off_t>(take);
       continue;
     }
-    // Up to the next changed page, straight from the disk bytes.
-    const off_t stop = page == pages_.end()
-                           ? end
-                           : std::min<off_t>(end, page->first * static_cast<off_t>(kPageSize));
+    // Up to the next changed run, straight from the disk bytes.
+    const off_t stop = run == changes_.end() ? end : std::min(end, run->first);
     if (!DiskRead(off, buf, static_cast<std::size_t>(stop - off))) return false;
     buf += stop - off;
     off = stop;
@@ -219,72 +221,126 @@ void SharedFile::Join() {
   Transaction::Join(shared_from_this());
 }
 
-SharedFile::Page* SharedFile::PageFor(off_t index) {
-  const auto found = pages_.find(index);
-  if (found != pages_.end()) return &found->second;
-  Page page;
-  const off_t start = index * static_cast<off_t>(kPageSize);
-  const auto onDisk = static_cast<std::size_t>(std::clamp<off_t>(diskSize_ - start, 0, kPageSize));
-  // Read once into the page sized in full, then copied: every page of a large operation
-  // passes here, so each pass over its bytes counts.
-  page.current.resize(kPageSize);
-  if (onDisk > 0 && !DiskRead(start, page.current.data(), onDisk)) return nullptr;
-  page.original.assign(page.current.begin(), page.current.begin() + static_cast<long>(onDisk));
-  return &pages_.emplace(index, std::move(page)).first->second;
+bool SharedFile::KeepOriginals(off_t from, off_t to) {
+  to = std::min(to, diskSize_);
+  while (from < to) {
+    // Skip what is kept already; read the gap before the next kept run.
+    auto kept = originals_.upper_bound(from);
+    if (kept != originals_.begin()) {
+      const auto before = std::prev(kept);
+      const off_t beforeEnd = before->first + static_cast<off_t>(before->second.size());
+      if (beforeEnd > from) {
+        from = beforeEnd;
+        continue;
+      }
+    }
+    const off_t stop = kept == originals_.end() ? to : std::min(to, kept->first);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(stop - from));
+    if (!DiskRead(from, bytes.data(), bytes.size())) return false;
+    originals_.emplace(from, std::move(bytes));
+    from = stop;
+  }
+  return true;
+}
+
+bool SharedFile::Change(off_t off, std::vector<uint8_t>&& bytes) {
+  const off_t end = off + static_cast<off_t>(bytes.size());
+  if (!KeepOriginals(off, end)) return false;
+  // The runs that overlap or touch [off, end) merge with it into one.
+  auto first = changes_.upper_bound(off);
+  if (first != changes_.begin()) {
+    const auto before = std::prev(first);
+    if (before->first + static_cast<off_t>(before->second.size()) >= off) first = before;
+  }
+  auto last = first;
+  while (last != changes_.end() && last->first <= end) ++last;
+  if (first == last) {
+    changes_.emplace(off, std::move(bytes));
+    return true;
+  }
+  std::vector<uint8_t>& head = first->second;
+  const off_t lo = std::min(off, first->first);
+  if (lo == first->first && std::next(first) == last) {
+    // Inside or at the end of one run, as records written one after another are.
+    const auto at = static_cast<std::size_t>(off - lo);
+    if (at + bytes.size() > head.size()) head.resize(at + bytes.size());
+    std::memcpy(head.data() + at, bytes.data(), bytes.size());
+    return true;
+  }
+  const auto lastRun = std::prev(last);
+  const off_t hi = std::max(end, lastRun->first + static_cast<off_t>(lastRun->second.size()));
+  std::vector<uint8_t> merged(static_cast<std::size_t>(hi - lo));
+  for (auto r = first; r != last; ++r)
+    std::memcpy(merged.data() + (r->first - lo), r->second.data(), r->second.size());
+  std::memcpy(merged.data() + (off - lo), bytes.data(), bytes.size());
+  changes_.erase(first, last);
+  changes_.emplace(lo, std::move(merged));
+  return true;
+}
+
+bool SharedFile::Write(off_t off, std::vector<uint8_t>&& bytes) {
+  if (bytes.empty()) return true;
+  Join();
+  if (off > size_) {
+    // Past the end the file reads as zeros up to the new bytes, as a write there leaves it.
+    bytes.insert(bytes.begin(), static_cast<std::size_t>(off - size_), 0);
+    off = size_;
+  }
+  const off_t end = off + static_cast<off_t>(bytes.size());
+  if (!Change(off, std::move(bytes))) return false;
+  size_ = std::max(size_, end);
+  return true;
 }
 
 bool SharedFile::Write(off_t off, const uint8_t* buf, std::size_t n) {
-  if (n == 0) return true;
-  Join();
-  const off_t end = off + static_cast<off_t>(n);
-  while (off < end) {
-    const off_t index = off / static_cast<off_t>(kPageSize);
-    Page* page = PageFor(index);
-    if (page == nullptr) return false;
-    const std::size_t from = static_cast<std::size_t>(off - index * kPageSize);
-    const std::size_t take = std::min<std::size_t>(kPageSize - from, end - off);
-    std::memcpy(page->current.data() + from, buf, take);
-    buf += take;
-    off += static_cast<off_t>(take);
-  }
-  size_ = std::max(size_, end);
-  return true;
+  return Write(off, std::vector<uint8_t>(buf, buf + n));
 }
 
 bool SharedFile::Truncate(off_t len) {
   if (len >= size_) return true;  // never lengthens
   Join();
-  // The bytes cut off must be in the journal: their pages are taken as changed.
-  const auto pageSize = static_cast<off_t>(kPageSize);
-  const off_t last = (std::max(diskSize_, size_) + pageSize - 1) / pageSize;
-  for (off_t index = len / static_cast<off_t>(kPageSize); index < last; ++index) {
-    if (index * static_cast<off_t>(kPageSize) >= diskSize_) break;
-    if (PageFor(index) == nullptr) return false;
+  // The bytes cut off must be in the journal.
+  if (!KeepOriginals(len, diskSize_)) return false;
+  auto run = changes_.lower_bound(len);
+  changes_.erase(run, changes_.end());
+  if (!changes_.empty()) {
+    auto& [at, bytes] = *changes_.rbegin();
+    if (at + static_cast<off_t>(bytes.size()) > len)
+      bytes.resize(static_cast<std::size_t>(len - at));
   }
   size_ = len;
   return true;
 }
 
+bool SharedFile::Differs(off_t off, const std::vector<uint8_t>& bytes) const {
+  const off_t end = off + static_cast<off_t>(bytes.size());
+  if (end > diskSize_) return true;  // new bytes
+  // Every changed byte below the disk length has its original kept.
+  auto kept = originals_.upper_bound(off);
+  if (kept != originals_.begin()) --kept;
+  for (off_t at = off; at < end; ++kept) {
+    if (kept == originals_.end() || kept->first > at) return true;
+    const auto from = static_cast<std::size_t>(at - kept->first);
+    if (from >= kept->second.size()) continue;
+    const std::size_t n =
+        std::min<std::size_t>(kept->second.size() - from, static_cast<std::size_t>(end - at));
+    if (std::memcmp(bytes.data() + (at - off), kept->second.data() + from, n) != 0) return true;
+    at += static_cast<off_t>(n);
+  }
+  return false;
+}
+
 bool SharedFile::HasChanges() const {
   if (size_ != diskSize_) return true;
-  for (const auto& [index, page] : pages_) {
-    const off_t start = index * static_cast<off_t>(kPageSize);
-    const std::size_t live =
-        static_cast<std::size_t>(std::clamp<off_t>(size_ - start, 0, kPageSize));
-    if (live != page.original.size() ||
-        std::memcmp(page.current.data(), page.original.data(), live) != 0) {
-      return true;
-    }
-  }
+  for (const auto& [at, bytes] : changes_)
+    if (Differs(at, bytes)) return true;
   return false;
 }
 
 std::vector<SharedFile::Region> SharedFile::OriginalRegions() const {
   std::vector<Region> out;
-  for (const auto& [index, page] : pages_) {
-    if (page.original.empty()) continue;
-    out.push_back({index * static_cast<off_t>(kPageSize), &page.original});
-  }
+  out.reserve(originals_.size());
+  for (const auto& [at, bytes] : originals_) out.push_back({at, &bytes});
   return out;
 }
 
@@ -313,30 +369,11 @@ int SyncData(int fd) {
 }  // namespace
 
 int SharedFile::Apply() {
-  // Runs of adjacent pages go out in one write each; unchanged pages not at all.
-  std::vector<uint8_t> run;
-  run.reserve(std::min<std::size_t>(pages_.size() * kPageSize, static_cast<std::size_t>(size_)));
-  off_t runAt = -1;
-  auto flush = [&]() -> int {
-    if (run.empty()) return 0;
-    const int err = WriteAll(fd_, run.data(), run.size(), runAt);
-    run.clear();
-    return err;
-  };
-  for (const auto& [index, page] : pages_) {
-    const off_t start = index * static_cast<off_t>(kPageSize);
-    const std::size_t live =
-        static_cast<std::size_t>(std::clamp<off_t>(size_ - start, 0, kPageSize));
-    const bool same = live == page.original.size() &&
-                      std::memcmp(page.current.data(), page.original.data(), live) == 0;
-    if (live == 0 || same || start != runAt + static_cast<off_t>(run.size())) {
-      if (const int err = flush(); err != 0) return err;
-    }
-    if (live == 0 || same) continue;
-    if (run.empty()) runAt = start;
-    run.insert(run.end(), page.current.begin(), page.current.begin() + static_cast<long>(live));
+  // Runs that hold only what the disk holds are not written.
+  for (const auto& [at, bytes] : changes_) {
+    if (!Differs(at, bytes)) continue;
+    if (const int err = WriteAll(fd_, bytes.data(), bytes.size(), at); err != 0) return err;
   }
-  if (const int err = flush(); err != 0) return err;
   if (size_ < diskSize_) {
     while (Os().FTruncate(fd_, size_) != 0) {
       if (errno != EINTR) return errno;
@@ -346,13 +383,8 @@ int SharedFile::Apply() {
 }
 
 int SharedFile::RestoreOnDisk() {
-  for (const auto& [index, page] : pages_) {
-    if (page.original.empty()) continue;
-    if (const int err = WriteAll(fd_, page.original.data(), page.original.size(),
-                                 index * static_cast<off_t>(kPageSize));
-        err != 0) {
-      return err;
-    }
+  for (const auto& [at, bytes] : originals_) {
+    if (const int err = WriteAll(fd_, bytes.data(), bytes.size(), at); err != 0) return err;
   }
   while (Os().FTruncate(fd_, diskSize_) != 0) {
     if (errno != EINTR) return errno;
@@ -363,14 +395,16 @@ int SharedFile::RestoreOnDisk() {
 
 void SharedFile::Committed() {
   diskSize_ = size_;
-  pages_.clear();
+  changes_.clear();
+  originals_.clear();
   cache_.clear();
   joined_ = false;
 }
 
 void SharedFile::Discard() {
   size_ = diskSize_;
-  pages_.clear();
+  changes_.clear();
+  originals_.clear();
   joined_ = false;
 }
 

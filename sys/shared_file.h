@@ -2,7 +2,7 @@
 // One data file as this process sees it, shared by every record-file object open on it
 // (two windows on one register, the card views that reopen in place): the descriptor that
 // holds the writer's lock, the length (never asked of the kernel again), a read-ahead
-// block, and during an operation the pages it changed, which reach the disk only when the
+// block, and during an operation the bytes it changed, which reach the disk only when the
 // operation commits (see transaction.h).
 #include <sys/types.h>
 
@@ -17,8 +17,6 @@ namespace sys {
 
 class SharedFile : public std::enable_shared_from_this<SharedFile> {
  public:
-  static constexpr std::size_t kPageSize = 16384;
-
   // Opens `path` (with `create`: creates it when missing and empties it) or joins the
   // object this process already has on the same file. Refuses what is not a regular file
   // (code 5) and a file another copy of the program holds (code 32). On failure returns
@@ -37,6 +35,9 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   // Changes kept in memory until the active operation commits. A Read or Write of the
   // original bytes may fail on disk: false then, with errno.
   bool Write(off_t off, const uint8_t* buf, std::size_t n);
+  // The same, keeping `bytes` itself where no change of the operation lies beside it: a
+  // block operation hands over its new image without another copy.
+  bool Write(off_t off, std::vector<uint8_t>&& bytes);
   bool Truncate(off_t len);
   // Closes the descriptor now (outcome of close), when this is the last user.
   int CloseNow();
@@ -48,7 +49,7 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   };
   bool HasChanges() const;
   off_t DiskSize() const { return diskSize_; }
-  // The original bytes of every changed page that must be put back on a rollback.
+  // The original bytes of every changed or cut-off byte, which a rollback puts back.
   std::vector<Region> OriginalRegions() const;
   // Writes the changes and the new length to the file and syncs it; errno or 0.
   int Apply();
@@ -60,15 +61,16 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   void Discard();
 
  private:
-  struct Page {
-    std::vector<uint8_t> original;  // the bytes on disk when the page was first changed
-    std::vector<uint8_t> current;   // kPageSize bytes
-  };
+  // Byte runs by offset, never overlapping.
+  using Extents = std::map<off_t, std::vector<uint8_t>>;
 
   SharedFile() = default;
   bool DiskRead(off_t off, uint8_t* buf, std::size_t n);
-  Page* PageFor(off_t index);  // the page made ready for change; nullptr on read failure
-  void Join();                 // registers with the active operation at the first change
+  // Keeps the disk bytes of [from, to) (below the disk length) that are not kept yet.
+  bool KeepOriginals(off_t from, off_t to);
+  bool Change(off_t off, std::vector<uint8_t>&& bytes);
+  bool Differs(off_t off, const std::vector<uint8_t>& bytes) const;
+  void Join();  // registers with the active operation at the first change
 
   int fd_ = -1;
   dev_t dev_ = 0;
@@ -77,7 +79,8 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   off_t size_ = 0;      // with the pending changes
   off_t diskSize_ = 0;  // as on disk
   bool joined_ = false;
-  std::map<off_t, Page> pages_;  // by page index
+  Extents changes_;    // the bytes as the operation leaves them
+  Extents originals_;  // the disk bytes of every byte changed or cut off
   off_t cacheAt_ = 0;
   std::vector<uint8_t> cache_;  // read-ahead of the disk bytes at cacheAt_
 };
