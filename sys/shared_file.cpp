@@ -1,6 +1,7 @@
 #include "sys/shared_file.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -68,9 +69,23 @@ int OpenData(const std::string& path, bool create, bool& created) {
   return Os().Open(path.c_str(), kOpenFlags, 0);
 }
 
+// Block operations build and drop images of whole files (up to 1.4 MB each, a few per
+// operation). Left to its defaults the allocator hands such blocks back to the kernel at
+// once, and every operation then pays for faulting fresh pages in again, which costs more
+// than the operation itself; the memory is kept for the next operation instead.
+void KeepFreedBlocks() {
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)once;
+}
+
 }  // namespace
 
 std::shared_ptr<SharedFile> SharedFile::Acquire(const std::string& path, bool create, int& code) {
+  KeepFreedBlocks();
   bool created = false;
   const int fd = OpenData(path, create, created);
   if (fd < 0) {
