@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,9 +150,31 @@ void BM_Floor_TransFile(benchmark::State& state) {
 
 // ---- Operations, each on the file as the program finds it ----
 
-// Runs `op` once per iteration on freshly laid files; `lay` and the opening are not timed.
+// Another register window, open while the operations run, as in a session: the program
+// keeps its journal file while any record file is open, so the first operation makes it and
+// the next ones write into it. BM_CheckDelete_FirstOfSession measures without one.
+class OpenWindow {
+ public:
+  OpenWindow() {
+    F();  // the folders exist
+    std::vector<uint8_t> one;
+    Put(one, TCheckRec());
+    Save(Path(), one);
+    if (window_.Init(Path(), false) != 0) std::exit(1);
+  }
+  ~OpenWindow() { window_.Done(); }
+
+ private:
+  static std::string Path() { return DataDir + "/WINDOW.CKB"; }
+  TCheckFile window_;
+};
+
+// Runs `op` once per iteration on freshly laid files; `lay` is not timed (the opening of
+// the files, which the program does once per window, is).
 template <typename Lay, typename Op>
-void Fresh(benchmark::State& state, Lay lay, Op op) {
+void Fresh(benchmark::State& state, Lay lay, Op op, bool session = true) {
+  std::optional<OpenWindow> window;
+  if (session) window.emplace();
   for (auto _ : state) {
     state.PauseTiming();
     lay();
@@ -170,6 +193,21 @@ void BM_CheckDelete(benchmark::State& state) {
         f.Delete(0);
         f.Done();
       });
+}
+
+// The same with no other file open: the operation makes the journal file, which is let go
+// when its register closes.
+void BM_CheckDelete_FirstOfSession(benchmark::State& state) {
+  SyncChoice sync(state);
+  Fresh(
+      state, [] { Save(F().CheckPath(), F().checks); },
+      [] {
+        TCheckFile f;
+        f.Init(F().CheckPath(), false);
+        f.Delete(0);
+        f.Done();
+      },
+      false);
 }
 
 void BM_CheckRebalance(benchmark::State& state) {
@@ -408,6 +446,11 @@ void BM_OpenRegister(benchmark::State& state) {
 
 BENCHMARK(BM_Floor_CheckFile)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckDelete)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckDelete_FirstOfSession)
+    ->ArgName("fsync")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckRebalance)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRegister)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_TransFile)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -126,12 +126,12 @@ void TCardTransFile::Insert(const TCardTransRec& rec) {
       break;
     }
   }
-  sys::Transaction op;
-  if (at < n) {
-    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(TCardTransRec::kSize) * at);
-    DataFile.WriteBytes(at + 1, std::move(all));
-  }
-  DataFile.Write(at, rec);
+  // The new record and every later one, moved up by one, go out as one block.
+  const std::size_t from = TCardTransRec::kSize * static_cast<std::size_t>(at);
+  std::vector<uint8_t> block(TCardTransRec::kSize + all.size() - from);
+  rec.Encode(block.data());
+  std::memcpy(block.data() + TCardTransRec::kSize, all.data() + from, all.size() - from);
+  DataFile.WriteBytes(at, std::move(block));
 }
 
 bool TCardTransFile::Delete(int32_t i) {

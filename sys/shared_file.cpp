@@ -152,6 +152,7 @@ int SharedFile::CloseNow() {
   if (found != Registry().end() && found->second == this) Registry().erase(found);
   const int rc = Os().Close(fd_);
   fd_ = -1;
+  if (Registry().empty()) ReleaseJournal();
   return rc == 0 ? 0 : errno;
 }
 

@@ -70,11 +70,10 @@ std::string DirOf(const std::string& absPath) {
   return slash == 0 ? "/" : absPath.substr(0, slash);
 }
 
-int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+int WriteAll(int fd, const uint8_t* data, std::size_t n, off_t at) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t w =
-        Os().PWrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+  while (done < n) {
+    const ssize_t w = Os().PWrite(fd, data + done, n - done, at + static_cast<off_t>(done));
     if (w < 0 && errno == EINTR) continue;
     if (w < 0) return errno;
     if (w == 0) return ENOSPC;
@@ -83,44 +82,91 @@ int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   return 0;
 }
 
-// A live journal: written beside its final name, locked, synced, then renamed into place,
-// so a journal under its final name is always whole and, while its owner lives, locked.
-class JournalWriter {
+int SyncData(int fd) {
+  while (Os().FDataSync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// The journal file of this process. It is made at the first operation and reused by the
+// next ones, which then write into pages the file already has rather than a new file's
+// (that costs several times the writing); a journal that has done its job is marked as
+// such at its beginning. Locked while open, so other copies leave it alone; closed once no
+// record file is open, and removed by the next recovery that finds it (at the next open).
+class LiveJournal {
  public:
-  explicit JournalWriter(std::string dir)
-      : dir_(std::move(dir)), path_(JournalPath(dir_, ::getpid())), newPath_(path_ + "-new") {}
-  ~JournalWriter() {
-    if (fd_ >= 0) Os().Close(fd_);
-  }
-  int Write(const std::vector<uint8_t>& bytes) {
-    fd_ = Os().Open(newPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd_ < 0) return errno;
-    Os().LockFile(fd_);  // only tells other copies it is alive; nothing to do if it fails
-    int err = WriteAll(fd_, bytes);
-    if (err == 0 && Os().FSync(fd_) != 0) err = errno;
-    if (err == 0 && Os().Rename(newPath_.c_str(), path_.c_str()) != 0) err = errno;
-    if (err == 0 && Os().SyncDir(dir_) != 0) err = errno;
-    if (err != 0) {
-      Os().Unlink(newPath_.c_str());
-      Os().Unlink(path_.c_str());
+  // Writes the journal durably; 0 or an errno. From here until Retire the journal is live.
+  int Write(const std::string& dir, const JournalImage& image) {
+    if (fd_ >= 0 && dir != dir_) Close();
+    if (fd_ < 0) {
+      if (const int err = Create(dir); err != 0) return err;
     }
-    return err;
+    live_ = true;
+    off_t at = 0;
+    for (const JournalImage::Piece& piece : image.Pieces()) {
+      if (const int err = WriteAll(fd_, piece.data, piece.size, at); err != 0) return err;
+      at += static_cast<off_t>(piece.size);
+    }
+    return SyncData(fd_);
   }
-  int Remove() {
-    if (Os().Unlink(path_.c_str()) != 0) return errno;
-    return Os().SyncDir(dir_) != 0 ? errno : 0;
+  // Marks the journal as done with, durably; 0 or an errno (it may then still be whole).
+  int Retire() {
+    static constexpr uint8_t kDone[kJournalMarkSize] = {};
+    if (const int err = WriteAll(fd_, kDone, sizeof kDone, 0); err != 0) return err;
+    if (const int err = SyncData(fd_); err != 0) return err;
+    live_ = false;
+    return 0;
   }
+  // After a failure: a journal still needed stays for the next start; otherwise it goes.
+  void Abandon(bool needed) {
+    if (fd_ < 0) return;
+    if (!needed) Os().Unlink(path_.c_str());
+    Close();
+  }
+  // No record file is open: the file is let go (it is no longer live).
+  void Close() {
+    if (fd_ < 0) return;
+    Os().Close(fd_);
+    fd_ = -1;
+    live_ = false;
+  }
+  bool Live() const { return live_; }
   const std::string& Path() const { return path_; }
 
  private:
+  int Create(const std::string& dir) {
+    dir_ = dir;
+    path_ = JournalPath(dir_, ::getpid());
+    fd_ = Os().Open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd_ < 0) return errno;
+    Os().LockFile(fd_);  // only tells other copies it is alive; nothing to do if it fails
+    // Its name must last before any data file changes.
+    if (Os().SyncDir(dir_) != 0) {
+      const int err = errno;
+      Abandon(false);
+      return err;
+    }
+    return 0;
+  }
+
   std::string dir_;
   std::string path_;
-  std::string newPath_;
   int fd_ = -1;
+  bool live_ = false;
 };
+
+LiveJournal liveJournal;
 
 [[noreturn]] void Fail(int code, const char* operation, const std::string& file) {
   RunError(code, operation, file);
+}
+
+// Puts back what the files held before; true when every one of them is restored.
+bool RestoreAll(const std::vector<SharedFile*>& files, std::size_t count) {
+  bool restored = true;
+  for (std::size_t k = 0; k < count; ++k) restored = files[k]->RestoreOnDisk() == 0 && restored;
+  return restored;
 }
 
 void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
@@ -134,29 +180,28 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
   }
   if (changed.empty()) return;
 
-  JournalWriter journal(JournalDirFor(changed.front()->AbsolutePath()));
-  if (journal.Write(EncodeJournal(changed)) != 0) {
+  if (liveJournal.Write(JournalDirFor(changed.front()->AbsolutePath()), JournalImage(changed)) !=
+      0) {
     // No data file was touched: the operation simply did not happen. The user is told of
     // the file the operation was writing.
+    liveJournal.Abandon(false);
     const std::string file = changed.front()->AbsolutePath();
     for (SharedFile* f : changed) f->Discard();
     Fail(kDiskWriteError, "write", file);
   }
   for (std::size_t i = 0; i < changed.size(); ++i) {
     if (changed[i]->Apply() == 0) continue;
-    bool restored = true;
-    for (std::size_t k = 0; k <= i; ++k) restored = restored && changed[k]->RestoreOnDisk() == 0;
     // Restored: the journal has done its job. Not restored: it stays for the next start.
-    if (restored) journal.Remove();
+    liveJournal.Abandon(!RestoreAll(changed, i + 1));
     for (SharedFile* f : changed) f->Discard();
     Fail(kDiskWriteError, "write", changed[i]->AbsolutePath());
   }
-  if (const int err = journal.Remove(); err != 0) {
-    // The journal may still be there and would undo the operation at the next start:
-    // undo it now, so what the user is told matches the files.
-    for (SharedFile* f : changed) f->RestoreOnDisk();
+  if (const int err = liveJournal.Retire(); err != 0) {
+    // The journal may still be whole and would undo the operation at the next start: undo
+    // it now, so what the user is told matches the files.
+    liveJournal.Abandon(!RestoreAll(changed, changed.size()));
     for (SharedFile* f : changed) f->Discard();
-    Fail(CodeFromErrno(err), "delete", journal.Path());
+    Fail(CodeFromErrno(err), "write", liveJournal.Path());
   }
   for (SharedFile* f : changed) f->Committed();
 }
@@ -173,19 +218,6 @@ int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return r == 0 ? EIO : errno;
     got += static_cast<std::size_t>(r);
-  }
-  return 0;
-}
-
-// Writes `bytes` back at `offset`; 0 or an errno.
-int PutBack(int fd, const std::vector<uint8_t>& bytes, off_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t w = Os().PWrite(fd, bytes.data() + done, bytes.size() - done,
-                                  offset + static_cast<off_t>(done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return w == 0 ? ENOSPC : errno;
-    done += static_cast<std::size_t>(w);
   }
   return 0;
 }
@@ -208,7 +240,8 @@ int RestoreFiles(const std::vector<JournalFile>& files) {
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (const auto& r : files[i].regions)
-      if (const int err = PutBack(fds[i], r.bytes, r.offset); err != 0) return err;
+      if (const int err = WriteAll(fds[i], r.bytes.data(), r.bytes.size(), r.offset); err != 0)
+        return err;
     if (Os().FTruncate(fds[i], files[i].originalSize) != 0) return errno;
     if (Os().FDataSync(fds[i]) != 0) return errno;
   }
@@ -281,6 +314,10 @@ bool Transaction::Refused() {
 }
 void Transaction::Join(std::shared_ptr<SharedFile> file) {
   running.files.push_back(std::move(file));
+}
+
+void ReleaseJournal() {
+  if (!liveJournal.Live()) liveJournal.Close();
 }
 
 void SetJournalDirSource(JournalDirSource source) {

@@ -3,10 +3,10 @@
 // Transaction lives is kept in memory; when the outermost one ends, the original bytes of
 // every changed region and each file's length go to a journal, which is synced before
 // the first byte of a data file changes; then the files are written and synced and the
-// journal deleted. A crash at any instant leaves either the old files or, once the
-// journal is gone, the new ones; a start or an open that finds a journal of a copy that
-// is gone puts the old bytes back first. The signals that end the program wait until the
-// operation is on disk.
+// journal marked as done with (its file serves the next operation). A crash at any instant
+// leaves either the old files or, once the journal is marked, the new ones; a start or an open that
+// finds a journal of a copy that is gone puts the old bytes back first. The signals that end the
+// program wait until the operation is on disk.
 #include <memory>
 #include <string>
 
@@ -34,6 +34,10 @@ class Transaction {
 using JournalDirSource = std::string (*)();
 void SetJournalDirSource(JournalDirSource source);
 std::string JournalDirFor(const std::string& absFilePath);
+
+// No record file is open any more: the journal file kept between operations is let go (the
+// next recovery in its directory removes it).
+void ReleaseJournal();
 
 // Rolls back every journal in `dir` whose owner is gone and removes it; removes journals
 // that never became complete. 0, or the DOS-numbered outcome of a failure (the journal

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -296,15 +297,19 @@ class TornBooks : public ::testing::TestWithParam<Operation> {
     return files;
   }
   // Runs the operation with `env` installed; the files are closed with it still in place,
-  // as a process that dies leaves them.
-  void RunWith(sys::Env* env) {
+  // as a process that dies leaves them. With `afterAnother` an earlier operation of the
+  // same session runs first, with the disk working: its journal, larger than most, is the
+  // one the operation's journal is written over.
+  void RunWith(sys::Env* env, bool afterAnother = false) {
     Books books;
     books.Open();
+    if (afterAnother) Earlier(books);
     sys::SetEnv(env);
     GetParam().run(books);
     books.Close();
     sys::SetEnv(nullptr);
   }
+  static void Earlier(Books& books) { books.check.Delete(0); }
   // What the next start sees: an open rolls back what a dead copy left.
   Files Reopened() {
     Books books;
@@ -348,6 +353,30 @@ TEST_P(TornBooks, CrashAtEveryWriteSyncRenameAndDeleteLeavesBeforeOrAfter) {
   }
   EXPECT_GT(sawBefore, 0);
   EXPECT_GT(sawAfter, 0) << "a crash after the journal is gone keeps the operation";
+}
+
+TEST_P(TornBooks, CrashAfterAnEarlierOperationOfTheSessionLeavesBeforeOrAfter) {
+  Lay();
+  {
+    Books books;
+    books.Open();
+    Earlier(books);
+    books.Close();
+  }
+  const Files before = Snapshot();
+  Lay();
+  FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+  RunWith(&counting, true);
+  const Files after = Snapshot();
+  ASSERT_NE(before, after);
+  for (int at = 1; at <= counting.calls; ++at) {
+    Lay();
+    FaultEnv crash(FaultEnv::kCrash, at);
+    RunWith(&crash, true);
+    const Files found = Reopened();
+    EXPECT_TRUE(found == before || found == after)
+        << GetParam().name << ": torn by a crash at call " << at << " of " << counting.calls;
+  }
 }
 
 TEST_P(TornBooks, DiskFullAtEveryStepEndsInError101WithTheBooksAsBefore) {
@@ -471,6 +500,47 @@ TEST_F(Recovery, AJournalCutShortIsRemovedWithoutTouchingTheData) {
   f.Done();
   EXPECT_FALSE(dir_.Exists(".tallywick-1.journal"));
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), bytes);
+}
+
+// A journal left by an older release, which wrote it whole under its final name.
+TEST_F(Recovery, AJournalOfAnOlderReleaseIsStillRolledBack) {
+  ByteVec old;
+  Put(old, Check(9, "old"));
+  ByteVec journal{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
+  const auto putInt = [&](uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) journal.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const std::string path = dir_.File("A.CKB");
+  putInt(1, 4);
+  putInt(path.size(), 4);
+  journal.insert(journal.end(), path.begin(), path.end());
+  putInt(old.size(), 8);
+  putInt(1, 4);
+  putInt(0, 8);
+  putInt(old.size(), 4);
+  journal.insert(journal.end(), old.begin(), old.end());
+  // Its seal: four FNV-style lanes over 64-bit words, then the tail bytes.
+  constexpr uint64_t kPrime = 1099511628211ULL;
+  uint64_t lane[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
+                      0x165667B19E3779F9ULL};
+  std::size_t i = 0;
+  for (; i + 32 <= journal.size(); i += 32) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      uint64_t w = 0;
+      std::memcpy(&w, journal.data() + i + 8 * k, 8);
+      lane[k] = (lane[k] ^ w) * kPrime;
+    }
+  }
+  uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();
+  for (; i < journal.size(); ++i) seal = (seal ^ journal[i]) * kPrime;
+  putInt(seal, 8);
+  dir_.WriteBytes(".tallywick-1.journal", journal);
+
+  TCheckFile f;
+  ASSERT_EQ(f.Init(path, false), 0);
+  f.Done();
+  EXPECT_FALSE(dir_.Exists(".tallywick-1.journal"));
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), old);
 }
 
 TEST_F(Recovery, AJournalOfALiveCopyIsLeftAlone) {
