@@ -8,6 +8,7 @@
 #include "cli/command_line.h"
 #include "common/globals.h"
 #include "sys/standard_fds.h"
+#include "sys/transaction.h"
 #include "tv/drivers/ncurses_driver.h"
 #include "ui/report_print.h"
 
@@ -19,8 +20,10 @@ int main(int argc, char** argv) {
   // only choose the data directory.
   int exitCode = 0;
   if (cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
-                          exitCode))
+                          exitCode)) {
+    sys::RemoveIdleJournal();
     return exitCode;
+  }
   auto driver = std::make_unique<TNcursesDriver>();
   OpenPrinter();  // binds LPT1 to a file in the data directory, so after ComputeDataDir
   bool halted = false;
@@ -29,5 +32,6 @@ int main(int argc, char** argv) {
     halted = app.Halted();
     if (!halted) app.Run();
   }  // the application's end restores the start directory and the terminal
+  sys::RemoveIdleJournal();
   return halted ? 1 : 0;
 }

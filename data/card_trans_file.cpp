@@ -130,7 +130,8 @@ void TCardTransFile::Insert(const TCardTransRec& rec) {
   const std::size_t from = TCardTransRec::kSize * static_cast<std::size_t>(at);
   std::vector<uint8_t> block(TCardTransRec::kSize + all.size() - from);
   rec.Encode(block.data());
-  std::memcpy(block.data() + TCardTransRec::kSize, all.data() + from, all.size() - from);
+  if (from < all.size())
+    std::memcpy(block.data() + TCardTransRec::kSize, all.data() + from, all.size() - from);
   DataFile.WriteBytes(at, std::move(block));
 }
 

@@ -123,6 +123,14 @@ class LiveJournal {
     if (fd_ < 0) return;
     if (!needed) Os().Unlink(path_.c_str());
     Close();
+    path_.clear();  // gone, or to stay for the next start
+  }
+  // Removes the file when no operation needs it.
+  void RemoveIfIdle() {
+    if (path_.empty() || live_) return;
+    Os().Unlink(path_.c_str());
+    Close();
+    path_.clear();
   }
   // No record file is open: the file is let go (it is no longer live).
   void Close() {
@@ -199,9 +207,10 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
   if (const int err = liveJournal.Retire(); err != 0) {
     // The journal may still be whole and would undo the operation at the next start: undo
     // it now, so what the user is told matches the files.
+    const std::string journal = liveJournal.Path();
     liveJournal.Abandon(!RestoreAll(changed, changed.size()));
     for (SharedFile* f : changed) f->Discard();
-    Fail(CodeFromErrno(err), "write", liveJournal.Path());
+    Fail(CodeFromErrno(err), "write", journal);
   }
   for (SharedFile* f : changed) f->Committed();
 }
@@ -318,6 +327,10 @@ void Transaction::Join(std::shared_ptr<SharedFile> file) {
 
 void ReleaseJournal() {
   if (!liveJournal.Live()) liveJournal.Close();
+}
+
+void RemoveIdleJournal() {
+  liveJournal.RemoveIfIdle();
 }
 
 void SetJournalDirSource(JournalDirSource source) {

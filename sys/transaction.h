@@ -39,6 +39,10 @@ std::string JournalDirFor(const std::string& absFilePath);
 // next recovery in its directory removes it).
 void ReleaseJournal();
 
+// At the end of the program: the journal file kept between operations goes, unless an
+// operation that failed left it for the next start.
+void RemoveIdleJournal();
+
 // Rolls back every journal in `dir` whose owner is gone and removes it; removes journals
 // that never became complete. 0, or the DOS-numbered outcome of a failure (the journal
 // then stays for the next try).
