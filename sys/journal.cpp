@@ -133,49 +133,56 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 JournalImage::JournalImage(const std::vector<SharedFile*>& files) {
   parts_.emplace_back();
-  auto put = [&](const void* p, std::size_t n) {
-    std::vector<uint8_t>& own = parts_.back().own;
-    const std::size_t at = own.size();
-    own.resize(at + n);
-    std::memcpy(own.data() + at, p, n);
-    size_ += n;
-  };
-  auto putInt = [&](uint64_t v, int bytes) {
-    uint8_t b[8];
-    for (int i = 0; i < bytes; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-    put(b, static_cast<std::size_t>(bytes));
-  };
-  put(kMagic, sizeof kMagic);
-  putInt(0, 8);  // the length, known at the end
-  putInt(files.size(), 4);
-  for (const SharedFile* f : files) {
-    const std::string& path = f->AbsolutePath();
-    putInt(path.size(), 4);
-    put(path.data(), path.size());
-    putInt(static_cast<uint64_t>(f->DiskSize()), 8);
-    const auto regions = f->OriginalRegions();
-    putInt(regions.size(), 4);
-    for (const auto& r : regions) {
-      putInt(static_cast<uint64_t>(r.offset), 8);
-      putInt(r.bytes->size(), 4);
-      if (r.bytes->size() <= kInlineRegion) {
-        put(r.bytes->data(), r.bytes->size());
-        continue;
-      }
-      Part& borrowed = parts_.emplace_back();
-      borrowed.borrowed = r.bytes->data();
-      borrowed.borrowedSize = r.bytes->size();
-      size_ += r.bytes->size();
-      parts_.emplace_back();
+  Put(kMagic, sizeof kMagic);
+  PutInt(0, 8);  // the length, known at the end
+  PutInt(files.size(), 4);
+  for (const SharedFile* f : files) PutFile(*f);
+  Seal();
+}
+
+void JournalImage::Put(const void* p, std::size_t n) {
+  std::vector<uint8_t>& own = parts_.back().own;
+  const std::size_t at = own.size();
+  own.resize(at + n);
+  std::memcpy(own.data() + at, p, n);
+  size_ += n;
+}
+
+void JournalImage::PutInt(uint64_t v, int bytes) {
+  uint8_t b[8];
+  for (int i = 0; i < bytes; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+  Put(b, static_cast<std::size_t>(bytes));
+}
+
+void JournalImage::PutFile(const SharedFile& f) {
+  const std::string& path = f.AbsolutePath();
+  PutInt(path.size(), 4);
+  Put(path.data(), path.size());
+  PutInt(static_cast<uint64_t>(f.DiskSize()), 8);
+  const auto regions = f.OriginalRegions();
+  PutInt(regions.size(), 4);
+  for (const auto& r : regions) {
+    PutInt(static_cast<uint64_t>(r.offset), 8);
+    PutInt(r.bytes->size(), 4);
+    if (r.bytes->size() <= kInlineRegion) {
+      Put(r.bytes->data(), r.bytes->size());
+      continue;
     }
+    Part& borrowed = parts_.emplace_back();
+    borrowed.borrowed = r.bytes->data();
+    borrowed.borrowedSize = r.bytes->size();
+    size_ += r.bytes->size();
+    parts_.emplace_back();
   }
-  size_ += 8;
+}
+
+void JournalImage::Seal() {
+  const std::size_t total = size_ + 8;
   uint8_t* length = parts_.front().own.data() + sizeof kMagic;
-  for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(size_ >> (8 * i));
+  for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(total >> (8 * i));
   Checksum sum;
   for (const Piece& piece : Pieces()) sum.Add(piece.data, piece.size);
-  putInt(sum.Value(), 8);
-  size_ -= 8;  // counted above already
+  PutInt(sum.Value(), 8);
 }
 
 std::vector<JournalImage::Piece> JournalImage::Pieces() const {

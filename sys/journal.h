@@ -39,6 +39,11 @@ class JournalImage {
   std::size_t Size() const { return size_; }
 
  private:
+  void Put(const void* p, std::size_t n);
+  void PutInt(uint64_t v, int bytes);
+  void PutFile(const SharedFile& f);
+  void Seal();  // the length and the checksum
+
   struct Part {
     std::vector<uint8_t> own;
     const uint8_t* borrowed = nullptr;
