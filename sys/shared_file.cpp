@@ -53,6 +53,21 @@ int OpenFailureCode(const std::string& path, int err) {
   return CodeFromErrno(err);
 }
 
+// Reads `n` bytes at `off`; false (errno set) when the file ends first or a read fails.
+bool ReadFully(int fd, uint8_t* into, std::size_t n, off_t off) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = Os().PRead(fd, into + got, n - got, off + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      if (r == 0) errno = EIO;  // shorter than this process knows it: not ours alone
+      return false;
+    }
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
 // O_NONBLOCK: a FIFO or a device under a register's name must never hang the open.
 constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK;
 
@@ -82,55 +97,37 @@ void KeepFreedBlocks() {
   (void)once;
 }
 
-}  // namespace
-
-std::shared_ptr<SharedFile> SharedFile::Acquire(const std::string& path, bool create, int& code) {
-  KeepFreedBlocks();
+// Opens `path` as a data file: a regular file, its directory synced when it was made. The
+// descriptor with its status, or -1 with `code` set.
+int OpenRegular(const std::string& path, const std::string& absPath, bool create, struct stat& st,
+                int& code) {
   bool created = false;
   const int fd = OpenData(path, create, created);
   if (fd < 0) {
     code = OpenFailureCode(path, errno);
-    return nullptr;
+    return -1;
   }
-  struct stat st {};
+  code = kIoOk;
   if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     code = kAccessDenied;  // a FIFO, a device: no register
-    Os().Close(fd);
-    return nullptr;
-  }
-  const std::string absPath = Absolute(path);
-  if (created && Os().SyncDir(DirOf(absPath)) != 0) {
+  } else if (created && Os().SyncDir(DirOf(absPath)) != 0) {
     code = kDiskWriteError;
-    Os().Close(fd);
-    return nullptr;
   }
+  if (code == kIoOk) return fd;
+  Os().Close(fd);
+  return -1;
+}
 
-  std::shared_ptr<SharedFile> file;
-  const auto found = Registry().find({st.st_dev, st.st_ino});
-  if (found != Registry().end()) {
-    Os().Close(fd);
-    file = found->second->shared_from_this();
-  } else {
-    // The first object on this file: a journal left by a copy that is gone goes first.
-    code = RecoverJournals(JournalDirFor(absPath));
-    if (code == kIoOk && Os().LockFile(fd) != 0) {
-      // A file system without such locks still works; a lock held elsewhere refuses.
-      if (errno == EAGAIN || errno == EACCES) code = kSharingViolation;
-    }
-    if (code == kIoOk && Os().FStat(fd, &st) != 0) code = kDiskReadError;
-    if (code != kIoOk) {
-      Os().Close(fd);
-      return nullptr;
-    }
-    file.reset(new SharedFile);
-    file->fd_ = fd;
-    file->dev_ = st.st_dev;
-    file->ino_ = st.st_ino;
-    file->absPath_ = absPath;
-    file->size_ = file->diskSize_ = st.st_size;
-    Registry()[{st.st_dev, st.st_ino}] = file.get();
-  }
+}  // namespace
 
+std::shared_ptr<SharedFile> SharedFile::Acquire(const std::string& path, bool create, int& code) {
+  KeepFreedBlocks();
+  const std::string absPath = Absolute(path);
+  struct stat st {};
+  const int fd = OpenRegular(path, absPath, create, st, code);
+  if (fd < 0) return nullptr;
+  std::shared_ptr<SharedFile> file = Share(fd, st, absPath, code);
+  if (file == nullptr) return nullptr;
   if (create && file->size_ > 0) {
     Transaction emptying;
     if (!file->Truncate(0)) {
@@ -139,6 +136,34 @@ std::shared_ptr<SharedFile> SharedFile::Acquire(const std::string& path, bool cr
     }
   }
   code = kIoOk;
+  return file;
+}
+
+std::shared_ptr<SharedFile> SharedFile::Share(int fd, struct stat& st, const std::string& absPath,
+                                              int& code) {
+  const auto found = Registry().find({st.st_dev, st.st_ino});
+  if (found != Registry().end()) {
+    Os().Close(fd);
+    return found->second->shared_from_this();
+  }
+  // The first object on this file: a journal left by a copy that is gone goes first.
+  code = RecoverJournals(JournalDirFor(absPath));
+  if (code == kIoOk && Os().LockFile(fd) != 0) {
+    // A file system without such locks still works; a lock held elsewhere refuses.
+    if (errno == EAGAIN || errno == EACCES) code = kSharingViolation;
+  }
+  if (code == kIoOk && Os().FStat(fd, &st) != 0) code = kDiskReadError;
+  if (code != kIoOk) {
+    Os().Close(fd);
+    return nullptr;
+  }
+  std::shared_ptr<SharedFile> file(new SharedFile);
+  file->fd_ = fd;
+  file->dev_ = st.st_dev;
+  file->ino_ = st.st_ino;
+  file->absPath_ = absPath;
+  file->size_ = file->diskSize_ = st.st_size;
+  Registry()[{st.st_dev, st.st_ino}] = file.get();
   return file;
 }
 
@@ -181,16 +206,9 @@ bool SharedFile::DiskRead(off_t off, uint8_t* buf, std::size_t n) {
       into = cache_.data();
       cacheAt_ = off;
     }
-    std::size_t got = 0;
-    while (got < want) {
-      const ssize_t r = Os().PRead(fd_, into + got, want - got, off + static_cast<off_t>(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        if (r == 0) errno = EIO;  // shorter than this process knows it: not ours alone
-        cache_.clear();
-        return false;
-      }
-      got += static_cast<std::size_t>(r);
+    if (!ReadFully(fd_, into, want, off)) {
+      cache_.clear();
+      return false;
     }
     if (direct) {
       buf += want;

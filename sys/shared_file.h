@@ -4,6 +4,7 @@
 // holds the writer's lock, the length (never asked of the kernel again), a read-ahead
 // block, and during an operation the bytes it changed, which reach the disk only when the
 // operation commits (see transaction.h).
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -65,6 +66,10 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   using Extents = std::map<off_t, std::vector<uint8_t>>;
 
   SharedFile() = default;
+  // The object for an open descriptor: the one this process has on the file, or a new one
+  // that takes the writer's lock. nullptr with `code` set when the lock is held elsewhere.
+  static std::shared_ptr<SharedFile> Share(int fd, struct stat& st, const std::string& absPath,
+                                           int& code);
   bool DiskRead(off_t off, uint8_t* buf, std::size_t n);
   // Keeps the disk bytes of [from, to) (below the disk length) that are not kept yet.
   bool KeepOriginals(off_t from, off_t to);
