@@ -1,0 +1,88 @@
+// The changes of an operation, kept in memory as runs of bytes, read back, reach the disk
+// and are dropped exactly as the same writes and cuts made to a plain image of the file.
+#include "sys/shared_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "sys/io_result.h"
+#include "sys/transaction.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using ByteVec = std::vector<uint8_t>;
+
+class SharedFileChanges : public ::testing::Test {
+ protected:
+  // One random step on both the file and the model: a write (copied or handed over, at any
+  // place up to a little past the end), a cut, or a read compared with the model.
+  void Step(sys::SharedFile& file, ByteVec& model) {
+    const auto size = static_cast<std::size_t>(model.size());
+    switch (rng_() % 4) {
+      case 0:
+      case 1: {
+        const std::size_t at = rng_() % (size + 20);
+        ByteVec bytes(1 + rng_() % (rng_() % 4 == 0 ? 3000 : 60));
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng_());
+        if (at > size) model.resize(at, 0);  // a write past the end leaves zeros before it
+        if (model.size() < at + bytes.size()) model.resize(at + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<long>(at));
+        const bool handOver = rng_() % 2 == 0;
+        ASSERT_TRUE(handOver ? file.Write(static_cast<off_t>(at), std::move(bytes))
+                             : file.Write(static_cast<off_t>(at), bytes.data(), bytes.size()));
+        break;
+      }
+      case 2: {
+        const std::size_t len = size == 0 ? 0 : rng_() % (size + 1);
+        ASSERT_TRUE(file.Truncate(static_cast<off_t>(len)));
+        model.resize(std::min(len, size));
+        break;
+      }
+      default: {
+        if (size == 0) break;
+        const std::size_t at = rng_() % size;
+        ByteVec got(1 + rng_() % (size - at));
+        ASSERT_TRUE(file.Read(static_cast<off_t>(at), got.data(), got.size()));
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), model.begin() + static_cast<long>(at)));
+      }
+    }
+  }
+
+  ScratchDir dir_;
+  std::mt19937 rng_{20261214};
+};
+
+TEST_F(SharedFileChanges, ReadBackCommitAndRefuseAsAPlainImageWould) {
+  ByteVec start(5000);
+  for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>(i * 7);
+  dir_.WriteBytes("F.CKB", start);
+  for (int round = 0; round < 300; ++round) {
+    const ByteVec before = dir_.ReadBytes("F.CKB");
+    ByteVec model = before;
+    const bool refuse = round % 5 == 4;
+    {
+      int code = -1;
+      const auto file = sys::SharedFile::Acquire(dir_.File("F.CKB"), false, code);
+      ASSERT_EQ(code, sys::kIoOk);
+      sys::Transaction op;
+      const int steps = 1 + static_cast<int>(rng_() % 12);
+      for (int s = 0; s < steps; ++s) {
+        Step(*file, model);
+        ASSERT_EQ(static_cast<std::size_t>(file->Size()), model.size());
+      }
+      ByteVec whole(model.size());
+      ASSERT_TRUE(file->Read(0, whole.data(), whole.size()));
+      ASSERT_EQ(whole, model) << "round " << round;
+      if (refuse) sys::Transaction::Refuse();
+    }
+    EXPECT_EQ(dir_.ReadBytes("F.CKB"), refuse ? before : model) << "round " << round;
+  }
+}
+
+}  // namespace
