@@ -98,7 +98,7 @@ class LiveJournal {
  public:
   // Writes the journal durably; 0 or an errno. From here until Retire the journal is live.
   int Write(const std::string& dir, const JournalImage& image) {
-    if (fd_ >= 0 && dir != dir_) Close();
+    if (fd_ >= 0 && dir != dir_) RemoveIfIdle();  // an operation in another directory
     if (fd_ < 0) {
       if (const int err = Create(dir); err != 0) return err;
     }
