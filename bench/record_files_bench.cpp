@@ -27,6 +27,7 @@
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
+#include "data/sum_checks.h"
 #include "sys/env.h"
 #include "sys/printer.h"
 #include "tests/support/scratch_dir.h"
@@ -191,6 +192,20 @@ void BM_CheckDelete(benchmark::State& state) {
         TCheckFile f;
         f.Init(F().CheckPath(), false);
         f.Delete(0);
+        f.Done();
+      });
+}
+
+// The Delete command: before the operation the register view checks that every sum it will
+// store fits (one more read of the file and of the chain of sums).
+void BM_CheckDelete_WithItsSumCheck(benchmark::State& state) {
+  SyncChoice sync(state);
+  Fresh(
+      state, [] { Save(F().CheckPath(), F().checks); },
+      [] {
+        TCheckFile f;
+        f.Init(F().CheckPath(), false);
+        if (CheckDeleteFits(f, 0)) f.Delete(0);
         f.Done();
       });
 }
@@ -446,6 +461,11 @@ void BM_OpenRegister(benchmark::State& state) {
 
 BENCHMARK(BM_Floor_CheckFile)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckDelete)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckDelete_WithItsSumCheck)
+    ->ArgName("fsync")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckDelete_FirstOfSession)
     ->ArgName("fsync")
     ->Arg(1)

@@ -4,25 +4,23 @@
 
 #include "common/globals.h"
 #include "data/record_bytes.h"
+#include "data/record_layout.h"
 #include "sys/dos.h"
 #include "sys/transaction.h"
 
-namespace {
-constexpr std::size_t kBankNameAt = 21;
-constexpr std::size_t kLimitAt = 42;
-}  // namespace
+namespace layout = data::card_layout;
 
 void TCardRec::Encode(uint8_t* out) const {
   Description.Encode(out);
-  BankName.Encode(out + kBankNameAt);
-  CreditLimit.Encode(out + kLimitAt);
+  BankName.Encode(out + layout::kBankName);
+  CreditLimit.Encode(out + layout::kLimit);
 }
 
 TCardRec TCardRec::Decode(const uint8_t* in) {
   TCardRec r;
   r.Description = ShortString<20>::Decode(in);
-  r.BankName = ShortString<20>::Decode(in + kBankNameAt);
-  r.CreditLimit = Real48::Decode(in + kLimitAt);
+  r.BankName = ShortString<20>::Decode(in + layout::kBankName);
+  r.CreditLimit = Real48::Decode(in + layout::kLimit);
   return r;
 }
 

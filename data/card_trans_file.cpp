@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "data/record_bytes.h"
+#include "data/record_layout.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 
 namespace {
 
-constexpr std::size_t kYearAt = 21;
-constexpr std::size_t kMonthAt = 23;
-constexpr std::size_t kDayAt = 25;
-constexpr std::size_t kCardNoAt = 27;
-constexpr std::size_t kTypeAt = 29;
-constexpr std::size_t kAmountAt = 31;
-constexpr std::size_t kRunningAt = 37;
+namespace layout = data::card_trans_layout;
 
 constexpr std::array<std::string_view, kCardTransTypeCount> kTypeNames = {
     "VOID  ", "PURCH ", "PAYMNT", "FINCHG", "SVCCHG", "CREDIT"};
@@ -26,7 +21,7 @@ constexpr std::array<std::string_view, kCardTransTypeCount> kReportNames = {
     "NONE ", "PURCH", "PAYMT", "FINCG", "SERCG", "CREDT"};
 
 int16_t CardOf(const uint8_t* rec) {
-  return data::GetI16(rec + kCardNoAt);
+  return data::GetI16(rec + layout::kCardNo);
 }
 
 // Sets the running total of the records from `recs` on while they belong to `cardNo`, at
@@ -39,8 +34,8 @@ int32_t RunTotals(uint8_t* recs, int32_t count, int16_t cardNo, Real48& running)
   for (; k < count; ++k) {
     uint8_t* rec = recs + TCardTransRec::kSize * static_cast<std::size_t>(k);
     if (CardOf(rec) != cardNo) break;
-    if (!TryAdd(sum, Real48::Decode(rec + kAmountAt), sum)) return -1;
-    sum.Encode(rec + kRunningAt);
+    if (!TryAdd(sum, Real48::Decode(rec + layout::kAmount), sum)) return -1;
+    sum.Encode(rec + layout::kRunning);
   }
   running = sum;
   return k;
@@ -74,25 +69,25 @@ std::string_view CardTransReportName(unsigned code) {
 
 void TCardTransRec::Encode(uint8_t* out) const {
   Description.Encode(out);
-  data::PutU16(out + kYearAt, Year);
-  data::PutU16(out + kMonthAt, Month);
-  data::PutU16(out + kDayAt, Day);
-  data::PutI16(out + kCardNoAt, CardNo);
-  data::PutU16(out + kTypeAt, TransType);
-  Amount.Encode(out + kAmountAt);
-  Running.Encode(out + kRunningAt);
+  data::PutU16(out + layout::kYear, Year);
+  data::PutU16(out + layout::kMonth, Month);
+  data::PutU16(out + layout::kDay, Day);
+  data::PutI16(out + layout::kCardNo, CardNo);
+  data::PutU16(out + layout::kType, TransType);
+  Amount.Encode(out + layout::kAmount);
+  Running.Encode(out + layout::kRunning);
 }
 
 TCardTransRec TCardTransRec::Decode(const uint8_t* in) {
   TCardTransRec r;
   r.Description = ShortString<20>::Decode(in);
-  r.Year = data::GetU16(in + kYearAt);
-  r.Month = data::GetU16(in + kMonthAt);
-  r.Day = data::GetU16(in + kDayAt);
-  r.CardNo = data::GetI16(in + kCardNoAt);
-  r.TransType = data::GetU16(in + kTypeAt);
-  r.Amount = Real48::Decode(in + kAmountAt);
-  r.Running = Real48::Decode(in + kRunningAt);
+  r.Year = data::GetU16(in + layout::kYear);
+  r.Month = data::GetU16(in + layout::kMonth);
+  r.Day = data::GetU16(in + layout::kDay);
+  r.CardNo = data::GetI16(in + layout::kCardNo);
+  r.TransType = data::GetU16(in + layout::kType);
+  r.Amount = Real48::Decode(in + layout::kAmount);
+  r.Running = Real48::Decode(in + layout::kRunning);
   return r;
 }
 
@@ -195,7 +190,7 @@ void TCardTransFile::NegateAmounts(int16_t cardNo) {
     uint8_t* at = data::RecordIn<TCardTransRec>(all, static_cast<std::size_t>(k));
     if (CardOf(at) != cardNo) continue;
     // The sign bit flips; a zero (exponent byte 0) stays a plain zero.
-    uint8_t* amount = at + kAmountAt;
+    uint8_t* amount = at + layout::kAmount;
     if (amount[0] == 0) {
       std::memset(amount, 0, Real48::kEncodedSize);
     } else {
@@ -230,9 +225,9 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
     uint8_t*& to = card == cardNo ? marked : kept;
     std::memcpy(to, at, TCardTransRec::kSize);
     if (card == cardNo) {
-      data::PutI16(to + kCardNoAt, DeletedCard);
+      data::PutI16(to + layout::kCardNo, DeletedCard);
     } else if (card > cardNo && card != DeletedCard) {
-      data::PutI16(to + kCardNoAt, static_cast<int16_t>(card - 1));
+      data::PutI16(to + layout::kCardNo, static_cast<int16_t>(card - 1));
     }
     if (card == cardNo || (card > cardNo && card != DeletedCard) ||
         to != image.data() + TCardTransRec::kSize * static_cast<std::size_t>(k)) {

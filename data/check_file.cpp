@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "data/record_bytes.h"
+#include "data/record_layout.h"
 #include "sys/transaction.h"
 
 namespace {
 
-constexpr std::size_t kYearAt = 21;
-constexpr std::size_t kMonthAt = 23;
-constexpr std::size_t kDayAt = 25;
-constexpr std::size_t kTypeAt = 27;
-constexpr std::size_t kCheckNumAt = 29;
-constexpr std::size_t kAmountAt = 31;
-constexpr std::size_t kBalanceAt = 37;
-constexpr std::size_t kPaidAt = 43;
+namespace layout = data::check_layout;
 
 constexpr std::array<std::string_view, kCheckTypeCount> kTypeNames = {
     "VOID  ", "CHECK ", "CCPYMT", "ATM WD", "SVCCHG", "OTHER ", "DPOSIT"};
@@ -28,27 +22,27 @@ constexpr std::array<std::string_view, kCheckTypeCount> kReportNames = {
 
 void TCheckRec::Encode(uint8_t* out) const {
   Description.Encode(out);
-  data::PutU16(out + kYearAt, Year);
-  data::PutU16(out + kMonthAt, Month);
-  data::PutU16(out + kDayAt, Day);
-  data::PutU16(out + kTypeAt, TransType);
-  data::PutI16(out + kCheckNumAt, CheckNum);
-  Amount.Encode(out + kAmountAt);
-  Balance.Encode(out + kBalanceAt);
-  out[kPaidAt] = Paid;
+  data::PutU16(out + layout::kYear, Year);
+  data::PutU16(out + layout::kMonth, Month);
+  data::PutU16(out + layout::kDay, Day);
+  data::PutU16(out + layout::kType, TransType);
+  data::PutI16(out + layout::kCheckNum, CheckNum);
+  Amount.Encode(out + layout::kAmount);
+  Balance.Encode(out + layout::kBalance);
+  out[layout::kPaid] = Paid;
 }
 
 TCheckRec TCheckRec::Decode(const uint8_t* in) {
   TCheckRec r;
   r.Description = ShortString<20>::Decode(in);
-  r.Year = data::GetU16(in + kYearAt);
-  r.Month = data::GetU16(in + kMonthAt);
-  r.Day = data::GetU16(in + kDayAt);
-  r.TransType = data::GetU16(in + kTypeAt);
-  r.CheckNum = data::GetI16(in + kCheckNumAt);
-  r.Amount = Real48::Decode(in + kAmountAt);
-  r.Balance = Real48::Decode(in + kBalanceAt);
-  r.Paid = in[kPaidAt];
+  r.Year = data::GetU16(in + layout::kYear);
+  r.Month = data::GetU16(in + layout::kMonth);
+  r.Day = data::GetU16(in + layout::kDay);
+  r.TransType = data::GetU16(in + layout::kType);
+  r.CheckNum = data::GetI16(in + layout::kCheckNum);
+  r.Amount = Real48::Decode(in + layout::kAmount);
+  r.Balance = Real48::Decode(in + layout::kBalance);
+  r.Paid = in[layout::kPaid];
   return r;
 }
 
@@ -96,8 +90,8 @@ bool RunBalances(std::vector<uint8_t>& bytes, Real48& balance) {
   const std::size_t n = bytes.size() / TCheckRec::kSize;
   for (std::size_t k = 0; k < n; ++k) {
     uint8_t* rec = data::RecordIn<TCheckRec>(bytes, k);
-    if (!TryAdd(running, Real48::Decode(rec + kAmountAt), running)) return false;
-    running.Encode(rec + kBalanceAt);
+    if (!TryAdd(running, Real48::Decode(rec + layout::kAmount), running)) return false;
+    running.Encode(rec + layout::kBalance);
   }
   balance = running;
   return true;
@@ -108,7 +102,7 @@ bool RunBalances(std::vector<uint8_t>& bytes, Real48& balance) {
 Real48 TCheckFile::BalanceBefore(int32_t i) {
   if (i <= 0) return Real48();
   const std::vector<uint8_t> prev = file_.ReadBytes(i - 1, 1);
-  return Real48::Decode(prev.data() + kBalanceAt);
+  return Real48::Decode(prev.data() + layout::kBalance);
 }
 
 bool TCheckFile::Delete(int32_t i) {
