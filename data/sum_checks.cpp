@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/record_bytes.h"
+#include "data/record_layout.h"
+
 // The records a check needs are read in one block, as the operations themselves read them.
 
 namespace {
@@ -32,23 +35,25 @@ class CheckRegisterAfter {
   // Reads the stored records from `first` on, the only ones the sums below ask for.
   void Load(int32_t first) {
     first_ = std::max(first, 0);
-    records_ = file_.ReadRange(first_, stored_ - first_);
+    bytes_ = file_.ReadBytes(first_, stored_ - first_);
   }
 
   Real48 Amount(int32_t k) {
     if (appended_ && k == stored_) return amount_;
     const int32_t at = Source(k);
     if (at == replaced_) return amount_;
-    return Stored(at).Amount;
+    return Real48::Decode(Stored(at) + data::check_layout::kAmount);
   }
   // Rebalancing starts from the balance stored before the first record it recomputes,
   // which always lies before the change.
-  Real48 Balance(int32_t k) { return Stored(Source(k)).Balance; }
+  Real48 Balance(int32_t k) {
+    return Real48::Decode(Stored(Source(k)) + data::check_layout::kBalance);
+  }
 
  private:
   int32_t Source(int32_t k) const { return removed_ >= 0 && k >= removed_ ? k + 1 : k; }
-  const TCheckRec& Stored(int32_t at) const {
-    return records_[static_cast<std::size_t>(at - first_)];
+  const uint8_t* Stored(int32_t at) const {
+    return bytes_.data() + TCheckRec::kSize * static_cast<std::size_t>(at - first_);
   }
 
   TCheckFile& file_;
@@ -58,7 +63,7 @@ class CheckRegisterAfter {
   bool appended_ = false;
   Real48 amount_;
   int32_t first_ = 0;
-  std::vector<TCheckRec> records_;
+  std::vector<uint8_t> bytes_;  // the records from first_ on
 };
 
 // The sums of TCheckFile::Rebalance from `from` (clamped the same way) over `reg`.
@@ -90,16 +95,19 @@ bool RebalanceFits(TCardTransFile& trans, const CardChange& c) {
   if (c.cardNo == DeletedCard) return true;  // never rebalanced
   Real48 running = c.limit;
   bool insertPending = c.inserted;
-  const std::vector<TCardTransRec> recs = trans.ReadRange(0, trans.Count());
-  for (int32_t i = 0; i < static_cast<int32_t>(recs.size()); ++i) {
-    const TCardTransRec& rec = recs[static_cast<std::size_t>(i)];
+  const int32_t n = trans.Count();
+  const std::vector<uint8_t> bytes = trans.ReadBytes(0, n);
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t* rec = bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(i);
+    const int16_t cardNo = data::GetI16(rec + data::card_trans_layout::kCardNo);
     // Insert places a record before the first one of a greater card number.
-    if (insertPending && rec.CardNo > c.cardNo) {
+    if (insertPending && cardNo > c.cardNo) {
       insertPending = false;
       if (!TryAdd(running, c.amount, running)) return false;
     }
-    if (i == c.removed || rec.CardNo != c.cardNo) continue;
-    Real48 amount = i == c.replaced ? c.amount : rec.Amount;
+    if (i == c.removed || cardNo != c.cardNo) continue;
+    Real48 amount =
+        i == c.replaced ? c.amount : Real48::Decode(rec + data::card_trans_layout::kAmount);
     if (c.negate && i != c.replaced) amount = -amount;
     if (!TryAdd(running, amount, running)) return false;
   }
