@@ -18,7 +18,10 @@ inline constexpr std::string_view kCardListingHeader =
 std::string CardListingLine(int32_t cardNo, const TCardRec& card);
 void AppendCardListingLine(std::string& line, int32_t cardNo, const TCardRec& card);
 
-// The listing of `count` cards read by `read`, with its own page blocks of 58 rows.
-void WriteCardListing(TLineSink& out, int32_t count,
-                      const std::function<void(int32_t, TCardRec&)>& read);
+// Cards first..first+n-1 of the file, read in one call.
+using TCardRangeRead = std::function<std::vector<TCardRec>(int32_t first, int32_t n)>;
+
+// The listing of the `count` cards of the file, read a block at a time by `readRange`,
+// with its own page blocks of 58 rows.
+void WriteCardListing(TLineSink& out, int32_t count, const TCardRangeRead& readRange);
 std::vector<std::string> CardListingLines(const std::vector<TCardRec>& cards);

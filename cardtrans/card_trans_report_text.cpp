@@ -1,49 +1,124 @@
 #include "cardtrans/card_trans_report_text.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "common/convert.h"
+#include "common/convert_fields.h"
 
 namespace {
 
-// The first 10 characters of the bank name directly followed by the first 10 of the card's
-// description, right-aligned in 20 columns.
-void AppendCardText(std::string& line, const TCardTransRec& rec, const TCardRec& card) {
-  if (rec.CardNo == DeletedCard) {
-    AppendRight(line, "DELETED CARD", 20);
-    return;
-  }
-  const std::string_view bank = card.BankName.View().substr(0, 10);
-  const std::string_view desc = card.Description.View().substr(0, 10);
-  line.append(20 - bank.size() - desc.size(), ' ');
-  line.append(bank);
-  line.append(desc);
+// The widest line: three 5-digit date fields, the type, the card, the description, two
+// amounts of at most 43 characters and the separators: 151 characters.
+constexpr std::size_t kMaxLine = 180;
+constexpr std::size_t kCardWidth = 20;
+
+template <std::size_t N>
+char* PutLiteral(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
 }
 
-std::string_view EndMarker(const TCardTransRec& rec, const TCardRec& card) {
-  if (rec.CardNo == DeletedCard) return "|DEL";
-  return card.CreditLimit.IsZero() ? "|BAL" : "|CA";
+// What a row shows of its card: the first 10 characters of the bank name directly followed
+// by the first 10 of the card's description, right-aligned in 20 columns, and the end
+// marker. Made once per card, not once per row.
+struct TCardColumns {
+  char text[kCardWidth];
+  std::string_view marker;
+};
+
+TCardColumns DeletedCardColumns() {
+  TCardColumns c{};
+  std::memcpy(c.text, "        DELETED CARD", kCardWidth);
+  c.marker = "|DEL";
+  return c;
 }
+
+TCardColumns ColumnsOf(const TCardRec& card) {
+  TCardColumns c{};
+  const std::string_view bank = card.BankName.View().substr(0, 10);
+  const std::string_view desc = card.Description.View().substr(0, 10);
+  char* p = c.text;
+  for (std::size_t pad = kCardWidth - bank.size() - desc.size(); pad > 0; --pad) *p++ = ' ';
+  p = PutText(p, bank);
+  PutText(p, desc);
+  c.marker = card.CreditLimit.IsZero() ? "|BAL" : "|CA";
+  return c;
+}
+
+// Writes the row at `out`, which has room for kMaxLine + kFieldSlack bytes; returns its end.
+char* PutCardTransReportLine(char* out, const TCardTransRec& rec, const TCardColumns& card) {
+  char* p = out;
+  p = PutIntField(p, rec.Month, 2);
+  *p++ = '/';
+  p = PutIntField(p, rec.Day, 2);
+  *p++ = '/';
+  p = PutIntField(p, rec.Year, 4);
+  *p++ = '|';
+  p = PutText(p, CardTransReportName(rec.TransType));
+  *p++ = '|';
+  std::memcpy(p, card.text, kCardWidth);
+  p += kCardWidth;
+  *p++ = '|';
+  const std::string_view description = rec.Description.View();
+  p = PutRightField<decltype(rec.Description)::kCapacity>(
+      p, description.data(), std::min<std::size_t>(description.size(), 11), 11);
+  p = PutLiteral(p, "| $");
+  p = PutAmountField(p, rec.Amount, 10);
+  p = PutLiteral(p, "| $");
+  p = PutAmountField(p, rec.Running, 10);
+  return PutText(p, card.marker);
+}
+
+// The columns of each card number met, each card read once: rows of one card come
+// together in the file, and a report has few cards.
+class TCardCache {
+ public:
+  explicit TCardCache(const std::function<void(int32_t, TCardRec&)>& read) : read_(read) {}
+
+  const TCardColumns& For(int16_t cardNo) {
+    if (cardNo == DeletedCard) return deleted_;
+    if (cardNo == lastNo_) return *last_;
+    if (cardNo < 0) {
+      // A damaged number: not worth a slot, read as it comes.
+      odd_ = Read(cardNo);
+      return odd_;
+    }
+    const auto slot = static_cast<std::size_t>(cardNo);
+    if (slot >= known_.size()) {
+      known_.resize(slot + 1, false);
+      columns_.resize(slot + 1);
+    }
+    if (!known_[slot]) {
+      columns_[slot] = Read(cardNo);
+      known_[slot] = true;
+    }
+    lastNo_ = cardNo;
+    last_ = &columns_[slot];
+    return *last_;
+  }
+
+ private:
+  TCardColumns Read(int16_t cardNo) {
+    TCardRec card;
+    read_(cardNo, card);
+    return ColumnsOf(card);
+  }
+
+  const std::function<void(int32_t, TCardRec&)>& read_;
+  const TCardColumns deleted_ = DeletedCardColumns();
+  std::vector<TCardColumns> columns_;
+  std::vector<bool> known_;
+  TCardColumns odd_{};
+  int32_t lastNo_ = -1;  // the card of last_, when it points into columns_
+  const TCardColumns* last_ = nullptr;
+};
 
 }  // namespace
 
 void AppendCardTransReportLine(std::string& line, const TCardTransRec& rec, const TCardRec& card) {
-  AppendInt(line, rec.Month, 2);
-  line += '/';
-  AppendInt(line, rec.Day, 2);
-  line += '/';
-  AppendInt(line, rec.Year, 4);
-  line += '|';
-  line += CardTransReportName(rec.TransType);
-  line += '|';
-  AppendCardText(line, rec, card);
-  line += '|';
-  AppendRight(line, rec.Description.View().substr(0, 11), 11);
-  line += "| $";
-  AppendAmount(line, rec.Amount, 10);
-  line += "| $";
-  AppendAmount(line, rec.Running, 10);
-  line += EndMarker(rec, card);
+  char buf[kMaxLine + kFieldSlack];
+  const TCardColumns columns = rec.CardNo == DeletedCard ? DeletedCardColumns() : ColumnsOf(card);
+  line.append(buf, static_cast<std::size_t>(PutCardTransReportLine(buf, rec, columns) - buf));
 }
 
 std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card) {
@@ -53,23 +128,19 @@ std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card) 
 }
 
 void WriteCardTransReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
-                          int32_t count,
-                          const std::function<void(int32_t, TCardTransRec&)>& readTrans,
+                          int32_t count, const TCardTransRangeRead& readRange,
                           const std::function<void(int32_t, TCardRec&)>& readCard) {
   TReportPage page(out, std::string(kCardTransReportTitle), fileName);
   page.PrintHeading(kCardTransReportHeader);
-  TCardTransRec rec;
-  TCardRec card;
-  std::string line;
-  for (int32_t i = 0; i < count; ++i) {
-    readTrans(i, rec);
-    if (!InDateRange(rec.Year, rec.Month, rec.Day, range)) continue;
-    if (rec.CardNo != DeletedCard) readCard(rec.CardNo, card);
-    line.clear();
-    AppendCardTransReportLine(line, rec, card);
-    out.Line(line);
+  const TDateWindow dates(range);
+  TCardCache cards(readCard);
+  ForEachRecordInBlocks(count, readRange, [&](const TCardTransRec& rec) {
+    if (!dates.Holds(rec.Year, rec.Month, rec.Day)) return;
+    const TCardColumns& card = cards.For(rec.CardNo);
+    char* const line = out.BeginLine(kMaxLine + kFieldSlack);
+    out.EndLine(PutCardTransReportLine(line, rec, card));
     page.CountLine(kCardTransReportHeader);
-  }
+  });
   page.FinishReport();
 }
 
@@ -80,7 +151,9 @@ std::vector<std::string> CardTransReportLines(const std::vector<TCardTransRec>& 
   TLineList list;
   WriteCardTransReport(
       list, range, fileName, static_cast<int32_t>(trans.size()),
-      [&](int32_t i, TCardTransRec& rec) { rec = trans[static_cast<std::size_t>(i)]; },
+      [&](int32_t first, int32_t n) {
+        return std::vector<TCardTransRec>(trans.begin() + first, trans.begin() + first + n);
+      },
       [&](int32_t i, TCardRec& card) {
         if (cards.empty()) return;
         const auto last = static_cast<int32_t>(cards.size()) - 1;

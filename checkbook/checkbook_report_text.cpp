@@ -75,11 +75,6 @@ char* PutCheckbookReportLine(char* out, const TCheckRec& rec) {
   return rec.Paid != 0 ? PutLiteral(p, "| *") : PutLiteral(p, "|");
 }
 
-// (year, month, day) as one number that orders as they do.
-uint64_t DateKey(uint16_t year, uint16_t month, uint16_t day) {
-  return uint64_t{year} << 32 | uint64_t{month} << 16 | day;
-}
-
 }  // namespace
 
 void AppendCheckbookReportLine(std::string& line, const TCheckRec& rec) {
@@ -95,17 +90,12 @@ std::string CheckbookReportLine(const TCheckRec& rec) {
 
 TCheckbookReportWriter::TCheckbookReportWriter(TLineSink& out, const TDateRange& range,
                                                const std::string& fileName)
-    : out_(out),
-      page_(out, std::string(kCheckbookReportTitle), fileName),
-      first_(DateKey(range.StartYear, range.StartMonth, range.StartDay)),
-      last_(DateKey(range.EndYear, range.EndMonth, range.EndDay)) {
+    : out_(out), page_(out, std::string(kCheckbookReportTitle), fileName), dates_(range) {
   page_.PrintHeading(kCheckbookReportHeader);
 }
 
 void TCheckbookReportWriter::Record(const TCheckRec& rec) {
-  // The same test as InDateRange, without a call per record.
-  const uint64_t date = DateKey(rec.Year, rec.Month, rec.Day);
-  if (date < first_ || date > last_) return;
+  if (!dates_.Holds(rec.Year, rec.Month, rec.Day)) return;
   char* const line = out_.BeginLine(kMaxLine + kFieldSlack);
   out_.EndLine(PutCheckbookReportLine(line, rec));
   page_.CountLine(kCheckbookReportRepeatedHeader);
@@ -113,6 +103,13 @@ void TCheckbookReportWriter::Record(const TCheckRec& rec) {
 
 void TCheckbookReportWriter::Finish() {
   page_.FinishReport();
+}
+
+void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
+                          int32_t count, const TCheckRangeRead& readRange) {
+  TCheckbookReportWriter writer(out, range, fileName);
+  ForEachRecordInBlocks(count, readRange, [&](const TCheckRec& rec) { writer.Record(rec); });
+  writer.Finish();
 }
 
 std::vector<std::string> CheckbookReportLines(const std::vector<TCheckRec>& recs,

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "data/check_file.h"
@@ -32,22 +32,16 @@ class TCheckbookReportWriter {
  private:
   TLineSink& out_;
   TReportPage page_;
-  uint64_t first_;  // the range's ends as DateKey values
-  uint64_t last_;
+  TDateWindow dates_;
 };
 
-// The whole report for `count` records read by `read(position, record)`, in file order.
-template <class Read>
+// Records first..first+n-1 of the register, read in one call.
+using TCheckRangeRead = std::function<std::vector<TCheckRec>(int32_t first, int32_t n)>;
+
+// The whole report for the `count` records of the register, in file order, read a block
+// of records at a time: one call per record would cost more than the line it prints.
 void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
-                          int32_t count, Read&& read) {
-  TCheckbookReportWriter writer(out, range, fileName);
-  TCheckRec rec;
-  for (int32_t i = 0; i < count; ++i) {
-    read(i, rec);
-    writer.Record(rec);
-  }
-  writer.Finish();
-}
+                          int32_t count, const TCheckRangeRead& readRange);
 
 std::vector<std::string> CheckbookReportLines(const std::vector<TCheckRec>& recs,
                                               const TDateRange& range, const std::string& fileName);

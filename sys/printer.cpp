@@ -24,20 +24,25 @@ namespace {
 constexpr uint64_t kEachByte = 0x0101010101010101;
 
 // True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8. Report lines
-// are long and nearly all plain, so they are tested 16 and then 8 bytes at a time.
+// are long and nearly all plain, so they are tested 16 bytes at a time, the last 16 read
+// where they end (overlapping what was tested already), and short ones 8 at a time.
 bool IsPlainAscii(std::string_view s) {
   const char* p = s.data();
   const char* const end = p + s.size();
-  bool plain = true;
 #if defined(__SSE2__)
-  // As signed bytes the range is above 0x1F and below 0x7F; bytes from 0x80 are negative.
-  __m128i inside = _mm_set1_epi8(-1);
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    inside = _mm_and_si128(inside, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)),
-                                                 _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F))));
+  if (s.size() >= 16) {
+    // Adding 0x60 takes 0x20..0x7E to the signed bytes -128..-34 and every other byte above.
+    const __m128i shift = _mm_set1_epi8(0x60);
+    const __m128i limit = _mm_set1_epi8(-33);
+    const auto inside = [&](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
+    };
+    const char* const last = end - 16;
+    __m128i all = inside(last);
+    for (; p < last; p += 16) all = _mm_and_si128(all, inside(p));
+    return _mm_movemask_epi8(all) == 0xFFFF;
   }
-  plain = _mm_movemask_epi8(inside) == 0xFFFF;
 #endif
   uint64_t outside = 0;  // the top bit of a byte is set for a byte outside the range
   for (; end - p >= 8; p += 8) {
@@ -47,7 +52,7 @@ bool IsPlainAscii(std::string_view s) {
     // 0x7E: adding 1 sets the top bit (0xFF carries on, but has the top bit already).
     outside |= ((w - 0x20 * kEachByte) & ~w) | (w + kEachByte) | w;
   }
-  plain &= (outside & 0x80 * kEachByte) == 0;
+  bool plain = (outside & 0x80 * kEachByte) == 0;
   for (; p != end; ++p) plain &= static_cast<unsigned char>(*p - 0x20) <= 0x5E;
   return plain;
 }
@@ -86,9 +91,8 @@ char* PutUtf8Of(char* out, std::string_view text) {
   return out;
 }
 
-// The UTF-8 of a CP437 byte takes at most this many bytes.
-constexpr std::size_t kMaxUtf8PerByte = 3;
 constexpr std::string_view kLineEnd = "\r\n";
+static_assert(kLineEnd.size() == Printer::kLineEndSize);
 
 }  // namespace
 
@@ -122,12 +126,6 @@ void Printer::Reserve(std::size_t bytes) {
   if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
   buffer_ = std::move(bigger);
   capacity_ = capacity;
-}
-
-char* Printer::BeginLine(std::size_t maxBytes) {
-  // Room for the line as UTF-8 too, so that it can be converted where it stands.
-  Reserve(kMaxUtf8PerByte * maxBytes + kLineEnd.size());
-  return buffer_.get() + size_;
 }
 
 void Printer::EndLine(const char* end) {

@@ -53,7 +53,12 @@ class Printer {
   // The same for a line built in place, which saves copying it: BeginLine gives room for
   // `maxBytes` CP437 bytes, the line is written there, and EndLine, given its end, queues
   // it. Nothing else may touch the channel in between.
-  char* BeginLine(std::size_t maxBytes);
+  char* BeginLine(std::size_t maxBytes) {
+    // Room for the line as UTF-8 too, so that it can be converted where it stands.
+    const std::size_t room = kMaxUtf8PerByte * maxBytes + kLineEndSize;
+    if (capacity_ - size_ < room) Reserve(room);
+    return buffer_.get() + size_;
+  }
   void EndLine(const char* end);
   // Ends the report: writes everything pending and hands the report to the printer.
   // Returns only once it is all out.
@@ -62,6 +67,10 @@ class Printer {
 
   // Pending bytes above which WriteLine writes a block.
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // The UTF-8 of a CP437 byte takes at most this many bytes.
+  static constexpr std::size_t kMaxUtf8PerByte = 3;
+  // CR LF.
+  static constexpr std::size_t kLineEndSize = 2;
 
  private:
   // Makes room for `bytes` more after what is pending.

@@ -11,12 +11,14 @@ constexpr int kFirstBodyLine = 8;
 constexpr int kRuleWidth = 80;
 }  // namespace
 
+TPrinterSink::TPrinterSink() : printer_(sys::Lpt1()) {}
+
 void TPrinterSink::Line(std::string_view cp437) {
-  sys::Lpt1().WriteLine(cp437);
+  printer_.WriteLine(cp437);
 }
 
 void TPrinterSink::Utf8Line(std::string_view utf8) {
-  sys::Lpt1().WriteUtf8Line(utf8);
+  printer_.WriteUtf8Line(utf8);
 }
 
 void TLineSink::Utf8Line(std::string_view utf8) {
@@ -24,11 +26,11 @@ void TLineSink::Utf8Line(std::string_view utf8) {
 }
 
 char* TPrinterSink::BeginLine(std::size_t maxBytes) {
-  return sys::Lpt1().BeginLine(maxBytes);
+  return printer_.BeginLine(maxBytes);
 }
 
 void TPrinterSink::EndLine(const char* end) {
-  sys::Lpt1().EndLine(end);
+  printer_.EndLine(end);
 }
 
 char* TLineSink::BeginLine(std::size_t maxBytes) {
@@ -41,7 +43,7 @@ void TLineSink::EndLine(const char* end) {
 }
 
 void TPrinterSink::Flush() {
-  sys::Lpt1().Flush();
+  printer_.Flush();
 }
 
 std::string BannerLine() {

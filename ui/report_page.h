@@ -10,6 +10,10 @@
 
 #include "common/date_range.h"
 
+namespace sys {
+class Printer;
+}
+
 // Where report lines go: the printer channel, or a list in tests.
 class TLineSink {
  public:
@@ -32,11 +36,15 @@ class TLineSink {
 // Lines to the printer channel LPT1.
 class TPrinterSink : public TLineSink {
  public:
+  TPrinterSink();
   void Line(std::string_view cp437) override;
   void Utf8Line(std::string_view utf8) override;
   char* BeginLine(std::size_t maxBytes) override;
   void EndLine(const char* end) override;
   void Flush() override;
+
+ private:
+  sys::Printer& printer_;
 };
 
 // Lines kept in memory.
@@ -62,6 +70,44 @@ char* PutRight(char* out, std::string_view text, int width);
 inline char* PutText(char* out, std::string_view text) {
   for (const char c : text) *out++ = c;
   return out;
+}
+
+// The test of InDateRange with the range's ends made single numbers once, for reports
+// that test every record.
+class TDateWindow {
+ public:
+  explicit TDateWindow(const TDateRange& range)
+      : first_(Key(range.StartYear, range.StartMonth, range.StartDay)),
+        last_(Key(range.EndYear, range.EndMonth, range.EndDay)) {}
+  bool Holds(uint16_t year, uint16_t month, uint16_t day) const {
+    const uint64_t date = Key(year, month, day);
+    return date >= first_ && date <= last_;
+  }
+
+ private:
+  // (year, month, day) as one number that orders as they do.
+  static uint64_t Key(uint16_t year, uint16_t month, uint16_t day) {
+    return uint64_t{year} << 32 | uint64_t{month} << 16 | day;
+  }
+  uint64_t first_;
+  uint64_t last_;
+};
+
+// Records a report reads per call: a few pages of the file, small enough to stay in cache.
+inline constexpr int32_t kReportBlock = 1024;
+
+// Calls `each` for the `count` records that `readRange(first, n)` reads (a std::vector of
+// them), in file order and kReportBlock records at a time. Stops early if a read comes
+// back short, which only a file cut meanwhile can cause.
+template <class ReadRange, class Each>
+void ForEachRecordInBlocks(int32_t count, const ReadRange& readRange, Each&& each) {
+  for (int32_t first = 0; first < count;) {
+    const int32_t n = count - first < kReportBlock ? count - first : kReportBlock;
+    const auto recs = readRange(first, n);
+    for (const auto& rec : recs) each(rec);
+    if (recs.size() != static_cast<std::size_t>(n)) break;
+    first += n;
+  }
 }
 
 // The page layout of the date-range reports: a heading, record lines counted into pages

@@ -83,7 +83,9 @@ TEST(CardListing, GoldenThroughThePrinter) {
                                        Card("Store card", "Sears", 0),
                                        Card("Platinum", "First National Bank", 12345.67)};
   TPrinterSink sink;
-  WriteCardListing(sink, 3, [&](int32_t i, TCardRec& c) { c = cards[i]; });
+  WriteCardListing(sink, 3, [&](int32_t first, int32_t n) {
+    return std::vector<TCardRec>(cards.begin() + first, cards.begin() + first + n);
+  });
   EXPECT_EQ(printer.Contents(), report_test::Fixture("card_listing_3.txt"));
 }
 

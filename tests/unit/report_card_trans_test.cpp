@@ -59,7 +59,10 @@ TEST(CardTransReport, FileOrderAndCardReads) {
   TLineList out;
   WriteCardTransReport(
       out, DateRangeFromTexts("1", "1", "92", "12", "31", "92"), "CARDTRAN.CRD",
-      static_cast<int32_t>(trans.size()), [&](int32_t i, TCardTransRec& r) { r = trans[i]; },
+      static_cast<int32_t>(trans.size()),
+      [&](int32_t first, int32_t n) {
+        return std::vector<TCardTransRec>(trans.begin() + first, trans.begin() + first + n);
+      },
       [&](int32_t i, TCardRec& c) {
         cardReads.push_back(i);
         c = cards[i];
@@ -71,6 +74,29 @@ TEST(CardTransReport, FileOrderAndCardReads) {
   EXPECT_EQ(out.Lines[10], "");
   // One card read per printed row of a live card; none for a deleted card or a skipped row.
   EXPECT_EQ(cardReads, (std::vector<int32_t>{0, 1}));
+}
+
+TEST(CardTransReport, EachCardReadOnceWhereverItsRowsAre) {
+  const std::vector<TCardRec> cards = {Card("Gold", "Alpha", 100), Card("Plain", "Beta", 0)};
+  const std::vector<TCardTransRec> trans = {
+      Trans(1, 1, 1992, 1, 1, "a", -1, 1), Trans(1, 2, 1992, 0, 1, "b", -1, 99),
+      Trans(1, 3, 1992, 1, 1, "c", -1, 2), Trans(1, 4, 1992, 0, 1, "d", -1, 98)};
+  std::vector<int32_t> cardReads;
+  TLineList out;
+  WriteCardTransReport(
+      out, kAll, "CARDTRAN.CRD", static_cast<int32_t>(trans.size()),
+      [&](int32_t first, int32_t n) {
+        return std::vector<TCardTransRec>(trans.begin() + first, trans.begin() + first + n);
+      },
+      [&](int32_t i, TCardRec& c) {
+        cardReads.push_back(i);
+        c = cards[static_cast<std::size_t>(i)];
+      });
+  EXPECT_EQ(cardReads, (std::vector<int32_t>{1, 0}));
+  for (std::size_t k = 0; k < trans.size(); ++k) {
+    EXPECT_EQ(out.Lines[7 + k],
+              CardTransReportLine(trans[k], cards[static_cast<std::size_t>(trans[k].CardNo)]));
+  }
 }
 
 TEST(CardTransReport, PageLayout) {
@@ -119,7 +145,10 @@ TEST(CardTransReport, GoldenThroughThePrinter) {
   TPrinterSink sink;
   WriteCardTransReport(
       sink, DateRangeFromTexts("1", "1", "1992", "12", "31", "1992"), "CARDTRAN.CRD",
-      static_cast<int32_t>(trans.size()), [&](int32_t i, TCardTransRec& r) { r = trans[i]; },
+      static_cast<int32_t>(trans.size()),
+      [&](int32_t first, int32_t n) {
+        return std::vector<TCardTransRec>(trans.begin() + first, trans.begin() + first + n);
+      },
       [&](int32_t i, TCardRec& c) { c = cards[i]; });
   EXPECT_EQ(printer.Contents(), report_test::Fixture("card_trans_1992.txt"));
 }

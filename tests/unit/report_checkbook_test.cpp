@@ -172,8 +172,10 @@ TEST(CheckbookReport, GoldenThroughThePrinter) {
   };
   TPrinterSink sink;
   WriteCheckbookReport(sink, Range("1", "1", "1992", "12", "31", "1992"), "HOME.CKB",
-                       static_cast<int32_t>(recs.size()),
-                       [&](int32_t i, TCheckRec& rec) { rec = recs[i]; });
+                       static_cast<int32_t>(recs.size()), [&](int32_t first, int32_t n) {
+                         return std::vector<TCheckRec>(recs.begin() + first,
+                                                       recs.begin() + first + n);
+                       });
   EXPECT_EQ(printer.Contents(), report_test::Fixture("checkbook_1992.txt"));
 }
 

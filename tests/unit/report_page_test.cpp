@@ -90,7 +90,42 @@ TEST(InDateRange, BothEndsIncludedComparedAsNumbers) {
                                     << "/" << c.range[1] << "/" << c.range[2] << ".." << c.range[3]
                                     << "/" << c.range[4] << "/" << c.range[5]);
     EXPECT_EQ(InDateRange(c.y, c.m, c.d, FromTexts(c.range)), c.in);
+    // The reports' precomputed form of the same test.
+    EXPECT_EQ(TDateWindow(FromTexts(c.range)).Holds(c.y, c.m, c.d), c.in);
   }
+}
+
+TEST(ForEachRecordInBlocks, EveryRecordOnceInOrderAcrossBlocks) {
+  for (const int32_t count : {0, 1, kReportBlock - 1, kReportBlock, 2 * kReportBlock + 5}) {
+    SCOPED_TRACE(count);
+    std::vector<int32_t> seen;
+    int32_t reads = 0;
+    ForEachRecordInBlocks(
+        count,
+        [&](int32_t first, int32_t n) {
+          ++reads;
+          EXPECT_LE(n, kReportBlock);
+          std::vector<int32_t> block(static_cast<std::size_t>(n));
+          for (int32_t k = 0; k < n; ++k) block[static_cast<std::size_t>(k)] = first + k;
+          return block;
+        },
+        [&](int32_t rec) { seen.push_back(rec); });
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(reads, (count + kReportBlock - 1) / kReportBlock);
+  }
+  // A file cut meanwhile reads short: what came is printed, and no more is asked for.
+  std::vector<int32_t> seen;
+  int32_t reads = 0;
+  ForEachRecordInBlocks(
+      3 * kReportBlock,
+      [&](int32_t first, int32_t) {
+        ++reads;
+        return std::vector<int32_t>{first};
+      },
+      [&](int32_t rec) { seen.push_back(rec); });
+  EXPECT_EQ(seen, std::vector<int32_t>{0});
+  EXPECT_EQ(reads, 1);
 }
 
 TEST(PrintingNoticeText, ShowsTheRangeTextsInFixedWidths) {
