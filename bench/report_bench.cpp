@@ -50,9 +50,7 @@ const TDateRange kAll = DateRangeFromTexts("", "", "", "", "", "");
 // The report through the printer channel into `path`.
 void PrintCheckbook(const std::vector<TCheckRec>& recs) {
   TPrinterSink sink;
-  WriteCheckbookReport(sink, kAll, "BENCH.CKB", kRecords, [&](int32_t first, int32_t n) {
-    return std::vector<TCheckRec>(recs.begin() + first, recs.begin() + first + n);
-  });
+  WriteCheckbookReport(sink, kAll, "BENCH.CKB", kRecords, EncodedRecords(recs));
 }
 
 void BM_CheckbookReport(benchmark::State& state) {
@@ -84,7 +82,7 @@ void BM_CheckbookReportFromFile(benchmark::State& state) {
     (void)!truncate(path.c_str(), 0);
     TPrinterSink sink;
     WriteCheckbookReport(sink, kAll, ckb, file.Count(),
-                         [&](int32_t first, int32_t n) { return file.ReadRange(first, n); });
+                         [&](int32_t first, int32_t n) { return file.ReadBytes(first, n); });
   }
   sys::Lpt1().Bind("");
   file.Done();

@@ -27,25 +27,61 @@ void PrintListingHeading(TLineSink& out) {
   out.Line(std::string(80, '-'));
 }
 
+constexpr std::size_t kNameRoom = decltype(TCardRec::Description)::kCapacity;
+static_assert(decltype(TCardRec::BankName)::kCapacity == kNameRoom);
+
+// The fields of a card as its row shows them, from a decoded record...
+class TCardFields {
+ public:
+  explicit TCardFields(const TCardRec& card) : card_(card) {}
+  // Each name's characters, kNameRoom of them readable, and its length.
+  const char* BankData() const { return card_.BankName.View().data(); }
+  std::size_t BankSize() const { return card_.BankName.Length(); }
+  const char* DescriptionData() const { return card_.Description.View().data(); }
+  std::size_t DescriptionSize() const { return card_.Description.Length(); }
+  Real48 CreditLimit() const { return card_.CreditLimit; }
+
+ private:
+  const TCardRec& card_;
+};
+
+// ...or straight from its 48 bytes in the file, read as TCardRec::Decode reads them (a test
+// holds the two to the same rows for any bytes).
+class TCardBytes {
+ public:
+  explicit TCardBytes(const uint8_t* card) : card_(card) {}
+  const char* BankData() const { return reinterpret_cast<const char*>(card_ + 22); }
+  std::size_t BankSize() const { return Length(card_[21]); }
+  const char* DescriptionData() const { return reinterpret_cast<const char*>(card_ + 1); }
+  std::size_t DescriptionSize() const { return Length(card_[0]); }
+  Real48 CreditLimit() const { return Real48::Decode(card_ + 42); }
+
+ private:
+  // A length byte above the capacity reads as the capacity.
+  static std::size_t Length(uint8_t stored) { return stored < kNameRoom ? stored : kNameRoom; }
+  const uint8_t* card_;
+};
+
 // Writes the row at `out`, which has room for kMaxLine + kFieldSlack bytes; returns its end.
-char* PutCardListingLine(char* out, int32_t cardNo, const TCardRec& card) {
+template <class Fields>
+char* PutCardListingLine(char* out, int32_t cardNo, const Fields& card) {
   char* p = PutIntField(out, cardNo, 4);
   p = PutLiteral(p, " |");
-  const std::string_view bank = card.BankName.View();
-  p = PutRightField<decltype(card.BankName)::kCapacity>(p, bank.data(), bank.size(), 20);
+  p = PutRightField<kNameRoom>(p, card.BankData(), card.BankSize(), 20);
   *p++ = '|';
-  const std::string_view desc = card.Description.View();
-  p = PutRightField<decltype(card.Description)::kCapacity>(p, desc.data(), desc.size(), 20);
-  if (card.CreditLimit.IsZero()) return PutLiteral(p, "|     NONE");
+  p = PutRightField<kNameRoom>(p, card.DescriptionData(), card.DescriptionSize(), 20);
+  const Real48 limit = card.CreditLimit();
+  if (limit.IsZero()) return PutLiteral(p, "|     NONE");
   p = PutLiteral(p, "| $");
-  return PutAmountField(p, card.CreditLimit, 10);
+  return PutAmountField(p, limit, 10);
 }
 
 }  // namespace
 
 void AppendCardListingLine(std::string& line, int32_t cardNo, const TCardRec& card) {
   char buf[kMaxLine + kFieldSlack];
-  line.append(buf, static_cast<std::size_t>(PutCardListingLine(buf, cardNo, card) - buf));
+  line.append(buf,
+              static_cast<std::size_t>(PutCardListingLine(buf, cardNo, TCardFields(card)) - buf));
 }
 
 std::string CardListingLine(int32_t cardNo, const TCardRec& card) {
@@ -54,13 +90,13 @@ std::string CardListingLine(int32_t cardNo, const TCardRec& card) {
   return line;
 }
 
-void WriteCardListing(TLineSink& out, int32_t count, const TCardRangeRead& readRange) {
+void WriteCardListing(TLineSink& out, int32_t count, const TRecordBytesRead& read) {
   PrintListingHeading(out);
   int lineNo = kFirstRow;
   int32_t cardNo = 0;
-  ForEachRecordInBlocks(count, readRange, [&](const TCardRec& card) {
+  ForEachRecordBytes(count, TCardRec::kSize, read, [&](const uint8_t* card) {
     char* const line = out.BeginLine(kMaxLine + kFieldSlack);
-    out.EndLine(PutCardListingLine(line, cardNo++, card));
+    out.EndLine(PutCardListingLine(line, cardNo++, TCardBytes(card)));
     if (++lineNo >= kLastLine) {
       // A page break here is the one empty line that opens the heading block.
       PrintListingHeading(out);
@@ -73,8 +109,6 @@ void WriteCardListing(TLineSink& out, int32_t count, const TCardRangeRead& readR
 
 std::vector<std::string> CardListingLines(const std::vector<TCardRec>& cards) {
   TLineList list;
-  WriteCardListing(list, static_cast<int32_t>(cards.size()), [&](int32_t first, int32_t n) {
-    return std::vector<TCardRec>(cards.begin() + first, cards.begin() + first + n);
-  });
+  WriteCardListing(list, static_cast<int32_t>(cards.size()), EncodedRecords(cards));
   return list.Lines;
 }

@@ -18,10 +18,7 @@ inline constexpr std::string_view kCardListingHeader =
 std::string CardListingLine(int32_t cardNo, const TCardRec& card);
 void AppendCardListingLine(std::string& line, int32_t cardNo, const TCardRec& card);
 
-// Cards first..first+n-1 of the file, read in one call.
-using TCardRangeRead = std::function<std::vector<TCardRec>(int32_t first, int32_t n)>;
-
-// The listing of the `count` cards of the file, read a block at a time by `readRange`,
-// with its own page blocks of 58 rows.
-void WriteCardListing(TLineSink& out, int32_t count, const TCardRangeRead& readRange);
+// The listing of the `count` cards of the file, formatted straight from their bytes as
+// `read` gives them, a block at a time, with its own page blocks of 58 rows.
+void WriteCardListing(TLineSink& out, int32_t count, const TRecordBytesRead& read);
 std::vector<std::string> CardListingLines(const std::vector<TCardRec>& cards);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/convert_fields.h"
+#include "data/record_bytes.h"
 
 namespace {
 
@@ -45,27 +46,70 @@ TCardColumns ColumnsOf(const TCardRec& card) {
   return c;
 }
 
+constexpr std::size_t kDescriptionRoom = decltype(TCardTransRec::Description)::kCapacity;
+
+// The fields of a transaction as its row shows them, from a decoded record...
+class TTransFields {
+ public:
+  explicit TTransFields(const TCardTransRec& rec) : rec_(rec) {}
+  uint16_t Year() const { return rec_.Year; }
+  uint16_t Month() const { return rec_.Month; }
+  uint16_t Day() const { return rec_.Day; }
+  int16_t CardNo() const { return rec_.CardNo; }
+  uint16_t TransType() const { return rec_.TransType; }
+  // The description's characters, kDescriptionRoom of them readable, and its length.
+  const char* DescriptionData() const { return rec_.Description.View().data(); }
+  std::size_t DescriptionSize() const { return rec_.Description.Length(); }
+  Real48 Amount() const { return rec_.Amount; }
+  Real48 Running() const { return rec_.Running; }
+
+ private:
+  const TCardTransRec& rec_;
+};
+
+// ...or straight from its 43 bytes in the file, read as TCardTransRec::Decode reads them (a
+// test holds the two to the same rows for any bytes).
+class TTransBytes {
+ public:
+  explicit TTransBytes(const uint8_t* rec) : rec_(rec) {}
+  uint16_t Year() const { return data::GetU16(rec_ + 21); }
+  uint16_t Month() const { return data::GetU16(rec_ + 23); }
+  uint16_t Day() const { return data::GetU16(rec_ + 25); }
+  int16_t CardNo() const { return data::GetI16(rec_ + 27); }
+  uint16_t TransType() const { return data::GetU16(rec_ + 29); }
+  // A length byte above the capacity reads as the capacity.
+  const char* DescriptionData() const { return reinterpret_cast<const char*>(rec_ + 1); }
+  std::size_t DescriptionSize() const {
+    return rec_[0] < kDescriptionRoom ? rec_[0] : kDescriptionRoom;
+  }
+  Real48 Amount() const { return Real48::Decode(rec_ + 31); }
+  Real48 Running() const { return Real48::Decode(rec_ + 37); }
+
+ private:
+  const uint8_t* rec_;
+};
+
 // Writes the row at `out`, which has room for kMaxLine + kFieldSlack bytes; returns its end.
-char* PutCardTransReportLine(char* out, const TCardTransRec& rec, const TCardColumns& card) {
+template <class Fields>
+char* PutCardTransReportLine(char* out, const Fields& rec, const TCardColumns& card) {
   char* p = out;
-  p = PutIntField(p, rec.Month, 2);
+  p = PutIntField(p, rec.Month(), 2);
   *p++ = '/';
-  p = PutIntField(p, rec.Day, 2);
+  p = PutIntField(p, rec.Day(), 2);
   *p++ = '/';
-  p = PutIntField(p, rec.Year, 4);
+  p = PutIntField(p, rec.Year(), 4);
   *p++ = '|';
-  p = PutText(p, CardTransReportName(rec.TransType));
+  p = PutText(p, CardTransReportName(rec.TransType()));
   *p++ = '|';
   std::memcpy(p, card.text, kCardWidth);
   p += kCardWidth;
   *p++ = '|';
-  const std::string_view description = rec.Description.View();
-  p = PutRightField<decltype(rec.Description)::kCapacity>(
-      p, description.data(), std::min<std::size_t>(description.size(), 11), 11);
+  const std::size_t shown = rec.DescriptionSize() < 11 ? rec.DescriptionSize() : 11;
+  p = PutRightField<kDescriptionRoom>(p, rec.DescriptionData(), shown, 11);
   p = PutLiteral(p, "| $");
-  p = PutAmountField(p, rec.Amount, 10);
+  p = PutAmountField(p, rec.Amount(), 10);
   p = PutLiteral(p, "| $");
-  p = PutAmountField(p, rec.Running, 10);
+  p = PutAmountField(p, rec.Running(), 10);
   return PutText(p, card.marker);
 }
 
@@ -118,7 +162,8 @@ class TCardCache {
 void AppendCardTransReportLine(std::string& line, const TCardTransRec& rec, const TCardRec& card) {
   char buf[kMaxLine + kFieldSlack];
   const TCardColumns columns = rec.CardNo == DeletedCard ? DeletedCardColumns() : ColumnsOf(card);
-  line.append(buf, static_cast<std::size_t>(PutCardTransReportLine(buf, rec, columns) - buf));
+  line.append(
+      buf, static_cast<std::size_t>(PutCardTransReportLine(buf, TTransFields(rec), columns) - buf));
 }
 
 std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card) {
@@ -128,15 +173,16 @@ std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card) 
 }
 
 void WriteCardTransReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
-                          int32_t count, const TCardTransRangeRead& readRange,
+                          int32_t count, const TRecordBytesRead& read,
                           const std::function<void(int32_t, TCardRec&)>& readCard) {
   TReportPage page(out, std::string(kCardTransReportTitle), fileName);
   page.PrintHeading(kCardTransReportHeader);
   const TDateWindow dates(range);
   TCardCache cards(readCard);
-  ForEachRecordInBlocks(count, readRange, [&](const TCardTransRec& rec) {
-    if (!dates.Holds(rec.Year, rec.Month, rec.Day)) return;
-    const TCardColumns& card = cards.For(rec.CardNo);
+  ForEachRecordBytes(count, TCardTransRec::kSize, read, [&](const uint8_t* bytes) {
+    const TTransBytes rec(bytes);
+    if (!dates.Holds(rec.Year(), rec.Month(), rec.Day())) return;
+    const TCardColumns& card = cards.For(rec.CardNo());
     char* const line = out.BeginLine(kMaxLine + kFieldSlack);
     out.EndLine(PutCardTransReportLine(line, rec, card));
     page.CountLine(kCardTransReportHeader);
@@ -149,15 +195,11 @@ std::vector<std::string> CardTransReportLines(const std::vector<TCardTransRec>& 
                                               const TDateRange& range,
                                               const std::string& fileName) {
   TLineList list;
-  WriteCardTransReport(
-      list, range, fileName, static_cast<int32_t>(trans.size()),
-      [&](int32_t first, int32_t n) {
-        return std::vector<TCardTransRec>(trans.begin() + first, trans.begin() + first + n);
-      },
-      [&](int32_t i, TCardRec& card) {
-        if (cards.empty()) return;
-        const auto last = static_cast<int32_t>(cards.size()) - 1;
-        card = cards[static_cast<std::size_t>(std::clamp(i, 0, last))];
-      });
+  WriteCardTransReport(list, range, fileName, static_cast<int32_t>(trans.size()),
+                       EncodedRecords(trans), [&](int32_t i, TCardRec& card) {
+                         if (cards.empty()) return;
+                         const auto last = static_cast<int32_t>(cards.size()) - 1;
+                         card = cards[static_cast<std::size_t>(std::clamp(i, 0, last))];
+                       });
   return list.Lines;
 }

@@ -20,14 +20,12 @@ inline constexpr std::string_view kCardTransReportHeader =
 std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card);
 void AppendCardTransReportLine(std::string& line, const TCardTransRec& rec, const TCardRec& card);
 
-// Transactions first..first+n-1 of the file, read in one call.
-using TCardTransRangeRead = std::function<std::vector<TCardTransRec>(int32_t first, int32_t n)>;
-
-// The whole report over the `count` transactions of the file, in file order, read a block
-// at a time by `readRange`. The card of a printed row of a live card is read by `readCard`
-// (by card number) once per report, at its first printed row.
+// The whole report over the `count` transactions of the file, in file order, formatted
+// straight from their bytes as `read` gives them, a block at a time. The card of a printed
+// row of a live card is read by `readCard` (by card number) once per report, at its first
+// printed row.
 void WriteCardTransReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
-                          int32_t count, const TCardTransRangeRead& readRange,
+                          int32_t count, const TRecordBytesRead& read,
                           const std::function<void(int32_t, TCardRec&)>& readCard);
 // The same over records in memory; a card number past the list reads its last card.
 std::vector<std::string> CardTransReportLines(const std::vector<TCardTransRec>& trans,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/convert_fields.h"
+#include "data/record_bytes.h"
 
 namespace {
 
@@ -39,47 +40,91 @@ const TTypeColumns& TypeColumns() {
   return columns;
 }
 
+// The fields of a check as its line shows them, from a decoded record...
+class TCheckFields {
+ public:
+  explicit TCheckFields(const TCheckRec& rec) : rec_(rec) {}
+  uint16_t Year() const { return rec_.Year; }
+  uint16_t Month() const { return rec_.Month; }
+  uint16_t Day() const { return rec_.Day; }
+  uint16_t TransType() const { return rec_.TransType; }
+  int16_t CheckNum() const { return rec_.CheckNum; }
+  // The description's characters, kDescriptionRoom of them readable, and its length.
+  const char* DescriptionData() const { return rec_.Description.View().data(); }
+  std::size_t DescriptionSize() const { return rec_.Description.Length(); }
+  Real48 Amount() const { return rec_.Amount; }
+  Real48 Balance() const { return rec_.Balance; }
+  bool Paid() const { return rec_.Paid != 0; }
+
+ private:
+  const TCheckRec& rec_;
+};
+
+constexpr std::size_t kDescriptionRoom = decltype(TCheckRec::Description)::kCapacity;
+
+// ...or straight from its 44 bytes in the file, read as TCheckRec::Decode reads them (a
+// test holds the two to the same lines for any bytes).
+class TCheckBytes {
+ public:
+  explicit TCheckBytes(const uint8_t* rec) : rec_(rec) {}
+  uint16_t Year() const { return data::GetU16(rec_ + 21); }
+  uint16_t Month() const { return data::GetU16(rec_ + 23); }
+  uint16_t Day() const { return data::GetU16(rec_ + 25); }
+  uint16_t TransType() const { return data::GetU16(rec_ + 27); }
+  int16_t CheckNum() const { return data::GetI16(rec_ + 29); }
+  // A length byte above the capacity reads as the capacity.
+  const char* DescriptionData() const { return reinterpret_cast<const char*>(rec_ + 1); }
+  std::size_t DescriptionSize() const {
+    return rec_[0] < kDescriptionRoom ? rec_[0] : kDescriptionRoom;
+  }
+  Real48 Amount() const { return Real48::Decode(rec_ + 31); }
+  Real48 Balance() const { return Real48::Decode(rec_ + 37); }
+  bool Paid() const { return rec_[43] != 0; }
+
+ private:
+  const uint8_t* rec_;
+};
+
 // Writes the line of `rec` at `out`, which has room for kMaxLine + kFieldSlack bytes;
 // returns its end.
-char* PutCheckbookReportLine(char* out, const TCheckRec& rec) {
+template <class Fields>
+char* PutCheckbookReportLine(char* out, const Fields& rec) {
   char* p = out;
-  p = PutIntField(p, rec.Month, 2);
+  p = PutIntField(p, rec.Month(), 2);
   *p++ = '/';
-  p = PutIntField(p, rec.Day, 2);
+  p = PutIntField(p, rec.Day(), 2);
   *p++ = '/';
-  p = PutIntField(p, rec.Year, 4);
-  if (rec.CheckNum != 0) {
+  p = PutIntField(p, rec.Year(), 4);
+  if (const int16_t checkNum = rec.CheckNum(); checkNum != 0) {
     *p++ = '|';
-    p = PutIntField(p, rec.CheckNum, 4);
+    p = PutIntField(p, checkNum, 4);
     p = PutLiteral(p, "| ");
   } else {
     p = PutLiteral(p, "|    | ");
   }
   const auto& types = TypeColumns();
-  const TTypeColumn& type =
-      types[rec.TransType < kCheckTypeCount ? rec.TransType : kCheckTypeCount];
+  const uint16_t code = rec.TransType();
+  const TTypeColumn& type = types[code < kCheckTypeCount ? code : kCheckTypeCount];
   if (type.size != 0) {
     std::memcpy(p, type.text, sizeof type.text);
     p += type.size;
   } else {
-    p = PutRight(p, CheckTypeReportName(rec.TransType), 11);
+    p = PutRight(p, CheckTypeReportName(code), 11);
   }
   p = PutLiteral(p, " | ");
-  const std::string_view description = rec.Description.View();
-  p = PutRightField<decltype(rec.Description)::kCapacity>(p, description.data(), description.size(),
-                                                          20);
+  p = PutRightField<kDescriptionRoom>(p, rec.DescriptionData(), rec.DescriptionSize(), 20);
   p = PutLiteral(p, "| $");
-  p = PutAmountField(p, rec.Amount, 10);
+  p = PutAmountField(p, rec.Amount(), 10);
   p = PutLiteral(p, "| $");
-  p = PutAmountField(p, rec.Balance, 10);
-  return rec.Paid != 0 ? PutLiteral(p, "| *") : PutLiteral(p, "|");
+  p = PutAmountField(p, rec.Balance(), 10);
+  return rec.Paid() ? PutLiteral(p, "| *") : PutLiteral(p, "|");
 }
 
 }  // namespace
 
 void AppendCheckbookReportLine(std::string& line, const TCheckRec& rec) {
   char buf[kMaxLine + kFieldSlack];
-  line.append(buf, static_cast<std::size_t>(PutCheckbookReportLine(buf, rec) - buf));
+  line.append(buf, static_cast<std::size_t>(PutCheckbookReportLine(buf, TCheckFields(rec)) - buf));
 }
 
 std::string CheckbookReportLine(const TCheckRec& rec) {
@@ -94,8 +139,9 @@ TCheckbookReportWriter::TCheckbookReportWriter(TLineSink& out, const TDateRange&
   page_.PrintHeading(kCheckbookReportHeader);
 }
 
-void TCheckbookReportWriter::Record(const TCheckRec& rec) {
-  if (!dates_.Holds(rec.Year, rec.Month, rec.Day)) return;
+void TCheckbookReportWriter::Record(const uint8_t* bytes) {
+  const TCheckBytes rec(bytes);
+  if (!dates_.Holds(rec.Year(), rec.Month(), rec.Day())) return;
   char* const line = out_.BeginLine(kMaxLine + kFieldSlack);
   out_.EndLine(PutCheckbookReportLine(line, rec));
   page_.CountLine(kCheckbookReportRepeatedHeader);
@@ -106,9 +152,10 @@ void TCheckbookReportWriter::Finish() {
 }
 
 void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
-                          int32_t count, const TCheckRangeRead& readRange) {
+                          int32_t count, const TRecordBytesRead& read) {
   TCheckbookReportWriter writer(out, range, fileName);
-  ForEachRecordInBlocks(count, readRange, [&](const TCheckRec& rec) { writer.Record(rec); });
+  ForEachRecordBytes(count, TCheckRec::kSize, read,
+                     [&](const uint8_t* rec) { writer.Record(rec); });
   writer.Finish();
 }
 
@@ -116,8 +163,7 @@ std::vector<std::string> CheckbookReportLines(const std::vector<TCheckRec>& recs
                                               const TDateRange& range,
                                               const std::string& fileName) {
   TLineList list;
-  TCheckbookReportWriter writer(list, range, fileName);
-  for (const TCheckRec& rec : recs) writer.Record(rec);
-  writer.Finish();
+  WriteCheckbookReport(list, range, fileName, static_cast<int32_t>(recs.size()),
+                       EncodedRecords(recs));
   return list.Lines;
 }

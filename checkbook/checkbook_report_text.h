@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +25,8 @@ void AppendCheckbookReportLine(std::string& line, const TCheckRec& rec);
 class TCheckbookReportWriter {
  public:
   TCheckbookReportWriter(TLineSink& out, const TDateRange& range, const std::string& fileName);
-  void Record(const TCheckRec& rec);
+  // The record's bytes as the file holds them.
+  void Record(const uint8_t* rec);
   void Finish();
 
  private:
@@ -35,13 +35,10 @@ class TCheckbookReportWriter {
   TDateWindow dates_;
 };
 
-// Records first..first+n-1 of the register, read in one call.
-using TCheckRangeRead = std::function<std::vector<TCheckRec>(int32_t first, int32_t n)>;
-
-// The whole report for the `count` records of the register, in file order, read a block
-// of records at a time: one call per record would cost more than the line it prints.
+// The whole report for the `count` records of the register, in file order, formatted
+// straight from the records' bytes as `read` gives them, a block at a time.
 void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
-                          int32_t count, const TCheckRangeRead& readRange);
+                          int32_t count, const TRecordBytesRead& read);
 
 std::vector<std::string> CheckbookReportLines(const std::vector<TCheckRec>& recs,
                                               const TDateRange& range, const std::string& fileName);

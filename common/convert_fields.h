@@ -29,6 +29,12 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// " 0" to "99": a number below 100 right-aligned in two columns.
+inline constexpr char kBlankedPairs[] =
+    " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940"
+    "41424344454647484950515253545556575859606162636465666768697071727374757677787980"
+    "81828384858687888990919293949596979899";
+
 inline constexpr uint64_t kPowersOf10[] = {1,
                                            10,
                                            100,
@@ -60,6 +66,18 @@ inline int DigitCount(uint64_t n) {
 // DigitCount for values below 10000.
 inline int SmallDigitCount(uint32_t n) {
   return 1 + (n >= 10 ? 1 : 0) + (n >= 100 ? 1 : 0) + (n >= 1000 ? 1 : 0);
+}
+
+// The eight decimal digits of n < 10^8 as byte values 0..9, the first digit in the lowest
+// byte: the divisions by 10000, 100 and 10 are done on all parts of the word at once.
+inline uint64_t EightDigits(uint32_t n) {
+  const uint64_t x = (n / 10000) | (uint64_t{n % 10000} << 32);  // two parts below 10000
+  // A part below 10000 times 10486 / 2^20 is the part / 100; the mask keeps each quotient.
+  const uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007F;
+  const uint64_t pairs = hundreds | ((x - 100 * hundreds) << 16);  // four parts below 100
+  // A part below 100 times 103 / 2^10 is the part / 10.
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  return tens | ((pairs - 10 * tens) << 8);
 }
 
 // Fills the first kMaxFastWidth bytes at `out` with blanks.
@@ -111,6 +129,18 @@ inline char* PutIntField(char* out, int64_t value, int width) {
     // Dates and check numbers: at most four digits in at most four columns. The digits go
     // into the top half of a word whose bottom half is blanks, leading zeros are blanked,
     // and the last `len` bytes are stored at once.
+    // Months and days: one two-byte store.
+    if (width == 2 && value >= 0 && value < 100) {
+      std::memcpy(out, &convert_detail::kBlankedPairs[2 * value], 2);
+      return out + 2;
+    }
+    // Years: two.
+    if (width == 4 && value >= 1000 && value < 10000) {
+      const auto v = static_cast<uint32_t>(value);
+      std::memcpy(out, &convert_detail::kDigitPairs[2 * (v / 100)], 2);
+      std::memcpy(out + 2, &convert_detail::kDigitPairs[2 * (v % 100)], 2);
+      return out + 4;
+    }
     if (value >= 0 && value < 10000 && width <= 4) {
       using convert_detail::kDigitPairs;
       const auto v = static_cast<uint32_t>(value);
@@ -157,6 +187,30 @@ inline bool SmallAmountCents32(double value, uint32_t& cents) {
 // PutAmount's text.
 inline char* PutAmountField(char* out, Real48 amount, int width) {
   const double value = amount.ToDouble();
+  if constexpr (std::endian::native == std::endian::little) {
+    // The usual amount, a whole part of at most seven digits in a field of 10 columns or
+    // more: the digits come from one word, without a loop or a branch per digit.
+    if (uint32_t cents = 0; width >= 10 && width <= kMaxFastWidth &&
+                            SmallAmountCents32(value, cents) && cents < 1'000'000'000) {
+      const uint64_t digits = convert_detail::EightDigits(cents / 100);
+      // Leading zeros of the eight (the first always is one; the last digit stays).
+      const int zeros = std::countr_zero(digits | uint64_t{1} << 56) >> 3;
+      const bool negative = value < 0.0;
+      const int len = 8 - zeros + 3 + (negative ? 1 : 0);
+      convert_detail::Blanks(out);
+      char* const end = out + (len < width ? width : len);
+      const uint64_t lead = (uint64_t{1} << (8 * zeros)) - 1;
+      uint64_t text = (digits + 0x3030303030303030) & ~lead;
+      text |= 0x2020202020202020 & lead;
+      // The last seven digit columns; the byte shifted in is where the point goes.
+      text >>= 8;
+      std::memcpy(end - 10, &text, sizeof text);
+      end[-3] = '.';
+      std::memcpy(end - 2, &convert_detail::kDigitPairs[2 * (cents % 100)], 2);
+      if (negative) end[-4 - (8 - zeros)] = '-';
+      return end;
+    }
+  }
   if (uint32_t cents32 = 0; width <= kMaxFastWidth && SmallAmountCents32(value, cents32)) {
     const uint32_t whole = cents32 / 100;
     const int len = convert_detail::DigitCount(whole) + 3 + (value < 0.0 ? 1 : 0);

@@ -27,8 +27,8 @@ class TCardFile {
   int Init(const std::string& fileName, bool create);
   int32_t Count();
   void Read(int32_t i, TCardRec& rec);  // clamped into 0..Count-1
-  // Cards first..first+n-1 (clamped to the file) in one read: for the listing.
-  std::vector<TCardRec> ReadRange(int32_t first, int32_t n) { return file_.ReadRange(first, n); }
+  // The bytes of cards first..first+n-1, all in the file, in one read: for the listing.
+  std::vector<uint8_t> ReadBytes(int32_t first, int32_t n) { return file_.ReadBytes(first, n); }
   void Write(int32_t i, const TCardRec& rec);  // clamped into 0..Count
   void Append(const TCardRec& rec);
   void Delete(int32_t i);  // later cards move down one place

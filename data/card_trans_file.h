@@ -53,6 +53,8 @@ class TCardTransFile {
   void Read(int32_t i, TCardTransRec& rec);  // clamped into 0..Count-1
   // Records first..first+n-1 (clamped to the file) in one read: for whole-file checks.
   std::vector<TCardTransRec> ReadRange(int32_t first, int32_t n);
+  // The bytes of records first..first+n-1, all in the file, in one read: for the report.
+  std::vector<uint8_t> ReadBytes(int32_t first, int32_t n) { return DataFile.ReadBytes(first, n); }
   void Write(int32_t i, const TCardTransRec& rec);  // clamped into 0..Count
   // Inserts after every record whose CardNo is not greater; does not rebalance.
   void Insert(const TCardTransRec& rec);

@@ -44,6 +44,8 @@ class TCheckFile {
   void Read(int32_t i, TCheckRec& rec);
   // Records first..first+n-1 (clamped to the file) in one read: for whole-file checks.
   std::vector<TCheckRec> ReadRange(int32_t first, int32_t n);
+  // The bytes of records first..first+n-1, all in the file, in one read: for the report.
+  std::vector<uint8_t> ReadBytes(int32_t first, int32_t n) { return file_.ReadBytes(first, n); }
   // Position clamped into 0..Count; Count appends.
   void Write(int32_t i, const TCheckRec& rec);
   void Append(const TCheckRec& rec);

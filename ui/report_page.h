@@ -4,6 +4,7 @@
 // screen here, so reports can be built and checked as plain lines.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,18 +97,39 @@ class TDateWindow {
 // Records a report reads per call: a few pages of the file, small enough to stay in cache.
 inline constexpr int32_t kReportBlock = 1024;
 
-// Calls `each` for the `count` records that `readRange(first, n)` reads (a std::vector of
-// them), in file order and kReportBlock records at a time. Stops early if a read comes
-// back short, which only a file cut meanwhile can cause.
-template <class ReadRange, class Each>
-void ForEachRecordInBlocks(int32_t count, const ReadRange& readRange, Each&& each) {
+// The bytes of records first..first+n-1 of a register, read in one call.
+using TRecordBytesRead = std::function<std::vector<uint8_t>(int32_t first, int32_t n)>;
+
+// Calls `each` with the bytes of each of the `count` records of `recordSize` bytes that
+// `read` gives, in file order, kReportBlock records per call: the reports format straight
+// from the bytes, as one call and one decoded copy per record would cost more than the line
+// they print. Stops early if a read comes back short, which only a file cut meanwhile can
+// cause.
+template <class Each>
+void ForEachRecordBytes(int32_t count, std::size_t recordSize, const TRecordBytesRead& read,
+                        Each&& each) {
   for (int32_t first = 0; first < count;) {
     const int32_t n = count - first < kReportBlock ? count - first : kReportBlock;
-    const auto recs = readRange(first, n);
-    for (const auto& rec : recs) each(rec);
-    if (recs.size() != static_cast<std::size_t>(n)) break;
+    const std::vector<uint8_t> bytes = read(first, n);
+    const std::size_t whole = bytes.size() / recordSize;
+    for (std::size_t k = 0; k < whole; ++k) each(bytes.data() + k * recordSize);
+    if (whole != static_cast<std::size_t>(n)) break;
     first += n;
   }
+}
+
+// The records of `recs`, encoded, as a TRecordBytesRead reads them from a file: for the
+// reports built from records in memory.
+template <class Rec>
+TRecordBytesRead EncodedRecords(const std::vector<Rec>& recs) {
+  return [&recs](int32_t first, int32_t n) {
+    std::vector<uint8_t> bytes(Rec::kSize * static_cast<std::size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+      recs[static_cast<std::size_t>(first + k)].Encode(bytes.data() +
+                                                       Rec::kSize * static_cast<std::size_t>(k));
+    }
+    return bytes;
+  };
 }
 
 // The page layout of the date-range reports: a heading, record lines counted into pages

@@ -89,6 +89,46 @@ TEST(PutAmountField, WritesPutAmountsText) {
   }
 }
 
+TEST(PutAmountField, AgreesWithPutAmountOverASweep) {
+  std::vector<Real48> amounts;
+  // Every half cent from -20000 to 20000: each odd step is a tie as written, and most are
+  // not exact in binary, so rounding goes by the value the record holds.
+  for (int k = -4'000'000; k <= 4'000'000; k += 53)
+    amounts.push_back(Real48::FromDouble(k * 0.005));
+  // Around the largest whole part of seven digits, where the word path ends.
+  for (const double v : {9999999.99, 9999999.994, 9999999.995, 9999999.996, 10000000.0, 1000000.0,
+                         999999.995, 0.004, 0.005, 0.0049999}) {
+    amounts.push_back(Real48::FromDouble(v));
+    amounts.push_back(Real48::FromDouble(-v));
+  }
+  // Any six bytes decode to a value: huge, tiny and everything between.
+  uint64_t seed = 0x9E3779B97F4A7C15;
+  for (int k = 0; k < 60000; ++k) {
+    seed = seed * 6364136223846793005 + 1442695040888963407;
+    uint8_t bytes[6];
+    for (int b = 0; b < 6; ++b) bytes[b] = static_cast<uint8_t>(seed >> (8 * b + 16));
+    // Half of them with exponents of everyday amounts.
+    if (k % 2 == 0) bytes[0] = static_cast<uint8_t>(129 + (seed >> 59) % 28);
+    amounts.push_back(Real48::Decode(bytes));
+  }
+  int mismatches = 0;
+  for (const Real48 v : amounts) {
+    for (const int w : {9, 10, 11, 13, 32, 33}) {
+      char field[kMaxAmountChars + 64 + kFieldSlack];
+      char ref[kMaxAmountChars + 64];
+      const char* const refEnd = PutAmount(ref, v, w);
+      const char* const fieldEnd = PutAmountField(field, v, w);
+      const std::string expected(static_cast<const char*>(ref), refEnd);
+      const std::string got(static_cast<const char*>(field), fieldEnd);
+      if (got != expected && ++mismatches <= 10) {
+        ADD_FAILURE() << v.ToDouble() << " in " << w << ": \"" << got << "\" != \"" << expected
+                      << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(PutRightField, WritesPutRightsText) {
   // The source holds N readable bytes whatever the length, as a ShortString's do.
   char source[20];

@@ -95,36 +95,45 @@ TEST(InDateRange, BothEndsIncludedComparedAsNumbers) {
   }
 }
 
-TEST(ForEachRecordInBlocks, EveryRecordOnceInOrderAcrossBlocks) {
+TEST(ForEachRecordBytes, EveryRecordOnceInOrderAcrossBlocks) {
+  constexpr std::size_t kSize = 3;
+  // Record i holds the bytes i, i + 1, i + 2 (mod 256).
+  const auto read = [&](int32_t first, int32_t n) {
+    EXPECT_LE(n, kReportBlock);
+    std::vector<uint8_t> bytes(kSize * static_cast<std::size_t>(n));
+    for (std::size_t b = 0; b < bytes.size(); ++b)
+      bytes[b] = static_cast<uint8_t>(static_cast<std::size_t>(first) + b / kSize + b % kSize);
+    return bytes;
+  };
   for (const int32_t count : {0, 1, kReportBlock - 1, kReportBlock, 2 * kReportBlock + 5}) {
     SCOPED_TRACE(count);
-    std::vector<int32_t> seen;
     int32_t reads = 0;
-    ForEachRecordInBlocks(
-        count,
+    int32_t seen = 0;
+    ForEachRecordBytes(
+        count, kSize,
         [&](int32_t first, int32_t n) {
           ++reads;
-          EXPECT_LE(n, kReportBlock);
-          std::vector<int32_t> block(static_cast<std::size_t>(n));
-          for (int32_t k = 0; k < n; ++k) block[static_cast<std::size_t>(k)] = first + k;
-          return block;
+          return read(first, n);
         },
-        [&](int32_t rec) { seen.push_back(rec); });
-    ASSERT_EQ(seen.size(), static_cast<std::size_t>(count));
-    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
+        [&](const uint8_t* rec) {
+          for (std::size_t b = 0; b < kSize; ++b)
+            ASSERT_EQ(rec[b], static_cast<uint8_t>(static_cast<std::size_t>(seen) + b));
+          ++seen;
+        });
+    EXPECT_EQ(seen, count);
     EXPECT_EQ(reads, (count + kReportBlock - 1) / kReportBlock);
   }
   // A file cut meanwhile reads short: what came is printed, and no more is asked for.
-  std::vector<int32_t> seen;
   int32_t reads = 0;
-  ForEachRecordInBlocks(
-      3 * kReportBlock,
+  int32_t seen = 0;
+  ForEachRecordBytes(
+      3 * kReportBlock, kSize,
       [&](int32_t first, int32_t) {
         ++reads;
-        return std::vector<int32_t>{first};
+        return read(first, 2);
       },
-      [&](int32_t rec) { seen.push_back(rec); });
-  EXPECT_EQ(seen, std::vector<int32_t>{0});
+      [&](const uint8_t*) { ++seen; });
+  EXPECT_EQ(seen, 2);
   EXPECT_EQ(reads, 1);
 }
 
