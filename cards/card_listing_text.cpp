@@ -19,12 +19,16 @@ char* PutLiteral(char* out, const char (&text)[N]) {
 }
 
 void PrintListingHeading(TLineSink& out) {
+  // Made once: a long listing prints hundreds of headings.
+  static const std::string banner = BannerLine();
+  static const std::string doubleRule(80, '=');
+  static const std::string singleRule(80, '-');
   out.Line("");
-  out.Line(BannerLine());
+  out.Line(banner);
   out.Line(kCardListingTitle);
-  out.Line(std::string(80, '='));
+  out.Line(doubleRule);
   out.Line(kCardListingHeader);
-  out.Line(std::string(80, '-'));
+  out.Line(singleRule);
 }
 
 constexpr std::size_t kNameRoom = decltype(TCardRec::Description)::kCapacity;
@@ -54,7 +58,7 @@ class TCardBytes {
   std::size_t BankSize() const { return Length(card_[21]); }
   const char* DescriptionData() const { return reinterpret_cast<const char*>(card_ + 1); }
   std::size_t DescriptionSize() const { return Length(card_[0]); }
-  Real48 CreditLimit() const { return Real48::Decode(card_ + 42); }
+  TReal48Bytes CreditLimit() const { return {card_ + 42}; }
 
  private:
   // A length byte above the capacity reads as the capacity.
@@ -70,7 +74,7 @@ char* PutCardListingLine(char* out, int32_t cardNo, const Fields& card) {
   p = PutRightField<kNameRoom>(p, card.BankData(), card.BankSize(), 20);
   *p++ = '|';
   p = PutRightField<kNameRoom>(p, card.DescriptionData(), card.DescriptionSize(), 20);
-  const Real48 limit = card.CreditLimit();
+  const auto limit = card.CreditLimit();
   if (limit.IsZero()) return PutLiteral(p, "|     NONE");
   p = PutLiteral(p, "| $");
   return PutAmountField(p, limit, 10);

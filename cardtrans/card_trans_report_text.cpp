@@ -82,8 +82,8 @@ class TTransBytes {
   std::size_t DescriptionSize() const {
     return rec_[0] < kDescriptionRoom ? rec_[0] : kDescriptionRoom;
   }
-  Real48 Amount() const { return Real48::Decode(rec_ + 31); }
-  Real48 Running() const { return Real48::Decode(rec_ + 37); }
+  TReal48Bytes Amount() const { return {rec_ + 31}; }
+  TReal48Bytes Running() const { return {rec_ + 37}; }
 
  private:
   const uint8_t* rec_;

@@ -77,8 +77,8 @@ class TCheckBytes {
   std::size_t DescriptionSize() const {
     return rec_[0] < kDescriptionRoom ? rec_[0] : kDescriptionRoom;
   }
-  Real48 Amount() const { return Real48::Decode(rec_ + 31); }
-  Real48 Balance() const { return Real48::Decode(rec_ + 37); }
+  TReal48Bytes Amount() const { return {rec_ + 31}; }
+  TReal48Bytes Balance() const { return {rec_ + 37}; }
   bool Paid() const { return rec_[43] != 0; }
 
  private:

@@ -184,31 +184,39 @@ inline bool SmallAmountCents32(double value, uint32_t& cents) {
   return true;
 }
 
+namespace convert_detail {
+
+// The amount of `cents` (below 10^9: a whole part of at most seven digits), with a minus
+// sign when `negative`, in `width` columns (10 to kMaxFastWidth): the digits come from one
+// word, without a loop or a branch per digit. Little-endian only.
+inline char* PutSmallCents(char* out, uint32_t cents, bool negative, int width) {
+  const uint64_t digits = EightDigits(cents / 100);
+  // Leading zeros of the eight (the first always is one; the last digit stays).
+  const int zeros = std::countr_zero(digits | uint64_t{1} << 56) >> 3;
+  const int len = 8 - zeros + 3 + (negative ? 1 : 0);
+  Blanks(out);
+  char* const end = out + (len < width ? width : len);
+  const uint64_t lead = (uint64_t{1} << (8 * zeros)) - 1;
+  uint64_t text = (digits + 0x3030303030303030) & ~lead;
+  text |= 0x2020202020202020 & lead;
+  // The last seven digit columns; the byte shifted in is where the point goes.
+  text >>= 8;
+  std::memcpy(end - 10, &text, sizeof text);
+  end[-3] = '.';
+  std::memcpy(end - 2, &kDigitPairs[2 * (cents % 100)], 2);
+  if (negative) end[-4 - (8 - zeros)] = '-';
+  return end;
+}
+
+}  // namespace convert_detail
+
 // PutAmount's text.
 inline char* PutAmountField(char* out, Real48 amount, int width) {
   const double value = amount.ToDouble();
   if constexpr (std::endian::native == std::endian::little) {
-    // The usual amount, a whole part of at most seven digits in a field of 10 columns or
-    // more: the digits come from one word, without a loop or a branch per digit.
     if (uint32_t cents = 0; width >= 10 && width <= kMaxFastWidth &&
                             SmallAmountCents32(value, cents) && cents < 1'000'000'000) {
-      const uint64_t digits = convert_detail::EightDigits(cents / 100);
-      // Leading zeros of the eight (the first always is one; the last digit stays).
-      const int zeros = std::countr_zero(digits | uint64_t{1} << 56) >> 3;
-      const bool negative = value < 0.0;
-      const int len = 8 - zeros + 3 + (negative ? 1 : 0);
-      convert_detail::Blanks(out);
-      char* const end = out + (len < width ? width : len);
-      const uint64_t lead = (uint64_t{1} << (8 * zeros)) - 1;
-      uint64_t text = (digits + 0x3030303030303030) & ~lead;
-      text |= 0x2020202020202020 & lead;
-      // The last seven digit columns; the byte shifted in is where the point goes.
-      text >>= 8;
-      std::memcpy(end - 10, &text, sizeof text);
-      end[-3] = '.';
-      std::memcpy(end - 2, &convert_detail::kDigitPairs[2 * (cents % 100)], 2);
-      if (negative) end[-4 - (8 - zeros)] = '-';
-      return end;
+      return convert_detail::PutSmallCents(out, cents, value < 0.0, width);
     }
   }
   if (uint32_t cents32 = 0; width <= kMaxFastWidth && SmallAmountCents32(value, cents32)) {
@@ -235,6 +243,39 @@ inline char* PutAmountField(char* out, Real48 amount, int width) {
   char* const first = PutDigitsBackwards(whole, end - 3);
   if (value < 0.0) first[-1] = '-';
   return end;
+}
+
+// A Real48 as its six bytes stand in a record, for amounts written straight from the bytes.
+struct TReal48Bytes {
+  const uint8_t* bytes;
+  bool IsZero() const { return bytes[0] == 0; }  // an exponent byte of 0 is zero
+  Real48 Value() const { return Real48::Decode(bytes); }
+};
+
+// PutAmount's text for the Real48 in those bytes. The usual amount takes its cents from the
+// bytes in integers: the value is (2^39 + fraction) * 2^(exponent - 168), so the cents are
+// that times 100, shifted right with the half added first, which rounds half away from zero
+// on the exact value as PutAmount does.
+inline char* PutAmountField(char* out, TReal48Bytes amount, int width) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const unsigned exponent = amount.bytes[0];
+    if (width >= 10 && width <= kMaxFastWidth && exponent < 168) {
+      uint64_t cents = 0;
+      const bool negative = exponent != 0 && (amount.bytes[5] & 0x80) != 0;
+      if (exponent != 0) {
+        uint32_t low;
+        std::memcpy(&low, amount.bytes + 1, sizeof low);
+        const uint64_t fraction = uint64_t{low} | uint64_t{amount.bytes[5] & 0x7Fu} << 32;
+        const uint64_t scaled = ((uint64_t{1} << 39) | fraction) * 100;  // below 2^47
+        const unsigned shift = 168 - exponent;                           // 1 to 167
+        if (shift < 48) cents = (scaled + (uint64_t{1} << (shift - 1))) >> shift;
+      }
+      if (cents < 1'000'000'000) {
+        return convert_detail::PutSmallCents(out, static_cast<uint32_t>(cents), negative, width);
+      }
+    }
+  }
+  return PutAmountField(out, amount.Value(), width);
 }
 
 // `len` bytes of `data` right-aligned in `width` columns, kept whole when longer, for a text of at

@@ -91,6 +91,13 @@ char* PutUtf8Of(char* out, std::string_view text) {
   return out;
 }
 
+// The `size` CP437 bytes at `line` replaced by their UTF-8, for which there is room; returns
+// its end. Kept apart, so that the common plain line does not pay for its frame.
+[[gnu::noinline]] char* ToUtf8InPlace(char* line, std::size_t size) {
+  const std::string copy(line, size);  // the UTF-8 is longer than what it is made from
+  return PutUtf8Of(line, copy);
+}
+
 constexpr std::string_view kLineEnd = "\r\n";
 static_assert(kLineEnd.size() == Printer::kLineEndSize);
 
@@ -121,7 +128,8 @@ void Printer::Unbind() {
 
 void Printer::Reserve(std::size_t bytes) {
   if (capacity_ - size_ >= bytes) return;
-  const std::size_t capacity = std::max(2 * kBlockSize, 2 * (size_ + bytes));
+  // A block and the longest line that can follow it, unless a line is longer still.
+  const std::size_t capacity = std::max(kBlockSize + 64 * 1024, 2 * (size_ + bytes));
   auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
   buffer_ = std::move(bigger);
@@ -131,12 +139,8 @@ void Printer::Reserve(std::size_t bytes) {
 void Printer::EndLine(const char* end) {
   char* const line = buffer_.get() + size_;
   const std::string_view cp437(line, static_cast<std::size_t>(end - line));
-  char* p = const_cast<char*>(end);
   // Report lines are nearly all plain ASCII, which is its own UTF-8.
-  if (!IsPlainAscii(cp437)) {
-    const std::string copy(cp437);  // the UTF-8 is longer than what it is made from
-    p = PutUtf8Of(line, copy);
-  }
+  char* const p = IsPlainAscii(cp437) ? const_cast<char*>(end) : ToUtf8InPlace(line, cp437.size());
   std::memcpy(p, kLineEnd.data(), kLineEnd.size());
   size_ = static_cast<std::size_t>(p + kLineEnd.size() - buffer_.get());
   if (size_ >= kBlockSize) WritePending();

@@ -80,15 +80,22 @@ void TReportPage::PrintHeading(std::string_view columnHeader) {
 }
 
 void TReportPage::PrintHeadingBody(std::string_view columnHeader) {
-  sink_.Line(BannerLine());
+  // Made once per report: a long report prints hundreds of headings.
+  static const std::string banner = BannerLine();
+  static const std::string doubleRule(kRuleWidth, '=');
+  static const std::string singleRule(kRuleWidth, '-');
+  if (pathLine_.empty()) {
+    // The path is UTF-8: centred on 80 columns by its characters, not its bytes; a name too
+    // long for that starts at the margin.
+    const int indent = 40 - static_cast<int>(sys::Utf8Chars(fileName_)) / 2;
+    pathLine_ = std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ') + fileName_;
+  }
+  sink_.Line(banner);
   sink_.Line(title_);
-  // The path is UTF-8: centred on 80 columns by its characters, not its bytes; a name too
-  // long for that starts at the margin.
-  const int indent = 40 - static_cast<int>(sys::Utf8Chars(fileName_)) / 2;
-  sink_.Utf8Line(std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ') + fileName_);
-  sink_.Line(std::string(kRuleWidth, '='));
+  sink_.Utf8Line(pathLine_);
+  sink_.Line(doubleRule);
   sink_.Line(columnHeader);
-  sink_.Line(std::string(kRuleWidth, '-'));
+  sink_.Line(singleRule);
   LineNo = kFirstBodyLine;
 }
 

@@ -94,8 +94,9 @@ class TDateWindow {
   uint64_t last_;
 };
 
-// Records a report reads per call: a few pages of the file, small enough to stay in cache.
-inline constexpr int32_t kReportBlock = 1024;
+// Records a report reads per call: enough to go past the file's read-ahead block straight
+// into the caller's, few enough to stay in cache.
+inline constexpr int32_t kReportBlock = 2048;
 
 // The bytes of records first..first+n-1 of a register, read in one call.
 using TRecordBytesRead = std::function<std::vector<uint8_t>(int32_t first, int32_t n)>;
@@ -163,4 +164,5 @@ class TReportPage {
   TLineSink& sink_;
   std::string title_;
   std::string fileName_;
+  std::string pathLine_;  // the file name centred, made at the first heading
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -101,28 +102,36 @@ TEST(PutAmountField, AgreesWithPutAmountOverASweep) {
     amounts.push_back(Real48::FromDouble(v));
     amounts.push_back(Real48::FromDouble(-v));
   }
-  // Any six bytes decode to a value: huge, tiny and everything between.
+  // Any six bytes decode to a value: huge, tiny and everything between; kept as they are,
+  // as a damaged record may hold them (a zero exponent with other bits set, say).
+  std::vector<std::array<uint8_t, Real48::kEncodedSize>> raws;
   uint64_t seed = 0x9E3779B97F4A7C15;
   for (int k = 0; k < 60000; ++k) {
     seed = seed * 6364136223846793005 + 1442695040888963407;
     uint8_t bytes[6];
     for (int b = 0; b < 6; ++b) bytes[b] = static_cast<uint8_t>(seed >> (8 * b + 16));
-    // Half of them with exponents of everyday amounts.
-    if (k % 2 == 0) bytes[0] = static_cast<uint8_t>(129 + (seed >> 59) % 28);
-    amounts.push_back(Real48::Decode(bytes));
+    // Most of them with exponents of everyday amounts and about the ends of the fast paths.
+    if (k % 4 != 0) bytes[0] = static_cast<uint8_t>(100 + (seed >> 58) % 64 + k % 8);
+    raws.push_back(std::to_array(bytes));
   }
+  // Each also from the bytes a record holds, as the reports read them.
+  for (const Real48 v : amounts) raws.push_back(v.Bytes());
   int mismatches = 0;
-  for (const Real48 v : amounts) {
+  for (const auto& bytes : raws) {
+    const Real48 v = Real48::Decode(bytes.data());
     for (const int w : {9, 10, 11, 13, 32, 33}) {
-      char field[kMaxAmountChars + 64 + kFieldSlack];
       char ref[kMaxAmountChars + 64];
       const char* const refEnd = PutAmount(ref, v, w);
-      const char* const fieldEnd = PutAmountField(field, v, w);
       const std::string expected(static_cast<const char*>(ref), refEnd);
+      char field[kMaxAmountChars + 64 + kFieldSlack];
+      const char* const fieldEnd = PutAmountField(field, v, w);
+      char fromBytes[kMaxAmountChars + 64 + kFieldSlack];
+      const char* const fromBytesEnd = PutAmountField(fromBytes, TReal48Bytes{bytes.data()}, w);
       const std::string got(static_cast<const char*>(field), fieldEnd);
-      if (got != expected && ++mismatches <= 10) {
-        ADD_FAILURE() << v.ToDouble() << " in " << w << ": \"" << got << "\" != \"" << expected
-                      << "\"";
+      const std::string gotFromBytes(static_cast<const char*>(fromBytes), fromBytesEnd);
+      if ((got != expected || gotFromBytes != expected) && ++mismatches <= 10) {
+        ADD_FAILURE() << v.ToDouble() << " in " << w << ": \"" << got << "\" and \"" << gotFromBytes
+                      << "\" from bytes, not \"" << expected << "\"";
       }
     }
   }
