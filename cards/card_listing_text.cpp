@@ -98,14 +98,16 @@ void WriteCardListing(TLineSink& out, int32_t count, const TRecordBytesRead& rea
   PrintListingHeading(out);
   int lineNo = kFirstRow;
   int32_t cardNo = 0;
-  ForEachRecordBytes(count, TCardRec::kSize, read, [&](const uint8_t* card) {
-    char* const line = out.BeginLine(kMaxLine + kFieldSlack);
-    out.EndLine(PutCardListingLine(line, cardNo++, TCardBytes(card)));
-    if (++lineNo >= kLastLine) {
-      // A page break here is the one empty line that opens the heading block.
-      PrintListingHeading(out);
-      lineNo = kFirstRow;
-    }
+  WithSink(out, [&](auto& sink) {
+    ForEachRecordBytes(count, TCardRec::kSize, read, [&](const uint8_t* card) {
+      char* const line = sink.BeginLine(kMaxLine + kFieldSlack);
+      sink.EndLine(PutCardListingLine(line, cardNo++, TCardBytes(card)));
+      if (++lineNo >= kLastLine) {
+        // A page break here is the one empty line that opens the heading block.
+        PrintListingHeading(out);
+        lineNo = kFirstRow;
+      }
+    });
   });
   for (; lineNo <= kLastLine; ++lineNo) out.Line("");
   out.Flush();

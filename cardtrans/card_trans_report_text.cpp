@@ -93,11 +93,7 @@ class TTransBytes {
 template <class Fields>
 char* PutCardTransReportLine(char* out, const Fields& rec, const TCardColumns& card) {
   char* p = out;
-  p = PutIntField(p, rec.Month(), 2);
-  *p++ = '/';
-  p = PutIntField(p, rec.Day(), 2);
-  *p++ = '/';
-  p = PutIntField(p, rec.Year(), 4);
+  p = PutDateField(p, rec.Month(), rec.Day(), rec.Year());
   *p++ = '|';
   p = PutText(p, CardTransReportName(rec.TransType()));
   *p++ = '|';
@@ -179,13 +175,15 @@ void WriteCardTransReport(TLineSink& out, const TDateRange& range, const std::st
   page.PrintHeading(kCardTransReportHeader);
   const TDateWindow dates(range);
   TCardCache cards(readCard);
-  ForEachRecordBytes(count, TCardTransRec::kSize, read, [&](const uint8_t* bytes) {
-    const TTransBytes rec(bytes);
-    if (!dates.Holds(rec.Year(), rec.Month(), rec.Day())) return;
-    const TCardColumns& card = cards.For(rec.CardNo());
-    char* const line = out.BeginLine(kMaxLine + kFieldSlack);
-    out.EndLine(PutCardTransReportLine(line, rec, card));
-    page.CountLine(kCardTransReportHeader);
+  WithSink(out, [&](auto& sink) {
+    ForEachRecordBytes(count, TCardTransRec::kSize, read, [&](const uint8_t* bytes) {
+      const TTransBytes rec(bytes);
+      if (!dates.Holds(rec.Year(), rec.Month(), rec.Day())) return;
+      const TCardColumns& card = cards.For(rec.CardNo());
+      char* const line = sink.BeginLine(kMaxLine + kFieldSlack);
+      sink.EndLine(PutCardTransReportLine(line, rec, card));
+      page.CountLine(kCardTransReportHeader);
+    });
   });
   page.FinishReport();
 }

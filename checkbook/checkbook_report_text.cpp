@@ -90,11 +90,7 @@ class TCheckBytes {
 template <class Fields>
 char* PutCheckbookReportLine(char* out, const Fields& rec) {
   char* p = out;
-  p = PutIntField(p, rec.Month(), 2);
-  *p++ = '/';
-  p = PutIntField(p, rec.Day(), 2);
-  *p++ = '/';
-  p = PutIntField(p, rec.Year(), 4);
+  p = PutDateField(p, rec.Month(), rec.Day(), rec.Year());
   if (const int16_t checkNum = rec.CheckNum(); checkNum != 0) {
     *p++ = '|';
     p = PutIntField(p, checkNum, 4);
@@ -133,30 +129,21 @@ std::string CheckbookReportLine(const TCheckRec& rec) {
   return line;
 }
 
-TCheckbookReportWriter::TCheckbookReportWriter(TLineSink& out, const TDateRange& range,
-                                               const std::string& fileName)
-    : out_(out), page_(out, std::string(kCheckbookReportTitle), fileName), dates_(range) {
-  page_.PrintHeading(kCheckbookReportHeader);
-}
-
-void TCheckbookReportWriter::Record(const uint8_t* bytes) {
-  const TCheckBytes rec(bytes);
-  if (!dates_.Holds(rec.Year(), rec.Month(), rec.Day())) return;
-  char* const line = out_.BeginLine(kMaxLine + kFieldSlack);
-  out_.EndLine(PutCheckbookReportLine(line, rec));
-  page_.CountLine(kCheckbookReportRepeatedHeader);
-}
-
-void TCheckbookReportWriter::Finish() {
-  page_.FinishReport();
-}
-
 void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
                           int32_t count, const TRecordBytesRead& read) {
-  TCheckbookReportWriter writer(out, range, fileName);
-  ForEachRecordBytes(count, TCheckRec::kSize, read,
-                     [&](const uint8_t* rec) { writer.Record(rec); });
-  writer.Finish();
+  TReportPage page(out, std::string(kCheckbookReportTitle), fileName);
+  page.PrintHeading(kCheckbookReportHeader);
+  const TDateWindow dates(range);
+  WithSink(out, [&](auto& sink) {
+    ForEachRecordBytes(count, TCheckRec::kSize, read, [&](const uint8_t* bytes) {
+      const TCheckBytes rec(bytes);
+      if (!dates.Holds(rec.Year(), rec.Month(), rec.Day())) return;
+      char* const line = sink.BeginLine(kMaxLine + kFieldSlack);
+      sink.EndLine(PutCheckbookReportLine(line, rec));
+      page.CountLine(kCheckbookReportRepeatedHeader);
+    });
+  });
+  page.FinishReport();
 }
 
 std::vector<std::string> CheckbookReportLines(const std::vector<TCheckRec>& recs,

@@ -21,20 +21,6 @@ inline constexpr std::string_view kCheckbookReportRepeatedHeader =
 std::string CheckbookReportLine(const TCheckRec& rec);
 void AppendCheckbookReportLine(std::string& line, const TCheckRec& rec);
 
-// The report fed one record at a time, in file order; Finish ends the last page.
-class TCheckbookReportWriter {
- public:
-  TCheckbookReportWriter(TLineSink& out, const TDateRange& range, const std::string& fileName);
-  // The record's bytes as the file holds them.
-  void Record(const uint8_t* rec);
-  void Finish();
-
- private:
-  TLineSink& out_;
-  TReportPage page_;
-  TDateWindow dates_;
-};
-
 // The whole report for the `count` records of the register, in file order, formatted
 // straight from the records' bytes as `read` gives them, a block at a time.
 void WriteCheckbookReport(TLineSink& out, const TDateRange& range, const std::string& fileName,

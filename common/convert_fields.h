@@ -171,6 +171,33 @@ inline char* PutIntField(char* out, int64_t value, int width) {
   return end;
 }
 
+// PutInt's texts of a date as the reports print it, month and day in two columns and the
+// year in four, separated by slashes.
+inline char* PutDateField(char* out, uint16_t month, uint16_t day, uint16_t year) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The usual date in one eight-byte and one two-byte store.
+    if (month < 100 && day < 100 && year >= 1000 && year < 10000) {
+      using convert_detail::kBlankedPairs;
+      using convert_detail::kDigitPairs;
+      uint16_t mm, dd, cc, yy;
+      std::memcpy(&mm, &kBlankedPairs[2 * month], 2);
+      std::memcpy(&dd, &kBlankedPairs[2 * day], 2);
+      std::memcpy(&cc, &kDigitPairs[2 * (year / 100)], 2);
+      std::memcpy(&yy, &kDigitPairs[2 * (year % 100)], 2);
+      const uint64_t text = uint64_t{mm} | uint64_t{'/'} << 16 | uint64_t{dd} << 24 |
+                            uint64_t{'/'} << 40 | uint64_t{cc} << 48;
+      std::memcpy(out, &text, sizeof text);
+      std::memcpy(out + 8, &yy, sizeof yy);
+      return out + 10;
+    }
+  }
+  char* p = PutIntField(out, month, 2);
+  *p++ = '/';
+  p = PutIntField(p, day, 2);
+  *p++ = '/';
+  return PutIntField(p, year, 4);
+}
+
 // The cents of |value| as SmallAmountCents gives them, for the common amounts whose cents fit
 // 32 bits and whose product by 100 is exact; false for any other value.
 inline bool SmallAmountCents32(double value, uint32_t& cents) {
@@ -190,6 +217,25 @@ namespace convert_detail {
 // sign when `negative`, in `width` columns (10 to kMaxFastWidth): the digits come from one
 // word, without a loop or a branch per digit. Little-endian only.
 inline char* PutSmallCents(char* out, uint32_t cents, bool negative, int width) {
+  if (cents < 100'000'000) {
+    // Whole part and cents in one word: six whole digits, then the two of the cents.
+    const uint64_t digits = EightDigits(cents);
+    // Leading zeros of the six (the last whole digit stays).
+    const int zeros = std::countr_zero(digits | uint64_t{1} << 40) >> 3;
+    const int wholeDigits = 6 - zeros;
+    const int len = wholeDigits + 3 + (negative ? 1 : 0);  // at most 10
+    Blanks(out);
+    char* const end = out + (len < width ? width : len);
+    const uint64_t lead = (uint64_t{1} << (8 * zeros)) - 1;
+    uint64_t text = (digits + 0x3030303030303030) & ~lead;
+    text |= 0x2020202020202020 & lead;
+    std::memcpy(end - 9, &text, sizeof text);  // the cents land one column early...
+    const auto centsText = static_cast<uint16_t>(text >> 48);
+    std::memcpy(end - 2, &centsText, sizeof centsText);  // ...and move over for the point
+    end[-3] = '.';
+    if (negative) end[-4 - wholeDigits] = '-';
+    return end;
+  }
   const uint64_t digits = EightDigits(cents / 100);
   // Leading zeros of the eight (the first always is one; the last digit stays).
   const int zeros = std::countr_zero(digits | uint64_t{1} << 56) >> 3;

@@ -22,6 +22,9 @@ inline constexpr int kDeviceWriteFault = 160;
 // Shown `message`, answers true to try again and false to give up.
 using PrinterFaultHandler = std::function<bool(std::string_view message)>;
 
+// True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8.
+bool IsPlainAscii(std::string_view s);
+
 class Printer {
  public:
   Printer() = default;
@@ -59,7 +62,16 @@ class Printer {
     if (capacity_ - size_ < room) Reserve(room);
     return buffer_.get() + size_;
   }
-  void EndLine(const char* end);
+  void EndLine(const char* end) {
+    char* const line = buffer_.get() + size_;
+    const auto size = static_cast<std::size_t>(end - line);
+    // Report lines are nearly all plain ASCII, which is its own UTF-8.
+    char* const p = IsPlainAscii({line, size}) ? line + size : ToUtf8InPlace(line, size);
+    p[0] = '\r';
+    p[1] = '\n';
+    size_ = static_cast<std::size_t>(p + kLineEndSize - buffer_.get());
+    if (size_ >= kBlockSize) WritePending();
+  }
   // Ends the report: writes everything pending and hands the report to the printer.
   // Returns only once it is all out.
   void Flush();
@@ -75,6 +87,9 @@ class Printer {
   static constexpr std::size_t kLineEndSize = 2;
 
  private:
+  // The `size` CP437 bytes at `line` replaced by their UTF-8, for which there is room;
+  // returns its end.
+  static char* ToUtf8InPlace(char* line, std::size_t size);
   // Makes room for `bytes` more after what is pending.
   void Reserve(std::size_t bytes);
   // Writes what is pending, asking about each failure.

@@ -25,14 +25,6 @@ void TLineSink::Utf8Line(std::string_view utf8) {
   Line(sys::Utf8ToCp437(utf8));
 }
 
-char* TPrinterSink::BeginLine(std::size_t maxBytes) {
-  return printer_.BeginLine(maxBytes);
-}
-
-void TPrinterSink::EndLine(const char* end) {
-  printer_.EndLine(end);
-}
-
 char* TLineSink::BeginLine(std::size_t maxBytes) {
   building_.resize(maxBytes);
   return building_.data();

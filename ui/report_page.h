@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "common/date_range.h"
-
-namespace sys {
-class Printer;
-}
+#include "sys/printer.h"
 
 // Where report lines go: the printer channel, or a list in tests.
 class TLineSink {
@@ -35,13 +32,13 @@ class TLineSink {
 };
 
 // Lines to the printer channel LPT1.
-class TPrinterSink : public TLineSink {
+class TPrinterSink final : public TLineSink {
  public:
   TPrinterSink();
   void Line(std::string_view cp437) override;
   void Utf8Line(std::string_view utf8) override;
-  char* BeginLine(std::size_t maxBytes) override;
-  void EndLine(const char* end) override;
+  char* BeginLine(std::size_t maxBytes) override { return printer_.BeginLine(maxBytes); }
+  void EndLine(const char* end) override { printer_.EndLine(end); }
   void Flush() override;
 
  private:
@@ -54,6 +51,17 @@ class TLineList : public TLineSink {
   void Line(std::string_view cp437) override { Lines.emplace_back(cp437); }
   std::vector<std::string> Lines;
 };
+
+// Calls `body` with `out`, as a TPrinterSink when it is one: the report loops are then
+// compiled for the printer with direct, inlined calls per line.
+template <class Body>
+void WithSink(TLineSink& out, Body&& body) {
+  if (auto* const printer = dynamic_cast<TPrinterSink*>(&out)) {
+    body(*printer);
+  } else {
+    body(out);
+  }
+}
 
 // The text of the "Printer Busy" notice, with and without the range.
 std::string PrintingNoticeText(const TDateRange& range);

@@ -58,6 +58,26 @@ TEST(PutIntField, WritesPutIntsTextAtEveryDigitCount) {
   }
 }
 
+TEST(PutDateField, WritesPutIntsTextsBetweenSlashes) {
+  const uint16_t values[] = {0, 1, 9, 10, 99, 100, 999, 1000, 1992, 9999, 10000, 65535};
+  for (const uint16_t m : values) {
+    for (const uint16_t d : values) {
+      for (const uint16_t y : values) {
+        GuardedField field;
+        char ref[3 * kMaxIntChars];
+        char* p = PutInt(ref, m, 2);
+        *p++ = '/';
+        p = PutInt(p, d, 2);
+        *p++ = '/';
+        p = PutInt(p, y, 4);
+        const std::string expected(static_cast<const char*>(ref), static_cast<const char*>(p));
+        EXPECT_EQ(field.Text(PutDateField(field.Out(), m, d, y)), expected)
+            << m << "/" << d << "/" << y;
+      }
+    }
+  }
+}
+
 TEST(PutAmountField, WritesPutAmountsText) {
   const uint8_t maxBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
   const uint8_t minBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
