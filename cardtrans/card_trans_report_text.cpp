@@ -1,6 +1,7 @@
 #include "cardtrans/card_trans_report_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/convert_fields.h"
@@ -24,13 +25,41 @@ char* PutLiteral(char* out, const char (&text)[N]) {
 // marker. Made once per card, not once per row.
 struct TCardColumns {
   char text[kCardWidth];
-  std::string_view marker;
+  char marker[4];  // "|BAL", "|CA" or "|DEL", copied whole and cut to markerSize
+  std::size_t markerSize;
 };
+
+void SetMarker(TCardColumns& c, std::string_view marker) {
+  std::memcpy(c.marker, marker.data(), marker.size());
+  c.markerSize = marker.size();
+}
+
+// The type column of each transaction code, so that a row copies it in one fixed-size
+// store; the last entry serves every code outside the table. Every name has five characters.
+struct TTypeColumn {
+  char text[8];
+  std::size_t size;
+};
+
+using TTypeColumns = std::array<TTypeColumn, kCardTransTypeCount + 1>;
+
+TTypeColumns MakeTypeColumns() {
+  TTypeColumns t{};
+  for (unsigned code = 0; code < t.size(); ++code) {
+    const std::string_view name = CardTransReportName(code);
+    t[code].size = name.size() <= sizeof t[code].text ? name.size() : 0;  // 0: built per row
+    std::memcpy(t[code].text, name.data(), t[code].size);
+  }
+  return t;
+}
+
+// Made before main (the names are constants), so a row pays no guard to reach it.
+const TTypeColumns kTypeColumns = MakeTypeColumns();
 
 TCardColumns DeletedCardColumns() {
   TCardColumns c{};
   std::memcpy(c.text, "        DELETED CARD", kCardWidth);
-  c.marker = "|DEL";
+  SetMarker(c, "|DEL");
   return c;
 }
 
@@ -42,7 +71,7 @@ TCardColumns ColumnsOf(const TCardRec& card) {
   for (std::size_t pad = kCardWidth - bank.size() - desc.size(); pad > 0; --pad) *p++ = ' ';
   p = PutText(p, bank);
   PutText(p, desc);
-  c.marker = card.CreditLimit.IsZero() ? "|BAL" : "|CA";
+  SetMarker(c, card.CreditLimit.IsZero() ? "|BAL" : "|CA");
   return c;
 }
 
@@ -95,7 +124,14 @@ char* PutCardTransReportLine(char* out, const Fields& rec, const TCardColumns& c
   char* p = out;
   p = PutDateField(p, rec.Month(), rec.Day(), rec.Year());
   *p++ = '|';
-  p = PutText(p, CardTransReportName(rec.TransType()));
+  const uint16_t code = rec.TransType();
+  const TTypeColumn& type = kTypeColumns[code < kCardTransTypeCount ? code : kCardTransTypeCount];
+  if (type.size != 0) {
+    std::memcpy(p, type.text, sizeof type.text);
+    p += type.size;
+  } else {
+    p = PutText(p, CardTransReportName(code));
+  }
   *p++ = '|';
   std::memcpy(p, card.text, kCardWidth);
   p += kCardWidth;
@@ -106,7 +142,8 @@ char* PutCardTransReportLine(char* out, const Fields& rec, const TCardColumns& c
   p = PutAmountField(p, rec.Amount(), 10);
   p = PutLiteral(p, "| $");
   p = PutAmountField(p, rec.Running(), 10);
-  return PutText(p, card.marker);
+  std::memcpy(p, card.marker, sizeof card.marker);
+  return p + card.markerSize;
 }
 
 // The columns of each card number met, each card read once: rows of one card come

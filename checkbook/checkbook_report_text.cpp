@@ -26,19 +26,19 @@ struct TTypeColumn {
 
 using TTypeColumns = std::array<TTypeColumn, kCheckTypeCount + 1>;
 
-const TTypeColumns& TypeColumns() {
-  static const TTypeColumns columns = [] {
-    TTypeColumns t{};
-    for (unsigned code = 0; code < t.size(); ++code) {
-      const std::string text = RightAlign(CheckTypeReportName(code), 11);
-      TTypeColumn& c = t[code];
-      c.size = text.size() < sizeof c.text ? text.size() : 0;  // 0: too long, built per line
-      std::memcpy(c.text, text.data(), c.size);
-    }
-    return t;
-  }();
-  return columns;
+TTypeColumns MakeTypeColumns() {
+  TTypeColumns t{};
+  for (unsigned code = 0; code < t.size(); ++code) {
+    const std::string text = RightAlign(CheckTypeReportName(code), 11);
+    TTypeColumn& c = t[code];
+    c.size = text.size() < sizeof c.text ? text.size() : 0;  // 0: too long, built per line
+    std::memcpy(c.text, text.data(), c.size);
+  }
+  return t;
 }
+
+// Made before main (the names are constants), so a line pays no guard to reach it.
+const TTypeColumns kTypeColumns = MakeTypeColumns();
 
 // The fields of a check as its line shows them, from a decoded record...
 class TCheckFields {
@@ -98,7 +98,7 @@ char* PutCheckbookReportLine(char* out, const Fields& rec) {
   } else {
     p = PutLiteral(p, "|    | ");
   }
-  const auto& types = TypeColumns();
+  const auto& types = kTypeColumns;
   const uint16_t code = rec.TransType();
   const TTypeColumn& type = types[code < kCheckTypeCount ? code : kCheckTypeCount];
   if (type.size != 0) {

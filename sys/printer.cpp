@@ -127,7 +127,7 @@ void Printer::Unbind() {
 void Printer::Reserve(std::size_t bytes) {
   if (capacity_ - size_ >= bytes) return;
   // A block and the longest line that can follow it, unless a line is longer still.
-  const std::size_t capacity = std::max(kBlockSize + 64 * 1024, 2 * (size_ + bytes));
+  const std::size_t capacity = std::max(kBlockSize + kBlockSize / 16, 2 * (size_ + bytes));
   auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
   buffer_ = std::move(bigger);
