@@ -68,7 +68,7 @@ TEST(CardTransReport, FileOrderAndCardReads) {
   EXPECT_EQ(out.Lines[8], CardTransReportLine(trans[1], cards[1]));
   EXPECT_EQ(out.Lines[9], CardTransReportLine(trans[3], TCardRec{}));
   EXPECT_EQ(out.Lines[10], "");
-  // One card read per printed row of a live card; none for a deleted card or a skipped row.
+  // A live card is read at its first printed row; none for a deleted card or a skipped row.
   EXPECT_EQ(cardReads, (std::vector<int32_t>{0, 1}));
 }
 
