@@ -159,6 +159,18 @@ inline char* PutIntField(char* out, int64_t value, int width) {
       std::memcpy(out, &text, sizeof text);
       return out + len;
     }
+    // Up to eight digits in up to eight columns (card numbers past 9999): one word, the
+    // last `len` of its columns stored.
+    if (value >= 0 && value < 100'000'000 && width <= 8) {
+      const uint64_t digits = convert_detail::EightDigits(static_cast<uint32_t>(value));
+      const int zeros = std::countr_zero(digits | uint64_t{1} << 56) >> 3;  // the last digit stays
+      const int len = 8 - zeros < width ? width : 8 - zeros;
+      const uint64_t lead = (uint64_t{1} << (8 * zeros)) - 1;
+      const uint64_t text = ((digits + 0x3030303030303030) & ~lead) | (0x2020202020202020 & lead);
+      const uint64_t field = text >> (8 * (8 - len));
+      std::memcpy(out, &field, sizeof field);
+      return out + len;
+    }
   }
   if (width > kMaxFastWidth) return PutInt(out, value, width);
   const uint64_t magnitude =

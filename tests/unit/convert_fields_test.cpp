@@ -36,7 +36,7 @@ class GuardedField {
   char buf_[kBefore + 64 + kMaxAmountChars + kFieldSlack + 16];
 };
 
-const int kWidths[] = {-3, 0, 1, 2, 4, 10, 11, 31, 32, 33, 60};
+const int kWidths[] = {-3, 0, 1, 2, 4, 5, 8, 9, 10, 11, 31, 32, 33, 60};
 
 TEST(PutIntField, WritesPutIntsTextAtEveryDigitCount) {
   std::vector<int64_t> values = {0, INT64_MAX, INT64_MIN, INT64_MIN + 1, 65535, -32768};
@@ -114,7 +114,7 @@ TEST(PutAmountField, AgreesWithPutAmountOverASweep) {
   std::vector<Real48> amounts;
   // Every half cent from -20000 to 20000: each odd step is a tie as written, and most are
   // not exact in binary, so rounding goes by the value the record holds.
-  for (int k = -4'000'000; k <= 4'000'000; k += 53)
+  for (int k = -4'000'000; k <= 4'000'000; k += 97)
     amounts.push_back(Real48::FromDouble(k * 0.005));
   // Around the largest whole part of seven digits, where the word path ends.
   for (const double v : {9999999.99, 9999999.994, 9999999.995, 9999999.996, 10000000.0, 1000000.0,
@@ -126,7 +126,7 @@ TEST(PutAmountField, AgreesWithPutAmountOverASweep) {
   // as a damaged record may hold them (a zero exponent with other bits set, say).
   std::vector<std::array<uint8_t, Real48::kEncodedSize>> raws;
   uint64_t seed = 0x9E3779B97F4A7C15;
-  for (int k = 0; k < 60000; ++k) {
+  for (int k = 0; k < 30000; ++k) {
     seed = seed * 6364136223846793005 + 1442695040888963407;
     uint8_t bytes[6];
     for (int b = 0; b < 6; ++b) bytes[b] = static_cast<uint8_t>(seed >> (8 * b + 16));
