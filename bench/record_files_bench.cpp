@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -303,17 +304,19 @@ const TDateRange kAll = DateRangeFromTexts("", "", "", "", "", "");
 void PrintCheckbook(TCheckFile& f) {
   TPrinterSink sink;
   WriteCheckbookReport(sink, kAll, "BIG.CKB", f.Count(),
-                       [&](int32_t i, TCheckRec& r) { f.Read(i, r); });
+                       [&](int32_t first, int32_t n) { return f.ReadBytes(first, n); });
 }
 void PrintCardTrans(TCardTransFile& t, TCardFile& c) {
   TPrinterSink sink;
   WriteCardTransReport(
-      sink, kAll, "CARDTRAN.CRD", t.Count(), [&](int32_t i, TCardTransRec& r) { t.Read(i, r); },
+      sink, kAll, "CARDTRAN.CRD", t.Count(),
+      [&](int32_t first, int32_t n) { return t.ReadBytes(first, n); },
       [&](int32_t i, TCardRec& r) { c.Read(i, r); });
 }
 void PrintListing(TCardFile& c) {
   TPrinterSink sink;
-  WriteCardListing(sink, c.Count(), [&](int32_t i, TCardRec& r) { c.Read(i, r); });
+  WriteCardListing(sink, c.Count(),
+                   [&](int32_t first, int32_t n) { return c.ReadBytes(first, n); });
 }
 
 std::string Printer() {

@@ -50,8 +50,7 @@ const TDateRange kAll = DateRangeFromTexts("", "", "", "", "", "");
 // The report through the printer channel into `path`.
 void PrintCheckbook(const std::vector<TCheckRec>& recs) {
   TPrinterSink sink;
-  WriteCheckbookReport(sink, kAll, "BENCH.CKB", kRecords,
-                       [&](int32_t i, TCheckRec& r) { r = recs[static_cast<std::size_t>(i)]; });
+  WriteCheckbookReport(sink, kAll, "BENCH.CKB", kRecords, EncodedRecords(recs));
 }
 
 void BM_CheckbookReport(benchmark::State& state) {
@@ -67,7 +66,7 @@ void BM_CheckbookReport(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckbookReport)->Unit(benchmark::kMillisecond);
 
-// The same report read from a check register file record by record, as the program does.
+// The same report read from a check register file, as the program does.
 void BM_CheckbookReportFromFile(benchmark::State& state) {
   const auto recs = Checks();
   const std::string ckb = TempDir() + "/BENCH.CKB";
@@ -83,7 +82,7 @@ void BM_CheckbookReportFromFile(benchmark::State& state) {
     (void)!truncate(path.c_str(), 0);
     TPrinterSink sink;
     WriteCheckbookReport(sink, kAll, ckb, file.Count(),
-                         [&](int32_t i, TCheckRec& r) { file.Read(i, r); });
+                         [&](int32_t first, int32_t n) { return file.ReadBytes(first, n); });
   }
   sys::Lpt1().Bind("");
   file.Done();

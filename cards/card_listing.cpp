@@ -7,6 +7,6 @@ void TCardDialog::PrintCards() {
   auto notice = ShowPrintingNotice();
   TPrinterSink printer;
   WriteCardListing(printer, CardFile.Count(),
-                   [this](int32_t i, TCardRec& card) { CardFile.Read(i, card); });
+                   [this](int32_t first, int32_t n) { return CardFile.ReadBytes(first, n); });
   HidePrintingNotice(std::move(notice));
 }

@@ -18,7 +18,7 @@ inline constexpr std::string_view kCardListingHeader =
 std::string CardListingLine(int32_t cardNo, const TCardRec& card);
 void AppendCardListingLine(std::string& line, int32_t cardNo, const TCardRec& card);
 
-// The listing of `count` cards read by `read`, with its own page blocks of 58 rows.
-void WriteCardListing(TLineSink& out, int32_t count,
-                      const std::function<void(int32_t, TCardRec&)>& read);
+// The listing of the `count` cards of the file, formatted straight from their bytes as
+// `read` gives them, a block at a time, with its own page blocks of 58 rows.
+void WriteCardListing(TLineSink& out, int32_t count, const TRecordBytesRead& read);
 std::vector<std::string> CardListingLines(const std::vector<TCardRec>& cards);

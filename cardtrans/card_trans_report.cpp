@@ -10,7 +10,7 @@ void TCardTransView::PrintTransactions() {
   TPrinterSink printer;
   WriteCardTransReport(
       printer, range, FileName, TransFile.Count(),
-      [this](int32_t i, TCardTransRec& rec) { TransFile.Read(i, rec); },
+      [this](int32_t first, int32_t n) { return TransFile.ReadBytes(first, n); },
       [this](int32_t cardNo, TCardRec& card) {
         // A card file emptied since the transaction was booked has no name to print.
         if (CardCount() > 0) {

@@ -20,11 +20,12 @@ inline constexpr std::string_view kCardTransReportHeader =
 std::string CardTransReportLine(const TCardTransRec& rec, const TCardRec& card);
 void AppendCardTransReportLine(std::string& line, const TCardTransRec& rec, const TCardRec& card);
 
-// The whole report over `count` transactions read by `readTrans`, in file order; the card of
-// each printed row of a live card is read by `readCard` (by card number).
+// The whole report over the `count` transactions of the file, in file order, formatted
+// straight from their bytes as `read` gives them, a block at a time. The card of a printed
+// row of a live card is read by `readCard` (by card number) once per report, at its first
+// printed row.
 void WriteCardTransReport(TLineSink& out, const TDateRange& range, const std::string& fileName,
-                          int32_t count,
-                          const std::function<void(int32_t, TCardTransRec&)>& readTrans,
+                          int32_t count, const TRecordBytesRead& read,
                           const std::function<void(int32_t, TCardRec&)>& readCard);
 // The same over records in memory; a card number past the list reads its last card.
 std::vector<std::string> CardTransReportLines(const std::vector<TCardTransRec>& trans,

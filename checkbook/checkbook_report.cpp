@@ -9,6 +9,6 @@ void TCheckRegisterView::PrintCheckbook() {
   auto notice = ShowPrintingNotice(range);
   TPrinterSink printer;
   WriteCheckbookReport(printer, range, FileName, CheckFile.Count(),
-                       [this](int32_t i, TCheckRec& rec) { CheckFile.Read(i, rec); });
+                       [this](int32_t first, int32_t n) { return CheckFile.ReadBytes(first, n); });
   HidePrintingNotice(std::move(notice));
 }

@@ -29,6 +29,12 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// " 0" to "99": a number below 100 right-aligned in two columns.
+inline constexpr char kBlankedPairs[] =
+    " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940"
+    "41424344454647484950515253545556575859606162636465666768697071727374757677787980"
+    "81828384858687888990919293949596979899";
+
 inline constexpr uint64_t kPowersOf10[] = {1,
                                            10,
                                            100,
@@ -60,6 +66,18 @@ inline int DigitCount(uint64_t n) {
 // DigitCount for values below 10000.
 inline int SmallDigitCount(uint32_t n) {
   return 1 + (n >= 10 ? 1 : 0) + (n >= 100 ? 1 : 0) + (n >= 1000 ? 1 : 0);
+}
+
+// The eight decimal digits of n < 10^8 as byte values 0..9, the first digit in the lowest
+// byte: the divisions by 10000, 100 and 10 are done on all parts of the word at once.
+inline uint64_t EightDigits(uint32_t n) {
+  const uint64_t x = (n / 10000) | (uint64_t{n % 10000} << 32);  // two parts below 10000
+  // A part below 10000 times 10486 / 2^20 is the part / 100; the mask keeps each quotient.
+  const uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007F;
+  const uint64_t pairs = hundreds | ((x - 100 * hundreds) << 16);  // four parts below 100
+  // A part below 100 times 103 / 2^10 is the part / 10.
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  return tens | ((pairs - 10 * tens) << 8);
 }
 
 // Fills the first kMaxFastWidth bytes at `out` with blanks.
@@ -111,6 +129,18 @@ inline char* PutIntField(char* out, int64_t value, int width) {
     // Dates and check numbers: at most four digits in at most four columns. The digits go
     // into the top half of a word whose bottom half is blanks, leading zeros are blanked,
     // and the last `len` bytes are stored at once.
+    // Months and days: one two-byte store.
+    if (width == 2 && value >= 0 && value < 100) {
+      std::memcpy(out, &convert_detail::kBlankedPairs[2 * value], 2);
+      return out + 2;
+    }
+    // Years: two.
+    if (width == 4 && value >= 1000 && value < 10000) {
+      const auto v = static_cast<uint32_t>(value);
+      std::memcpy(out, &convert_detail::kDigitPairs[2 * (v / 100)], 2);
+      std::memcpy(out + 2, &convert_detail::kDigitPairs[2 * (v % 100)], 2);
+      return out + 4;
+    }
     if (value >= 0 && value < 10000 && width <= 4) {
       using convert_detail::kDigitPairs;
       const auto v = static_cast<uint32_t>(value);
@@ -129,6 +159,18 @@ inline char* PutIntField(char* out, int64_t value, int width) {
       std::memcpy(out, &text, sizeof text);
       return out + len;
     }
+    // Up to eight digits in up to eight columns (card numbers past 9999): one word, the
+    // last `len` of its columns stored.
+    if (value >= 0 && value < 100'000'000 && width <= 8) {
+      const uint64_t digits = convert_detail::EightDigits(static_cast<uint32_t>(value));
+      const int zeros = std::countr_zero(digits | uint64_t{1} << 56) >> 3;  // the last digit stays
+      const int len = 8 - zeros < width ? width : 8 - zeros;
+      const uint64_t lead = (uint64_t{1} << (8 * zeros)) - 1;
+      const uint64_t text = ((digits + 0x3030303030303030) & ~lead) | (0x2020202020202020 & lead);
+      const uint64_t field = text >> (8 * (8 - len));
+      std::memcpy(out, &field, sizeof field);
+      return out + len;
+    }
   }
   if (width > kMaxFastWidth) return PutInt(out, value, width);
   const uint64_t magnitude =
@@ -139,6 +181,33 @@ inline char* PutIntField(char* out, int64_t value, int width) {
   char* const first = PutDigitsBackwards(magnitude, end);
   if (value < 0) first[-1] = '-';
   return end;
+}
+
+// PutInt's texts of a date as the reports print it, month and day in two columns and the
+// year in four, separated by slashes.
+inline char* PutDateField(char* out, uint16_t month, uint16_t day, uint16_t year) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The usual date in one eight-byte and one two-byte store.
+    if (month < 100 && day < 100 && year >= 1000 && year < 10000) {
+      using convert_detail::kBlankedPairs;
+      using convert_detail::kDigitPairs;
+      uint16_t mm, dd, cc, yy;
+      std::memcpy(&mm, &kBlankedPairs[2 * month], 2);
+      std::memcpy(&dd, &kBlankedPairs[2 * day], 2);
+      std::memcpy(&cc, &kDigitPairs[2 * (year / 100)], 2);
+      std::memcpy(&yy, &kDigitPairs[2 * (year % 100)], 2);
+      const uint64_t text = uint64_t{mm} | uint64_t{'/'} << 16 | uint64_t{dd} << 24 |
+                            uint64_t{'/'} << 40 | uint64_t{cc} << 48;
+      std::memcpy(out, &text, sizeof text);
+      std::memcpy(out + 8, &yy, sizeof yy);
+      return out + 10;
+    }
+  }
+  char* p = PutIntField(out, month, 2);
+  *p++ = '/';
+  p = PutIntField(p, day, 2);
+  *p++ = '/';
+  return PutIntField(p, year, 4);
 }
 
 // The cents of |value| as SmallAmountCents gives them, for the common amounts whose cents fit
@@ -154,9 +223,60 @@ inline bool SmallAmountCents32(double value, uint32_t& cents) {
   return true;
 }
 
+namespace convert_detail {
+
+// The amount of `cents` (below 10^9: a whole part of at most seven digits), with a minus
+// sign when `negative`, in `width` columns (10 to kMaxFastWidth): the digits come from one
+// word, without a loop or a branch per digit. Little-endian only.
+inline char* PutSmallCents(char* out, uint32_t cents, bool negative, int width) {
+  if (cents < 100'000'000) {
+    // Whole part and cents in one word: six whole digits, then the two of the cents.
+    const uint64_t digits = EightDigits(cents);
+    // Leading zeros of the six (the last whole digit stays).
+    const int zeros = std::countr_zero(digits | uint64_t{1} << 40) >> 3;
+    const int wholeDigits = 6 - zeros;
+    const int len = wholeDigits + 3 + (negative ? 1 : 0);  // at most 10
+    Blanks(out);
+    char* const end = out + (len < width ? width : len);
+    const uint64_t lead = (uint64_t{1} << (8 * zeros)) - 1;
+    uint64_t text = (digits + 0x3030303030303030) & ~lead;
+    text |= 0x2020202020202020 & lead;
+    std::memcpy(end - 9, &text, sizeof text);  // the cents land one column early...
+    const auto centsText = static_cast<uint16_t>(text >> 48);
+    std::memcpy(end - 2, &centsText, sizeof centsText);  // ...and move over for the point
+    end[-3] = '.';
+    if (negative) end[-4 - wholeDigits] = '-';
+    return end;
+  }
+  const uint64_t digits = EightDigits(cents / 100);
+  // Leading zeros of the eight (the first always is one; the last digit stays).
+  const int zeros = std::countr_zero(digits | uint64_t{1} << 56) >> 3;
+  const int len = 8 - zeros + 3 + (negative ? 1 : 0);
+  Blanks(out);
+  char* const end = out + (len < width ? width : len);
+  const uint64_t lead = (uint64_t{1} << (8 * zeros)) - 1;
+  uint64_t text = (digits + 0x3030303030303030) & ~lead;
+  text |= 0x2020202020202020 & lead;
+  // The last seven digit columns; the byte shifted in is where the point goes.
+  text >>= 8;
+  std::memcpy(end - 10, &text, sizeof text);
+  end[-3] = '.';
+  std::memcpy(end - 2, &kDigitPairs[2 * (cents % 100)], 2);
+  if (negative) end[-4 - (8 - zeros)] = '-';
+  return end;
+}
+
+}  // namespace convert_detail
+
 // PutAmount's text.
 inline char* PutAmountField(char* out, Real48 amount, int width) {
   const double value = amount.ToDouble();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (uint32_t cents = 0; width >= 10 && width <= kMaxFastWidth &&
+                            SmallAmountCents32(value, cents) && cents < 1'000'000'000) {
+      return convert_detail::PutSmallCents(out, cents, value < 0.0, width);
+    }
+  }
   if (uint32_t cents32 = 0; width <= kMaxFastWidth && SmallAmountCents32(value, cents32)) {
     const uint32_t whole = cents32 / 100;
     const int len = convert_detail::DigitCount(whole) + 3 + (value < 0.0 ? 1 : 0);
@@ -181,6 +301,39 @@ inline char* PutAmountField(char* out, Real48 amount, int width) {
   char* const first = PutDigitsBackwards(whole, end - 3);
   if (value < 0.0) first[-1] = '-';
   return end;
+}
+
+// A Real48 as its six bytes stand in a record, for amounts written straight from the bytes.
+struct TReal48Bytes {
+  const uint8_t* bytes;
+  bool IsZero() const { return bytes[0] == 0; }  // an exponent byte of 0 is zero
+  Real48 Value() const { return Real48::Decode(bytes); }
+};
+
+// PutAmount's text for the Real48 in those bytes. The usual amount takes its cents from the
+// bytes in integers: the value is (2^39 + fraction) * 2^(exponent - 168), so the cents are
+// that times 100, shifted right with the half added first, which rounds half away from zero
+// on the exact value as PutAmount does.
+inline char* PutAmountField(char* out, TReal48Bytes amount, int width) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const unsigned exponent = amount.bytes[0];
+    if (width >= 10 && width <= kMaxFastWidth && exponent < 168) {
+      uint64_t cents = 0;
+      const bool negative = exponent != 0 && (amount.bytes[5] & 0x80) != 0;
+      if (exponent != 0) {
+        uint32_t low;
+        std::memcpy(&low, amount.bytes + 1, sizeof low);
+        const uint64_t fraction = uint64_t{low} | uint64_t{amount.bytes[5] & 0x7Fu} << 32;
+        const uint64_t scaled = ((uint64_t{1} << 39) | fraction) * 100;  // below 2^47
+        const unsigned shift = 168 - exponent;                           // 1 to 167
+        if (shift < 48) cents = (scaled + (uint64_t{1} << (shift - 1))) >> shift;
+      }
+      if (cents < 1'000'000'000) {
+        return convert_detail::PutSmallCents(out, static_cast<uint32_t>(cents), negative, width);
+      }
+    }
+  }
+  return PutAmountField(out, amount.Value(), width);
 }
 
 // `len` bytes of `data` right-aligned in `width` columns, kept whole when longer, for a text of at

@@ -2,6 +2,7 @@
 // The card file CREDIT.CRD: 48-byte records; a card's number is its record position.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/real48.h"
 #include "common/short_string.h"
@@ -25,7 +26,10 @@ class TCardFile {
  public:
   int Init(const std::string& fileName, bool create);
   int32_t Count();
-  void Read(int32_t i, TCardRec& rec);         // clamped into 0..Count-1
+  void Read(int32_t i, TCardRec& rec);  // clamped into 0..Count-1
+  // The bytes of cards first..first+n-1, all in the file, in one read: for passes over
+  // whole files that need a few fields of each record (see data/record_layout.h).
+  std::vector<uint8_t> ReadBytes(int32_t first, int32_t n) { return file_.ReadBytes(first, n); }
   void Write(int32_t i, const TCardRec& rec);  // clamped into 0..Count
   void Append(const TCardRec& rec);
   void Delete(int32_t i);  // later cards move down one place

@@ -23,35 +23,6 @@ namespace {
 
 constexpr uint64_t kEachByte = 0x0101010101010101;
 
-// True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8. Report lines
-// are long and nearly all plain, so they are tested 16 and then 8 bytes at a time.
-bool IsPlainAscii(std::string_view s) {
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  bool plain = true;
-#if defined(__SSE2__)
-  // As signed bytes the range is above 0x1F and below 0x7F; bytes from 0x80 are negative.
-  __m128i inside = _mm_set1_epi8(-1);
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    inside = _mm_and_si128(inside, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)),
-                                                 _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F))));
-  }
-  plain = _mm_movemask_epi8(inside) == 0xFFFF;
-#endif
-  uint64_t outside = 0;  // the top bit of a byte is set for a byte outside the range
-  for (; end - p >= 8; p += 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    // Below 0x20: subtracting borrows into the top bit of a byte that had it clear. Above
-    // 0x7E: adding 1 sets the top bit (0xFF carries on, but has the top bit already).
-    outside |= ((w - 0x20 * kEachByte) & ~w) | (w + kEachByte) | w;
-  }
-  plain &= (outside & 0x80 * kEachByte) == 0;
-  for (; p != end; ++p) plain &= static_cast<unsigned char>(*p - 0x20) <= 0x5E;
-  return plain;
-}
-
 // The UTF-8 of each CP437 byte, as Cp437ToUtf8 gives it (at most three bytes, all glyphs
 // lying in the Basic Multilingual Plane), so converting a line is a copy per byte.
 struct Utf8Glyph {
@@ -86,11 +57,49 @@ char* PutUtf8Of(char* out, std::string_view text) {
   return out;
 }
 
-// The UTF-8 of a CP437 byte takes at most this many bytes.
-constexpr std::size_t kMaxUtf8PerByte = 3;
 constexpr std::string_view kLineEnd = "\r\n";
+static_assert(kLineEnd.size() == Printer::kLineEndSize);
 
 }  // namespace
+
+// True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8. Report lines
+// are long and nearly all plain, so they are tested 16 bytes at a time, the last 16 read
+// where they end (overlapping what was tested already), and short ones 8 at a time.
+bool IsPlainAscii(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+#if defined(__SSE2__)
+  if (s.size() >= 16) {
+    // Adding 0x60 takes 0x20..0x7E to the signed bytes -128..-34 and every other byte above.
+    const __m128i shift = _mm_set1_epi8(0x60);
+    const __m128i limit = _mm_set1_epi8(-33);
+    const auto inside = [&](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
+    };
+    const char* const last = end - 16;
+    __m128i all = inside(last);
+    for (; p < last; p += 16) all = _mm_and_si128(all, inside(p));
+    return _mm_movemask_epi8(all) == 0xFFFF;
+  }
+#endif
+  uint64_t outside = 0;  // the top bit of a byte is set for a byte outside the range
+  for (; end - p >= 8; p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // Below 0x20: subtracting borrows into the top bit of a byte that had it clear. Above
+    // 0x7E: adding 1 sets the top bit (0xFF carries on, but has the top bit already).
+    outside |= ((w - 0x20 * kEachByte) & ~w) | (w + kEachByte) | w;
+  }
+  bool plain = (outside & 0x80 * kEachByte) == 0;
+  for (; p != end; ++p) plain &= static_cast<unsigned char>(*p - 0x20) <= 0x5E;
+  return plain;
+}
+
+char* Printer::ToUtf8InPlace(char* line, std::size_t size) {
+  const std::string copy(line, size);  // the UTF-8 is longer than what it is made from
+  return PutUtf8Of(line, copy);
+}
 
 Printer::~Printer() {
   // Every report flushes at its end, so this only matters for a run cut short; there is no
@@ -117,31 +126,12 @@ void Printer::Unbind() {
 
 void Printer::Reserve(std::size_t bytes) {
   if (capacity_ - size_ >= bytes) return;
-  const std::size_t capacity = std::max(2 * kBlockSize, 2 * (size_ + bytes));
+  // A block and the longest line that can follow it, unless a line is longer still.
+  const std::size_t capacity = std::max(kBlockSize + kBlockSize / 16, 2 * (size_ + bytes));
   auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
   buffer_ = std::move(bigger);
   capacity_ = capacity;
-}
-
-char* Printer::BeginLine(std::size_t maxBytes) {
-  // Room for the line as UTF-8 too, so that it can be converted where it stands.
-  Reserve(kMaxUtf8PerByte * maxBytes + kLineEnd.size());
-  return buffer_.get() + size_;
-}
-
-void Printer::EndLine(const char* end) {
-  char* const line = buffer_.get() + size_;
-  const std::string_view cp437(line, static_cast<std::size_t>(end - line));
-  char* p = const_cast<char*>(end);
-  // Report lines are nearly all plain ASCII, which is its own UTF-8.
-  if (!IsPlainAscii(cp437)) {
-    const std::string copy(cp437);  // the UTF-8 is longer than what it is made from
-    p = PutUtf8Of(line, copy);
-  }
-  std::memcpy(p, kLineEnd.data(), kLineEnd.size());
-  size_ = static_cast<std::size_t>(p + kLineEnd.size() - buffer_.get());
-  if (size_ >= kBlockSize) WritePending();
 }
 
 void Printer::WriteLine(std::string_view cp437) {

@@ -22,6 +22,9 @@ inline constexpr int kDeviceWriteFault = 160;
 // Shown `message`, answers true to try again and false to give up.
 using PrinterFaultHandler = std::function<bool(std::string_view message)>;
 
+// True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8.
+bool IsPlainAscii(std::string_view s);
+
 class Printer {
  public:
   Printer() = default;
@@ -53,17 +56,40 @@ class Printer {
   // The same for a line built in place, which saves copying it: BeginLine gives room for
   // `maxBytes` CP437 bytes, the line is written there, and EndLine, given its end, queues
   // it. Nothing else may touch the channel in between.
-  char* BeginLine(std::size_t maxBytes);
-  void EndLine(const char* end);
+  char* BeginLine(std::size_t maxBytes) {
+    // Room for the line as UTF-8 too, so that it can be converted where it stands.
+    const std::size_t room = kMaxUtf8PerByte * maxBytes + kLineEndSize;
+    if (capacity_ - size_ < room) Reserve(room);
+    return buffer_.get() + size_;
+  }
+  void EndLine(const char* end) {
+    char* const line = buffer_.get() + size_;
+    const auto size = static_cast<std::size_t>(end - line);
+    // Report lines are nearly all plain ASCII, which is its own UTF-8.
+    char* const p = IsPlainAscii({line, size}) ? line + size : ToUtf8InPlace(line, size);
+    p[0] = '\r';
+    p[1] = '\n';
+    size_ = static_cast<std::size_t>(p + kLineEndSize - buffer_.get());
+    if (size_ >= kBlockSize) WritePending();
+  }
   // Ends the report: writes everything pending and hands the report to the printer.
   // Returns only once it is all out.
   void Flush();
   std::size_t Pending() const { return size_; }
 
-  // Pending bytes above which WriteLine writes a block.
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  // Pending bytes above which WriteLine writes a block: large, since every block costs
+  // system calls (the write, and the signal mask around it) while a whole report is a few
+  // megabytes at most.
+  static constexpr std::size_t kBlockSize = 1024 * 1024;
+  // The UTF-8 of a CP437 byte takes at most this many bytes.
+  static constexpr std::size_t kMaxUtf8PerByte = 3;
+  // CR LF.
+  static constexpr std::size_t kLineEndSize = 2;
 
  private:
+  // The `size` CP437 bytes at `line` replaced by their UTF-8, for which there is room;
+  // returns its end.
+  static char* ToUtf8InPlace(char* line, std::size_t size);
   // Makes room for `bytes` more after what is pending.
   void Reserve(std::size_t bytes);
   // Writes what is pending, asking about each failure.

@@ -11,24 +11,18 @@ constexpr int kFirstBodyLine = 8;
 constexpr int kRuleWidth = 80;
 }  // namespace
 
+TPrinterSink::TPrinterSink() : printer_(sys::Lpt1()) {}
+
 void TPrinterSink::Line(std::string_view cp437) {
-  sys::Lpt1().WriteLine(cp437);
+  printer_.WriteLine(cp437);
 }
 
 void TPrinterSink::Utf8Line(std::string_view utf8) {
-  sys::Lpt1().WriteUtf8Line(utf8);
+  printer_.WriteUtf8Line(utf8);
 }
 
 void TLineSink::Utf8Line(std::string_view utf8) {
   Line(sys::Utf8ToCp437(utf8));
-}
-
-char* TPrinterSink::BeginLine(std::size_t maxBytes) {
-  return sys::Lpt1().BeginLine(maxBytes);
-}
-
-void TPrinterSink::EndLine(const char* end) {
-  sys::Lpt1().EndLine(end);
 }
 
 char* TLineSink::BeginLine(std::size_t maxBytes) {
@@ -41,7 +35,7 @@ void TLineSink::EndLine(const char* end) {
 }
 
 void TPrinterSink::Flush() {
-  sys::Lpt1().Flush();
+  printer_.Flush();
 }
 
 std::string BannerLine() {
@@ -78,15 +72,22 @@ void TReportPage::PrintHeading(std::string_view columnHeader) {
 }
 
 void TReportPage::PrintHeadingBody(std::string_view columnHeader) {
-  sink_.Line(BannerLine());
+  // Made once per report: a long report prints hundreds of headings.
+  static const std::string banner = BannerLine();
+  static const std::string doubleRule(kRuleWidth, '=');
+  static const std::string singleRule(kRuleWidth, '-');
+  if (pathLine_.empty()) {
+    // The path is UTF-8: centred on 80 columns by its characters, not its bytes; a name too
+    // long for that starts at the margin.
+    const int indent = 40 - static_cast<int>(sys::Utf8Chars(fileName_)) / 2;
+    pathLine_ = std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ') + fileName_;
+  }
+  sink_.Line(banner);
   sink_.Line(title_);
-  // The path is UTF-8: centred on 80 columns by its characters, not its bytes; a name too
-  // long for that starts at the margin.
-  const int indent = 40 - static_cast<int>(sys::Utf8Chars(fileName_)) / 2;
-  sink_.Utf8Line(std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ') + fileName_);
-  sink_.Line(std::string(kRuleWidth, '='));
+  sink_.Utf8Line(pathLine_);
+  sink_.Line(doubleRule);
   sink_.Line(columnHeader);
-  sink_.Line(std::string(kRuleWidth, '-'));
+  sink_.Line(singleRule);
   LineNo = kFirstBodyLine;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,7 +36,7 @@ class GuardedField {
   char buf_[kBefore + 64 + kMaxAmountChars + kFieldSlack + 16];
 };
 
-const int kWidths[] = {-3, 0, 1, 2, 4, 10, 11, 31, 32, 33, 60};
+const int kWidths[] = {-3, 0, 1, 2, 4, 5, 8, 9, 10, 11, 31, 32, 33, 60};
 
 TEST(PutIntField, WritesPutIntsTextAtEveryDigitCount) {
   std::vector<int64_t> values = {0, INT64_MAX, INT64_MIN, INT64_MIN + 1, 65535, -32768};
@@ -53,6 +54,26 @@ TEST(PutIntField, WritesPutIntsTextAtEveryDigitCount) {
       const char* const refEnd = PutInt(ref, v, w);
       const std::string expected(static_cast<const char*>(ref), refEnd);
       EXPECT_EQ(field.Text(PutIntField(field.Out(), v, w)), expected) << v << " in " << w;
+    }
+  }
+}
+
+TEST(PutDateField, WritesPutIntsTextsBetweenSlashes) {
+  const uint16_t values[] = {0, 1, 9, 10, 99, 100, 999, 1000, 1992, 9999, 10000, 65535};
+  for (const uint16_t m : values) {
+    for (const uint16_t d : values) {
+      for (const uint16_t y : values) {
+        GuardedField field;
+        char ref[3 * kMaxIntChars];
+        char* p = PutInt(ref, m, 2);
+        *p++ = '/';
+        p = PutInt(p, d, 2);
+        *p++ = '/';
+        p = PutInt(p, y, 4);
+        const std::string expected(static_cast<const char*>(ref), static_cast<const char*>(p));
+        EXPECT_EQ(field.Text(PutDateField(field.Out(), m, d, y)), expected)
+            << m << "/" << d << "/" << y;
+      }
     }
   }
 }
@@ -87,6 +108,54 @@ TEST(PutAmountField, WritesPutAmountsText) {
           << v.ToDouble() << " in " << w;
     }
   }
+}
+
+TEST(PutAmountField, AgreesWithPutAmountOverASweep) {
+  std::vector<Real48> amounts;
+  // Every half cent from -20000 to 20000: each odd step is a tie as written, and most are
+  // not exact in binary, so rounding goes by the value the record holds.
+  for (int k = -4'000'000; k <= 4'000'000; k += 97)
+    amounts.push_back(Real48::FromDouble(k * 0.005));
+  // Around the largest whole part of seven digits, where the word path ends.
+  for (const double v : {9999999.99, 9999999.994, 9999999.995, 9999999.996, 10000000.0, 1000000.0,
+                         999999.995, 0.004, 0.005, 0.0049999}) {
+    amounts.push_back(Real48::FromDouble(v));
+    amounts.push_back(Real48::FromDouble(-v));
+  }
+  // Any six bytes decode to a value: huge, tiny and everything between; kept as they are,
+  // as a damaged record may hold them (a zero exponent with other bits set, say).
+  std::vector<std::array<uint8_t, Real48::kEncodedSize>> raws;
+  uint64_t seed = 0x9E3779B97F4A7C15;
+  for (int k = 0; k < 30000; ++k) {
+    seed = seed * 6364136223846793005 + 1442695040888963407;
+    uint8_t bytes[6];
+    for (int b = 0; b < 6; ++b) bytes[b] = static_cast<uint8_t>(seed >> (8 * b + 16));
+    // Most of them with exponents of everyday amounts and about the ends of the fast paths.
+    if (k % 4 != 0) bytes[0] = static_cast<uint8_t>(100 + (seed >> 58) % 64 + k % 8);
+    raws.push_back(std::to_array(bytes));
+  }
+  // Each also from the bytes a record holds, as the reports read them.
+  for (const Real48 v : amounts) raws.push_back(v.Bytes());
+  int mismatches = 0;
+  for (const auto& bytes : raws) {
+    const Real48 v = Real48::Decode(bytes.data());
+    for (const int w : {9, 10, 11, 13, 32, 33}) {
+      char ref[kMaxAmountChars + 64];
+      const char* const refEnd = PutAmount(ref, v, w);
+      const std::string expected(static_cast<const char*>(ref), refEnd);
+      char field[kMaxAmountChars + 64 + kFieldSlack];
+      const char* const fieldEnd = PutAmountField(field, v, w);
+      char fromBytes[kMaxAmountChars + 64 + kFieldSlack];
+      const char* const fromBytesEnd = PutAmountField(fromBytes, TReal48Bytes{bytes.data()}, w);
+      const std::string got(static_cast<const char*>(field), fieldEnd);
+      const std::string gotFromBytes(static_cast<const char*>(fromBytes), fromBytesEnd);
+      if ((got != expected || gotFromBytes != expected) && ++mismatches <= 10) {
+        ADD_FAILURE() << v.ToDouble() << " in " << w << ": \"" << got << "\" and \"" << gotFromBytes
+                      << "\" from bytes, not \"" << expected << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(PutRightField, WritesPutRightsText) {

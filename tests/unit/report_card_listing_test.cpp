@@ -77,13 +77,26 @@ TEST(CardListing, EmptyThreeAnd58CardsByTheBook) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 64, lines.begin() + 70), HeadingBlock());
 }
 
+TEST(CardListing, RowsFromTheFileBytesAreThoseOfTheDecodedCards) {
+  constexpr int kCount = 50;  // one page
+  const auto bytes = report_test::ScrambledRecords<TCardRec>(kCount, 48);
+  TLineList out;
+  WriteCardListing(out, kCount, report_test::BytesOf(bytes, TCardRec::kSize));
+  ASSERT_EQ(out.Lines.size(), 6u + kCount + 9);
+  for (int k = 0; k < kCount; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(out.Lines[static_cast<std::size_t>(6 + k)],
+              CardListingLine(k, TCardRec::Decode(bytes.data() + TCardRec::kSize * k)));
+  }
+}
+
 TEST(CardListing, GoldenThroughThePrinter) {
   report_test::PrinterFile printer;
   const std::vector<TCardRec> cards = {Card("Gold", "City Bank", 500),
                                        Card("Store card", "Sears", 0),
                                        Card("Platinum", "First National Bank", 12345.67)};
   TPrinterSink sink;
-  WriteCardListing(sink, 3, [&](int32_t i, TCardRec& c) { c = cards[i]; });
+  WriteCardListing(sink, 3, EncodedRecords(cards));
   EXPECT_EQ(printer.Contents(), report_test::Fixture("card_listing_3.txt"));
 }
 

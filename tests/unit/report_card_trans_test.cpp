@@ -57,20 +57,61 @@ TEST(CardTransReport, FileOrderAndCardReads) {
       Trans(1, 1, 1980, 1, 1, "outside", -1, 2), Trans(6, 1, 1992, DeletedCard, 1, "gone", -1, 1)};
   std::vector<int32_t> cardReads;
   TLineList out;
-  WriteCardTransReport(
-      out, DateRangeFromTexts("1", "1", "92", "12", "31", "92"), "CARDTRAN.CRD",
-      static_cast<int32_t>(trans.size()), [&](int32_t i, TCardTransRec& r) { r = trans[i]; },
-      [&](int32_t i, TCardRec& c) {
-        cardReads.push_back(i);
-        c = cards[i];
-      });
+  WriteCardTransReport(out, DateRangeFromTexts("1", "1", "92", "12", "31", "92"), "CARDTRAN.CRD",
+                       static_cast<int32_t>(trans.size()), EncodedRecords(trans),
+                       [&](int32_t i, TCardRec& c) {
+                         cardReads.push_back(i);
+                         c = cards[i];
+                       });
   ASSERT_EQ(out.Lines.size(), 65u);
   EXPECT_EQ(out.Lines[7], CardTransReportLine(trans[0], cards[0]));
   EXPECT_EQ(out.Lines[8], CardTransReportLine(trans[1], cards[1]));
   EXPECT_EQ(out.Lines[9], CardTransReportLine(trans[3], TCardRec{}));
   EXPECT_EQ(out.Lines[10], "");
-  // One card read per printed row of a live card; none for a deleted card or a skipped row.
+  // A live card is read at its first printed row; none for a deleted card or a skipped row.
   EXPECT_EQ(cardReads, (std::vector<int32_t>{0, 1}));
+}
+
+TEST(CardTransReport, EachCardReadOnceWhereverItsRowsAre) {
+  const std::vector<TCardRec> cards = {Card("Gold", "Alpha", 100), Card("Plain", "Beta", 0)};
+  const std::vector<TCardTransRec> trans = {
+      Trans(1, 1, 1992, 1, 1, "a", -1, 1), Trans(1, 2, 1992, 0, 1, "b", -1, 99),
+      Trans(1, 3, 1992, 1, 1, "c", -1, 2), Trans(1, 4, 1992, 0, 1, "d", -1, 98)};
+  std::vector<int32_t> cardReads;
+  TLineList out;
+  WriteCardTransReport(out, kAll, "CARDTRAN.CRD", static_cast<int32_t>(trans.size()),
+                       EncodedRecords(trans), [&](int32_t i, TCardRec& c) {
+                         cardReads.push_back(i);
+                         c = cards[static_cast<std::size_t>(i)];
+                       });
+  EXPECT_EQ(cardReads, (std::vector<int32_t>{1, 0}));
+  for (std::size_t k = 0; k < trans.size(); ++k) {
+    EXPECT_EQ(out.Lines[7 + k],
+              CardTransReportLine(trans[k], cards[static_cast<std::size_t>(trans[k].CardNo)]));
+  }
+}
+
+TEST(CardTransReport, RowsFromTheFileBytesAreThoseOfTheDecodedRecords) {
+  constexpr int kCount = 50;  // one page
+  const std::vector<TCardRec> cards = {Card("Gold", "Alpha", 100), Card("Plain", "Beta", 0)};
+  const auto cardOf = [&](int32_t i) { return cards[i == 1 ? 1u : 0u]; };
+  auto bytes = report_test::ScrambledRecords<TCardTransRec>(kCount, 43);
+  // Two rows of a deleted card among the scrambled numbers.
+  for (const int k : {5, 6}) {
+    TCardTransRec r = TCardTransRec::Decode(bytes.data() + TCardTransRec::kSize * k);
+    r.CardNo = DeletedCard;
+    r.Encode(bytes.data() + TCardTransRec::kSize * k);
+  }
+  TLineList out;
+  WriteCardTransReport(out, kAll, "CARDTRAN.CRD", kCount,
+                       report_test::BytesOf(bytes, TCardTransRec::kSize),
+                       [&](int32_t i, TCardRec& c) { c = cardOf(i); });
+  ASSERT_EQ(out.Lines.size(), 65u);
+  for (int k = 0; k < kCount; ++k) {
+    SCOPED_TRACE(k);
+    const TCardTransRec r = TCardTransRec::Decode(bytes.data() + TCardTransRec::kSize * k);
+    EXPECT_EQ(out.Lines[static_cast<std::size_t>(7 + k)], CardTransReportLine(r, cardOf(r.CardNo)));
+  }
 }
 
 TEST(CardTransReport, PageLayout) {
@@ -117,10 +158,9 @@ TEST(CardTransReport, GoldenThroughThePrinter) {
       Trans(5, 5, 1992, DeletedCard, 3, "Interest", 12.34, -12.34),
   };
   TPrinterSink sink;
-  WriteCardTransReport(
-      sink, DateRangeFromTexts("1", "1", "1992", "12", "31", "1992"), "CARDTRAN.CRD",
-      static_cast<int32_t>(trans.size()), [&](int32_t i, TCardTransRec& r) { r = trans[i]; },
-      [&](int32_t i, TCardRec& c) { c = cards[i]; });
+  WriteCardTransReport(sink, DateRangeFromTexts("1", "1", "1992", "12", "31", "1992"),
+                       "CARDTRAN.CRD", static_cast<int32_t>(trans.size()), EncodedRecords(trans),
+                       [&](int32_t i, TCardRec& c) { c = cards[i]; });
   EXPECT_EQ(printer.Contents(), report_test::Fixture("card_trans_1992.txt"));
 }
 

@@ -155,6 +155,23 @@ TEST(CheckbookReport, RepeatedHeaderAfterThePageBreak) {
   EXPECT_EQ(kCheckbookReportRepeatedHeader.size(), 80u);
 }
 
+TEST(CheckbookReport, LinesFromTheFileBytesAreThoseOfTheDecodedRecords) {
+  constexpr int kCount = 50;  // one page
+  const auto bytes = report_test::ScrambledRecords<TCheckRec>(kCount, 44);
+  const auto lines = [&] {
+    TLineList out;
+    WriteCheckbookReport(out, Range("", "", "", "", "", ""), "HOME.CKB", kCount,
+                         report_test::BytesOf(bytes, TCheckRec::kSize));
+    return out.Lines;
+  }();
+  ASSERT_EQ(lines.size(), 65u);
+  for (int k = 0; k < kCount; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(lines[static_cast<std::size_t>(7 + k)],
+              CheckbookReportLine(TCheckRec::Decode(bytes.data() + TCheckRec::kSize * k)));
+  }
+}
+
 TEST(CheckbookReport, GoldenThroughThePrinter) {
   report_test::PrinterFile printer;
   // Outside the range records still count in the balances of later ones; a CP437 byte
@@ -172,8 +189,7 @@ TEST(CheckbookReport, GoldenThroughThePrinter) {
   };
   TPrinterSink sink;
   WriteCheckbookReport(sink, Range("1", "1", "1992", "12", "31", "1992"), "HOME.CKB",
-                       static_cast<int32_t>(recs.size()),
-                       [&](int32_t i, TCheckRec& rec) { rec = recs[i]; });
+                       static_cast<int32_t>(recs.size()), EncodedRecords(recs));
   EXPECT_EQ(printer.Contents(), report_test::Fixture("checkbook_1992.txt"));
 }
 

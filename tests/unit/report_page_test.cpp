@@ -90,7 +90,51 @@ TEST(InDateRange, BothEndsIncludedComparedAsNumbers) {
                                     << "/" << c.range[1] << "/" << c.range[2] << ".." << c.range[3]
                                     << "/" << c.range[4] << "/" << c.range[5]);
     EXPECT_EQ(InDateRange(c.y, c.m, c.d, FromTexts(c.range)), c.in);
+    // The reports' precomputed form of the same test.
+    EXPECT_EQ(TDateWindow(FromTexts(c.range)).Holds(c.y, c.m, c.d), c.in);
   }
+}
+
+TEST(ForEachRecordBytes, EveryRecordOnceInOrderAcrossBlocks) {
+  constexpr std::size_t kSize = 3;
+  // Record i holds the bytes i, i + 1, i + 2 (mod 256).
+  const auto read = [&](int32_t first, int32_t n) {
+    EXPECT_LE(n, kReportBlock);
+    std::vector<uint8_t> bytes(kSize * static_cast<std::size_t>(n));
+    for (std::size_t b = 0; b < bytes.size(); ++b)
+      bytes[b] = static_cast<uint8_t>(static_cast<std::size_t>(first) + b / kSize + b % kSize);
+    return bytes;
+  };
+  for (const int32_t count : {0, 1, kReportBlock - 1, kReportBlock, 2 * kReportBlock + 5}) {
+    SCOPED_TRACE(count);
+    int32_t reads = 0;
+    int32_t seen = 0;
+    ForEachRecordBytes(
+        count, kSize,
+        [&](int32_t first, int32_t n) {
+          ++reads;
+          return read(first, n);
+        },
+        [&](const uint8_t* rec) {
+          for (std::size_t b = 0; b < kSize; ++b)
+            ASSERT_EQ(rec[b], static_cast<uint8_t>(static_cast<std::size_t>(seen) + b));
+          ++seen;
+        });
+    EXPECT_EQ(seen, count);
+    EXPECT_EQ(reads, (count + kReportBlock - 1) / kReportBlock);
+  }
+  // A file cut meanwhile reads short: what came is printed, and no more is asked for.
+  int32_t reads = 0;
+  int32_t seen = 0;
+  ForEachRecordBytes(
+      3 * kReportBlock, kSize,
+      [&](int32_t first, int32_t) {
+        ++reads;
+        return read(first, 2);
+      },
+      [&](const uint8_t*) { ++seen; });
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(reads, 1);
 }
 
 TEST(PrintingNoticeText, ShowsTheRangeTextsInFixedWidths) {

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
@@ -53,6 +55,41 @@ inline TCardTransRec Trans(uint16_t m, uint16_t d, uint16_t y, int16_t cardNo, u
   t.Amount = Real48::FromDouble(amount);
   t.Running = Real48::FromDouble(running);
   return t;
+}
+
+// `n` records of Rec as a damaged file may hold them: every field drawn from random bytes
+// (any type code, card number or six-byte real), dated 1/1/1992 where the record has a date
+// so that a report over every date prints it, and every third with a length byte above the
+// capacity in its first text.
+template <class Rec>
+std::vector<uint8_t> ScrambledRecords(int n, uint64_t seed) {
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005 + 1442695040888963407;
+    return static_cast<uint8_t>(seed >> 56);
+  };
+  std::vector<uint8_t> bytes(Rec::kSize * static_cast<std::size_t>(n));
+  for (uint8_t& b : bytes) b = next();
+  for (int k = 0; k < n; ++k) {
+    uint8_t* const at = bytes.data() + Rec::kSize * static_cast<std::size_t>(k);
+    Rec r = Rec::Decode(at);
+    if constexpr (requires { r.Year; }) {
+      r.Year = 1992;
+      r.Month = 1;
+      r.Day = 1;
+    }
+    r.Encode(at);
+    if (k % 3 == 0) at[0] = static_cast<uint8_t>(21 + next() % 235);
+  }
+  return bytes;
+}
+
+// The records of `bytes` as a file reader gives them.
+inline std::function<std::vector<uint8_t>(int32_t, int32_t)> BytesOf(
+    const std::vector<uint8_t>& bytes, std::size_t recordSize) {
+  return [&bytes, recordSize](int32_t first, int32_t n) {
+    const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(recordSize) * first;
+    return std::vector<uint8_t>(from, from + static_cast<std::ptrdiff_t>(recordSize) * n);
+  };
 }
 
 inline std::string ReadFile(const std::string& path) {
