@@ -292,6 +292,13 @@ bool SharedFile::Change(off_t off, std::vector<uint8_t>&& bytes) {
     changes_.emplace(off, std::move(bytes));
     return true;
   }
+  const auto lastRun = std::prev(last);
+  if (off <= first->first && end >= lastRun->first + static_cast<off_t>(lastRun->second.size())) {
+    // It covers every run it meets, as a block written again whole does.
+    changes_.erase(first, last);
+    changes_.emplace(off, std::move(bytes));
+    return true;
+  }
   std::vector<uint8_t>& head = first->second;
   const off_t lo = std::min(off, first->first);
   if (lo == first->first && std::next(first) == last) {
@@ -301,7 +308,6 @@ bool SharedFile::Change(off_t off, std::vector<uint8_t>&& bytes) {
     std::memcpy(head.data() + at, bytes.data(), bytes.size());
     return true;
   }
-  const auto lastRun = std::prev(last);
   const off_t hi = std::max(end, lastRun->first + static_cast<off_t>(lastRun->second.size()));
   std::vector<uint8_t> merged(static_cast<std::size_t>(hi - lo));
   for (auto r = first; r != last; ++r)
