@@ -185,45 +185,32 @@ void Fresh(benchmark::State& state, Lay lay, Op op, bool session = true) {
   }
 }
 
-void BM_CheckDelete(benchmark::State& state) {
+// Deletes the first record of the large register; `sumCheck` runs first the check the
+// Delete command makes (one more read of the file and of the chain of sums); `session`
+// keeps another window open, as above.
+void DeleteFirst(benchmark::State& state, bool sumCheck, bool session) {
   SyncChoice sync(state);
   Fresh(
       state, [] { Save(F().CheckPath(), F().checks); },
-      [] {
+      [sumCheck] {
         TCheckFile f;
         f.Init(F().CheckPath(), false);
-        f.Delete(0);
-        f.Done();
-      });
-}
-
-// The Delete command: before the operation the register view checks that every sum it will
-// store fits (one more read of the file and of the chain of sums).
-void BM_CheckDelete_WithItsSumCheck(benchmark::State& state) {
-  SyncChoice sync(state);
-  Fresh(
-      state, [] { Save(F().CheckPath(), F().checks); },
-      [] {
-        TCheckFile f;
-        f.Init(F().CheckPath(), false);
-        if (CheckDeleteFits(f, 0)) f.Delete(0);
-        f.Done();
-      });
-}
-
-// The same with no other file open: the operation makes the journal file, which is let go
-// when its register closes.
-void BM_CheckDelete_FirstOfSession(benchmark::State& state) {
-  SyncChoice sync(state);
-  Fresh(
-      state, [] { Save(F().CheckPath(), F().checks); },
-      [] {
-        TCheckFile f;
-        f.Init(F().CheckPath(), false);
-        f.Delete(0);
+        if (!sumCheck || CheckDeleteFits(f, 0)) f.Delete(0);
         f.Done();
       },
-      false);
+      session);
+}
+
+void BM_CheckDelete(benchmark::State& state) {
+  DeleteFirst(state, false, true);
+}
+void BM_CheckDelete_WithItsSumCheck(benchmark::State& state) {
+  DeleteFirst(state, true, true);
+}
+// With no other file open: the operation makes the journal file, which is let go when its
+// register closes.
+void BM_CheckDelete_FirstOfSession(benchmark::State& state) {
+  DeleteFirst(state, false, false);
 }
 
 void BM_CheckRebalance(benchmark::State& state) {
