@@ -93,7 +93,8 @@ int SyncData(int fd) {
 // next ones, which then write into pages the file already has rather than a new file's
 // (that costs several times the writing); a journal that has done its job is marked as
 // such at its beginning. Locked while open, so other copies leave it alone; closed once no
-// record file is open, and removed by the next recovery that finds it (at the next open).
+// record file is open, and removed at the end of the program or by the next recovery that
+// finds it.
 class LiveJournal {
  public:
   // Writes the journal durably; 0 or an errno. From here until Retire the journal is live.
