@@ -258,30 +258,30 @@ void BM_TransRebalance(benchmark::State& state) {
       });
 }
 
-void BM_DeleteCard(benchmark::State& state) {
+// A card maintenance operation on the card file as the card dialog holds it; the operation
+// opens the transaction file itself.
+template <typename Op>
+void OnCards(benchmark::State& state, Op op) {
   SyncChoice sync(state);
   Fresh(
       state, [] { LayCards(F().oneCardTrans); },
-      [] {
+      [&] {
         TCardFile cards;
         TCardTransFile scratch;
         cards.Init(CardFileName(), false);
-        RemoveCard(cards, scratch, 0);
+        op(cards, scratch);
         cards.Done();
       });
 }
 
+void BM_DeleteCard(benchmark::State& state) {
+  OnCards(state, [](TCardFile& cards, TCardTransFile& trans) { RemoveCard(cards, trans, 0); });
+}
+
 void BM_LimitSwitch(benchmark::State& state) {
-  SyncChoice sync(state);
-  Fresh(
-      state, [] { LayCards(F().oneCardTrans); },
-      [] {
-        TCardFile cards;
-        TCardTransFile scratch;
-        cards.Init(CardFileName(), false);
-        UpdateCard(cards, scratch, 0, CardFromTexts("Card", "5000", "Bank"));
-        cards.Done();
-      });
+  OnCards(state, [](TCardFile& cards, TCardTransFile& trans) {
+    UpdateCard(cards, trans, 0, CardFromTexts("Card", "5000", "Bank"));
+  });
 }
 
 // ---- Reports, printed to LPT1.TXT from the files ----
