@@ -115,6 +115,28 @@ TEST_F(Upgrade, NumbersOfEveryWidth) {
   EXPECT_EQ(Get(Data("CHKBK1000.CKB")), "1000");
 }
 
+// A sparse list of 64 GB would name two billion checkbooks: only as many as a list can
+// name are tried, and the run says so (within the 30 s a run is given).
+TEST_F(Upgrade, HugeListIsReadOnlyAsFarAsAListCanReach) {
+  MakeDataDir();
+  Put(Data("CHKBOOKS.DAT"), "");
+  fs::resize_file(root_.File(Data("CHKBOOKS.DAT")), 64ULL << 30);
+  Put(Data("CHEKBOOK.32766"), "last");
+  Put(Data("CHEKBOOK.32767"), "beyond");
+  Put(Data("CARDFILE.DAT"), "cards");
+  const RunResult r = Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\nCHKBOOKS.DAT holds 2147483648 records, more than the 32767 checkbooks "
+                       "a list can name: only the first 32767 are converted.\n"),
+            std::string::npos)
+      << r.out.substr(0, 600);
+  EXPECT_NE(r.out.find("\nConverting CHEKBOOK.32766 to CHKBK32766.CKB\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("Converting CHEKBOOK.32767"), std::string::npos);
+  EXPECT_EQ(Get(Data("CHKBK32766.CKB")), "last");
+  EXPECT_EQ(Get(Data("CHEKBOOK.32767")), "beyond");
+  EXPECT_EQ(Get(Data("CREDIT.CRD")), "cards");
+}
+
 TEST_F(Upgrade, EmptyListStillRenamesTheCardFiles) {
   MakeDataDir();
   Put(Data("CHKBOOKS.DAT"), "");
