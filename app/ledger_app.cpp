@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "sys/cp437.h"
 #include "sys/dos.h"
+#include "sys/folders.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 #include "tv/core/text_layout.h"
@@ -18,9 +19,13 @@ namespace {
 constexpr char kMissingDirText[] =
     "The program cannot find the directory:  %s\r\r\x03"
     "This directory will be created.";
+constexpr char kUnusableDirText[] =
+    "Cannot use the data folder:  %s\r\r\x03"
+    "It %s.";
 
-// The warning's usual 40 x 12 box, or, when a long path would push the last line out of
-// it, a box grown wider and then taller (up to the desktop) and centred in the desktop.
+// The warning's usual 40 x 12 box (also that of a given data folder that cannot be used), or, when
+// a long path would push the last line out of it, a box grown wider and then taller (up to the
+// desktop) and centred in the desktop.
 TRect MissingDirBounds(const std::string& text) {
   // A message box's text has 3 columns on the left, 2 on the right, 2 rows above and 3 below.
   auto fits = [&text](int w, int h) {
@@ -60,11 +65,23 @@ void TLedgerApp::CheckDataDir() {
     sys::RecoverJournals(DataDir);
     return;
   }
+  if (DataDirGiven) {
+    // A folder named by --data or TALLYWICK_DATA is not made: the name may be mistyped or
+    // the disk not mounted. Nothing has been changed; the program ends.
+    std::string problem = sys::FolderProblem(DataDir);
+    if (problem.empty()) problem = "cannot be entered";
+    const std::vector<TFormatArg> given{sys::Utf8ToCp437(DataDir), problem};
+    MessageBoxRect(MissingDirBounds(FormatStr(kUnusableDirText, given)), kUnusableDirText, given,
+                   mfError | mfOKButton);
+    halted_ = true;
+    return;
+  }
   // The path is UTF-8: shown as its characters, not as its bytes.
   const std::vector<TFormatArg> params{sys::Utf8ToCp437(DataDir)};
   MessageBoxRect(MissingDirBounds(FormatStr(kMissingDirText, params)), kMissingDirText, params,
                  mfWarning | mfOKButton);
-  const int code = sys::MkDir(DataDir);
+  // The user's data folder may lack its parents too (~/.local/share on a new account).
+  const int code = sys::MkDirWithParents(DataDir);
   if (code != sys::kIoOk) {
     FatalError(static_cast<int16_t>(code));
     return;

@@ -13,7 +13,8 @@ class TLedgerApp : public TApplication {
  public:
   // Builds the framework, shows the About box and makes the data directory current. When
   // the data directory cannot be created, the fatal box is shown and Halted() is true: the
-  // caller then skips Run.
+  // caller then skips Run. So too, after a box saying why, when a data directory named by
+  // --data or TALLYWICK_DATA cannot be used (it is never created).
   explicit TLedgerApp(std::unique_ptr<TDriver> driver);
   ~TLedgerApp() override;  // makes StartDir current again
 

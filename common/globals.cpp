@@ -1,10 +1,12 @@
 #include "common/globals.h"
 
+#include "common/data_dir.h"
 #include "sys/dos.h"
 #include "sys/transaction.h"
 
 std::string ProgramPath;
 std::string DataDir;
+bool DataDirGiven = false;
 
 namespace {
 // Journals of the record files live in the data directory, whichever it is at the time.
@@ -21,7 +23,7 @@ int32_t Selected = 0;
 
 void ComputeDataDir() {
   ProgramPath = sys::ProgramFile();
-  DataDir = DataDirFor(ProgramPath);
+  DataDir = ChooseDataDir(ProgramPath);
 }
 
 std::string DataDirFor(const std::string& programPath) {
