@@ -4,20 +4,28 @@
 #   make test     sanitizer build of everything, all tests, a clang build, fuzz runs
 #   make lint     clang-tidy over the program's sources (compile commands of build-test)
 #   make bench    release benchmarks
-#   make install  copy both programs into PREFIX (data lives beside them), the manual page
-#                 into MANDIR
-# make, make run and make install need only the build packages; make test, make lint and
-# make bench also install the test kit (tools/deps.sh --test).
+#   make install  the GNU layout: programs in $(DESTDIR)$(PREFIX)/bin, the manual page in
+#                 $(DESTDIR)$(PREFIX)/share/man/man1 (PREFIX defaults to /usr/local)
+#   make uninstall  removes what install put there, never the books
+#   make deb      a Debian package of both programs and the manual page, in BUILD
+# make, make run and make install need only the build packages; make deb also dpkg-dev;
+# make test, make lint and make bench also install the test kit (tools/deps.sh --test).
 
 RUN_DIR ?= $(HOME)/.local/share/tallywick
-PREFIX  ?= $(HOME)/tallywick
-MANDIR  ?= $(HOME)/.local/share/man
+PREFIX  ?= /usr/local
+BINDIR  ?= $(PREFIX)/bin
+MANDIR  ?= $(PREFIX)/share/man
+BUILD   ?= build
+DEB_DIR ?= $(BUILD)
 JOBS    ?= $(shell nproc)
+# Installed, the upgrade program takes the package's name: a bare "upgrade" on everyone's
+# PATH would say nothing of what it upgrades.
+INSTALLED_PROGRAMS = tallywick tallywick-upgrade
 
-.PHONY: all deps test-deps run test lint bench install clean
+.PHONY: all deps test-deps run test lint bench install uninstall deb clean
 
-all: deps build/build.ninja
-	ninja -C build -j $(JOBS) tallywick upgrade
+all: deps $(BUILD)/build.ninja
+	ninja -C $(BUILD) -j $(JOBS) tallywick upgrade
 
 deps:
 	@tools/deps.sh
@@ -25,8 +33,8 @@ deps:
 test-deps:
 	@tools/deps.sh --test
 
-build/build.ninja:
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 build-test/build.ninja:
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
@@ -40,7 +48,7 @@ build-fuzz/build.ninja:
 
 run: all
 	@mkdir -p "$(RUN_DIR)"
-	@cp build/tallywick build/upgrade "$(RUN_DIR)/"
+	@cp $(BUILD)/tallywick $(BUILD)/upgrade "$(RUN_DIR)/"
 	@echo "tallywick runs from $(RUN_DIR); its books are in $(RUN_DIR)/CHKFILES"
 	@cd "$(RUN_DIR)" && ./tallywick
 
@@ -61,12 +69,21 @@ bench: test-deps all
 	ninja -C build -j $(JOBS) benchmarks
 	@for b in build/bench/*_bench; do echo "== $$b"; $$b; done
 
+# The books stay where they are: beside the programs when their folder is the user's own,
+# else in $XDG_DATA_HOME/tallywick/CHKFILES; uninstall removes only the files install made.
 install: all
-	@mkdir -p "$(PREFIX)"
-	cp build/tallywick build/upgrade "$(PREFIX)/"
-	@mkdir -p "$(MANDIR)/man1"
-	cp tallywick.1 "$(MANDIR)/man1/"
-	@echo "Installed into $(PREFIX); data will live in $(PREFIX)/CHKFILES; man page in $(MANDIR)/man1"
+	install -d -m 755 "$(DESTDIR)$(BINDIR)" "$(DESTDIR)$(MANDIR)/man1"
+	install -m 755 $(BUILD)/tallywick "$(DESTDIR)$(BINDIR)/tallywick"
+	install -m 755 $(BUILD)/upgrade "$(DESTDIR)$(BINDIR)/tallywick-upgrade"
+	install -m 644 tallywick.1 "$(DESTDIR)$(MANDIR)/man1/tallywick.1"
+
+uninstall:
+	rm -f $(foreach p,$(INSTALLED_PROGRAMS),"$(DESTDIR)$(BINDIR)/$(p)") \
+	      "$(DESTDIR)$(MANDIR)/man1/tallywick.1"
+
+deb: all
+	@tools/deps.sh --deb
+	tools/make_deb.sh "$(BUILD)" "$(DEB_DIR)"
 
 clean:
 	rm -rf build build-test build-clang build-fuzz

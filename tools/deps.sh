@@ -3,11 +3,14 @@
 # prints the exact apt-get line and fails.
 #   tools/deps.sh          what building the program needs (make, make run, make install)
 #   tools/deps.sh --test   that and the test kit (make test, make bench)
+#   tools/deps.sh --deb    that and what makes a Debian package (make deb)
 set -euo pipefail
 pkgs=(g++ cmake ninja-build libncurses-dev libofx-dev libcsv-dev)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev tmux hledger
-           clang-format clang-tidy)
+           clang-format clang-tidy dpkg-dev)
+elif [ "${1:-}" = "--deb" ]; then
+  pkgs+=(dpkg-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
