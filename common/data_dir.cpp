@@ -1,6 +1,7 @@
 #include "common/data_dir.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "common/globals.h"
 #include "sys/folders.h"
@@ -21,10 +22,23 @@ std::string UserDataDir() {
   return base + "/tallywick/CHKFILES";
 }
 
+namespace {
+
+// A bin folder holds programs only, in every install layout (/usr/bin, ~/.local/bin).
+bool IsBinFolder(const std::string& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  const std::string name = d.substr(d.rfind('/') + 1);
+  return name == "bin" || name == "sbin";
+}
+
+}  // namespace
+
 std::string ChooseDataDir(const std::string& programPath) {
   const std::string beside = DataDirFor(programPath);
-  const std::string programDir = beside.substr(0, beside.size() - std::string("CHKFILES").size());
-  if (sys::IsFolder(beside) || sys::CanWriteFolder(programDir.empty() ? "." : programDir)) {
+  const std::size_t dirLength = beside.size() - std::string_view("CHKFILES").size();
+  const std::string programDir = dirLength == 0 ? std::string(".") : beside.substr(0, dirLength);
+  if (sys::IsFolder(beside) || (sys::CanWriteFolder(programDir) && !IsBinFolder(programDir))) {
     return beside;
   }
   const std::string user = UserDataDir();

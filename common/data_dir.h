@@ -7,7 +7,8 @@
 // when the user has no home to put it in.
 std::string UserDataDir();
 
-// The data directory of a program file: CHKFILES beside it when that folder exists or the
-// program's folder is one the user can write (a copy of one's own), else UserDataDir() (a
-// program installed for all users, in a folder only root writes).
+// The data directory of a program file: CHKFILES beside it when that folder exists, or when
+// the program's folder is one the user can write (a copy of one's own) other than a bin
+// folder of an install layout; else UserDataDir() (a program installed for all users, in a
+// folder only root writes, or one installed into ~/.local/bin).
 std::string ChooseDataDir(const std::string& programPath);

@@ -41,8 +41,9 @@ mk install DESTDIR="$work/default"
 prog="$work/stage/usr/bin"
 home="$work/home"
 xdg="$work/xdg"
-mkdir -p "$home/mine" "$xdg"
+mkdir -p "$home/mine" "$home/.local/bin" "$xdg"
 cp "$bin_dir/tallywick" "$home/mine/"
+cp "$bin_dir/tallywick" "$home/.local/bin/"
 printf '!Type:Bank\nD1/15/2024\nT-42.50\nPCOFFEE SHOP\n^\n' >"$work/coffee.qif"
 printf '!Type:Bank\nD1/16/2024\nT-7.00\nPBESIDE THE PROGRAM\n^\n' >"$work/beside.qif"
 # Books beside a second installed copy, made before that folder is closed to the user.
@@ -89,7 +90,11 @@ out=$(as_user XDG_DATA_HOME="$xdg" "$home/mine/tallywick" export HOUSE)
 grep -q "BESIDE THE PROGRAM" <<<"$out" && ! grep -q "COFFEE SHOP" <<<"$out" ||
   fail "a program of the user's own did not keep its books beside it: $out"
 
-# So does a closed folder that already holds CHKFILES.
+# But a bin folder holds programs only: one installed into ~/.local/bin uses the data folder.
+as_user XDG_DATA_HOME="$xdg" "$home/.local/bin/tallywick" export HOUSE | grep -q "COFFEE SHOP" ||
+  fail "a program in ~/.local/bin did not use the XDG data folder"
+
+# A closed folder that already holds CHKFILES keeps the books beside the program too.
 out=$(as_user XDG_DATA_HOME="$xdg" "$work/stage2/usr/bin/tallywick" export HOUSE) ||
   fail "the CHKFILES beside an installed program was not used"
 grep -q "COFFEE SHOP" <<<"$out" && fail "the XDG books were used over an existing CHKFILES"
