@@ -8,7 +8,6 @@
 #include "cli/register_files.h"
 #include "common/globals.h"
 #include "sys/dos.h"
-#include "sys/folders.h"
 
 namespace cli {
 
@@ -55,16 +54,6 @@ bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std
     DataDirGiven = false;
   }
   if (o.Cmd == Command::kFullScreen) return false;
-  // A folder the user named is checked whether or not the register lies in it; the default
-  // one only when the register is looked for there.
-  if (DataDirGiven || o.File.find('/') == std::string::npos) {
-    const std::string problem = sys::FolderProblem(DataDir);
-    if (!problem.empty()) {
-      err << "tallywick: the data folder " << DataDir << " " << problem << "\n";
-      exitCode = kExitFailure;
-      return true;
-    }
-  }
   exitCode = o.Cmd == Command::kExport ? RunExport(o, out, err) : RunImport(o, out, err);
   return true;
 }

@@ -47,6 +47,7 @@ int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
         << ": the card list is not a register: export CARDTRAN.CRD for the cards\n";
     return kExitFailure;
   }
+  if (!DataFolderUsable(o.File, err)) return kExitFailure;
   std::string text;
   const int code = reg.Kind == RegisterKind::kCardTrans ? ExportCardRegister(reg, o, text)
                                                         : ExportCheckRegister(reg, o, text);

@@ -103,6 +103,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
+  if (!DataFolderUsable(o.File, err)) return kExitFailure;
 
   TCheckFile file;
   const int code = file.Init(reg.Path, false);

@@ -3,6 +3,7 @@
 #include "cli/statement_fields.h"
 #include "common/globals.h"
 #include "sys/dos.h"
+#include "sys/folders.h"
 #include "sys/io_result.h"
 
 namespace cli {
@@ -31,6 +32,14 @@ RegisterName ResolveRegister(const std::string& typed) {
     r.Kind = RegisterKind::kCardList;
   }
   return r;
+}
+
+bool DataFolderUsable(const std::string& typed, std::ostream& err) {
+  if (!DataDirGiven && typed.find('/') != std::string::npos) return true;
+  const std::string problem = sys::FolderProblem(DataDir);
+  if (problem.empty()) return true;
+  err << "tallywick: the data folder " << DataDir << " " << problem << "\n";
+  return false;
 }
 
 std::string OpenProblem(int code) {

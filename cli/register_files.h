@@ -1,6 +1,7 @@
 #pragma once
 // The FILE of a command: a checkbook or the card transaction file, found in the data
 // directory unless it holds a "/".
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct RegisterName {
 // A name without an extension gets ".CKB"; a name that does not exist as typed but matches
 // exactly one file ignoring case is that file.
 RegisterName ResolveRegister(const std::string& typed);
+
+// False, with the folder and its problem on `err`, when the data folder cannot be used. One
+// named by --data or TALLYWICK_DATA is checked always; the default one only when the
+// register `typed` is looked for in it (a name without "/").
+bool DataFolderUsable(const std::string& typed, std::ostream& err);
 
 // The problem of a failed open, for a message: "file not found", "access denied", ...
 std::string OpenProblem(int code);

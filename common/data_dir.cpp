@@ -35,7 +35,7 @@ bool IsBinFolder(const std::string& dir) {
 }  // namespace
 
 std::string ChooseDataDir(const std::string& programPath) {
-  const std::string beside = DataDirFor(programPath);
+  std::string beside = DataDirFor(programPath);
   const std::size_t dirLength = beside.size() - std::string_view("CHKFILES").size();
   const std::string programDir = dirLength == 0 ? std::string(".") : beside.substr(0, dirLength);
   if (sys::IsFolder(beside) || (sys::CanWriteFolder(programDir) && !IsBinFolder(programDir))) {
