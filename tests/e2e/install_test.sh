@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # make install and uninstall in the GNU layout, and where an installed program keeps the
-# books: beside it when its folder is the user's own (or holds CHKFILES already), else in
-# $XDG_DATA_HOME/tallywick/CHKFILES (~/.local/share/... by default), for both programs.
+# books: beside it when its folder holds CHKFILES already or is the user's own and no bin
+# folder, else in $XDG_DATA_HOME/tallywick/CHKFILES (~/.local/share/... by default), for
+# both programs.
 # Usage: install_test.sh FOLDER_WITH_RELEASE_BINARIES
 set -euo pipefail
+umask 022  # another user reads what the test writes
 
 bin_dir=$(cd "${1:?folder of the release binaries}" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
