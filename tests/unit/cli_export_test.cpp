@@ -95,8 +95,9 @@ TEST_F(Export, Qif) {
 
 // A posting is the step of the running balance in cents, so the fraction of a cent in the
 // ATM amount (-20.005) does not leave the journal a cent away from the register's 930.00.
+// (--to 2/30/2024 is no calendar date and a usage error: the range ends on 3/1.)
 TEST_F(Export, Ledger) {
-  const auto run = Run({"HOUSE", "--format", "ledger", "--from", "1/5/2024", "--to", "2/30/2024"});
+  const auto run = Run({"HOUSE", "--format", "ledger", "--from", "1/5/2024", "--to", "3/1/2024"});
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "2024-01-05 * balance brought forward\n"
@@ -105,7 +106,9 @@ TEST_F(Export, Ledger) {
             "    assets:checking:HOUSE  -50.00\n"
             "    liabilities:cards:FIRST NATIONAL BANK Gold  50.00\n\n"
             "2024-02-29 ATM, \"MAIN\" \xC3\xA9  ; date as stored: 2024-02-30\n"
-            "    assets:checking:HOUSE  -20.00\n    expenses:atm withdrawal  20.00\n\n");
+            "    assets:checking:HOUSE  -20.00\n    expenses:atm withdrawal  20.00\n\n"
+            "2024-03-01 (102) RENT\n"
+            "    assets:checking:HOUSE  -500.00\n    expenses:check  500.00\n\n");
 }
 
 TEST_F(Export, RefusesTheCardListAndMissingFiles) {
