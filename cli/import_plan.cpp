@@ -160,6 +160,8 @@ StatementLine NumberInDescription(StatementLine line) {
   if (desc.size() > 20) desc.resize(20);
   line.Description = desc;
   line.CheckNum = 0;
+  constexpr int kCheck = 1;
+  if (line.RegisterType < 0 && line.Amount <= 0) line.RegisterType = kCheck;  // still a check
   return line;
 }
 
