@@ -73,7 +73,7 @@ class Matcher {
       if (r.CheckNum != 0) byCheck_[{r.CheckNum, Cents(amount)}].push_back(i);
       byOther_[{r.Year, r.Month, r.Day, Cents(amount), DescKey(r.Description.View())}].push_back(i);
       const TDate date{r.Year, r.Month, r.Day};
-      if (r.Paid == 0 && IsCalendarDate(date)) unpaid_.insert({Cents(amount), DayNumber(date), i});
+      if (IsCalendarDate(date)) near_.insert({Cents(amount), DayNumber(date), i});
     }
   }
 
@@ -89,21 +89,27 @@ class Matcher {
     return it == byOther_.end() ? -1 : Take(it->second);
   }
 
-  // The unpaid record of the line's amount and a compatible type nearest the line's date
-  // (within kMatchDays; the earlier position on a tie), now taken; or -1.
+  // The record of the line's amount and a compatible type nearest the line's date (within
+  // kMatchDays; the earlier position on a tie), now taken; or -1. An unpaid record is what
+  // the user typed and the bank now reports. A paid one counts too, unless it carries the
+  // bank's own text for this line: it was typed and then matched by an earlier import of
+  // this statement (so a second import adds nothing), where a record made from an earlier
+  // bank line is no match for a new line of the same text and amount a few days later.
   int32_t MatchNear(const StatementLine& line) {
     const int64_t cents = Cents(line.Amount);
     const int32_t day = DayNumber(line.Date);
     const uint16_t type = CheckTypeFor(line);
     int32_t best = -1, bestDistance = kMatchDays + 1;
-    for (auto it = unpaid_.lower_bound({cents, day - kMatchDays, 0});
-         it != unpaid_.end() && std::get<0>(*it) == cents && std::get<1>(*it) <= day + kMatchDays;
+    const std::string desc = DescKey(line.Description);
+    for (auto it = near_.lower_bound({cents, day - kMatchDays, 0});
+         it != near_.end() && std::get<0>(*it) == cents && std::get<1>(*it) <= day + kMatchDays;
          ++it) {
       const int32_t pos = std::get<2>(*it);
+      const TCheckRec& rec = existing_[static_cast<std::size_t>(pos)];
       const int32_t distance = std::abs(std::get<1>(*it) - day);
       if (used_[static_cast<std::size_t>(pos)] || distance > bestDistance ||
-          (distance == bestDistance && pos > best) ||
-          !Compatible(type, existing_[static_cast<std::size_t>(pos)], line.CheckNum))
+          (distance == bestDistance && pos > best) || !Compatible(type, rec, line.CheckNum) ||
+          (rec.Paid != 0 && DescKey(rec.Description.View()) == desc))
         continue;
       best = pos;
       bestDistance = distance;
@@ -128,7 +134,7 @@ class Matcher {
   const std::vector<TCheckRec>& existing_;
   std::map<CheckKey, std::vector<int32_t>> byCheck_;
   std::map<OtherKey, std::vector<int32_t>> byOther_;
-  std::set<std::tuple<int64_t, int32_t, int32_t>> unpaid_;  // cents, day number, position
+  std::set<std::tuple<int64_t, int32_t, int32_t>> near_;  // cents, day number, position
   std::vector<bool> used_;
 };
 

@@ -24,7 +24,8 @@ struct ImportPlan {
 // a check number matches a record with that number and amount; any other line one with the
 // same date, amount and description. Then each line still without a record matches an unpaid
 // record of the same amount and a compatible type dated within kMatchDays of it, the nearest
-// date first: banks post later, under their own payee text. Each record answers for one line
+// date first: banks post later, under their own payee text (a paid record of another text
+// too, so that a second import finds what the first marked paid). Each record answers for one line
 // at most, so two equal lines on a statement are two transactions. Unmatched lines become
 // records (paid, unless the statement says otherwise) appended in date order (statement
 // order within a day). Refused, with the line, when a date cannot be shown or exported (years
