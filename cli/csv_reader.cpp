@@ -30,7 +30,7 @@ struct Row {
 // transactions of a few dozen columns. Beyond it the rows are not kept, so memory stays
 // bounded whatever the file holds.
 constexpr std::size_t kMaxRows = 2 * 32767 + 64;
-constexpr std::size_t kMaxFields = 2 * 1024 * 1024;
+constexpr std::size_t kMaxFields = std::size_t{2} << 20;
 // The header is looked for among this many rows; title lines may come above it.
 constexpr std::size_t kHeaderSearch = 20;
 
@@ -63,23 +63,28 @@ void OnRowEnd(int, void* self) {
   c.Current = {};
 }
 
-// The separator that one of the first lines (the header, below any titles) uses most,
-// outside quotes.
+// Commas, semicolons and tabs in one line, outside quotes.
+std::array<int, 3> CountSeparators(std::string_view line) {
+  std::array<int, 3> counts{};
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == ',') ++counts[0];
+    if (c == ';') ++counts[1];
+    if (c == '\t') ++counts[2];
+  }
+  return counts;
+}
+
+// The separator that one of the first lines (the header, below any titles) uses most.
 unsigned char Delimiter(std::string_view text) {
   std::array<int, 3> best{};
   std::size_t pos = 0;
   for (std::size_t n = 0; n < kHeaderSearch && pos < text.size(); ++n) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::array<int, 3> counts{};
-    bool quoted = false;
-    for (const char c : text.substr(pos, end - pos)) {
-      if (c == '"') quoted = !quoted;
-      if (quoted) continue;
-      if (c == ',') ++counts[0];
-      if (c == ';') ++counts[1];
-      if (c == '\t') ++counts[2];
-    }
+    const std::array<int, 3> counts = CountSeparators(text.substr(pos, end - pos));
     for (std::size_t i = 0; i < counts.size(); ++i) best[i] = std::max(best[i], counts[i]);
     pos = end + 1;
   }
@@ -203,8 +208,7 @@ bool PickColumns(const Row& headerRow, const CsvOptions& options, Columns& col, 
   if (!col.Amount) {
     col.Debit =
         FindByNames(header, {"debit", "debitamount", "withdrawal", "withdrawals", "moneyout"});
-    col.Credit =
-        FindByNames(header, {"credit", "creditamount", "deposit", "deposits", "moneyin"});
+    col.Credit = FindByNames(header, {"credit", "creditamount", "deposit", "deposits", "moneyin"});
   }
   col.Type = FindByNames(header, {"type", "transactiontype", "trntype"});
   // A description by memo when the payee column is there but empty.

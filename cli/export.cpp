@@ -27,8 +27,8 @@ void Put(std::string& out, std::initializer_list<std::string_view> parts) {
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break, or begins or
 // ends with a blank (which readers drop from a field without quotes).
 std::string CsvField(const std::string& s) {
-  const bool blankEdge = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' ||
-                                        s.back() == '\t');
+  const bool blankEdge =
+      !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
   if (!blankEdge && s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string out = "\"";
   for (const char c : s) {

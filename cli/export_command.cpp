@@ -13,8 +13,7 @@ constexpr int kUnwritable = -1;
 
 // Each reader fills `text` with the export, or returns the code the register did not open
 // with, or kUnwritable with the record's position in `bad`.
-int ExportCardRegister(const RegisterName& reg, const Options& o, std::string& text,
-                       int32_t& bad) {
+int ExportCardRegister(const RegisterName& reg, const Options& o, std::string& text, int32_t& bad) {
   TCardTransFile file;
   const int code = file.Init(reg.Path, false);
   if (code != 0) return code;

@@ -188,9 +188,11 @@ std::string LineProblem(const StatementLine& line, Real48& amount) {
 
 }  // namespace
 
-ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
-                      const std::vector<StatementLine>& lines) {
-  ImportPlan plan;
+namespace {
+
+// The lines in date order (statement order within a day), a number too large for a record
+// moved into the description.
+std::vector<StatementLine> Prepared(const std::vector<StatementLine>& lines, ImportPlan& plan) {
   std::vector<StatementLine> sorted;
   sorted.reserve(lines.size());
   for (const StatementLine& line : lines) {
@@ -200,18 +202,41 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
   }
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const StatementLine& a, const StatementLine& b) { return a.Date < b.Date; });
-  std::vector<Real48> amounts(sorted.size());
-  for (std::size_t i = 0; i < sorted.size(); ++i)
-    if (std::string problem = LineProblem(sorted[i], amounts[i]); !problem.empty())
-      return Refused(std::move(plan), sorted[i].Line, std::move(problem));
+  return sorted;
+}
 
-  // The exact rules for every line first, so that a near match never takes the record
-  // another line names exactly.
+// The record each line matches, or -1: the exact rules for every line first, so that a near
+// match never takes the record another line names exactly.
+std::vector<int32_t> Matches(const std::vector<TCheckRec>& existing,
+                             const std::vector<StatementLine>& sorted) {
   Matcher matcher(existing);
   std::vector<int32_t> match(sorted.size());
   for (std::size_t i = 0; i < sorted.size(); ++i) match[i] = matcher.Match(sorted[i]);
   for (std::size_t i = 0; i < sorted.size(); ++i)
     if (match[i] < 0) match[i] = matcher.MatchNear(sorted[i]);
+  return match;
+}
+
+// Why the appends do not fit the register, or nothing.
+std::string RoomProblem(std::size_t existing, std::size_t appends) {
+  const auto room =
+      static_cast<std::size_t>(std::max<int64_t>(0, kMaxRecords - static_cast<int64_t>(existing)));
+  if (appends <= room) return {};
+  return "the import would add " + std::to_string(appends) + " records and the register holds " +
+         std::to_string(kMaxRecords) + " at most: " + std::to_string(room) + " more fit";
+}
+
+}  // namespace
+
+ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
+                      const std::vector<StatementLine>& lines) {
+  ImportPlan plan;
+  const std::vector<StatementLine> sorted = Prepared(lines, plan);
+  std::vector<Real48> amounts(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (std::string problem = LineProblem(sorted[i], amounts[i]); !problem.empty())
+      return Refused(std::move(plan), sorted[i].Line, std::move(problem));
+  const std::vector<int32_t> match = Matches(existing, sorted);
 
   std::vector<std::pair<int32_t, std::size_t>> marks;
   Real48 balance = existing.empty() ? Real48() : existing.back().Balance;
@@ -232,13 +257,8 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
     balance = balance + amounts[i];
     plan.Appends.push_back(NewRecord(line, amounts[i], balance));
   }
-  const auto room = static_cast<std::size_t>(
-      std::max<int64_t>(0, kMaxRecords - static_cast<int64_t>(existing.size())));
-  if (plan.Appends.size() > room)
-    return Refused(std::move(plan), 0,
-                   "the import would add " + std::to_string(plan.Appends.size()) +
-                       " records and the register holds " + std::to_string(kMaxRecords) +
-                       " at most: " + std::to_string(room) + " more fit");
+  if (std::string problem = RoomProblem(existing.size(), plan.Appends.size()); !problem.empty())
+    return Refused(std::move(plan), 0, std::move(problem));
   std::sort(marks.begin(), marks.end());
   for (const auto& [pos, i] : marks) {
     plan.MarkPaid.push_back(pos);

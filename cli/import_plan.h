@@ -11,11 +11,11 @@
 namespace cli {
 
 struct ImportPlan {
-  std::vector<TCheckRec> Appends;  // in the order they are appended
-  std::vector<int32_t> MarkPaid;   // positions of existing records, ascending
+  std::vector<TCheckRec> Appends;        // in the order they are appended
+  std::vector<int32_t> MarkPaid;         // positions of existing records, ascending
   std::vector<StatementLine> MatchedBy;  // the line each of MarkPaid matched, in its order
   int AlreadyThere = 0;                  // lines whose record is there and paid
-  int NumbersInDescription = 0;  // check numbers too large for a record, kept as "#50001"
+  int NumbersInDescription = 0;          // check numbers too large for a record, kept as "#50001"
   bool Ok = true;
   StatementError Error;  // when not Ok: the line and the problem
 };

@@ -57,8 +57,7 @@ std::string CheckDateFormat(const std::string& pattern) {
     return false;
   };
   if (pattern.find('%') != std::string::npos) {
-    if (!has({"%Y", "%y"}) || !has({"%m", "%-m", "%b", "%B", "%h"}) ||
-        !has({"%d", "%-d", "%e"}))
+    if (!has({"%Y", "%y"}) || !has({"%m", "%-m", "%b", "%B", "%h"}) || !has({"%d", "%-d", "%e"}))
       return "--date-format needs %Y (or %y), %m (or %b) and %d: " + pattern;
     return {};
   }

@@ -273,28 +273,30 @@ bool ReadMonthName(std::string_view text, std::size_t& pos, int& month) {
   return false;
 }
 
+// A strptime conversion of a date number (%Y %y %m %d %e) at `pos`; false for another.
+bool ReadDateNumber(std::string_view text, std::size_t& pos, char c, TDate& d) {
+  int v = 0;
+  if (c == 'Y' || c == 'y') {
+    if (!ReadNumber(text, pos, c == 'Y' ? 4 : 2, true, v)) return false;
+    d.Year = static_cast<uint16_t>(c == 'Y' ? v : 2000 + v);
+    return true;
+  }
+  if (c == 'e' && pos < text.size() && text[pos] == ' ') ++pos;
+  if (!ReadNumber(text, pos, 2, false, v)) return false;
+  (c == 'm' ? d.Month : d.Day) = static_cast<uint16_t>(v);
+  return true;
+}
+
 // One strptime conversion `c` at `pos` of `text`; times are read and checked, not kept.
 bool ReadConversion(std::string_view text, std::size_t& pos, char c, TDate& d) {
   int v = 0;
   switch (c) {
     case 'Y':
-      if (!ReadNumber(text, pos, 4, true, v)) return false;
-      d.Year = static_cast<uint16_t>(v);
-      return true;
     case 'y':
-      if (!ReadNumber(text, pos, 2, true, v)) return false;
-      d.Year = static_cast<uint16_t>(2000 + v);
-      return true;
     case 'm':
-      if (!ReadNumber(text, pos, 2, false, v)) return false;
-      d.Month = static_cast<uint16_t>(v);
-      return true;
     case 'd':
     case 'e':
-      if (c == 'e' && pos < text.size() && text[pos] == ' ') ++pos;
-      if (!ReadNumber(text, pos, 2, false, v)) return false;
-      d.Day = static_cast<uint16_t>(v);
-      return true;
+      return ReadDateNumber(text, pos, c, d);
     case 'b':
     case 'B':
     case 'h':
@@ -308,11 +310,12 @@ bool ReadConversion(std::string_view text, std::size_t& pos, char c, TDate& d) {
       return ReadNumber(text, pos, 2, false, v) && v <= 59;
     case 'S':
       return ReadNumber(text, pos, 2, false, v) && v <= 60;
-    case 'p':
-      if (pos + 2 > text.size()) return false;
-      if (Folded(text.substr(pos, 2)) != "am" && Folded(text.substr(pos, 2)) != "pm") return false;
+    case 'p': {
+      const std::string half = pos + 2 <= text.size() ? Folded(text.substr(pos, 2)) : "";
+      if (half != "am" && half != "pm") return false;
       pos += 2;
       return true;
+    }
     case '%':
       if (pos >= text.size() || text[pos] != '%') return false;
       ++pos;

@@ -2,9 +2,8 @@
 // left as they were), the register's and the statement's limits, standard input, near-date
 // matches, the summary of what was skipped, and our own CSV export read back.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -64,12 +63,15 @@ TEST_F(BankImport, LinesTheRegisterCannotHoldAreRefusedWithTheirLine) {
     std::vector<std::string> Extra;
     const char* Message;
   } cases[] = {
-      {"Date,Amount\n2024-01-02,-1.00\n1899-12-31,-1.00\n", {},
+      {"Date,Amount\n2024-01-02,-1.00\n1899-12-31,-1.00\n",
+       {},
        ":3: date 12/31/1899 cannot be shown or exported (years 1900 to 9999); nothing imported\n"},
-      {"Date,Amount\n2024-01-02,-1.00\n2024-01-03,98765432109.87\n", {},
+      {"Date,Amount\n2024-01-02,-1.00\n2024-01-03,98765432109.87\n",
+       {},
        ":3: amount 98765432109.87 does not store to the cent (it would be 98765432109.88); "
        "nothing imported\n"},
-      {"Date,Amount,Payee\n2024-01-02,-1.00,X\n", {"--amount-col", "99"},
+      {"Date,Amount,Payee\n2024-01-02,-1.00,X\n",
+       {"--amount-col", "99"},
        ":1: no column 99; nothing imported\n"},
   };
   for (const auto& c : cases) {
