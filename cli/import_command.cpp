@@ -53,7 +53,9 @@ std::string TooLarge() {
 
 // The statement at `path` ("-": standard input), a file or a pipe, read whole up to
 // kMaxStatementBytes; false, with the problem, for anything else or anything larger.
-bool ReadStatementBytes(const std::string& path, std::string& text, std::string& problem) {
+// `pipe`: it cannot be opened again by its name (standard input, a pipe).
+bool ReadStatementBytes(const std::string& path, std::string& text, bool& pipe,
+                        std::string& problem) {
   const bool standardInput = path == "-";
   struct stat info {};
   // Looked at before it is opened: opening a device may already do something.
@@ -72,6 +74,7 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
     problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
     return false;
   }
+  pipe = standardInput || !S_ISREG(info.st_mode);
   if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxStatementBytes) {
     problem = TooLarge();
     return false;
@@ -94,7 +97,8 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   }
 }
 
-// The OFX library reads files only: a statement from standard input goes through a copy.
+// The OFX library reads files only: a statement from standard input or a pipe goes through a
+// copy.
 class TemporaryCopy {
  public:
   explicit TemporaryCopy(const std::string& text) {
@@ -172,14 +176,16 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
     return kExitUsage;
   }
   std::string text, problem;
-  if (!ReadStatementBytes(o.StatementPath, text, problem)) {
+  bool pipe = false;
+  if (!ReadStatementBytes(o.StatementPath, text, pipe, problem)) {
     err << "tallywick: " << o.StatementPath << ": " << problem << "; nothing imported\n";
     return kExitFailure;
   }
-  if (format == StatementFormat::kOfx && o.StatementPath == "-") {
+  if (format == StatementFormat::kOfx && pipe) {
     const TemporaryCopy copy(text);
     if (!copy.Ok()) {
-      err << "tallywick: -: cannot copy standard input for the OFX reader; nothing imported\n";
+      err << "tallywick: " << o.StatementPath
+          << ": cannot copy the statement for the OFX reader; nothing imported\n";
       return kExitFailure;
     }
     st = ReadOfx(copy.Path(), text);

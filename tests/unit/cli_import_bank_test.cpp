@@ -120,22 +120,29 @@ TEST_F(BankImport, StatementsPastTheBoundAreNotRead) {
                 "rows, 2097152 fields); nothing imported\n");
 }
 
-// "-" reads standard input, so a converter can pipe into the import.
+// "-" reads standard input, so a converter can pipe into the import; the OFX library, which
+// reads files only, gets a copy.
 TEST_F(BankImport, ReadsStandardInput) {
   WriteRegister(Book(), {});
+  const auto withInput = [&](const std::string& file, const char* format) {
+    const int saved = dup(STDIN_FILENO);
+    const int fd = open(file.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0) << file;
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    const auto run = Run("-", {"--format", format});
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    return run;
+  };
   WriteText(dir_.File("s.csv"), "Date,Amount,Payee\n2024-01-02,-3.50,COFFEE\n");
-  const int saved = dup(STDIN_FILENO);
-  const int file = open(dir_.File("s.csv").c_str(), O_RDONLY);
-  ASSERT_GE(file, 0);
-  dup2(file, STDIN_FILENO);
-  close(file);
-  const auto run = Run("-", {"--format", "csv"});
-  dup2(saved, STDIN_FILENO);
-  close(saved);
+  auto run = withInput(dir_.File("s.csv"), "csv");
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, "1 added, 0 marked paid, 0 already there\n");
   ASSERT_EQ(ReadRegister(Book()).size(), 1u);
   EXPECT_EQ(ReadRegister(Book())[0].Description.Str(), "COFFEE");
+  run = withInput(Fixture("bank_v1.ofx"), "ofx");
+  EXPECT_EQ(run.Out, "6 added, 0 marked paid, 0 already there\n") << run.Err;
 
   // Without --format there is no extension to tell it from.
   EXPECT_EQ(Run("-").Code, 2);
