@@ -11,6 +11,9 @@ namespace cli {
 namespace {
 
 constexpr int16_t kNoCard = -1;
+// No register holds sums like these (an import refuses them); a record that does holds bad
+// bytes (all FF, say), and no format would write it the way the others do.
+constexpr double kLargestAmount = 1e15;
 
 bool InRange(uint16_t y, uint16_t m, uint16_t d, const TDateRange& range) {
   return InDateRange(y, m, d, range);
@@ -21,9 +24,12 @@ void Put(std::string& out, std::initializer_list<std::string_view> parts) {
   for (const std::string_view p : parts) out.append(p.data(), p.size());
 }
 
-// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
+// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break, or begins or
+// ends with a blank (which readers drop from a field without quotes).
 std::string CsvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  const bool blankEdge =
+      !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
+  if (!blankEdge && s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string out = "\"";
   for (const char c : s) {
     if (c == '"') out += '"';
@@ -92,8 +98,13 @@ void LedgerTransaction(std::string& out, const TDate& date, bool cleared, int16_
   const bool moved = CalendarDate(date, d);
   out += IsoDate(d);
   if (cleared) out += " *";
-  if (code != 0) Put(out, {" (", std::to_string(code), ")"});
-  if (!payee.empty()) Put(out, {" ", LedgerPayee(payee)});
+  const std::string text = LedgerPayee(payee);
+  if (code != 0) {
+    Put(out, {" (", std::to_string(code), ")"});
+  } else if (!text.empty() && (text[0] == '(' || text[0] == '*' || text[0] == '!')) {
+    out += " ()";  // an empty code, so the payee's first character is no code or status mark
+  }
+  if (!text.empty()) Put(out, {" ", text});
   if (moved) Put(out, {"  ; date as stored: ", IsoDate(date)});
   Put(out, {"\n    ", account, "  ", Money(amount), "\n    ", other, "  ", Money(-amount), "\n\n"});
 }
@@ -272,7 +283,25 @@ void CardsLedger(std::string& out, const CardExport& cards, const TDateRange& ra
   }
 }
 
+bool Writable(const Real48& amount) {
+  return std::fabs(amount.ToDouble()) < kLargestAmount;
+}
+
 }  // namespace
+
+int32_t UnwritableRecord(const std::vector<TCheckRec>& recs, const TDateRange& range) {
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (InRange(recs[i].Year, recs[i].Month, recs[i].Day, range) && !Writable(recs[i].Amount))
+      return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t UnwritableRecord(const std::vector<TCardTransRec>& recs, const TDateRange& range) {
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (InRange(recs[i].Year, recs[i].Month, recs[i].Day, range) && !Writable(recs[i].Amount))
+      return static_cast<int32_t>(i);
+  return -1;
+}
 
 std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
                             const TDateRange& range) {

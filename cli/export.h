@@ -22,6 +22,11 @@ struct CardExport {
   std::vector<TCardRec> Cards;
 };
 
+// The position of the first record dated in `range` whose amount no export can write as it
+// is (bad bytes: beyond 10^15), or -1. Every format refuses such a register alike.
+int32_t UnwritableRecord(const std::vector<TCheckRec>& recs, const TDateRange& range);
+int32_t UnwritableRecord(const std::vector<TCardTransRec>& recs, const TDateRange& range);
+
 // The records dated in `range` (both ends included), each with its stored running value.
 std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
                             const TDateRange& range);

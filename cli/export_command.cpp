@@ -8,8 +8,12 @@ namespace cli {
 
 namespace {
 
-// Each reader fills `text` with the export, or returns the code the register did not open with.
-int ExportCardRegister(const RegisterName& reg, const Options& o, std::string& text) {
+// The code a register refused for a record no format can write (see UnwritableRecord).
+constexpr int kUnwritable = -1;
+
+// Each reader fills `text` with the export, or returns the code the register did not open
+// with, or kUnwritable with the record's position in `bad`.
+int ExportCardRegister(const RegisterName& reg, const Options& o, std::string& text, int32_t& bad) {
   TCardTransFile file;
   const int code = file.Init(reg.Path, false);
   if (code != 0) return code;
@@ -20,11 +24,14 @@ int ExportCardRegister(const RegisterName& reg, const Options& o, std::string& t
   file.Done();
   // The cards the transactions name are those of the card file beside them.
   data.Cards = ReadCards(DirectoryOf(reg.Path) + "CREDIT.CRD");
+  bad = UnwritableRecord(data.Records, o.Range);
+  if (bad >= 0) return kUnwritable;
   text = ExportCards(data, o.Export, o.Range);
   return 0;
 }
 
-int ExportCheckRegister(const RegisterName& reg, const Options& o, std::string& text) {
+int ExportCheckRegister(const RegisterName& reg, const Options& o, std::string& text,
+                        int32_t& bad) {
   TCheckFile file;
   const int code = file.Init(reg.Path, false);
   if (code != 0) return code;
@@ -34,6 +41,8 @@ int ExportCheckRegister(const RegisterName& reg, const Options& o, std::string& 
   file.Done();
   // Check entry books card payments in the data directory's card file.
   data.Cards = ReadCards(DataDir + "/CREDIT.CRD");
+  bad = UnwritableRecord(data.Records, o.Range);
+  if (bad >= 0) return kUnwritable;
   text = ExportCheckbook(data, o.Export, o.Range);
   return 0;
 }
@@ -49,8 +58,14 @@ int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   if (!DataFolderUsable(o.File, err)) return kExitFailure;
   std::string text;
-  const int code = reg.Kind == RegisterKind::kCardTrans ? ExportCardRegister(reg, o, text)
-                                                        : ExportCheckRegister(reg, o, text);
+  int32_t bad = -1;
+  const int code = reg.Kind == RegisterKind::kCardTrans ? ExportCardRegister(reg, o, text, bad)
+                                                        : ExportCheckRegister(reg, o, text, bad);
+  if (code == kUnwritable) {
+    err << "tallywick: " << reg.Display << ": record # " << bad
+        << " holds an amount out of range (bad bytes); nothing exported\n";
+    return kExitFailure;
+  }
   if (code != 0) {
     err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
     return kExitFailure;

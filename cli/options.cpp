@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <array>
 #include <string_view>
 
 #include "cli/statement_fields.h"
@@ -18,10 +19,17 @@ bool ReadRangeEnd(std::string_view text, std::string& month, std::string& day, s
   day = text.substr(a + 1, b - a - 1);
   year = text.substr(b + 1);
   int32_t v = 0;
-  for (const std::string* part : {&month, &day, &year})
+  std::array<int32_t, 3> values{};
+  std::size_t i = 0;
+  for (const std::string* part : {&month, &day, &year}) {
     if (part->empty() || part->front() == '$' || !ValInt(*part, v) || v < 0 || v > 65535)
       return false;
-  return true;
+    values[i++] = v;
+  }
+  // A day the calendar does not have (13/1/2024, 2/30/2024) is a typing error, not a range.
+  const int32_t fullYear = values[2] < 100 ? values[2] + 1900 : values[2];
+  return IsCalendarDate({static_cast<uint16_t>(fullYear), static_cast<uint16_t>(values[0]),
+                         static_cast<uint16_t>(values[1])});
 }
 
 // What the arguments say, before it is checked against the command they name.
@@ -43,8 +51,17 @@ struct ValueOption {
 };
 
 std::string CheckDateFormat(const std::string& pattern) {
-  if (pattern.find('Y') == std::string::npos || pattern.find('M') == std::string::npos ||
-      pattern.find('D') == std::string::npos)
+  const auto has = [&](std::initializer_list<const char*> any) {
+    for (const char* p : any)
+      if (pattern.find(p) != std::string::npos) return true;
+    return false;
+  };
+  if (pattern.find('%') != std::string::npos) {
+    if (!has({"%Y", "%y"}) || !has({"%m", "%-m", "%b", "%B", "%h"}) || !has({"%d", "%-d", "%e"}))
+      return "--date-format needs %Y (or %y), %m (or %b) and %d: " + pattern;
+    return {};
+  }
+  if (!has({"Y"}) || !has({"M"}) || !has({"D"}))
     return "--date-format needs YYYY (or YY), MM and DD: " + pattern;
   return {};
 }

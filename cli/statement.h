@@ -18,9 +18,16 @@ struct StatementLine {
   TDate Date;
   double Amount = 0;        // signed as the register stores it: money in is positive
   std::string Description;  // CP437, at most 20 characters
-  int16_t CheckNum = 0;     // 0: no number
+  int32_t CheckNum = 0;     // 0: no number; above kLargestCheckNum it goes to the description
   BankKind Kind = BankKind::kUnknown;
+  // Read back from our own CSV export: the register's type code (-1: from Kind and the
+  // amount, see CheckTypeFor) and the paid mark (a bank's lines are cleared).
+  int RegisterType = -1;
+  bool Paid = true;
 };
+
+// The largest check number a record holds (a signed 16-bit field).
+inline constexpr int32_t kLargestCheckNum = 32767;
 
 // Why a statement was refused: the line (0 when no line can be named) and the problem.
 struct StatementError {
@@ -31,6 +38,7 @@ struct StatementError {
 // The lines of a statement, or the first problem that makes the whole statement unusable.
 struct Statement {
   std::vector<StatementLine> Lines;
+  int RowsSkipped = 0;  // CSV rows that are no transaction: titles, notes, totals
   bool Ok = true;
   StatementError Error;
 

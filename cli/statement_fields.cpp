@@ -104,22 +104,27 @@ std::string Folded(std::string_view s) {
 
 namespace {
 
-// Strips a sign, parentheses and a dollar sign; false when a minus sits inside parentheses.
+// Strips a sign (before or after the number, with blanks after a leading one), parentheses
+// and a dollar sign: "-$12", "- $220.00", "$-5", "(5.00)", "5.00-". False for two signs.
 bool StripSign(std::string_view& s, bool& negative) {
-  bool parens = false;
+  int signs = 0;
+  negative = false;
   if (!s.empty() && s.front() == '(' && s.back() == ')') {
-    parens = true;
+    ++signs;
+    negative = true;
     s = Trim(s.substr(1, s.size() - 2));
   }
-  negative = false;
-  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
+  const auto sign = [&](char c) {
+    if (c != '-' && c != '+') return false;
+    ++signs;
+    negative = negative || c == '-';
+    return true;
+  };
+  if (!s.empty() && sign(s.front())) s = Trim(s.substr(1));
   if (!s.empty() && s.front() == '$') s.remove_prefix(1);
-  if (parens && negative) return false;
-  negative = negative || parens;
-  return true;
+  if (!s.empty() && sign(s.front())) s.remove_prefix(1);
+  if (!s.empty() && sign(s.back())) s = Trim(s.substr(0, s.size() - 1));
+  return signs <= 1;
 }
 
 // A lone comma followed by one or two digits and nothing else is a decimal comma.
@@ -160,6 +165,26 @@ bool AllDigits(const std::string& t) {
 
 }  // namespace
 
+namespace {
+
+// The decimal digits rounded to the cent, half away from zero, on the digits as written (a
+// double of "1.005" is just below it): "1.005" -> "1.01".
+std::string CentDigits(const std::string& whole, const std::string& fraction) {
+  std::string cents = (whole.empty() ? "0" : whole) + (fraction + "00").substr(0, 2);
+  if (fraction.size() > 2 && fraction[2] >= '5') {
+    std::size_t i = cents.size();
+    while (i > 0 && cents[i - 1] == '9') cents[--i] = '0';
+    if (i == 0) {
+      cents.insert(cents.begin(), '1');
+    } else {
+      ++cents[i - 1];
+    }
+  }
+  return cents.substr(0, cents.size() - 2) + "." + cents.substr(cents.size() - 2);
+}
+
+}  // namespace
+
 bool ReadAmount(std::string_view text, double& out) {
   std::string_view s = Trim(text);
   bool negative = false;
@@ -172,13 +197,15 @@ bool ReadAmount(std::string_view text, double& out) {
   if (!DropThousands(whole)) return false;
   if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty()))
     return false;
-  const std::string digits =
-      (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
-  const double value = std::strtod(digits.c_str(), nullptr);
+  const double value = std::strtod(CentDigits(whole, fraction).c_str(), nullptr);
   Real48 r;
   if (!std::isfinite(value) || !Real48::TryFromDouble(value, r)) return false;
-  out = negative ? -value : value;
+  out = negative && value != 0 ? -value : value;
   return true;
+}
+
+bool AmountHasSign(std::string_view text) {
+  return Trim(text).find_first_of("-+(") != std::string_view::npos;
 }
 
 bool IsCalendarDate(const TDate& d) {
@@ -224,10 +251,119 @@ bool ReadDateField(std::string_view text, std::size_t& pos, std::string_view pat
 
 }  // namespace
 
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "january", "february", "march",     "april",   "may",      "june",
+    "july",    "august",   "september", "october", "november", "december"};
+
+// A month by its English name or its first three letters, at `pos`.
+bool ReadMonthName(std::string_view text, std::size_t& pos, int& month) {
+  std::size_t end = pos;
+  while (end < text.size() && ((text[end] | 0x20) >= 'a' && (text[end] | 0x20) <= 'z')) ++end;
+  std::string word;
+  for (std::size_t i = pos; i < end; ++i) word += static_cast<char>(text[i] | 0x20);
+  for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
+    if (word == kMonthNames[m] || word == kMonthNames[m].substr(0, 3)) {
+      month = static_cast<int>(m) + 1;
+      pos = end;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A strptime conversion of a date number (%Y %y %m %d %e) at `pos`; false for another.
+bool ReadDateNumber(std::string_view text, std::size_t& pos, char c, TDate& d) {
+  int v = 0;
+  if (c == 'Y' || c == 'y') {
+    if (!ReadNumber(text, pos, c == 'Y' ? 4 : 2, true, v)) return false;
+    d.Year = static_cast<uint16_t>(c == 'Y' ? v : 2000 + v);
+    return true;
+  }
+  if (c == 'e' && pos < text.size() && text[pos] == ' ') ++pos;
+  if (!ReadNumber(text, pos, 2, false, v)) return false;
+  (c == 'm' ? d.Month : d.Day) = static_cast<uint16_t>(v);
+  return true;
+}
+
+// One strptime conversion `c` at `pos` of `text`; times are read and checked, not kept.
+bool ReadConversion(std::string_view text, std::size_t& pos, char c, TDate& d) {
+  int v = 0;
+  switch (c) {
+    case 'Y':
+    case 'y':
+    case 'm':
+    case 'd':
+    case 'e':
+      return ReadDateNumber(text, pos, c, d);
+    case 'b':
+    case 'B':
+    case 'h':
+      if (!ReadMonthName(text, pos, v)) return false;
+      d.Month = static_cast<uint16_t>(v);
+      return true;
+    case 'H':
+    case 'I':
+      return ReadNumber(text, pos, 2, false, v) && v <= (c == 'H' ? 23 : 12);
+    case 'M':
+      return ReadNumber(text, pos, 2, false, v) && v <= 59;
+    case 'S':
+      return ReadNumber(text, pos, 2, false, v) && v <= 60;
+    case 'p': {
+      const std::string half = pos + 2 <= text.size() ? Folded(text.substr(pos, 2)) : "";
+      if (half != "am" && half != "pm") return false;
+      pos += 2;
+      return true;
+    }
+    case '%':
+      if (pos >= text.size() || text[pos] != '%') return false;
+      ++pos;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A date by a strptime pattern, the form hledger's CSV rules use: "%Y-%m-%d %H:%M:%S".
+bool ReadStrptimeDate(std::string_view text, std::string_view pattern, TDate& d) {
+  std::size_t pos = 0;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern[p] == '%') {
+      ++p;
+      if (p < pattern.size() && (pattern[p] == '-' || pattern[p] == '_' || pattern[p] == '0'))
+        ++p;  // padding flags: numbers take one or two digits anyway
+      if (p >= pattern.size() || !ReadConversion(text, pos, pattern[p], d)) return false;
+    } else if (pattern[p] == ' ') {
+      while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    } else {
+      if (pos >= text.size() || text[pos] != pattern[p]) return false;
+      ++pos;
+    }
+  }
+  return pos == text.size();
+}
+
+// True when `s` is a time of day: "08:26:29", "3:15", "03:15:53.123Z", "8:26 AM", "03:15-05:00".
+bool IsTimeOfDay(std::string_view s) {
+  if (s.empty() || !IsDigit(s.front()) || s.find(':') == std::string_view::npos) return false;
+  for (const char c : s)
+    if (!IsDigit(c) && std::string_view(":.+- APMapmZ").find(c) == std::string_view::npos)
+      return false;
+  return true;
+}
+
+}  // namespace
+
 bool ReadDate(std::string_view text, std::string_view pattern, TDate& out) {
   text = Trim(text);
-  std::size_t pos = 0;
   TDate d;
+  if (pattern.find('%') != std::string_view::npos) {
+    if (!ReadStrptimeDate(text, pattern, d) || !IsCalendarDate(d)) return false;
+    out = d;
+    return true;
+  }
+  std::size_t pos = 0;
   for (std::size_t p = 0; p < pattern.size();)
     if (!ReadDateField(text, pos, pattern, p, d)) return false;
   if (pos != text.size() || !IsCalendarDate(d)) return false;
@@ -235,16 +371,23 @@ bool ReadDate(std::string_view text, std::string_view pattern, TDate& out) {
   return true;
 }
 
-int16_t ReadCheckNum(std::string_view text) {
+std::string_view WithoutTime(std::string_view text) {
   text = Trim(text);
-  if (text.empty() || text.size() > 5) return 0;
-  int value = 0;
+  const std::size_t cut = text.find_first_of(" T");
+  if (cut == std::string_view::npos || !IsTimeOfDay(Trim(text.substr(cut + 1)))) return text;
+  return text.substr(0, cut);
+}
+
+int32_t ReadCheckNum(std::string_view text) {
+  text = Trim(text);
+  while (!text.empty() && text.front() == '0') text.remove_prefix(1);  // "0000001001"
+  if (text.empty() || text.size() > 9) return 0;
+  int32_t value = 0;
   for (const char c : text) {
     if (!IsDigit(c)) return 0;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > 32767) return 0;
-  return static_cast<int16_t>(value);
+  return value;
 }
 
 BankKind KindFromWord(std::string_view word) {
@@ -273,8 +416,15 @@ std::string DescriptionText(std::string_view raw) {
   return cp437;
 }
 
+std::string RecordText(std::string_view raw) {
+  std::string cp437 = sys::Utf8ToCp437(IsUtf8(raw) ? std::string(raw) : Latin1ToUtf8(raw));
+  if (cp437.size() > 20) cp437.resize(20);
+  return cp437;
+}
+
 uint16_t CheckTypeFor(const StatementLine& line) {
   constexpr uint16_t kCheck = 1, kAtm = 3, kServiceCharge = 4, kOther = 5, kDeposit = 6;
+  if (line.RegisterType >= 0) return static_cast<uint16_t>(line.RegisterType);
   if (line.Kind == BankKind::kFee) return kServiceCharge;
   if (line.Kind == BankKind::kAtm) return kAtm;
   if (line.CheckNum != 0 && line.Amount <= 0) return kCheck;

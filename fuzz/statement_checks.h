@@ -19,6 +19,7 @@ inline void Statement(const cli::Statement& st) {
     Require(!st.Error.Problem.empty() && st.Error.Line >= 0);
     return;
   }
+  Require(st.RowsSkipped >= 0);
   for (const cli::StatementLine& line : st.Lines) {
     Require(std::isfinite(line.Amount));
     Require(line.Description.size() <= 20);

@@ -8,7 +8,7 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build libncurses-dev libofx-dev libcsv-dev)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev tmux hledger
-           clang-format clang-tidy dpkg-dev)
+           ledger clang-format clang-tidy dpkg-dev)
 elif [ "${1:-}" = "--deb" ]; then
   pkgs+=(dpkg-dev)
 fi

@@ -2,6 +2,7 @@
 // back by hledger.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +16,15 @@ namespace {
 using cli_test::RunCli;
 using report_test::Card;
 using report_test::Check;
+
+// What a shell command writes, standard error included.
+std::string Shell(const std::string& cmd) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((cmd + " 2>&1").c_str(), "r"), pclose);
+  std::string out;
+  char buf[256];
+  while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
+  return out;
+}
 
 class Export : public ::testing::Test {
  protected:
@@ -95,8 +105,9 @@ TEST_F(Export, Qif) {
 
 // A posting is the step of the running balance in cents, so the fraction of a cent in the
 // ATM amount (-20.005) does not leave the journal a cent away from the register's 930.00.
+// (--to 2/30/2024 is no calendar date and a usage error: the range ends on 3/1.)
 TEST_F(Export, Ledger) {
-  const auto run = Run({"HOUSE", "--format", "ledger", "--from", "1/5/2024", "--to", "2/30/2024"});
+  const auto run = Run({"HOUSE", "--format", "ledger", "--from", "1/5/2024", "--to", "3/1/2024"});
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "2024-01-05 * balance brought forward\n"
@@ -105,7 +116,9 @@ TEST_F(Export, Ledger) {
             "    assets:checking:HOUSE  -50.00\n"
             "    liabilities:cards:FIRST NATIONAL BANK Gold  50.00\n\n"
             "2024-02-29 ATM, \"MAIN\" \xC3\xA9  ; date as stored: 2024-02-30\n"
-            "    assets:checking:HOUSE  -20.00\n    expenses:atm withdrawal  20.00\n\n");
+            "    assets:checking:HOUSE  -20.00\n    expenses:atm withdrawal  20.00\n\n"
+            "2024-03-01 (102) RENT\n"
+            "    assets:checking:HOUSE  -500.00\n    expenses:check  500.00\n\n");
 }
 
 TEST_F(Export, RefusesTheCardListAndMissingFiles) {
@@ -130,13 +143,7 @@ TEST_F(Export, HledgerBalancesMatchTheRegisters) {
     cli_test::WriteText(dir_.File(std::string(file) + ".journal"), run.Out);
   }
   const auto balance = [&](const std::string& journal) {
-    const std::string cmd =
-        "hledger -f '" + dir_.File(journal) + "' balance --flat --no-total 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[256];
-    while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
-    return out;
+    return Shell("hledger -f '" + dir_.File(journal) + "' balance --flat --no-total");
   };
   const std::string book = balance("HOUSE.journal");
   EXPECT_NE(book.find("430.00  assets:checking:HOUSE\n"), std::string::npos) << book;
@@ -145,6 +152,75 @@ TEST_F(Export, HledgerBalancesMatchTheRegisters) {
   EXPECT_NE(cards.find("-75.40  liabilities:cards:FIRST NATIONAL BANK Gold\n"), std::string::npos)
       << cards;
   EXPECT_NE(cards.find("-81.25  liabilities:cards:MEGA MART Store\n"), std::string::npos) << cards;
+}
+
+// A description that begins like a code or a status mark, or holds a comment mark or two
+// blanks, comes back from hledger and ledger as the payee it is; status and code are the
+// record's own.
+TEST_F(Export, LedgerPayeesStayPayees) {
+  const bool haveLedger = std::system("ledger --version > /dev/null 2>&1") == 0;
+  if (std::system("hledger --version > /dev/null 2>&1") != 0 || !haveLedger)
+    GTEST_SKIP() << "hledger or ledger is not installed (tools/deps.sh --test installs them)";
+  cli_test::WriteRegister(dir_.File("BOOK.CKB"),
+                          {Check(1, 2, 2024, 0, 6, "*SALE*", 10, 10, true),
+                           Check(1, 3, 2024, 101, 1, "(HOME) DEPOT", -5, 5, false),
+                           Check(1, 4, 2024, 0, 5, "!NOTICE", -1, 4, false),
+                           Check(1, 5, 2024, 0, 5, "(PARENS", -1, 3, false),
+                           Check(1, 6, 2024, 0, 5, "TWO  BLANKS; X", -1, 2, true)});
+  const auto run = Run({"BOOK", "--format", "ledger"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const std::string journal = dir_.File("book.journal");
+  cli_test::WriteText(journal, run.Out);
+  // hledger: "txnidx","date","date2","status","code","description",...
+  const std::string h = Shell("hledger -f '" + journal + "' print -O csv");
+  // ledger: state (0 uncleared, 1 cleared) | code | payee
+  const std::string l =
+      Shell("ledger -f '" + journal + "' reg --format '%(state)|%(code)|%(payee)\\n'");
+  const struct {
+    const char *Date, *Status, *Code, *Payee, *State;
+  } want[] = {
+      {"2024-01-02", "*", "", "*SALE*", "1"},
+      {"2024-01-03", "", "101", "(HOME) DEPOT", "0"},
+      {"2024-01-04", "", "", "!NOTICE", "0"},
+      {"2024-01-05", "", "", "(PARENS", "0"},
+      {"2024-01-06", "*", "", "TWO  BLANKS, X", "1"},  // ";" would begin a comment
+  };
+  for (const auto& w : want) {
+    const std::string hrow = std::string("\"") + w.Date + "\",\"\",\"" + w.Status + "\",\"" +
+                             w.Code + "\",\"" + w.Payee + "\",";
+    EXPECT_NE(h.find(hrow), std::string::npos) << hrow << "\n" << h;
+    const std::string lrow = std::string(w.State) + "|" + w.Code + "|" + w.Payee + "\n";
+    EXPECT_NE(l.find(lrow), std::string::npos) << lrow << "\n" << l;
+  }
+}
+
+// A record of bad bytes (an amount of all FF) is refused alike by every format, with its
+// position; outside the range it is not written and nothing is refused.
+TEST_F(Export, AnAmountOfBadBytesIsRefusedByEveryFormat) {
+  TCardTransFile trans;
+  ASSERT_EQ(trans.Init(dir_.File("CARDTRAN.CRD"), false), 0);
+  TCardTransRec r;
+  r.CardNo = 0;
+  r.TransType = ttPurchase;
+  r.Description = "BAD";
+  const std::array<uint8_t, 6> ff = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  r.Amount = Real48::Decode(ff.data());
+  r.Running = Real48::FromDouble(900);
+  r.Year = 2024;
+  r.Month = 1;
+  r.Day = 30;
+  trans.Write(trans.Count(), r);
+  trans.Done();
+  for (const char* format : {"csv", "qif", "ledger"}) {
+    auto run = Run({"CARDTRAN.CRD", "--format", format});
+    EXPECT_EQ(run.Code, 1) << format;
+    EXPECT_EQ(run.Err,
+              "tallywick: CARDTRAN.CRD: record # 5 holds an amount out of range (bad bytes); "
+              "nothing exported\n");
+    EXPECT_EQ(run.Out, "");
+    run = Run({"CARDTRAN.CRD", "--format", format, "--to", "1/29/2024"});
+    EXPECT_EQ(run.Code, 0) << format << run.Err;
+  }
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ TEST(ParseOptions, RefusesWithTheReason) {
       // The pattern is refused where it stands, before options after it are read.
       {{"--date-format", "YYYY-MM", "--bogus"},
        "--date-format needs YYYY (or YY), MM and DD: YYYY-MM"},
+      {{"import", "A", "s", "--date-format=%Y-%m"},
+       "--date-format needs %Y (or %y), %m (or %b) and %d: %Y-%m"},
+      {{"export", "A", "--from", "2/30/2024"}, "--from needs a date M/D/YYYY: 2/30/2024"},
+      {{"export", "A", "--to", "13/1/2024"}, "--to needs a date M/D/YYYY: 13/1/2024"},
       {{"--dry-run"}, "options without a command"},
       {{"--format", "csv"}, "options without a command"},
       {{"--number-col", "4"}, "options without a command"},

@@ -109,13 +109,51 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"by_position.csv",
                       {"1", "3", "4", "5", "DD.MM.YYYY"},
                       {{2024, 1, 3, 6, 0, "Salary", "1500.00", "1500.00"},
-                       {2024, 1, 15, 1, 7, "Coffee \"Bar\"", "-42.50", "1457.50"}}}),
+                       {2024, 1, 15, 1, 7, "Coffee \"Bar\"", "-42.50", "1457.50"}}},
+        // A budgeting app's card export: the amount unsigned, the sign in "Transaction Type".
+        StatementCase{"card_app.csv",
+                      {},
+                      {{2020, 1, 23, 5, 0, "Coffee Shop", "-4.50", "-4.50"},
+                       {2020, 1, 24, 6, 0, "Refund", "12.00", "7.50"},
+                       {2020, 1, 25, 5, 0, "Gas", "-30.00", "-22.50"}}},
+        // Title lines above the header, ISO date-times, "- $220.00", a closing note row.
+        StatementCase{"title_lines.csv",
+                      {},
+                      {{2017, 4, 25, 5, 0, "Rent share", "-220.00", "-220.00"},
+                       {2017, 4, 26, 6, 0, "Pizza", "15.00", "-205.00"}}},
+        // A note row between header and transactions; check numbers with leading zeros, and
+        // one too large for a record, kept in the description.
+        StatementCase{"posted_checks.csv",
+                      {},
+                      {{2024, 1, 16, 1, 1001, "CHECK 1001", "-42.50", "-42.50"},
+                       {2024, 1, 17, 1, 0, "#50001 RENT", "-900.00", "-942.50"},
+                       {2024, 1, 18, 6, 0, "PAYROLL", "1234.56", "292.06"}}},
+        // Date-times with blanks, "(5.00)" and "5.00-" as withdrawals, a fraction of a cent
+        // rounded half away from zero.
+        StatementCase{"withdrawal_deposit.csv",
+                      {},
+                      {{2020, 1, 23, 5, 0, "GROCER", "-5.00", "-5.00"},
+                       {2020, 1, 24, 5, 0, "FEE", "-5.00", "-10.00"},
+                       {2020, 1, 25, 6, 0, "SALARY", "1.01", "-8.99"}}},
+        // hledger's strptime form of a date pattern.
+        StatementCase{"title_lines.csv",
+                      {"", "", "", "", "%Y-%m-%dT%H:%M:%S"},
+                      {{2017, 4, 25, 5, 0, "Rent share", "-220.00", "-220.00"},
+                       {2017, 4, 26, 6, 0, "Pizza", "15.00", "-205.00"}}}),
     [](const auto& info) {
-      std::string name = info.param.File;
+      const bool strptime = info.param.Csv.DateFormat.find('%') != std::string::npos;
+      std::string name = info.param.File + (strptime ? "_strptime" : "");
       for (char& c : name)
         if (c == '.') c = '_';
       return name;
     });
+
+// Titles above the header and notes between the transactions are counted, not read.
+TEST(CsvStatement, CountsTheRowsWithoutATransaction) {
+  EXPECT_EQ(Read("title_lines.csv").RowsSkipped, 3);
+  EXPECT_EQ(Read("posted_checks.csv").RowsSkipped, 1);
+  EXPECT_EQ(Read("amount_header.csv").RowsSkipped, 0);
+}
 
 // One bad line refuses the whole statement and names that line.
 struct BadCase {
@@ -210,6 +248,18 @@ TEST(ReadAmount, AcceptsBankFormsAndRefusesTheRest) {
       {"(-1)", false, 0},
       {"1 000", false, 0},
       {"1234,567", false, 0},
+      {"- $220.00", true, -220},
+      {"+ $15.00", true, 15},
+      {"$-5.00", true, -5},
+      {"5.00-", true, -5},
+      {"$1,234.56", true, 1234.56},
+      {"1.005", true, 1.01},  // half away from zero, on the digits as written
+      {"-1.005", true, -1.01},
+      {"9.995", true, 10},
+      {"0.004", true, 0},
+      {"--5", false, 0},
+      {"-5.00-", false, 0},
+      {"(5.00-)", false, 0},
   };
   for (const auto& c : cases) {
     double v = 0;
@@ -234,6 +284,13 @@ TEST(ReadDate, PatternsAndCalendar) {
       {"2024-13-01", "YYYY-MM-DD", false, {}},
       {"2024-01-15x", "YYYY-MM-DD", false, {}},
       {"24-01-15", "YYYY-MM-DD", false, {}},
+      {"2020-01-23 08:26:29", "%Y-%m-%d %H:%M:%S", true, {2020, 1, 23}},
+      {"23/01/2020", "%d/%m/%Y", true, {2020, 1, 23}},
+      {"3 Jan 2024", "%d %b %Y", true, {2024, 1, 3}},
+      {"1/5/24 8:26 PM", "%m/%d/%y %I:%M %p", true, {2024, 1, 5}},
+      {"31/02/2020", "%d/%m/%Y", false, {}},
+      {"2020-01-23 25:00:00", "%Y-%m-%d %H:%M:%S", false, {}},
+      {"2020-01-23", "%Y-%m-%d %H:%M:%S", false, {}},
   };
   for (const auto& c : cases) {
     TDate d;
@@ -242,6 +299,21 @@ TEST(ReadDate, PatternsAndCalendar) {
       EXPECT_EQ(d, c.Date) << c.Text;
     }
   }
+}
+
+TEST(ReadDate, TheTimeOfDayComesOff) {
+  EXPECT_EQ(cli::WithoutTime("2020-01-23 08:26:29"), "2020-01-23");
+  EXPECT_EQ(cli::WithoutTime("2017-04-25T03:15:53.120Z"), "2017-04-25");
+  EXPECT_EQ(cli::WithoutTime("1/23/2020 8:26 AM"), "1/23/2020");
+  EXPECT_EQ(cli::WithoutTime("2020-01-23 PAYROLL"), "2020-01-23 PAYROLL");
+}
+
+TEST(ReadCheckNum, LeadingZerosAndLargeNumbers) {
+  EXPECT_EQ(cli::ReadCheckNum("0000001001"), 1001);
+  EXPECT_EQ(cli::ReadCheckNum(" 50001 "), 50001);
+  EXPECT_EQ(cli::ReadCheckNum("0"), 0);
+  EXPECT_EQ(cli::ReadCheckNum("12a"), 0);
+  EXPECT_EQ(cli::ReadCheckNum("1234567890"), 0);
 }
 
 TEST(DescriptionText, CleansMapsAndCuts) {
