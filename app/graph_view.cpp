@@ -82,8 +82,11 @@ void TGraphView::Draw() {
     card_ = std::min(card_, graphs.size() - 1);
     shown = std::move(graphs[card_]);
     if (graphs.size() > 1) {
-      note =
-          "(" + std::to_string(card_ + 1) + " of " + std::to_string(graphs.size()) + ", PgDn/PgUp)";
+      note += '(';
+      note += std::to_string(card_ + 1);
+      note += " of ";
+      note += std::to_string(graphs.size());
+      note += ", PgDn/PgUp)";
     }
   }
   const std::vector<TGraphRow> rows = GraphPicture(shown, Size.x, Size.y, note);

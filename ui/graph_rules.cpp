@@ -43,7 +43,13 @@ uint16_t KeyMonth(int32_t key) {
 }
 
 void TMonthlyMoney::Add(uint16_t year, uint16_t month, double delta, bool riseIsIn) {
-  TSums& sums = months_[MonthKey(year, month)];
+  // Registers are mostly in date order: the month of the record before is the usual one.
+  const int32_t key = MonthKey(year, month);
+  if (last_ == nullptr || key != lastKey_) {
+    last_ = &months_[key];
+    lastKey_ = key;
+  }
+  TSums& sums = *last_;
   sums.Net += delta;
   if (delta > 0) {
     (riseIsIn ? sums.In : sums.Out) += delta;

@@ -39,6 +39,11 @@ inline constexpr int32_t kGraphMonthsKept = 1200;
 // Sums the changes of one register by month; the months between come from Finish.
 class TMonthlyMoney {
  public:
+  TMonthlyMoney() = default;
+  // Neither copied nor moved: last_ points into its own map.
+  TMonthlyMoney(const TMonthlyMoney&) = delete;
+  TMonthlyMoney& operator=(const TMonthlyMoney&) = delete;
+
   // A change `delta` of the level in that month; a rise counts as in when `riseIsIn`.
   void Add(uint16_t year, uint16_t month, double delta, bool riseIsIn);
   // The consecutive months from the first to the last dated change (at most the last
@@ -53,6 +58,8 @@ class TMonthlyMoney {
     double Out = 0;
   };
   std::map<int32_t, TSums> months_;
+  TSums* last_ = nullptr;  // the sums of lastKey_ (map entries stay where they are)
+  int32_t lastKey_ = 0;
 };
 
 // The checkbook's graph from its `count` 44-byte records as `read` gives them.
