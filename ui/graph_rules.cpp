@@ -67,7 +67,7 @@ std::vector<TGraphMonth> TMonthlyMoney::Finish(double limit) const {
   auto it = months_.begin();
   // Months before the first one kept still make its opening level.
   for (; it != months_.end() && it->first < first; ++it) level += it->second.Net;
-  result.reserve(static_cast<std::size_t>(last - first + 1));
+  result.reserve(static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1);
   for (int32_t key = first; key <= last; ++key) {
     TGraphMonth month;
     month.Key = key;

@@ -208,7 +208,7 @@ TEST_F(GraphWindowTest, FollowsTheScreenSizeWhenZoomed) {
       .Key(kbF5)
       .Then([&] {
         TGraphView* v = GraphWindow()->Interior;
-        EXPECT_EQ(v->Size, TPoint(198, 56));
+        EXPECT_EQ(v->Size, (TPoint{198, 56}));
         ExpectPictureShown();
         EXPECT_EQ(Text(1, 56, 24), "        Jan Feb Mar Apr ");
         EXPECT_EQ(Text(1, 57, 13), "        1992 ");
@@ -220,7 +220,7 @@ TEST_F(GraphWindowTest, FollowsTheScreenSizeWhenZoomed) {
       .Then([&] {
         TGraphView* v = GraphWindow()->Interior;
         // The window's smallest size is taller than this desktop: its foot is cut off.
-        EXPECT_EQ(v->Size, TPoint(18, 4));
+        EXPECT_EQ(v->Size, (TPoint{18, 4}));
         ExpectPictureShown();
         EXPECT_EQ(Text(1, 2, 18), "Too small for a gr");
         EXPECT_EQ(Row(5).substr(0, 8), " F1 Help");  // the status line is left alone
@@ -228,7 +228,7 @@ TEST_F(GraphWindowTest, FollowsTheScreenSizeWhenZoomed) {
       .ResizeTo(80, 25)
       .Key(kbF5)
       .Then([&] {
-        EXPECT_EQ(GraphWindow()->Interior->Size, TPoint(78, 21));
+        EXPECT_EQ(GraphWindow()->Interior->Size, (TPoint{78, 21}));
         ExpectPictureShown();
       });
   Run();
