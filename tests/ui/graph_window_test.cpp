@@ -13,9 +13,12 @@
 
 #include "app/graph_view.h"
 #include "cards/card_dialog.h"
+#include "common/globals.h"
 #include "sys/cp437.h"
 #include "sys/printer.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/unit/tv_harness.h"
 #include "tv/core/palette.h"
 #include "tv/menus/status_line.h"
 #include "tv/program/program.h"
@@ -248,6 +251,47 @@ TEST_F(GraphWindowTest, PrintsThePictureLikeTheReports) {
   ASSERT_NE(at, std::string::npos) << printed;
   printed.replace(at, pathLine.size(), std::string(36, ' ') + "HOME.CKB\r\n");
   EXPECT_EQ(printed, Fixture("graph_home.txt"));
+}
+
+class MonoDriver : public THeadlessDriver {
+ public:
+  bool HasColors() override { return false; }
+};
+
+TEST(GraphMonochrome, BarsStandApartFromTextByGlyphAndAttribute) {
+  const ScratchDir dir("tallywick-graph-");
+  const std::string path = dir.File("HOME.CKB");
+  std::vector<TCheckRec> recs = WithRunningBalances({
+      MakeCheck(0, 6, {1992, 1, 5}, "Salary", 500),
+      MakeCheck(101, 1, {1992, 2, 20}, "Rent", -120),
+  });
+  std::vector<uint8_t> bytes(recs.size() * TCheckRec::kSize);
+  for (std::size_t i = 0; i < recs.size(); ++i) recs[i].Encode(bytes.data() + i * TCheckRec::kSize);
+  dir.WriteBytes("HOME.CKB", bytes);
+
+  THeadlessDriver::FailureHook = [](const std::string& m) { ADD_FAILURE() << m; };
+  auto owned = std::make_unique<MonoDriver>();
+  MonoDriver* driver = owned.get();
+  TvTestApp app(std::move(owned));
+  WindowInUse.fill(false);
+  auto* window = new TGraphWindow(false, path, 1);
+  TProgram::DeskTop->Insert(window);
+  TProgram::FlushScreen();
+  const TPoint bar = driver->Find("\xDB\xDB\xDB");
+  const TPoint in = driver->Find("\xB2\xB2\xB2");
+  const TPoint out = driver->Find("\xB0\xB0\xB0");
+  const TPoint label = driver->Find("Jan Feb");
+  ASSERT_GE(bar.x, 0) << driver->Dump();
+  ASSERT_GE(in.x, 0) << driver->Dump();
+  ASSERT_GE(out.x, 0) << driver->Dump();
+  ASSERT_GE(label.x, 0) << driver->Dump();
+  // The monochrome scheme: bars bright, text and axis plain; in and out by their shades.
+  EXPECT_EQ(driver->AttrAt(bar.x, bar.y), 0x0F);
+  EXPECT_EQ(driver->AttrAt(in.x, in.y), 0x0F);
+  EXPECT_EQ(driver->AttrAt(out.x, out.y), 0x0F);
+  EXPECT_EQ(driver->AttrAt(label.x, label.y), 0x07);
+  EXPECT_EQ(driver->AttrAt(bar.x - 1, bar.y), 0x07);  // the axis
+  THeadlessDriver::FailureHook = nullptr;
 }
 
 }  // namespace
