@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/graph_window.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
 #include "sys/dos.h"
@@ -119,6 +120,9 @@ void TLedgerApp::HandleEvent(TEvent& event) {
       break;
     case cmCascade:
       DeskTop->Cascade(DeskTop->GetExtent());
+      break;
+    case cmGraph:
+      OpenGraphWindow();
       break;
     default:
       return;

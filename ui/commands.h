@@ -24,6 +24,7 @@ enum : uint16_t {
   cmDeleteCardTrans = 117,
   cmPrintCheckbook = 118,
   cmPrintCardTrans = 119,
+  cmGraph = 125,  // Window > Graph: enabled while a register view is active
   cmCardAdd = 1002,
   cmCardEdit = 1003,
   cmCardDelete = 1004,

@@ -6,6 +6,7 @@
 #include "common/convert.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
+#include "ui/commands.h"
 #include "ui/message_boxes.h"
 
 TRegisterView::TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
@@ -60,10 +61,13 @@ void TRegisterView::SetState(uint16_t aState, bool enable) {
   // files do not allow.
   if (GetState(sfActive)) WithdrawUnavailableCommands();
   if (aState & sfActive) {
+    // Window > Graph shows the active register, whatever its records.
     if (enable) {
       EnableCommands(registerCommands_);
+      EnableCommand(cmGraph);
     } else {
       DisableCommands(registerCommands_);
+      DisableCommand(cmGraph);
     }
   }
 }
