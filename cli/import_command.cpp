@@ -1,14 +1,18 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/import_plan.h"
 #include "cli/register_files.h"
+#include "cli/statement_accounts.h"
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "sys/cp437.h"
@@ -62,6 +66,50 @@ int StatementFailure(const std::string& path, const StatementError& e, std::ostr
   return kExitFailure;
 }
 
+// A CSV option given with an OFX or QIF statement (QIF takes --date-format), or nothing.
+std::string OptionNotFor(StatementFormat format, const CsvOptions& csv) {
+  if (format == StatementFormat::kCsv) return {};
+  const char* name = format == StatementFormat::kOfx ? "OFX" : "QIF";
+  for (const auto& [option, value] :
+       {std::pair{"--date-col", &csv.DateCol}, std::pair{"--amount-col", &csv.AmountCol},
+        std::pair{"--desc-col", &csv.DescCol}, std::pair{"--number-col", &csv.NumberCol}})
+    if (!value->empty()) return std::string(option) + " is for CSV statements, not " + name;
+  if (format == StatementFormat::kOfx && !csv.DateFormat.empty())
+    return "--date-format is for CSV and QIF statements: OFX dates have one form";
+  return {};
+}
+
+// A --date-format that puts the day before the month ("DD.MM.YYYY", "%d/%m/%Y").
+bool DayFirst(std::string_view pattern) {
+  std::size_t day = std::string_view::npos, month = std::string_view::npos;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool percent = i > 0 && pattern[i - 1] == '%';
+    const char c = pattern[i];
+    if (day == std::string_view::npos && (percent ? c == 'd' || c == 'e' : c == 'D')) day = i;
+    if (month == std::string_view::npos && (percent ? c == 'm' || c == 'b' || c == 'B' : c == 'M'))
+      month = i;
+  }
+  return day < month;
+}
+
+// The one account of the statement to import (--account picks it out of several).
+int ChooseAccount(const Options& o, Statement& st, std::ostream& err) {
+  const AccountChoice choice = PickAccount(st, o.Account);
+  if (choice.Code == kExitOk) return kExitOk;
+  const std::size_t eol = std::min(choice.Problem.find('\n'), choice.Problem.size());
+  err << "tallywick: " << o.StatementPath << ": " << choice.Problem.substr(0, eol);
+  if (choice.Code == kExitFailure) err << "; nothing imported";
+  err << choice.Problem.substr(eol) << "\n";
+  return choice.Code;
+}
+
+// What the summary adds when part of the statement was left out.
+std::string LeftOut(const Statement& st) {
+  if (st.InvestmentLinesLeftOut == 0) return {};
+  return ", " + std::to_string(st.InvestmentLinesLeftOut) + " investment line" +
+         (st.InvestmentLinesLeftOut == 1 ? "" : "s") + " left out";
+}
+
 // The statement the options name, read whole; an exit code other than kExitOk, with the
 // problem written to `err`, when it cannot be read.
 int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
@@ -73,24 +121,30 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
         << UsageText();
     return kExitUsage;
   }
+  if (const std::string misplaced = OptionNotFor(format, o.Csv); !misplaced.empty()) {
+    err << "tallywick: " << misplaced << "\n";
+    return kExitUsage;
+  }
   std::string text, problem;
   if (!ReadWholeFile(o.StatementPath, text, problem)) {
     err << "tallywick: " << o.StatementPath << ": " << problem << "\n";
     return kExitFailure;
   }
-  st = format == StatementFormat::kOfx   ? ReadOfx(o.StatementPath, text)
-       : format == StatementFormat::kQif ? ReadQif(text)
+  st = format == StatementFormat::kOfx   ? ReadOfx(text)
+       : format == StatementFormat::kQif ? ReadQif(text, DayFirst(o.Csv.DateFormat))
                                          : ReadCsv(text, o.Csv);
-  return st.Ok ? kExitOk : StatementFailure(o.StatementPath, st.Error, err);
+  if (!st.Ok) return StatementFailure(o.StatementPath, st.Error, err);
+  return ChooseAccount(o, st, err);
 }
 
 void PrintDryRun(const std::vector<TCheckRec>& existing, const ImportPlan& plan,
-                 std::ostream& out) {
+                 const Statement& st, std::ostream& out) {
   for (const int32_t pos : plan.MarkPaid)
     out << "mark paid  " << RecordLine(existing[static_cast<std::size_t>(pos)]) << "\n";
   for (const TCheckRec& r : plan.Appends) out << "add        " << RecordLine(r) << "\n";
   out << "dry run: " << plan.Appends.size() << " to add, " << plan.MarkPaid.size()
-      << " to mark paid, " << plan.AlreadyThere << " already there; nothing changed\n";
+      << " to mark paid, " << plan.AlreadyThere << " already there" << LeftOut(st)
+      << "; nothing changed\n";
 }
 
 }  // namespace
@@ -119,7 +173,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
     return StatementFailure(o.StatementPath, plan.Error, err);
   }
   if (o.DryRun) {
-    PrintDryRun(existing, plan, out);
+    PrintDryRun(existing, plan, st, out);
     file.Done();
     return kExitOk;
   }
@@ -130,7 +184,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
     return kExitFailure;
   }
   out << plan.Appends.size() << " added, " << plan.MarkPaid.size() << " marked paid, "
-      << plan.AlreadyThere << " already there\n";
+      << plan.AlreadyThere << " already there" << LeftOut(st) << "\n";
   return kExitOk;
 }
 

@@ -79,7 +79,7 @@ class Matcher {
   std::vector<bool> used_;
 };
 
-// The record a statement line adds, cleared by the bank, on top of `balance`.
+// The record a statement line adds, on top of `balance`: paid unless the statement says not.
 TCheckRec NewRecord(const StatementLine& line, const Real48& amount, const Real48& balance) {
   TCheckRec rec;
   rec.Description = line.Description;
@@ -90,7 +90,7 @@ TCheckRec NewRecord(const StatementLine& line, const Real48& amount, const Real4
   rec.CheckNum = line.CheckNum;
   rec.Amount = amount;
   rec.Balance = balance;
-  rec.Paid = 1;
+  rec.Paid = line.Paid ? 1 : 0;
   return rec;
 }
 
@@ -118,7 +118,8 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
       return Refused(std::move(plan), line.Line, "amount out of range");
     const int32_t match = matcher.Match(line);
     if (match >= 0) {
-      if (existing[static_cast<std::size_t>(match)].Paid == 0) {
+      // A line the statement itself calls unpaid marks nothing.
+      if (existing[static_cast<std::size_t>(match)].Paid == 0 && line.Paid) {
         plan.MarkPaid.push_back(match);
       } else {
         ++plan.AlreadyThere;

@@ -20,6 +20,21 @@ struct StatementLine {
   std::string Description;  // CP437, at most 20 characters
   int16_t CheckNum = 0;     // 0: no number
   BankKind Kind = BankKind::kUnknown;
+  // Statement account, paid mark and register type (OFX, QIF).
+  int Account = 0;      // index into Statement::Accounts
+  bool Paid = true;     // false: the statement says it has not cleared (QIF "C" lines)
+  int TransType = -1;   // the register's own type when the statement names it, else -1
+};
+
+// An account a statement holds: an OFX statement (STMTRS, CCSTMTRS, INVSTMTRS) or a QIF
+// account block. An investment account's transactions are counted, never read as lines.
+struct StatementAccount {
+  std::string Id;    // OFX ACCTID or QIF account name; empty when the file names none
+  std::string Kind;  // "checking", "credit card", "investment", ...
+  bool Investment = false;
+  int Transactions = 0;     // its lines in Statement::Lines
+  int InvestmentLines = 0;  // investment transactions, left out
+  std::string Found;        // what holds its investment lines: "INVSTMTRS", "!Type:Invst"
 };
 
 // Why a statement was refused: the line (0 when no line can be named) and the problem.
@@ -33,6 +48,8 @@ struct Statement {
   std::vector<StatementLine> Lines;
   bool Ok = true;
   StatementError Error;
+  std::vector<StatementAccount> Accounts;  // empty: the format names no accounts (CSV)
+  int InvestmentLinesLeftOut = 0;          // set when one account is picked out of several
 
   void Fail(int line, std::string problem) {
     if (!Ok) return;  // the first problem is the one reported
@@ -47,11 +64,11 @@ struct CsvOptions {
   std::string DateFormat;
 };
 
-Statement ReadQif(std::string_view text);
+// `dayFirst`: dates are day/month/year (a --date-format with the day before the month).
+Statement ReadQif(std::string_view text, bool dayFirst = false);
 Statement ReadCsv(std::string_view text, const CsvOptions& options);
-// LibOFX reads files only: `path` is parsed by it, `text` (the same file's bytes) gives the
-// line numbers, dates and amounts exactly as written.
-Statement ReadOfx(const std::string& path, std::string_view text);
+// OFX and QFX, version 1 (SGML) and 2 (XML); several statements in one file.
+Statement ReadOfx(std::string_view text);
 
 // The register's transaction type for a bank line (codes of the check register file).
 uint16_t CheckTypeFor(const StatementLine& line);

@@ -4,10 +4,11 @@
 #   tools/deps.sh          what building the program needs (make, make run, make install)
 #   tools/deps.sh --test   that and the test kit (make test, make bench)
 set -euo pipefail
-pkgs=(g++ cmake ninja-build libncurses-dev libofx-dev libcsv-dev)
+pkgs=(g++ cmake ninja-build libncurses-dev libcsv-dev)
 if [ "${1:-}" = "--test" ]; then
+  # libofx-dev: the OFX reader the import benchmark measures ours against.
   pkgs+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev tmux hledger
-           clang-format clang-tidy)
+           clang-format clang-tidy libofx-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
