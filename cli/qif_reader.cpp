@@ -65,7 +65,10 @@ bool ReadQifDate(std::string_view text, bool dayFirst, TDate& out) {
   if (apostrophe != std::string::npos) {
     int year = 0;
     if (!ApostropheYear(s.substr(apostrophe + 1), year)) return false;
-    return ReadDate(s.substr(0, apostrophe) + "/" + std::to_string(year), md + "/YYYY", out);
+    std::string monthDay = s.substr(0, apostrophe);
+    for (char& c : monthDay)
+      if (c == '.' || c == '-') c = '/';
+    return ReadDate(monthDay + "/" + std::to_string(year), md + "/YYYY", out);
   }
   for (const char sep : {'/', '-', '.'}) {
     std::string m = md;
