@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/statement.h"
 #include "data/check_file.h"
 #include "tests/support/scratch_dir.h"
 
@@ -63,8 +64,10 @@ std::string StatementFile(int transactions) {
 void BM_ReadFileOnce(benchmark::State& state) {
   const std::string path = StatementFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     benchmark::DoNotOptimize(text.data());
   }
 }
@@ -76,13 +79,24 @@ void BM_ImportDryRun(benchmark::State& state) {
     state.SkipWithError("cannot create the register");
     return;
   }
+  // The listing goes where `> /dev/null` would send it.
+  std::ofstream out("/dev/null");
   for (auto _ : state) {
-    std::ostringstream out, err;
+    std::ostringstream err;
     int code = -1;
     cli::RunCommandLine({"--data", TempDir(), "import", "HOUSE", path, "--dry-run"}, out, err,
                         code);
     if (code != 0) state.SkipWithError(err.str().c_str());
-    benchmark::DoNotOptimize(out.str().size());
+  }
+}
+
+// The part of the import that is the reader's: the file's text in memory to lines.
+void BM_ReadOfx(benchmark::State& state) {
+  std::ifstream in(StatementFile(static_cast<int>(state.range(0))), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (auto _ : state) {
+    const cli::Statement st = cli::ReadOfx(text);
+    if (static_cast<int64_t>(st.Lines.size()) != state.range(0)) state.SkipWithError("lines lost");
   }
 }
 
@@ -109,6 +123,7 @@ void BM_LibOfxParse(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ReadFileOnce)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOfx)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDryRun)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
 // Seconds per run: one run each is the figure.
 BENCHMARK(BM_LibOfxParse)->Arg(20000)->Arg(32767)->Iterations(1)->Unit(benchmark::kMillisecond);

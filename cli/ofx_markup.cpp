@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace cli::ofx {
 
@@ -23,10 +24,10 @@ char Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-// The first '<' from `from`, or the end.
-std::size_t NextTagStart(std::string_view text, std::size_t from) {
+// The first `c` from `from`, or the end.
+std::size_t Find(std::string_view text, std::size_t from, char c) {
   if (from >= text.size()) return text.size();
-  const void* at = std::memchr(text.data() + from, '<', text.size() - from);
+  const void* at = std::memchr(text.data() + from, c, text.size() - from);
   return at == nullptr ? text.size()
                        : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
 }
@@ -127,14 +128,9 @@ bool Entity(std::string_view s, std::size_t& pos, uint32_t& cp) {
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
 std::string DecodeText(std::string_view value) {
+  if (std::all_of(value.begin(), value.end(), [](char c) { return c != '&' && static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(value);  // plain ASCII, as most values are
   const std::string text = IsUtf8(value) ? std::string(value) : Cp1252ToUtf8(value);
   if (text.find('&') == std::string::npos) return text;
   std::string out;
@@ -152,87 +148,89 @@ std::string DecodeText(std::string_view value) {
 }
 
 Scanner::Scanner(std::string_view text) : text_(text) {
-  if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
   // Version 1 opens with "KEY:VALUE" lines; whatever stands before the first tag is header.
-  Advance(NextTagStart(text_, pos_));
+  pos_ = Find(text_, text_.starts_with("\xEF\xBB\xBF") ? 3 : 0, '<');
 }
 
-void Scanner::Advance(std::size_t to) {
-  line_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                       text_.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
-  pos_ = to;
+int Scanner::LineOf(std::size_t offset) {
+  offset = std::min(offset, text_.size());
+  if (offset < counted_) {  // asked out of order: count again from the start
+    counted_ = 0;
+    countedLines_ = 1;
+  }
+  countedLines_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                               text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  counted_ = offset;
+  return countedLines_;
+}
+
+Tag Scanner::Failed(std::size_t offset, std::string problem) {
+  Tag tag;
+  tag.Kind = TagKind::kError;
+  tag.Offset = offset;
+  tag.Problem = std::move(problem);
+  return tag;
 }
 
 bool Scanner::SkipMarkup(Tag& tag) {
+  const char second = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+  if (second != '!' && second != '?') return false;
   const std::string_view rest = text_.substr(pos_);
-  std::string_view close = ">";
-  if (rest.starts_with("<!--")) {
-    close = "-->";
-  } else if (rest.starts_with("<?")) {
-    close = "?>";
-  } else if (!rest.starts_with("<!")) {
-    return false;
-  }
+  const std::string_view close = rest.starts_with("<!--") ? "-->" : second == '?' ? "?>" : ">";
   const std::size_t end = text_.find(close, pos_ + 2);
   if (end == std::string_view::npos) {
-    tag.Kind = TagKind::kError;
-    tag.Line = line_;
-    tag.Problem = "a comment or declaration without its end";
+    tag = Failed(pos_, "a comment or declaration without its end");
     return true;
   }
-  Advance(end + close.size());
+  pos_ = end + close.size();
   return true;
 }
 
 Tag Scanner::Next() {
   Tag tag;
   for (;;) {
-    Advance(NextTagStart(text_, pos_));  // text between aggregates is layout
+    pos_ = Find(text_, pos_, '<');  // text between aggregates is layout
     if (pos_ >= text_.size()) {
       tag.Kind = TagKind::kEndOfFile;
-      tag.Line = line_;
+      tag.Offset = pos_;
       return tag;
     }
     if (!SkipMarkup(tag)) break;
     if (tag.Kind == TagKind::kError) return tag;
   }
-  tag.Line = line_;
-  const std::size_t gt = text_.find('>', pos_);
-  const std::size_t lt = NextTagStart(text_, pos_ + 1);
-  if (gt == std::string_view::npos || gt > lt) {
-    tag.Kind = TagKind::kError;
-    tag.Problem = "a tag without its '>'";
-    return tag;
-  }
+  tag.Offset = pos_;
+  const std::size_t gt = Find(text_, pos_ + 1, '>');
+  if (gt == text_.size() || std::find(text_.begin() + static_cast<std::ptrdiff_t>(pos_ + 1),
+                                      text_.begin() + static_cast<std::ptrdiff_t>(gt),
+                                      '<') != text_.begin() + static_cast<std::ptrdiff_t>(gt))
+    return Failed(pos_, "a tag without its '>'");
   std::string_view inside = text_.substr(pos_ + 1, gt - pos_ - 1);
   const bool end = !inside.empty() && inside.front() == '/';
   const bool selfClosing = !end && !inside.empty() && inside.back() == '/';
   if (end) inside.remove_prefix(1);
   if (selfClosing) inside.remove_suffix(1);
-  const std::size_t nameEnd = std::min(inside.find_first_of(" \t\r\n"), inside.size());
+  std::size_t nameEnd = 0;
+  while (nameEnd < inside.size() && !Blank(inside[nameEnd])) ++nameEnd;
   tag.Name = inside.substr(0, nameEnd);
-  if (tag.Name.empty()) {
-    tag.Kind = TagKind::kError;
-    tag.Problem = "a tag without a name";
-    return tag;
-  }
-  Advance(gt + 1);
+  if (tag.Name.empty()) return Failed(pos_, "a tag without a name");
+  pos_ = gt + 1;
   tag.Kind = end ? TagKind::kEnd : TagKind::kStart;
   if (end) return tag;
   if (selfClosing) {
     tag.HasValue = true;
     return tag;
   }
-  const std::size_t next = NextTagStart(text_, pos_);
+  // The text up to the next tag: the value of an element, or layout inside an aggregate.
+  const std::size_t next = Find(text_, pos_, '<');
   tag.Value = TrimBlanks(text_.substr(pos_, next - pos_));
+  pos_ = next;
   // Its own end tag right after: an element, empty or not ("<CODE>0</CODE>", "<MEMO></MEMO>").
   const std::string_view after = text_.substr(next);
   const bool closed = after.size() >= tag.Name.size() + 3 && after[1] == '/' &&
                       SameName(after.substr(2, tag.Name.size()), tag.Name) &&
                       after[2 + tag.Name.size()] == '>';
   tag.HasValue = !tag.Value.empty() || closed;
-  if (!tag.HasValue) return tag;  // an aggregate: its contents come next
-  Advance(closed ? next + tag.Name.size() + 3 : next);
+  if (closed) pos_ += tag.Name.size() + 3;
   return tag;
 }
 

@@ -16,8 +16,8 @@ struct Tag {
   // and needs no end tag; one without is an aggregate, closed by its end tag.
   bool HasValue = false;
   std::string_view Value;  // trimmed; entities still encoded (see DecodeText)
-  int Line = 0;            // 1-based line of the tag
-  std::string Problem;     // kError: what is wrong at Line
+  std::size_t Offset = 0;  // where the tag starts (Scanner::LineOf gives its line)
+  std::string Problem;     // kError: what is wrong at Offset
 };
 
 class Scanner {
@@ -25,18 +25,30 @@ class Scanner {
   // `text` is the whole file: a byte order mark and the version 1 header are skipped.
   explicit Scanner(std::string_view text);
   Tag Next();
+  // The 1-based line of an offset. Lines are counted only when asked for, onwards from the
+  // last offset asked: in order, the whole file is counted once.
+  int LineOf(std::size_t offset);
 
  private:
-  void Advance(std::size_t to);
   bool SkipMarkup(Tag& tag);  // comments, declarations, processing instructions
+  static Tag Failed(std::size_t offset, std::string problem);
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  int line_ = 1;
+  std::size_t counted_ = 0;
+  int countedLines_ = 1;
 };
 
 // ASCII case-insensitive: real files write some tags in lower case.
-bool SameName(std::string_view a, std::string_view b);
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
 
 // An element's value as UTF-8 text: character entities decoded (&amp; &lt; &gt; &quot;
 // &apos; &#N; &#xN;), and bytes that are not UTF-8 read as Windows-1252, the charset of

@@ -137,13 +137,14 @@ constexpr std::size_t kMaxDepth = 1000;
 
 class OfxReader {
  public:
-  Statement Read(std::string_view text) {
-    ofx::Scanner scanner(text);
+  explicit OfxReader(std::string_view text) : scanner_(text) {}
+
+  Statement Read() {
     for (;;) {
-      const Tag tag = scanner.Next();
+      const Tag tag = scanner_.Next();
       if (tag.Kind == TagKind::kEndOfFile) break;
       if (tag.Kind == TagKind::kError) {
-        st_.Fail(tag.Line, "malformed OFX: " + tag.Problem);
+        st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: " + tag.Problem);
         break;
       }
       if (tag.Kind == TagKind::kEnd) {
@@ -173,7 +174,7 @@ class OfxReader {
 
   void Open(const Tag& tag) {
     if (stack_.size() >= kMaxDepth) {
-      st_.Fail(tag.Line, "malformed OFX: tags nested deeper than " + std::to_string(kMaxDepth));
+      st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: tags nested deeper than " + std::to_string(kMaxDepth));
       return;
     }
     const Aggregate a = Classify(tag.Name);
@@ -187,16 +188,17 @@ class OfxReader {
       case kBankStatement:
       case kCardStatement:
       case kInvestmentStatement:
-        if (InStatement()) return st_.Fail(tag.Line, "malformed OFX: a statement inside another");
+        if (InStatement())
+          return st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: a statement inside another");
         StartAccount(a);
         break;
       case kTransaction:
         if (open_[kTransaction] > 0)
-          return st_.Fail(tag.Line, "malformed OFX: a transaction inside another");
+          return st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: a transaction inside another");
         // The cash lines of an investment account are investment data too: counted above.
         if (open_[kInvestmentStatement] == 0) {
           trn_ = RawTransaction{};
-          trn_.Line = tag.Line;
+          trn_.Line = scanner_.LineOf(tag.Offset);
           // A transaction list without its statement around it: one account, named by none.
           if (!InStatement() && unnamed_ < 0) {
             StatementAccount unnamed;
@@ -299,6 +301,7 @@ class OfxReader {
     st_.Lines.push_back(std::move(line));
   }
 
+  ofx::Scanner scanner_;
   Statement st_;
   std::vector<Opened> stack_;
   std::array<int, kAggregateCount> open_{};
@@ -312,7 +315,7 @@ class OfxReader {
 }  // namespace
 
 Statement ReadOfx(std::string_view text) {
-  return OfxReader().Read(text);
+  return OfxReader(text).Read();
 }
 
 }  // namespace cli

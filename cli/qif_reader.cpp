@@ -191,6 +191,7 @@ class QifReader {
     StatementAccount a;
     a.Id = name;
     a.Kind = AccountKind(type, a.Investment);
+    if (a.Investment) a.Found = "!Account T" + type;  // until a section of it says more
     st_.Accounts.push_back(a);
     const int index = static_cast<int>(st_.Accounts.size()) - 1;
     s_.byName.emplace(name, index);

@@ -1,6 +1,9 @@
 #include "cli/statement_accounts.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/statement_fields.h"
@@ -9,8 +12,15 @@ namespace cli {
 
 namespace {
 
-std::string Plural(int n, const std::string& what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+// Appends the pieces (g++ 12 at -O3 warns falsely on chains of "text" + std::string).
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out.append(p.data(), p.size());
+  return out;
+}
+
+std::string Plural(int n, std::string_view what) {
+  return Join({std::to_string(n), " ", what, n == 1 ? "" : "s"});
 }
 
 std::string Shown(const StatementAccount& a) {
@@ -19,21 +29,27 @@ std::string Shown(const StatementAccount& a) {
 
 // "0001234  checking  6 transactions" for the list of a statement's accounts.
 std::string Listed(const StatementAccount& a) {
-  std::string line = "  " + Shown(a) + "  " + a.Kind + "  " + Plural(a.Transactions, "transaction");
-  if (a.InvestmentLines > 0) line += ", " + Plural(a.InvestmentLines, "investment line");
+  std::string line = Join({"  ", Shown(a), "  ", a.Kind, "  ", Plural(a.Transactions, "transaction")});
+  if (a.InvestmentLines > 0) line += Join({", ", Plural(a.InvestmentLines, "investment line")});
   return line;
 }
 
 std::string Listing(const Statement& st) {
   std::string out;
-  for (const StatementAccount& a : st.Accounts) out += "\n" + Listed(a);
+  for (const StatementAccount& a : st.Accounts) {
+    out += '\n';
+    out += Listed(a);
+  }
   return out;
 }
 
 // The accounts' numbers and names on one line: "0001234, 98765, Savings".
 std::string Names(const Statement& st) {
   std::string out;
-  for (const StatementAccount& a : st.Accounts) out += (out.empty() ? "" : ", ") + Shown(a);
+  for (const StatementAccount& a : st.Accounts) {
+    if (!out.empty()) out += ", ";
+    out += Shown(a);
+  }
   return out;
 }
 
@@ -72,9 +88,9 @@ AccountChoice Refused(int code, std::string problem) {
 }
 
 std::string InvestmentProblem(const StatementAccount& a) {
-  return "investment account " + Shown(a) + " (" + a.Found + ", " +
-         Plural(a.InvestmentLines, "investment transaction") +
-         "): a checkbook takes bank and card accounts only";
+  return Join({"investment account ", Shown(a), " (", a.Found, ", ",
+               Plural(a.InvestmentLines, "investment transaction"),
+               "): a checkbook takes bank and card accounts only"});
 }
 
 }  // namespace
@@ -87,19 +103,20 @@ AccountChoice PickAccount(Statement& st, const std::string& wanted) {
   std::size_t chosen = 0;
   if (wanted.empty()) {
     if (st.Accounts.size() > 1)
-      return Refused(kExitFailure, "the statement holds " + Plural(static_cast<int>(st.Accounts.size()), "account") +
-                                       "; import one at a time with --account ID (its number, "
-                                       "its last digits or its name)" +
-                                       Listing(st));
+      return Refused(kExitFailure,
+                     Join({"the statement holds ", Plural(static_cast<int>(st.Accounts.size()), "account"),
+                           "; import one at a time with --account ID (its number, its last "
+                           "digits or its name)",
+                           Listing(st)}));
   } else {
     const std::vector<std::size_t> found = Matching(st, wanted);
     if (found.empty())
-      return Refused(kExitUsage, "--account " + wanted +
-                                     " matches no account of the statement (" + Names(st) + ")");
+      return Refused(kExitUsage, Join({"--account ", wanted, " matches no account of the statement (",
+                                       Names(st), ")"}));
     if (found.size() > 1)
-      return Refused(kExitUsage, "--account " + wanted + " matches " +
-                                     Plural(static_cast<int>(found.size()), "account") +
-                                     " of the statement (" + Names(st) + "); give more digits");
+      return Refused(kExitUsage, Join({"--account ", wanted, " matches ",
+                                       Plural(static_cast<int>(found.size()), "account"),
+                                       " of the statement (", Names(st), "); give more digits"}));
     chosen = found.front();
   }
   const StatementAccount& a = st.Accounts[chosen];
