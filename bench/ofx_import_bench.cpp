@@ -48,8 +48,9 @@ std::string History(int transactions) {
     out += "<NAME>PAYEE NUMBER " + std::to_string(i) + "\r\n<MEMO>POS PURCHASE REF " +
            std::to_string(i * 7) + "\r\n</STMTTRN>\r\n";
   }
-  out += "</BANKTRANLIST>\r\n<LEDGERBAL><BALAMT>0.00<DTASOF>20240101</LEDGERBAL>\r\n"
-         "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+  out +=
+      "</BANKTRANLIST>\r\n<LEDGERBAL><BALAMT>0.00<DTASOF>20240101</LEDGERBAL>\r\n"
+      "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
   return out;
 }
 

@@ -194,8 +194,8 @@ void CheckCsvRow(std::string& out, const TCheckRec& r) {
 }
 
 // The register's type as a QIF category, which the import reads back.
-const char* const kCheckQifCategories[] = {"Void",           "Check", "Card Payment", "ATM Withdrawal",
-                                           "Service Charge", "Other", "Deposit"};
+const char* const kCheckQifCategories[] = {
+    "Void", "Check", "Card Payment", "ATM Withdrawal", "Service Charge", "Other", "Deposit"};
 
 // The type goes out as the category and an unpaid record as an empty "C" line, so that the
 // import brings back what was exported (a file without "C" lines is read as all paid).

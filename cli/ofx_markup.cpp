@@ -60,7 +60,10 @@ constexpr std::array<uint16_t, 32> kCp1252High = {
 std::size_t Utf8Sequence(std::string_view s, std::size_t pos) {
   const auto b = static_cast<unsigned char>(s[pos]);
   if (b < 0x80) return 1;
-  const std::size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  const std::size_t len = (b & 0xE0) == 0xC0   ? 2
+                          : (b & 0xF0) == 0xE0 ? 3
+                          : (b & 0xF8) == 0xF0 ? 4
+                                               : 0;
   if (len == 0 || pos + len > s.size()) return 0;
   uint32_t cp = b & (0x7F >> len);
   for (std::size_t i = 1; i < len; ++i) {
@@ -113,7 +116,7 @@ bool Entity(std::string_view s, std::size_t& pos, uint32_t& cp) {
   if (digits.empty()) return false;
   uint32_t v = 0;
   for (const char c : digits) {
-    const int d = c >= '0' && c <= '9'                ? c - '0'
+    const int d = c >= '0' && c <= '9'                        ? c - '0'
                   : hex && Upper(c) >= 'A' && Upper(c) <= 'F' ? Upper(c) - 'A' + 10
                                                               : -1;
     if (d < 0) return false;
@@ -129,7 +132,8 @@ bool Entity(std::string_view s, std::size_t& pos, uint32_t& cp) {
 }  // namespace
 
 std::string DecodeText(std::string_view value) {
-  if (std::all_of(value.begin(), value.end(), [](char c) { return c != '&' && static_cast<unsigned char>(c) < 0x80; }))
+  if (std::all_of(value.begin(), value.end(),
+                  [](char c) { return c != '&' && static_cast<unsigned char>(c) < 0x80; }))
     return std::string(value);  // plain ASCII, as most values are
   const std::string text = IsUtf8(value) ? std::string(value) : Cp1252ToUtf8(value);
   if (text.find('&') == std::string::npos) return text;
@@ -158,8 +162,9 @@ int Scanner::LineOf(std::size_t offset) {
     counted_ = 0;
     countedLines_ = 1;
   }
-  countedLines_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
-                                               text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  countedLines_ +=
+      static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                  text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
   counted_ = offset;
   return countedLines_;
 }

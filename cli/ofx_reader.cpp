@@ -5,8 +5,8 @@
 // line, never becomes today or a zero.
 #include <array>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/ofx_markup.h"
@@ -174,7 +174,8 @@ class OfxReader {
 
   void Open(const Tag& tag) {
     if (stack_.size() >= kMaxDepth) {
-      st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: tags nested deeper than " + std::to_string(kMaxDepth));
+      st_.Fail(scanner_.LineOf(tag.Offset),
+               "malformed OFX: tags nested deeper than " + std::to_string(kMaxDepth));
       return;
     }
     const Aggregate a = Classify(tag.Name);
@@ -194,7 +195,8 @@ class OfxReader {
         break;
       case kTransaction:
         if (open_[kTransaction] > 0)
-          return st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: a transaction inside another");
+          return st_.Fail(scanner_.LineOf(tag.Offset),
+                          "malformed OFX: a transaction inside another");
         // The cash lines of an investment account are investment data too: counted above.
         if (open_[kInvestmentStatement] == 0) {
           trn_ = RawTransaction{};
@@ -275,7 +277,9 @@ class OfxReader {
   void StartAccount(Aggregate a) {
     kind_ = a;
     StatementAccount acc;
-    acc.Kind = a == kCardStatement ? "credit card" : a == kInvestmentStatement ? "investment" : "bank";
+    acc.Kind = a == kCardStatement         ? "credit card"
+               : a == kInvestmentStatement ? "investment"
+                                           : "bank";
     acc.Investment = a == kInvestmentStatement;
     if (acc.Investment) acc.Found = "INVSTMTRS";
     st_.Accounts.push_back(acc);

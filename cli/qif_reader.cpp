@@ -118,7 +118,7 @@ struct QifState {
   std::string accountName, accountType;  // the fields of the account block being read
   int account = -1;                      // the account of the sections that follow; -1: none
   std::map<std::string, int> byName;
-  bool anyCleared = false;  // some record carries a "C" line: those without one are unpaid
+  bool anyCleared = false;        // some record carries a "C" line: those without one are unpaid
   std::vector<bool> clearedLine;  // per line of the statement: it carries a "C" line
 };
 

@@ -21,9 +21,9 @@ struct StatementLine {
   int16_t CheckNum = 0;     // 0: no number
   BankKind Kind = BankKind::kUnknown;
   // Statement account, paid mark and register type (OFX, QIF).
-  int Account = 0;      // index into Statement::Accounts
-  bool Paid = true;     // false: the statement says it has not cleared (QIF "C" lines)
-  int TransType = -1;   // the register's own type when the statement names it, else -1
+  int Account = 0;     // index into Statement::Accounts
+  bool Paid = true;    // false: the statement says it has not cleared (QIF "C" lines)
+  int TransType = -1;  // the register's own type when the statement names it, else -1
 };
 
 // An account a statement holds: an OFX statement (STMTRS, CCSTMTRS, INVSTMTRS) or a QIF

@@ -29,7 +29,8 @@ std::string Shown(const StatementAccount& a) {
 
 // "0001234  checking  6 transactions" for the list of a statement's accounts.
 std::string Listed(const StatementAccount& a) {
-  std::string line = Join({"  ", Shown(a), "  ", a.Kind, "  ", Plural(a.Transactions, "transaction")});
+  std::string line =
+      Join({"  ", Shown(a), "  ", a.Kind, "  ", Plural(a.Transactions, "transaction")});
   if (a.InvestmentLines > 0) line += Join({", ", Plural(a.InvestmentLines, "investment line")});
   return line;
 }
@@ -103,16 +104,17 @@ AccountChoice PickAccount(Statement& st, const std::string& wanted) {
   std::size_t chosen = 0;
   if (wanted.empty()) {
     if (st.Accounts.size() > 1)
-      return Refused(kExitFailure,
-                     Join({"the statement holds ", Plural(static_cast<int>(st.Accounts.size()), "account"),
-                           "; import one at a time with --account ID (its number, its last "
-                           "digits or its name)",
-                           Listing(st)}));
+      return Refused(
+          kExitFailure,
+          Join({"the statement holds ", Plural(static_cast<int>(st.Accounts.size()), "account"),
+                "; import one at a time with --account ID (its number, its last "
+                "digits or its name)",
+                Listing(st)}));
   } else {
     const std::vector<std::size_t> found = Matching(st, wanted);
     if (found.empty())
-      return Refused(kExitUsage, Join({"--account ", wanted, " matches no account of the statement (",
-                                       Names(st), ")"}));
+      return Refused(kExitUsage, Join({"--account ", wanted,
+                                       " matches no account of the statement (", Names(st), ")"}));
     if (found.size() > 1)
       return Refused(kExitUsage, Join({"--account ", wanted, " matches ",
                                        Plural(static_cast<int>(found.size()), "account"),

@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {2024, 2, 14, 5, 0, "FLORIST", "-18.75"}}},
         // One transaction; empty elements (DTSTART, NAME, MESSAGE) and empty balance dates;
         // a Windows-1252 apostrophe, which code page 437 lacks.
-        Layout{"empty_tags.ofx", "987654321", "savings", {{2024, 3, 5, 5, 0, "JOE?S DINER", "-12.00"}}},
+        Layout{"empty_tags.ofx",
+               "987654321",
+               "savings",
+               {{2024, 3, 5, 5, 0, "JOE?S DINER", "-12.00"}}},
         // A byte order mark, XML with a comment, tags in lower case, the payee's name in
         // PAYEE, "<MEMO/>", a decimal comma, and a transfer naming the account it went to.
         Layout{"bom_v2.ofx",
@@ -99,11 +102,12 @@ TEST(OfxReader, NamesTheLineAndTheCause) {
   } cases[] = {
       {"<OFX>\n<BANKMSGSRSV1><STMTRS\n<STMTTRN>", 2, "a tag without its '>'"},
       {"<OFX>\n\n<STMTRS><!-- never ends\n</STMTRS></OFX>", 3, "comment or declaration"},
-      {"<OFX><STMTRS>\n<CCSTMTRS><CURDEF>USD</CCSTMTRS></STMTRS></OFX>", 2, "a statement inside another"},
+      {"<OFX><STMTRS>\n<CCSTMTRS><CURDEF>USD</CCSTMTRS></STMTRS></OFX>", 2,
+       "a statement inside another"},
       {"<OFX><STMTRS><BANKTRANLIST>\n<STMTTRN><TRNAMT>1\n</STMTTRN></BANKTRANLIST></STMTRS></OFX>",
        2, "without a date (DTPOSTED)"},
-      {"<OFX><STMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>\n",
-       0, "ends before </OFX>"},
+      {"<OFX><STMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>\n", 0,
+       "ends before </OFX>"},
       {std::string("<OFX>") + std::string(5000, 'x') + "<" + std::string(3000, 'A'), 1,
        "a tag without its '>'"},
   };
@@ -244,9 +248,9 @@ TEST_F(OfxImport, InvestmentStatementIsRefused) {
 // CSV options mean nothing to an OFX statement: a usage error, before the file is read.
 TEST_F(OfxImport, CsvOptionsAreUsageErrors) {
   const std::string path = Fixture("bank_v1.ofx");
-  for (const std::vector<std::string>& extra :
-       {std::vector<std::string>{"--amount-col", "3"}, {"--date-col", "Date"},
-        {"--date-format", "DD.MM.YYYY"}}) {
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{"--amount-col", "3"},
+                                                {"--date-col", "Date"},
+                                                {"--date-format", "DD.MM.YYYY"}}) {
     const auto run = Run(path, extra);
     EXPECT_EQ(run.Code, 2) << extra[0];
     EXPECT_NE(run.Err.find(extra[0] + " is for CSV"), std::string::npos) << run.Err;

@@ -63,10 +63,10 @@ TEST(QifReader, DayFirstWhenTheDateFormatSaysSo) {
 
 // Types: 1 CHECK, 3 ATM WD, 5 OTHER, 6 DPOSIT.
 TEST(QifReader, NumberWordsAndPaidMarks) {
-  const auto recs = Records(cli::ReadQif(
-      "!Type:Bank\nD1/1/2024\nT-20.00\nNATM\nC*\n^\nD1/2/2024\nT500.00\nNDEP\nCX\n^\n"
-      "D1/3/2024\nT-50.00\nNTXFR\nCc\n^\nD1/4/2024\nT50.00\nNTXFR\nCR\n^\n"
-      "D1/5/2024\nT-9.00\nNEFT\n^\nD1/6/2024\nT-30.00\nN1001\nC\n^\n"));
+  const auto recs = Records(
+      cli::ReadQif("!Type:Bank\nD1/1/2024\nT-20.00\nNATM\nC*\n^\nD1/2/2024\nT500.00\nNDEP\nCX\n^\n"
+                   "D1/3/2024\nT-50.00\nNTXFR\nCc\n^\nD1/4/2024\nT50.00\nNTXFR\nCR\n^\n"
+                   "D1/5/2024\nT-9.00\nNEFT\n^\nD1/6/2024\nT-30.00\nN1001\nC\n^\n"));
   ASSERT_EQ(recs.size(), 6u);
   const struct {
     uint16_t Type;
