@@ -43,6 +43,8 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& prob
     return false;
   }
   // In blocks: a character at a time costs more than reading the statement does.
+  if (const auto size = std::filesystem::file_size(path, ec); !ec)
+    text.reserve(std::min<std::uintmax_t>(size, std::uintmax_t{1} << 26));  // a hint, not trust
   std::array<char, 1 << 16> block;
   while (in.read(block.data(), block.size()) || in.gcount() > 0)
     text.append(block.data(), static_cast<std::size_t>(in.gcount()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <tuple>
 #include <utility>
 
@@ -106,12 +107,16 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
                       const std::vector<StatementLine>& lines) {
   ImportPlan plan;
   Matcher matcher(existing);
-  std::vector<StatementLine> sorted = lines;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const StatementLine& a, const StatementLine& b) { return a.Date < b.Date; });
+  // In date order, statement order within a day; the lines themselves stay where they are.
+  std::vector<std::size_t> order(lines.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&lines](std::size_t a, std::size_t b) {
+    return lines[a].Date < lines[b].Date;
+  });
 
   Real48 balance = existing.empty() ? Real48() : existing.back().Balance;
-  for (const StatementLine& line : sorted) {
+  for (const std::size_t index : order) {
+    const StatementLine& line = lines[index];
     Real48 amount;
     if (!std::isfinite(line.Amount) || std::fabs(line.Amount) >= kLargestAmount ||
         !Real48::TryFromDouble(line.Amount, amount))

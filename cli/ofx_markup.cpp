@@ -131,10 +131,13 @@ bool Entity(std::string_view s, std::size_t& pos, uint32_t& cp) {
 
 }  // namespace
 
+bool PlainText(std::string_view value) {
+  return std::all_of(value.begin(), value.end(),
+                     [](char c) { return c != '&' && static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string DecodeText(std::string_view value) {
-  if (std::all_of(value.begin(), value.end(),
-                  [](char c) { return c != '&' && static_cast<unsigned char>(c) < 0x80; }))
-    return std::string(value);  // plain ASCII, as most values are
+  if (PlainText(value)) return std::string(value);
   const std::string text = IsUtf8(value) ? std::string(value) : Cp1252ToUtf8(value);
   if (text.find('&') == std::string::npos) return text;
   std::string out;
@@ -169,11 +172,11 @@ int Scanner::LineOf(std::size_t offset) {
   return countedLines_;
 }
 
-Tag Scanner::Failed(std::size_t offset, std::string problem) {
+Tag Scanner::Failed(std::size_t offset, std::string_view problem) {
   Tag tag;
   tag.Kind = TagKind::kError;
   tag.Offset = offset;
-  tag.Problem = std::move(problem);
+  tag.Problem = problem;
   return tag;
 }
 

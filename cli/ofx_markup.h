@@ -15,9 +15,9 @@ struct Tag {
   // A start tag with a value (text before the next tag, or "<X></X>", "<X/>") is an element
   // and needs no end tag; one without is an aggregate, closed by its end tag.
   bool HasValue = false;
-  std::string_view Value;  // trimmed; entities still encoded (see DecodeText)
-  std::size_t Offset = 0;  // where the tag starts (Scanner::LineOf gives its line)
-  std::string Problem;     // kError: what is wrong at Offset
+  std::string_view Value;    // trimmed; entities still encoded (see DecodeText)
+  std::size_t Offset = 0;    // where the tag starts (Scanner::LineOf gives its line)
+  std::string_view Problem;  // kError: what is wrong at Offset
 };
 
 class Scanner {
@@ -31,7 +31,7 @@ class Scanner {
 
  private:
   bool SkipMarkup(Tag& tag);  // comments, declarations, processing instructions
-  static Tag Failed(std::size_t offset, std::string problem);
+  static Tag Failed(std::size_t offset, std::string_view problem);
 
   std::string_view text_;
   std::size_t pos_ = 0;
@@ -54,5 +54,7 @@ inline bool SameName(std::string_view a, std::string_view b) {
 // &apos; &#N; &#xN;), and bytes that are not UTF-8 read as Windows-1252, the charset of
 // version 1 files (banks also write UTF-8 under a 1252 header).
 std::string DecodeText(std::string_view value);
+// True when DecodeText would return the value as it is (ASCII, no entity): most values.
+bool PlainText(std::string_view value);
 
 }  // namespace cli::ofx

@@ -144,7 +144,7 @@ class OfxReader {
       const Tag tag = scanner_.Next();
       if (tag.Kind == TagKind::kEndOfFile) break;
       if (tag.Kind == TagKind::kError) {
-        st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: " + tag.Problem);
+        st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: " + std::string(tag.Problem));
         break;
       }
       if (tag.Kind == TagKind::kEnd) {
@@ -299,7 +299,9 @@ class OfxReader {
     line.Kind = KindOf(r.Type);
     line.CheckNum = ReadCheckNum(r.CheckNum);
     const std::string_view name = !Trim(r.Name).empty() ? r.Name : r.PayeeName;
-    line.Description = DescriptionText(ofx::DecodeText(!Trim(name).empty() ? name : r.Memo));
+    const std::string_view text = !Trim(name).empty() ? name : r.Memo;
+    line.Description =
+        ofx::PlainText(text) ? DescriptionText(text) : DescriptionText(ofx::DecodeText(text));
     line.Account = r.Account;
     ++st_.Accounts[static_cast<std::size_t>(r.Account)].Transactions;
     st_.Lines.push_back(std::move(line));
