@@ -96,6 +96,25 @@ std::string Cp1252ToUtf8(std::string_view s) {
   return out;
 }
 
+// "#38" or "#x26" (what follows "&" in a character reference): the character, or false.
+bool CharacterReference(std::string_view name, uint32_t& cp) {
+  if (name.size() < 2 || name[0] != '#') return false;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return false;
+  uint32_t v = 0;
+  for (const char c : digits) {
+    const char u = Upper(c);
+    const int d = c >= '0' && c <= '9' ? c - '0' : hex && u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v * (hex ? 16u : 10u) + static_cast<uint32_t>(d);
+    if (v > 0x10FFFF) return false;
+  }
+  if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  cp = v;
+  return true;
+}
+
 // "&amp;" and the like at `pos` (just after the '&'): the character, moving `pos` past the
 // ';'; false (and `pos` untouched) for anything else, which then stays as written.
 bool Entity(std::string_view s, std::size_t& pos, uint32_t& cp) {
@@ -104,27 +123,13 @@ bool Entity(std::string_view s, std::size_t& pos, uint32_t& cp) {
   const std::string_view name = s.substr(pos, semi - pos);
   static constexpr std::array<std::pair<std::string_view, char>, 5> kNamed = {
       {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
+  bool found = false;
   for (const auto& [n, c] : kNamed)
     if (name == n) {
       cp = static_cast<unsigned char>(c);
-      pos = semi + 1;
-      return true;
+      found = true;
     }
-  if (name.size() < 2 || name[0] != '#') return false;
-  const bool hex = name[1] == 'x' || name[1] == 'X';
-  const std::string_view digits = name.substr(hex ? 2 : 1);
-  if (digits.empty()) return false;
-  uint32_t v = 0;
-  for (const char c : digits) {
-    const int d = c >= '0' && c <= '9'                        ? c - '0'
-                  : hex && Upper(c) >= 'A' && Upper(c) <= 'F' ? Upper(c) - 'A' + 10
-                                                              : -1;
-    if (d < 0) return false;
-    v = v * (hex ? 16u : 10u) + static_cast<uint32_t>(d);
-    if (v > 0x10FFFF) return false;
-  }
-  if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return false;
-  cp = v;
+  if (!found && !CharacterReference(name, cp)) return false;
   pos = semi + 1;
   return true;
 }
@@ -138,7 +143,7 @@ bool PlainText(std::string_view value) {
 
 std::string DecodeText(std::string_view value) {
   if (PlainText(value)) return std::string(value);
-  const std::string text = IsUtf8(value) ? std::string(value) : Cp1252ToUtf8(value);
+  std::string text = IsUtf8(value) ? std::string(value) : Cp1252ToUtf8(value);
   if (text.find('&') == std::string::npos) return text;
   std::string out;
   for (std::size_t pos = 0; pos < text.size();) {

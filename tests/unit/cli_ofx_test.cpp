@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/import_plan.h"
+#include "cli/ofx_markup.h"
 #include "cli/statement.h"
 #include "common/convert.h"
 #include "tests/support/scratch_dir.h"
@@ -118,6 +119,19 @@ TEST(OfxReader, NamesTheLineAndTheCause) {
     EXPECT_EQ(st.Error.Line, c.Line);
     EXPECT_NE(st.Error.Problem.find(c.Problem), std::string::npos) << st.Error.Problem;
   }
+}
+
+TEST(OfxText, EntitiesAndCharsets) {
+  const struct {
+    std::string In, Out;
+  } cases[] = {
+      {"AT&amp;T &lt;NET&gt;", "AT&T <NET>"},
+      {"CAF&#201; &#xe9;", "CAF\xC3\x89 \xC3\xA9"},
+      {"AT&T &bogus; &#0; &#xD800;", "AT&T &bogus; &#0; &#xD800;"},  // not entities: kept
+      {"JOE\x92S \x80", "JOE\xE2\x80\x99S \xE2\x82\xAC"},            // Windows-1252
+      {"CAF\xC3\x89", "CAF\xC3\x89"},                                // UTF-8 stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::ofx::DecodeText(c.In), c.Out) << c.In;
 }
 
 // Nesting is bounded: a file of start tags is refused, not followed into the depths.
