@@ -134,6 +134,9 @@ void MergeSameAccounts(Statement& st) {
 // Deeper than any real file nests; a bound, so a file of start tags cannot grow the stack
 // without end.
 constexpr std::size_t kMaxDepth = 1000;
+// How far down an end tag of an aggregate the reader does not follow looks for its start:
+// past empty elements of version 1, which stay open, but not through the whole stack.
+constexpr std::size_t kOtherReach = 64;
 
 class OfxReader {
  public:
@@ -220,9 +223,16 @@ class OfxReader {
 
   void Close(const Tag& tag) {
     // An end tag closes what is open above its start tag too (SGML leaves ends out); one that
-    // closes nothing open is left alone.
+    // closes nothing open is left alone. The search is bounded: a followed aggregate is looked
+    // for only when one is open (what it passes is closed, so each entry is passed once), any
+    // other within a few entries of the top and never past a followed one.
+    const Aggregate a = Classify(tag.Name);
+    if (a != kOther && open_[a] == 0) return;
     std::size_t at = stack_.size();
-    while (at > 0 && !SameName(stack_[at - 1].Name, tag.Name)) --at;
+    for (std::size_t passed = 0; at > 0; --at, ++passed) {
+      if (SameName(stack_[at - 1].Name, tag.Name)) break;
+      if (a == kOther && (stack_[at - 1].Kind != kOther || passed == kOtherReach)) return;
+    }
     if (at == 0) return;
     while (stack_.size() >= at && st_.Ok) Pop();
   }

@@ -275,6 +275,7 @@ TEST_F(OfxImport, CsvOptionsAreUsageErrors) {
   EXPECT_EQ(run.Code, 2);
   EXPECT_NE(run.Err.find("--account needs an OFX or QIF statement"), std::string::npos);
   EXPECT_EQ(cli_test::ReadRegister(dir_.File("HOUSE.CKB")).size(), 1u);
+  EXPECT_EQ(cli_test::RunCli({"--data", dir_.Path(), "export", "house", "--account", "1"}).Code, 2);
 }
 
 }  // namespace

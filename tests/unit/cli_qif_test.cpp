@@ -156,6 +156,15 @@ TEST_F(QifImport, InvestmentOnlyIsRefused) {
   EXPECT_EQ(Run(path, {"--desc-col", "2"}).Code, 2);
 }
 
+TEST_F(QifImport, DateFormatReachesQif) {
+  WriteText(dir_.File("s.qif"), "!Type:Bank\nD03/04/2024\nT-1.00\n^\n");
+  const auto run = Run(dir_.File("s.qif"), {"--date-format", "DD/MM/YYYY"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const auto recs = ReadRegister(dir_.File("HOUSE.CKB"));
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(DateOf(recs[0]), (TDate{2024, 4, 3}));
+}
+
 // Export then import into an empty register gives the same records, byte for byte: every
 // type, paid and unpaid, with and without check numbers.
 TEST_F(QifImport, OurExportComesBackTheSame) {
