@@ -56,7 +56,7 @@ std::string History(int transactions) {
 
 // The statement of `transactions` lines on disk, written once per size.
 std::string StatementFile(int transactions) {
-  const std::string path = TempDir() + "/history" + std::to_string(transactions) + ".ofx";
+  std::string path = TempDir() + "/history" + std::to_string(transactions) + ".ofx";
   std::ifstream probe(path);
   if (!probe) std::ofstream(path, std::ios::binary) << History(transactions);
   return path;

@@ -193,6 +193,7 @@ class OfxImport : public ::testing::Test {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
       names.insert(e.path().filename().string());
+    out.reserve(names.size());
     for (const std::string& n : names) out.emplace_back(n, dir_.ReadBytes(n));
     return out;
   }
