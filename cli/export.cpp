@@ -204,11 +204,18 @@ void CheckCsvRow(std::string& out, const TCheckRec& r) {
                Money(r.Amount), Money(r.Balance), r.Paid != 0 ? "yes" : "no"});
 }
 
+// The register's type as a QIF category, which the import reads back.
+const char* const kCheckQifCategories[] = {
+    "Void", "Check", "Card Payment", "ATM Withdrawal", "Service Charge", "Other", "Deposit"};
+
+// The type goes out as the category and an unpaid record as an empty "C" line, so that the
+// import brings back what was exported (a file without "C" lines is read as all paid).
 void CheckQifEntry(std::string& out, const TCheckRec& r) {
   Put(out, {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(r.Amount), "\n"});
   if (r.CheckNum != 0) Put(out, {"N", std::to_string(r.CheckNum), "\n"});
   Put(out, {"P", QifText(Utf8Text(r.Description.View())), "\n"});
-  if (r.Paid != 0) out += "C*\n";
+  if (r.TransType < 7) Put(out, {"L", kCheckQifCategories[r.TransType], "\n"});
+  out += r.Paid != 0 ? "C*\n" : "C\n";
   out += "^\n";
 }
 

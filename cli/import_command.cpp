@@ -2,15 +2,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/import_plan.h"
 #include "cli/register_files.h"
+#include "cli/statement_accounts.h"
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "sys/cp437.h"
@@ -53,9 +56,7 @@ std::string TooLarge() {
 
 // The statement at `path` ("-": standard input), a file or a pipe, read whole up to
 // kMaxStatementBytes; false, with the problem, for anything else or anything larger.
-// `pipe`: it cannot be opened again by its name (standard input, a pipe).
-bool ReadStatementBytes(const std::string& path, std::string& text, bool& pipe,
-                        std::string& problem) {
+bool ReadStatementBytes(const std::string& path, std::string& text, std::string& problem) {
   const bool standardInput = path == "-";
   struct stat info {};
   // Looked at before it is opened: opening a device may already do something.
@@ -74,12 +75,12 @@ bool ReadStatementBytes(const std::string& path, std::string& text, bool& pipe,
     problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
     return false;
   }
-  pipe = standardInput || !S_ISREG(info.st_mode);
   if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxStatementBytes) {
     problem = TooLarge();
     return false;
   }
   text.clear();
+  if (S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
@@ -97,50 +98,48 @@ bool ReadStatementBytes(const std::string& path, std::string& text, bool& pipe,
   }
 }
 
-// The OFX library reads files only: a statement from standard input or a pipe goes through a
-// copy.
-class TemporaryCopy {
- public:
-  explicit TemporaryCopy(const std::string& text) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/tallywick-XXXXXX";
-    const FileDescriptor fd(::mkstemp(pattern.data()));
-    if (fd.Get() < 0) return;
-    path_ = pattern;
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ok_ = done == text.size();
-  }
-  TemporaryCopy(const TemporaryCopy&) = delete;
-  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-  ~TemporaryCopy() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  bool Ok() const { return ok_; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-  bool ok_ = false;
-};
-
-bool AnyColumnOption(const CsvOptions& csv) {
-  return !csv.DateCol.empty() || !csv.AmountCol.empty() || !csv.DescCol.empty() ||
-         !csv.NumberCol.empty();
+// A CSV option given with an OFX or QIF statement (QIF takes --date-format), or nothing.
+std::string OptionNotFor(StatementFormat format, const CsvOptions& csv) {
+  if (format == StatementFormat::kCsv) return {};
+  const char* name = format == StatementFormat::kOfx ? "OFX" : "QIF";
+  for (const auto& [option, value] :
+       {std::pair{"--date-col", &csv.DateCol}, std::pair{"--amount-col", &csv.AmountCol},
+        std::pair{"--desc-col", &csv.DescCol}, std::pair{"--number-col", &csv.NumberCol}})
+    if (!value->empty()) return std::string(option) + " is for CSV statements, not " + name;
+  if (format == StatementFormat::kOfx && !csv.DateFormat.empty())
+    return "--date-format is for CSV and QIF statements: OFX dates have one form";
+  return {};
 }
 
-// A CSV option given with a statement of another format; an error, or nothing.
-std::string OptionForAnotherFormat(StatementFormat format, const CsvOptions& csv) {
-  if (format != StatementFormat::kCsv && AnyColumnOption(csv))
-    return "--date-col, --amount-col, --desc-col and --number-col are for CSV statements";
-  if (format == StatementFormat::kOfx && !csv.DateFormat.empty())
-    return "--date-format is for CSV and QIF statements";
-  return {};
+// A --date-format that puts the day before the month ("DD.MM.YYYY", "%d/%m/%Y").
+bool DayFirst(std::string_view pattern) {
+  std::size_t day = std::string_view::npos, month = std::string_view::npos;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool percent = i > 0 && pattern[i - 1] == '%';
+    const char c = pattern[i];
+    if (day == std::string_view::npos && (percent ? c == 'd' || c == 'e' : c == 'D')) day = i;
+    if (month == std::string_view::npos && (percent ? c == 'm' || c == 'b' || c == 'B' : c == 'M'))
+      month = i;
+  }
+  return day < month;
+}
+
+// The one account of the statement to import (--account picks it out of several).
+int ChooseAccount(const Options& o, Statement& st, std::ostream& err) {
+  const AccountChoice choice = PickAccount(st, o.Account);
+  if (choice.Code == kExitOk) return kExitOk;
+  const std::size_t eol = std::min(choice.Problem.find('\n'), choice.Problem.size());
+  err << "tallywick: " << o.StatementPath << ": " << choice.Problem.substr(0, eol);
+  if (choice.Code == kExitFailure) err << "; nothing imported";
+  err << choice.Problem.substr(eol) << "\n";
+  return choice.Code;
+}
+
+// What the summary adds when part of the statement was left out.
+std::string LeftOut(const Statement& st) {
+  if (st.InvestmentLinesLeftOut == 0) return {};
+  return ", " + std::to_string(st.InvestmentLinesLeftOut) + " investment line" +
+         (st.InvestmentLinesLeftOut == 1 ? "" : "s") + " left out";
 }
 
 // "  1/15/2024  CHECK   101  COFFEE SHOP             -42.50    1457.50"
@@ -171,30 +170,20 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
         << UsageText();
     return kExitUsage;
   }
-  if (const std::string wrong = OptionForAnotherFormat(format, o.Csv); !wrong.empty()) {
-    err << "tallywick: " << wrong << "\n" << UsageText();
+  if (const std::string misplaced = OptionNotFor(format, o.Csv); !misplaced.empty()) {
+    err << "tallywick: " << misplaced << "\n";
     return kExitUsage;
   }
   std::string text, problem;
-  bool pipe = false;
-  if (!ReadStatementBytes(o.StatementPath, text, pipe, problem)) {
+  if (!ReadStatementBytes(o.StatementPath, text, problem)) {
     err << "tallywick: " << o.StatementPath << ": " << problem << "; nothing imported\n";
     return kExitFailure;
   }
-  if (format == StatementFormat::kOfx && pipe) {
-    const TemporaryCopy copy(text);
-    if (!copy.Ok()) {
-      err << "tallywick: " << o.StatementPath
-          << ": cannot copy the statement for the OFX reader; nothing imported\n";
-      return kExitFailure;
-    }
-    st = ReadOfx(copy.Path(), text);
-  } else {
-    st = format == StatementFormat::kOfx   ? ReadOfx(o.StatementPath, text)
-         : format == StatementFormat::kQif ? ReadQif(text)
-                                           : ReadCsv(text, o.Csv);
-  }
-  return st.Ok ? kExitOk : StatementFailure(o.StatementPath, st.Error, err);
+  st = format == StatementFormat::kOfx   ? ReadOfx(text)
+       : format == StatementFormat::kQif ? ReadQif(text, DayFirst(o.Csv.DateFormat))
+                                         : ReadCsv(text, o.Csv);
+  if (!st.Ok) return StatementFailure(o.StatementPath, st.Error, err);
+  return ChooseAccount(o, st, err);
 }
 
 // What the summary adds when the statement held more than transactions: ", 2 rows skipped".
@@ -207,7 +196,7 @@ std::string SummaryNotes(const Statement& st, const ImportPlan& plan) {
     notes += ", " + std::to_string(plan.NumbersInDescription) + " check number" +
              (plan.NumbersInDescription == 1 ? "" : "s") +
              " too large for the register kept in the description";
-  return notes;
+  return notes + LeftOut(st);
 }
 
 // "line 12:  1/16/2024    -42.50  CHECK 101": a statement line beside the record it matched.
@@ -238,7 +227,6 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
-  if (!DataFolderUsable(o.File, err)) return kExitFailure;
 
   TCheckFile file;
   const int code = file.Init(reg.Path, false);

@@ -1,14 +1,15 @@
-// OFX and QFX, version 1 (SGML) and 2 (XML), through LibOFX. LibOFX is lenient where a
-// bookkeeper must not be: it reads "12x" as 12 and an unreadable date as today. So the
-// transactions' dates and amounts are read again from the file's own text, block by block
-// (<STMTTRN> ... </STMTTRN>), which also gives each transaction its line.
-#include <libofx/libofx.h>
-
-#include <cstring>
-#include <memory>
+// OFX and QFX, version 1 (SGML) and 2 (XML), read in one pass over the tags. A file holds
+// statements (bank STMTRS, card CCSTMTRS, investment INVSTMTRS), each with its account and
+// its transactions; each statement becomes an account of the Statement, its STMTTRN blocks
+// lines. Dates and amounts are read as written: an unreadable one refuses the file with its
+// line, never becomes today or a zero.
+#include <array>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/ofx_markup.h"
 #include "cli/statement.h"
 #include "cli/statement_fields.h"
 
@@ -16,166 +17,321 @@ namespace cli {
 
 namespace {
 
-struct RawTransaction {
-  int Line = 0;
-  std::string Date, Amount;
-  bool HasDate = false, HasAmount = false;
+using ofx::SameName;
+using ofx::Tag;
+using ofx::TagKind;
+
+// The aggregates the reader follows; any other is only nesting.
+enum Aggregate : uint8_t {
+  kOther,
+  kOfx,
+  kBankStatement,
+  kCardStatement,
+  kInvestmentStatement,
+  kTransaction,
+  kPayee,
+  kAccountFrom,
+  kAccountTo,
+  kInvestmentList,
+  kAggregateCount
 };
 
-// Case-insensitive search for an ASCII tag.
-std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t from) {
-  if (tag.size() > text.size()) return std::string_view::npos;
-  for (std::size_t i = from; i + tag.size() <= text.size(); ++i) {
-    std::size_t k = 0;
-    while (k < tag.size()) {
-      char c = text[i + k];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      if (c != tag[k]) break;
-      ++k;
-    }
-    if (k == tag.size()) return i;
-  }
-  return std::string_view::npos;
+Aggregate Classify(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, Aggregate>, 13> kNames = {{
+      {"OFX", kOfx},
+      {"STMTRS", kBankStatement},
+      {"CCSTMTRS", kCardStatement},
+      {"INVSTMTRS", kInvestmentStatement},
+      {"STMTTRN", kTransaction},
+      {"PAYEE", kPayee},
+      {"BANKACCTFROM", kAccountFrom},
+      {"CCACCTFROM", kAccountFrom},
+      {"INVACCTFROM", kAccountFrom},
+      {"BANKACCTTO", kAccountTo},
+      {"CCACCTTO", kAccountTo},
+      {"INVACCTTO", kAccountTo},
+      {"INVTRANLIST", kInvestmentList},
+  }};
+  for (const auto& [n, a] : kNames)
+    if (SameName(name, n)) return a;
+  return kOther;
 }
 
-// The text of an element inside a block: up to the next tag or the end of the line.
-bool ElementText(std::string_view block, std::string_view tag, std::string& out) {
-  const std::size_t at = FindTag(block, tag, 0);
-  if (at == std::string_view::npos) return false;
-  const std::size_t start = at + tag.size();
-  const std::size_t end = block.find_first_of("<\r\n", start);
-  out = std::string(
-      Trim(block.substr(start, end == std::string_view::npos ? block.npos : end - start)));
-  return true;
-}
-
-std::vector<RawTransaction> RawTransactions(std::string_view text) {
-  std::vector<RawTransaction> out;
-  std::size_t at = FindTag(text, "<STMTTRN>", 0);
-  int line = 1;
-  std::size_t counted = 0;
-  while (at != std::string_view::npos) {
-    for (; counted < at; ++counted)
-      if (text[counted] == '\n') ++line;
-    const std::size_t next = FindTag(text, "<STMTTRN>", at + 1);
-    std::size_t end = FindTag(text, "</STMTTRN>", at);
-    if (end == std::string_view::npos || (next != std::string_view::npos && next < end)) end = next;
-    const std::string_view block =
-        text.substr(at, end == std::string_view::npos ? text.npos : end - at);
-    RawTransaction raw;
-    raw.Line = line;
-    raw.HasDate = ElementText(block, "<DTPOSTED>", raw.Date);
-    raw.HasAmount = ElementText(block, "<TRNAMT>", raw.Amount);
-    out.push_back(raw);
-    at = next;
-  }
-  return out;
-}
+// A transaction's elements as written.
+struct RawTransaction {
+  int Line = 0;
+  int Account = 0;  // index into Statement::Accounts
+  std::string_view Type, Date, Amount, CheckNum, Name, PayeeName, Memo;
+  bool HasDate = false, HasAmount = false;
+};
 
 // OFX dates: YYYYMMDD, then an optional time and time zone, which the register does not keep.
 bool ReadOfxDate(std::string_view text, TDate& out) {
   if (text.size() < 8) return false;
-  const std::string_view rest = text.substr(8);
-  for (const char c : rest)
+  for (const char c : text.substr(8))
     if (!(c >= '0' && c <= '9') && c != '.' && c != '[' && c != ']' && c != ':' && c != '-' &&
         c != '+' && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z'))
       return false;
   return ReadDate(text.substr(0, 8), "YYYYMMDD", out);
 }
 
-BankKind KindOf(const OfxTransactionData& t) {
-  if (!t.transactiontype_valid) return BankKind::kUnknown;
-  switch (t.transactiontype) {
-    case OFX_CHECK:
-      return BankKind::kCheck;
-    case OFX_CREDIT:
-    case OFX_INT:
-    case OFX_DIV:
-    case OFX_DEP:
-    case OFX_DIRECTDEP:
-      return BankKind::kCredit;
-    case OFX_ATM:
-      return BankKind::kAtm;
-    case OFX_FEE:
-    case OFX_SRVCHG:
-      return BankKind::kFee;
-    default:
-      return BankKind::kUnknown;
-  }
+// TRNTYPE as the register sees it.
+BankKind KindOf(std::string_view type) {
+  static constexpr std::array<std::pair<std::string_view, BankKind>, 9> kKinds = {{
+      {"CHECK", BankKind::kCheck},
+      {"CREDIT", BankKind::kCredit},
+      {"INT", BankKind::kCredit},
+      {"DIV", BankKind::kCredit},
+      {"DEP", BankKind::kCredit},
+      {"DIRECTDEP", BankKind::kCredit},
+      {"ATM", BankKind::kAtm},
+      {"FEE", BankKind::kFee},
+      {"SRVCHG", BankKind::kFee},
+  }};
+  for (const auto& [n, k] : kKinds)
+    if (SameName(type, n)) return k;
+  return BankKind::kUnknown;
 }
 
-struct Parsed {
-  std::vector<StatementLine> Lines;  // type, number and description; dates and amounts later
+// ACCTTYPE of a bank statement, as the account list shows it.
+std::string BankKindName(std::string_view type) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNames = {{
+      {"CHECKING", "checking"},
+      {"SAVINGS", "savings"},
+      {"MONEYMRKT", "money market"},
+      {"CREDITLINE", "credit line"},
+      {"CD", "certificate of deposit"},
+  }};
+  for (const auto& [n, k] : kNames)
+    if (SameName(type, n)) return std::string(k);
+  return "bank";
+}
+
+// Statements for the same account (two periods of it, or a bank's repeated statement) are
+// one account: its lines come in together.
+void MergeSameAccounts(Statement& st) {
+  std::vector<StatementAccount> merged;
+  std::map<std::pair<std::string, std::string>, int> byId;
+  std::vector<int> into(st.Accounts.size());
+  for (std::size_t i = 0; i < st.Accounts.size(); ++i) {
+    const StatementAccount& a = st.Accounts[i];
+    const auto [it, added] = byId.try_emplace({a.Id, a.Kind}, static_cast<int>(merged.size()));
+    if (added || a.Id.empty()) {
+      into[i] = static_cast<int>(merged.size());
+      merged.push_back(a);
+      continue;
+    }
+    StatementAccount& m = merged[static_cast<std::size_t>(it->second)];
+    m.Transactions += a.Transactions;
+    m.InvestmentLines += a.InvestmentLines;
+    into[i] = it->second;
+  }
+  if (merged.size() == st.Accounts.size()) return;
+  for (StatementLine& line : st.Lines) line.Account = into[static_cast<std::size_t>(line.Account)];
+  st.Accounts = std::move(merged);
+}
+
+// Deeper than any real file nests; a bound, so a file of start tags cannot grow the stack
+// without end.
+constexpr std::size_t kMaxDepth = 1000;
+// How far down an end tag of an aggregate the reader does not follow looks for its start:
+// past empty elements of version 1, which stay open, but not through the whole stack.
+constexpr std::size_t kOtherReach = 64;
+
+class OfxReader {
+ public:
+  explicit OfxReader(std::string_view text) : scanner_(text) {}
+
+  Statement Read() {
+    for (;;) {
+      const Tag tag = scanner_.Next();
+      if (tag.Kind == TagKind::kEndOfFile) break;
+      if (tag.Kind == TagKind::kError) {
+        st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: " + std::string(tag.Problem));
+        break;
+      }
+      if (tag.Kind == TagKind::kEnd) {
+        Close(tag);
+      } else if (tag.HasValue) {
+        Element(tag);
+      } else {
+        Open(tag);
+      }
+      if (!st_.Ok) break;
+    }
+    if (!st_.Ok) return std::move(st_);
+    if (!sawOfx_) {
+      st_.Fail(0, "malformed OFX: no <OFX> element");
+    } else if (open_[kOfx] > 0) {
+      st_.Fail(0, "malformed OFX: the file ends before </OFX> (cut short?)");
+    }
+    MergeSameAccounts(st_);
+    return std::move(st_);
+  }
+
+ private:
+  struct Opened {
+    Aggregate Kind;
+    std::string_view Name;
+  };
+
+  void Open(const Tag& tag) {
+    if (stack_.size() >= kMaxDepth) {
+      st_.Fail(scanner_.LineOf(tag.Offset),
+               "malformed OFX: tags nested deeper than " + std::to_string(kMaxDepth));
+      return;
+    }
+    const Aggregate a = Classify(tag.Name);
+    // A child of INVTRANLIST is one investment transaction (BUYSTOCK, INCOME, INVBANKTRAN...).
+    if (!stack_.empty() && stack_.back().Kind == kInvestmentList && account_ >= 0)
+      ++st_.Accounts[static_cast<std::size_t>(account_)].InvestmentLines;
+    switch (a) {
+      case kOfx:
+        sawOfx_ = true;
+        break;
+      case kBankStatement:
+      case kCardStatement:
+      case kInvestmentStatement:
+        if (InStatement())
+          return st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: a statement inside another");
+        StartAccount(a);
+        break;
+      case kTransaction:
+        if (open_[kTransaction] > 0)
+          return st_.Fail(scanner_.LineOf(tag.Offset),
+                          "malformed OFX: a transaction inside another");
+        // The cash lines of an investment account are investment data too: counted above.
+        if (open_[kInvestmentStatement] == 0) {
+          trn_ = RawTransaction{};
+          trn_.Line = scanner_.LineOf(tag.Offset);
+          // A transaction list without its statement around it: one account, named by none.
+          if (!InStatement() && unnamed_ < 0) {
+            StatementAccount unnamed;
+            unnamed.Kind = "bank";
+            st_.Accounts.push_back(unnamed);
+            unnamed_ = static_cast<int>(st_.Accounts.size()) - 1;
+          }
+          trn_.Account = InStatement() ? account_ : unnamed_;
+        }
+        break;
+      default:
+        break;
+    }
+    ++open_[a];
+    stack_.push_back({a, tag.Name});
+  }
+
+  void Close(const Tag& tag) {
+    // An end tag closes what is open above its start tag too (SGML leaves ends out); one that
+    // closes nothing open is left alone. The search is bounded: a followed aggregate is looked
+    // for only when one is open (what it passes is closed, so each entry is passed once), any
+    // other within a few entries of the top and never past a followed one.
+    const Aggregate a = Classify(tag.Name);
+    if (a != kOther && open_[a] == 0) return;
+    std::size_t at = stack_.size();
+    for (std::size_t passed = 0; at > 0; --at, ++passed) {
+      if (SameName(stack_[at - 1].Name, tag.Name)) break;
+      if (a == kOther && (stack_[at - 1].Kind != kOther || passed == kOtherReach)) return;
+    }
+    if (at == 0) return;
+    while (stack_.size() >= at && st_.Ok) Pop();
+  }
+
+  void Pop() {
+    const Opened top = stack_.back();
+    stack_.pop_back();
+    --open_[top.Kind];
+    if (top.Kind == kTransaction && open_[kInvestmentStatement] == 0) FinishTransaction();
+    if (top.Kind == kBankStatement || top.Kind == kCardStatement ||
+        top.Kind == kInvestmentStatement)
+      account_ = -1;
+  }
+
+  void Element(const Tag& tag) {
+    if (!stack_.empty() && stack_.back().Kind == kInvestmentList && account_ >= 0 &&
+        !SameName(tag.Name, "DTSTART") && !SameName(tag.Name, "DTEND"))
+      ++st_.Accounts[static_cast<std::size_t>(account_)].InvestmentLines;
+    if (open_[kTransaction] > 0 && open_[kInvestmentStatement] == 0) {
+      if (open_[kAccountTo] > 0) return;  // the other account of a transfer
+      TransactionElement(tag);
+    } else if (open_[kAccountFrom] > 0 && open_[kTransaction] == 0 && account_ >= 0) {
+      StatementAccount& acc = st_.Accounts[static_cast<std::size_t>(account_)];
+      if (SameName(tag.Name, "ACCTID") && acc.Id.empty()) acc.Id = ofx::DecodeText(tag.Value);
+      if (SameName(tag.Name, "ACCTTYPE") && kind_ == kBankStatement)
+        acc.Kind = BankKindName(tag.Value);
+    }
+  }
+
+  void TransactionElement(const Tag& tag) {
+    const auto set = [&](std::string_view name, std::string_view& field) {
+      if (!SameName(tag.Name, name)) return false;
+      if (field.empty()) field = tag.Value;
+      return true;
+    };
+    if (set("DTPOSTED", trn_.Date)) {
+      trn_.HasDate = trn_.HasDate || !tag.Value.empty();
+    } else if (set("TRNAMT", trn_.Amount)) {
+      trn_.HasAmount = trn_.HasAmount || !tag.Value.empty();
+    } else if (open_[kPayee] > 0) {
+      set("NAME", trn_.PayeeName);
+    } else if (!set("TRNTYPE", trn_.Type) && !set("CHECKNUM", trn_.CheckNum) &&
+               !set("NAME", trn_.Name)) {
+      set("MEMO", trn_.Memo);
+    }
+  }
+
+  bool InStatement() const {
+    return open_[kBankStatement] + open_[kCardStatement] + open_[kInvestmentStatement] > 0;
+  }
+
+  void StartAccount(Aggregate a) {
+    kind_ = a;
+    StatementAccount acc;
+    acc.Kind = a == kCardStatement         ? "credit card"
+               : a == kInvestmentStatement ? "investment"
+                                           : "bank";
+    acc.Investment = a == kInvestmentStatement;
+    if (acc.Investment) acc.Found = "INVSTMTRS";
+    st_.Accounts.push_back(acc);
+    account_ = static_cast<int>(st_.Accounts.size()) - 1;
+  }
+
+  void FinishTransaction() {
+    const RawTransaction& r = trn_;
+    StatementLine line;
+    line.Line = r.Line;
+    if (!r.HasDate) return st_.Fail(r.Line, "transaction without a date (DTPOSTED)");
+    if (!ReadOfxDate(r.Date, line.Date))
+      return st_.Fail(r.Line, "date does not read: " + std::string(r.Date));
+    if (!r.HasAmount) return st_.Fail(r.Line, "transaction without an amount (TRNAMT)");
+    if (!ReadAmount(r.Amount, line.Amount))
+      return st_.Fail(r.Line, "amount does not read: " + std::string(r.Amount));
+    line.Kind = KindOf(r.Type);
+    line.CheckNum = ReadCheckNum(r.CheckNum);
+    const std::string_view name = !Trim(r.Name).empty() ? r.Name : r.PayeeName;
+    const std::string_view text = !Trim(name).empty() ? name : r.Memo;
+    line.Description =
+        ofx::PlainText(text) ? DescriptionText(text) : DescriptionText(ofx::DecodeText(text));
+    line.Account = r.Account;
+    ++st_.Accounts[static_cast<std::size_t>(r.Account)].Transactions;
+    st_.Lines.push_back(std::move(line));
+  }
+
+  ofx::Scanner scanner_;
+  Statement st_;
+  std::vector<Opened> stack_;
+  std::array<int, kAggregateCount> open_{};
+  bool sawOfx_ = false;
+  int account_ = -1;  // the statement being read
+  int unnamed_ = -1;  // the account of transactions outside any statement
+  Aggregate kind_ = kOther;
+  RawTransaction trn_;
 };
-
-int OnTransaction(const OfxTransactionData t, void* self) {
-  StatementLine line;
-  line.Kind = KindOf(t);
-  if (t.check_number_valid) {
-    const std::size_t len = strnlen(t.check_number, sizeof t.check_number);
-    line.CheckNum = ReadCheckNum(std::string_view(t.check_number, len));
-  }
-  const std::string_view name(t.name, t.name_valid ? strnlen(t.name, sizeof t.name) : 0);
-  const std::string_view memo(t.memo, t.memo_valid ? strnlen(t.memo, sizeof t.memo) : 0);
-  line.Description = DescriptionText(Trim(name).empty() ? memo : name);
-  static_cast<Parsed*>(self)->Lines.push_back(line);
-  return 0;
-}
-
-using ContextPtr = std::unique_ptr<void, int (*)(LibofxContextPtr)>;
-
-// LibOFX reports on the console by default; the import says what went wrong itself.
-void SilenceLibOfx() {
-  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = 0;
-  ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = 0;
-  ofx_WARNING_msg = ofx_ERROR_msg = ofx_show_position = 0;
-}
-
-// One transaction block checked against what the parser made of it; false, with the problem
-// in `st`, when its date or amount is missing or does not read.
-bool CheckRaw(const RawTransaction& r, StatementLine& line, Statement& st) {
-  line.Line = r.Line;
-  if (!r.HasDate) {
-    st.Fail(r.Line, "transaction without a date (DTPOSTED)");
-  } else if (!ReadOfxDate(r.Date, line.Date)) {
-    st.Fail(r.Line, "date does not read: " + r.Date);
-  } else if (!r.HasAmount) {
-    st.Fail(r.Line, "transaction without an amount (TRNAMT)");
-  } else if (!ReadAmount(r.Amount, line.Amount)) {
-    st.Fail(r.Line, "amount does not read: " + r.Amount);
-  }
-  return st.Ok;
-}
 
 }  // namespace
 
-Statement ReadOfx(const std::string& path, std::string_view text) {
-  Statement st;
-  SilenceLibOfx();
-  const std::vector<RawTransaction> raw = RawTransactions(text);
-  if (FindTag(text, "<OFX>", 0) == std::string_view::npos) {
-    st.Fail(0, "malformed OFX: no <OFX> element");
-    return st;
-  }
-  Parsed parsed;
-  ContextPtr context(libofx_get_new_context(), libofx_free_context);
-  ofx_set_transaction_cb(context.get(), OnTransaction, &parsed);
-  const int rc = libofx_proc_file(context.get(), path.c_str(), AUTODETECT);
-
-  // The file's own blocks first: they name the line of a bad date or amount.
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    StatementLine line = i < parsed.Lines.size() ? parsed.Lines[i] : StatementLine{};
-    if (!CheckRaw(raw[i], line, st)) return st;
-    st.Lines.push_back(line);
-  }
-  if (rc != 0) {
-    st.Fail(0, "malformed OFX: the parser stopped");
-  } else if (parsed.Lines.size() != raw.size()) {
-    st.Fail(raw.empty() ? 0 : raw.front().Line,
-            "malformed OFX: " + std::to_string(raw.size()) + " transactions written, " +
-                std::to_string(parsed.Lines.size()) + " readable");
-  }
-  return st;
+Statement ReadOfx(std::string_view text) {
+  return OfxReader(text).Read();
 }
 
 }  // namespace cli

@@ -101,6 +101,8 @@ constexpr ValueOption kValueOptions[] = {
      [](Parsed& p) -> std::string& { return p.opts.Csv.NumberCol; }, NoCheck},
     {"--date-format", "a pattern", false,
      [](Parsed& p) -> std::string& { return p.opts.Csv.DateFormat; }, CheckDateFormat},
+    {"--account", "an account number or name", false,
+     [](Parsed& p) -> std::string& { return p.opts.Account; }, NoCheck},
 };
 
 const ValueOption* FindValueOption(std::string_view name) {
@@ -183,7 +185,8 @@ std::string CheckExport(Parsed& p) {
   Options& o = p.opts;
   o.Cmd = Command::kExport;
   if (p.positional.size() != 2) return "export takes one FILE";
-  if (o.DryRun || AnyCsvOption(o.Csv)) return "export takes --format, --from and --to only";
+  if (o.DryRun || AnyCsvOption(o.Csv) || !o.Account.empty())
+    return "export takes --format, --from and --to only";
   if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
     return "unknown export format " + p.format;
   std::string sm, sd, sy, em, ed, ey;
@@ -209,7 +212,8 @@ std::string CheckImport(Parsed& p) {
 std::string CheckCommand(Parsed& p) {
   const Options& o = p.opts;
   if (p.positional.empty()) {
-    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || AnyCsvOption(o.Csv))
+    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || AnyCsvOption(o.Csv) ||
+        !o.Account.empty())
       return "options without a command";
     return {};  // the full-screen program
   }
@@ -233,7 +237,7 @@ const char* UsageText() {
          "                 [--from M/D/YYYY] [--to M/D/YYYY]\n"
          "       tallywick [--data DIR] import FILE STATEMENT [--format ofx|qif|csv] [--dry-run]\n"
          "                 [--date-col COL] [--amount-col COL] [--desc-col COL]\n"
-         "                 [--number-col COL] [--date-format PATTERN]\n"
+         "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"

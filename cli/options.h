@@ -23,6 +23,7 @@ struct Options {
   TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
   bool DryRun = false;
   CsvOptions Csv;
+  std::string Account;  // --account: the account of a statement that holds several
 };
 
 struct ParseResult {

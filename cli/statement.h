@@ -20,10 +20,23 @@ struct StatementLine {
   std::string Description;  // CP437, at most 20 characters
   int32_t CheckNum = 0;     // 0: no number; above kLargestCheckNum it goes to the description
   BankKind Kind = BankKind::kUnknown;
-  // Read back from our own CSV export: the register's type code (-1: from Kind and the
-  // amount, see CheckTypeFor) and the paid mark (a bank's lines are cleared).
+  // The register's own type code when the statement names it (our own CSV and QIF
+  // exports; -1: from Kind and the amount, see CheckTypeFor), and the paid mark: false when
+  // the statement says the line has not cleared (a bank's lines are cleared).
   int RegisterType = -1;
   bool Paid = true;
+  int Account = 0;  // index into Statement::Accounts
+};
+
+// An account a statement holds: an OFX statement (STMTRS, CCSTMTRS, INVSTMTRS) or a QIF
+// account block. An investment account's transactions are counted, never read as lines.
+struct StatementAccount {
+  std::string Id;    // OFX ACCTID or QIF account name; empty when the file names none
+  std::string Kind;  // "checking", "credit card", "investment", ...
+  bool Investment = false;
+  int Transactions = 0;     // its lines in Statement::Lines
+  int InvestmentLines = 0;  // investment transactions, left out
+  std::string Found;        // what holds its investment lines: "INVSTMTRS", "!Type:Invst"
 };
 
 // The largest check number a record holds (a signed 16-bit field).
@@ -41,6 +54,8 @@ struct Statement {
   int RowsSkipped = 0;  // CSV rows that are no transaction: titles, notes, totals
   bool Ok = true;
   StatementError Error;
+  std::vector<StatementAccount> Accounts;  // empty: the format names no accounts (CSV)
+  int InvestmentLinesLeftOut = 0;          // set when one account is picked out of several
 
   void Fail(int line, std::string problem) {
     if (!Ok) return;  // the first problem is the one reported
@@ -55,11 +70,11 @@ struct CsvOptions {
   std::string DateFormat;
 };
 
-Statement ReadQif(std::string_view text);
+// `dayFirst`: dates are day/month/year (a --date-format with the day before the month).
+Statement ReadQif(std::string_view text, bool dayFirst = false);
 Statement ReadCsv(std::string_view text, const CsvOptions& options);
-// LibOFX reads files only: `path` is parsed by it, `text` (the same file's bytes) gives the
-// line numbers, dates and amounts exactly as written.
-Statement ReadOfx(const std::string& path, std::string_view text);
+// OFX and QFX, version 1 (SGML) and 2 (XML); several statements in one file.
+Statement ReadOfx(std::string_view text);
 
 // The register's transaction type for a bank line (codes of the check register file).
 uint16_t CheckTypeFor(const StatementLine& line);

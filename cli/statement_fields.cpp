@@ -424,7 +424,8 @@ std::string RecordText(std::string_view raw) {
 
 uint16_t CheckTypeFor(const StatementLine& line) {
   constexpr uint16_t kCheck = 1, kAtm = 3, kServiceCharge = 4, kOther = 5, kDeposit = 6;
-  if (line.RegisterType >= 0) return static_cast<uint16_t>(line.RegisterType);
+  if (line.RegisterType >= 0 && line.RegisterType <= kDeposit)
+    return static_cast<uint16_t>(line.RegisterType);
   if (line.Kind == BankKind::kFee) return kServiceCharge;
   if (line.Kind == BankKind::kAtm) return kAtm;
   if (line.CheckNum != 0 && line.Amount <= 0) return kCheck;

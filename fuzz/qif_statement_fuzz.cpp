@@ -10,6 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  fuzz_check::Statement(cli::ReadQif(text));
+  // The first byte's low bit picks day-first dates, so both orders are tried.
+  const cli::Statement st = cli::ReadQif(text, size > 0 && (data[0] & 1) != 0);
+  fuzz_check::Statement(st);
+  fuzz_check::Accounts(st);
   return 0;
 }

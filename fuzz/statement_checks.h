@@ -7,6 +7,7 @@
 
 #include "cli/import_plan.h"
 #include "cli/statement.h"
+#include "cli/statement_accounts.h"
 
 namespace fuzz_check {
 
@@ -30,6 +31,24 @@ inline void Statement(const cli::Statement& st) {
   }
   const cli::ImportPlan plan = cli::PlanImport({}, st.Lines);
   if (plan.Ok) Require(plan.Appends.size() == st.Lines.size());
+}
+
+// The accounts a statement names account for its lines, and picking each one keeps its lines
+// only (or refuses with a reason).
+inline void Accounts(const cli::Statement& st) {
+  if (!st.Ok) return;
+  std::vector<int> perAccount(st.Accounts.size(), 0);
+  for (const cli::StatementLine& line : st.Lines) {
+    Require(line.Account >= 0 && static_cast<std::size_t>(line.Account) < st.Accounts.size());
+    ++perAccount[static_cast<std::size_t>(line.Account)];
+  }
+  for (std::size_t i = 0; i < st.Accounts.size(); ++i) {
+    Require(perAccount[i] == st.Accounts[i].Transactions);
+    if (st.Accounts[i].Id.empty()) continue;
+    cli::Statement copy = st;
+    const cli::AccountChoice choice = cli::PickAccount(copy, st.Accounts[i].Id);
+    Require(choice.Code != 0 ? !choice.Problem.empty() : copy.Lines.size() <= st.Lines.size());
+  }
 }
 
 }  // namespace fuzz_check

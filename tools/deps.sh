@@ -5,10 +5,11 @@
 #   tools/deps.sh --test   that and the test kit (make test, make bench)
 #   tools/deps.sh --deb    that and what makes a Debian package (make deb)
 set -euo pipefail
-pkgs=(g++ cmake ninja-build libncurses-dev libofx-dev libcsv-dev)
+pkgs=(g++ cmake ninja-build libncurses-dev libcsv-dev)
 if [ "${1:-}" = "--test" ]; then
+  # libofx-dev: the OFX reader the import benchmark measures ours against.
   pkgs+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev tmux hledger
-           ledger clang-format clang-tidy dpkg-dev)
+           ledger clang-format clang-tidy dpkg-dev libofx-dev)
 elif [ "${1:-}" = "--deb" ]; then
   pkgs+=(dpkg-dev)
 fi

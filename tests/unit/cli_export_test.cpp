@@ -95,8 +95,8 @@ TEST_F(Export, Qif) {
   auto run = Run({"HOUSE.CKB", "--format", "qif", "--to", "1/31/2024"});
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out,
-            "!Type:Bank\nD01/02/2024\nT1000.00\nPOPENING\nC*\n^\n"
-            "D01/09/2024\nT-50.00\nN101\nPFIRST NATIGold\nC*\n^\n");
+            "!Type:Bank\nD01/02/2024\nT1000.00\nPOPENING\nLDeposit\nC*\n^\n"
+            "D01/09/2024\nT-50.00\nN101\nPFIRST NATIGold\nLCard Payment\nC*\n^\n");
   run = Run({"CARDTRAN.CRD", "--format", "qif", "--from", "1/4/2024", "--to", "1/4/2024"});
   EXPECT_EQ(run.Out,
             "!Account\nNMEGA MART Store\nTCCard\n^\n!Type:CCard\n"

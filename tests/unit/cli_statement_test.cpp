@@ -10,11 +10,6 @@
 #include "common/convert.h"
 #include "tests/unit/cli_harness.h"
 
-// LibOFX (not ours) leaks parser objects when it stops on a malformed file.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libofx.so\n";
-}
-
 namespace {
 
 using cli_test::Fixture;
@@ -31,7 +26,7 @@ struct Want {
 cli::Statement Read(const std::string& file, const cli::CsvOptions& csv = {}) {
   const std::string path = Fixture(file);
   const std::string text = ReadText(path);
-  if (file.ends_with(".ofx")) return cli::ReadOfx(path, text);
+  if (file.ends_with(".ofx")) return cli::ReadOfx(text);
   if (file.ends_with(".qif")) return cli::ReadQif(text);
   return cli::ReadCsv(text, csv);
 }
@@ -176,10 +171,7 @@ TEST_P(BadStatement, NamesTheLine) {
   } else if (c.Format == "csv") {
     st = cli::ReadCsv(c.Text, {});
   } else {
-    const ScratchDir dir;
-    const std::string path = dir.File("s.ofx");
-    cli_test::WriteText(path, c.Text);
-    st = cli::ReadOfx(path, c.Text);
+    st = cli::ReadOfx(c.Text);
   }
   ASSERT_FALSE(st.Ok);
   EXPECT_EQ(st.Error.Line, c.Line);

@@ -1,0 +1,250 @@
+#include "cli/ofx_markup.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace cli::ofx {
+
+namespace {
+
+bool Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// The first `c` from `from`, or the end.
+std::size_t Find(std::string_view text, std::size_t from, char c) {
+  if (from >= text.size()) return text.size();
+  const void* at = std::memchr(text.data() + from, c, text.size() - from);
+  return at == nullptr ? text.size()
+                       : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Windows-1252 at 0x80..0x9F (0 where the code page has no character); the rest is Latin-1.
+constexpr std::array<uint16_t, 32> kCp1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The length of the UTF-8 sequence at `pos`, or 0 when the bytes there are not one.
+std::size_t Utf8Sequence(std::string_view s, std::size_t pos) {
+  const auto b = static_cast<unsigned char>(s[pos]);
+  if (b < 0x80) return 1;
+  const std::size_t len = (b & 0xE0) == 0xC0   ? 2
+                          : (b & 0xF0) == 0xE0 ? 3
+                          : (b & 0xF8) == 0xF0 ? 4
+                                               : 0;
+  if (len == 0 || pos + len > s.size()) return 0;
+  uint32_t cp = b & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto c = static_cast<unsigned char>(s[pos + i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr std::array<uint32_t, 5> kMin = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool IsUtf8(std::string_view s) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t len = Utf8Sequence(s, pos);
+    if (len == 0) return false;
+    pos += len;
+  }
+  return true;
+}
+
+std::string Cp1252ToUtf8(std::string_view s) {
+  std::string out;
+  for (const char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    uint32_t cp = b;
+    if (b >= 0x80 && b < 0xA0) cp = kCp1252High[b - 0x80] != 0 ? kCp1252High[b - 0x80] : '?';
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+// "#38" or "#x26" (what follows "&" in a character reference): the character, or false.
+bool CharacterReference(std::string_view name, uint32_t& cp) {
+  if (name.size() < 2 || name[0] != '#') return false;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return false;
+  uint32_t v = 0;
+  for (const char c : digits) {
+    const char u = Upper(c);
+    const int d = c >= '0' && c <= '9' ? c - '0' : hex && u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v * (hex ? 16u : 10u) + static_cast<uint32_t>(d);
+    if (v > 0x10FFFF) return false;
+  }
+  if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  cp = v;
+  return true;
+}
+
+// "&amp;" and the like at `pos` (just after the '&'): the character, moving `pos` past the
+// ';'; false (and `pos` untouched) for anything else, which then stays as written.
+bool Entity(std::string_view s, std::size_t& pos, uint32_t& cp) {
+  const std::size_t semi = s.find(';', pos);
+  if (semi == std::string_view::npos || semi - pos > 10) return false;
+  const std::string_view name = s.substr(pos, semi - pos);
+  static constexpr std::array<std::pair<std::string_view, char>, 5> kNamed = {
+      {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
+  bool found = false;
+  for (const auto& [n, c] : kNamed)
+    if (name == n) {
+      cp = static_cast<unsigned char>(c);
+      found = true;
+    }
+  if (!found && !CharacterReference(name, cp)) return false;
+  pos = semi + 1;
+  return true;
+}
+
+}  // namespace
+
+bool PlainText(std::string_view value) {
+  return std::all_of(value.begin(), value.end(),
+                     [](char c) { return c != '&' && static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string DecodeText(std::string_view value) {
+  if (PlainText(value)) return std::string(value);
+  std::string text = IsUtf8(value) ? std::string(value) : Cp1252ToUtf8(value);
+  if (text.find('&') == std::string::npos) return text;
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    uint32_t cp = 0;
+    std::size_t after = pos + 1;
+    if (text[pos] == '&' && Entity(text, after, cp)) {
+      AppendUtf8(out, cp);
+      pos = after;
+    } else {
+      out += text[pos++];
+    }
+  }
+  return out;
+}
+
+Scanner::Scanner(std::string_view text) : text_(text) {
+  // Version 1 opens with "KEY:VALUE" lines; whatever stands before the first tag is header.
+  pos_ = Find(text_, text_.starts_with("\xEF\xBB\xBF") ? 3 : 0, '<');
+}
+
+int Scanner::LineOf(std::size_t offset) {
+  offset = std::min(offset, text_.size());
+  if (offset < counted_) {  // asked out of order: count again from the start
+    counted_ = 0;
+    countedLines_ = 1;
+  }
+  countedLines_ +=
+      static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                  text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  counted_ = offset;
+  return countedLines_;
+}
+
+Tag Scanner::Failed(std::size_t offset, std::string_view problem) {
+  Tag tag;
+  tag.Kind = TagKind::kError;
+  tag.Offset = offset;
+  tag.Problem = problem;
+  return tag;
+}
+
+bool Scanner::SkipMarkup(Tag& tag) {
+  const char second = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+  if (second != '!' && second != '?') return false;
+  const std::string_view rest = text_.substr(pos_);
+  const std::string_view close = rest.starts_with("<!--") ? "-->" : second == '?' ? "?>" : ">";
+  const std::size_t end = text_.find(close, pos_ + 2);
+  if (end == std::string_view::npos) {
+    tag = Failed(pos_, "a comment or declaration without its end");
+    return true;
+  }
+  pos_ = end + close.size();
+  return true;
+}
+
+Tag Scanner::Next() {
+  Tag tag;
+  for (;;) {
+    pos_ = Find(text_, pos_, '<');  // text between aggregates is layout
+    if (pos_ >= text_.size()) {
+      tag.Kind = TagKind::kEndOfFile;
+      tag.Offset = pos_;
+      return tag;
+    }
+    if (!SkipMarkup(tag)) break;
+    if (tag.Kind == TagKind::kError) return tag;
+  }
+  tag.Offset = pos_;
+  const std::size_t gt = Find(text_, pos_ + 1, '>');
+  if (gt == text_.size() || std::find(text_.begin() + static_cast<std::ptrdiff_t>(pos_ + 1),
+                                      text_.begin() + static_cast<std::ptrdiff_t>(gt),
+                                      '<') != text_.begin() + static_cast<std::ptrdiff_t>(gt))
+    return Failed(pos_, "a tag without its '>'");
+  std::string_view inside = text_.substr(pos_ + 1, gt - pos_ - 1);
+  const bool end = !inside.empty() && inside.front() == '/';
+  const bool selfClosing = !end && !inside.empty() && inside.back() == '/';
+  if (end) inside.remove_prefix(1);
+  if (selfClosing) inside.remove_suffix(1);
+  std::size_t nameEnd = 0;
+  while (nameEnd < inside.size() && !Blank(inside[nameEnd])) ++nameEnd;
+  tag.Name = inside.substr(0, nameEnd);
+  if (tag.Name.empty()) return Failed(pos_, "a tag without a name");
+  pos_ = gt + 1;
+  tag.Kind = end ? TagKind::kEnd : TagKind::kStart;
+  if (end) return tag;
+  if (selfClosing) {
+    tag.HasValue = true;
+    return tag;
+  }
+  // The text up to the next tag: the value of an element, or layout inside an aggregate.
+  const std::size_t next = Find(text_, pos_, '<');
+  tag.Value = TrimBlanks(text_.substr(pos_, next - pos_));
+  pos_ = next;
+  // Its own end tag right after: an element, empty or not ("<CODE>0</CODE>", "<MEMO></MEMO>").
+  const std::string_view after = text_.substr(next);
+  const bool closed = after.size() >= tag.Name.size() + 3 && after[1] == '/' &&
+                      SameName(after.substr(2, tag.Name.size()), tag.Name) &&
+                      after[2 + tag.Name.size()] == '>';
+  tag.HasValue = !tag.Value.empty() || closed;
+  if (closed) pos_ += tag.Name.size() + 3;
+  return tag;
+}
+
+}  // namespace cli::ofx
