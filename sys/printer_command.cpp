@@ -167,17 +167,23 @@ class Command : public PrinterOutput {
     }
     int status = 0;
     const Clock::time_point deadline = Clock::now() + timeout_;
-    // A command that is done at once is not worth a word on the screen.
-    constexpr std::chrono::milliseconds kQuietWait{100};
+    // A command that is done at once is not worth a word on the screen; after that the
+    // user is asked a few times a second.
     std::chrono::milliseconds waited{0};
+    std::chrono::milliseconds nextAsk{100};
     for (;;) {
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid) break;
       if (done < 0 && errno != EINTR) return CommandFault(std::strerror(errno));
       const bool late = Clock::now() >= deadline;
+      bool givenUp = false;
+      if (!late && waited >= nextAsk) {
+        givenUp = !KeepWaiting();
+        nextAsk = waited + kPrinterWaitSlice;
+      }
       // A command that never ends (or never reads) must not hold the program; the user
       // may give it up sooner.
-      if (late || (waited >= kQuietWait && !KeepWaiting())) {
+      if (late || givenUp) {
         ::kill(-pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         return late ? CommandFault("the command did not finish") : PrinterFault::Cancelled();
