@@ -53,5 +53,14 @@ bool ReloadFilesChangedOutside() {
 
 void TLedgerApp::GetEvent(TEvent& event) {
   TApplication::GetEvent(event);
-  if (ActsOnFiles(event) && ReloadFilesChangedOutside()) ClearEvent(event);
+  if (!ActsOnFiles(event) || !ReloadFilesChangedOutside()) return;
+  if (ModalDepth() > 1) {
+    // A dialog is open, most likely of an operation begun on what the file held before:
+    // it is given up, so that nothing is written from it.
+    event = TEvent{};
+    event.What = evCommand;
+    event.Message.Command = cmCancel;
+    return;
+  }
+  ClearEvent(event);
 }

@@ -90,5 +90,34 @@ TEST(OutsideChangeTest, TheNextOperationIsRefusedAndTheFileReadAgain) {
   }
 }
 
+// A dialog open on the record when the file is cut is given up: nothing of it is written.
+TEST(OutsideChangeTest, AnOpenDialogIsGivenUp) {
+  AppHarness app;
+  app.WriteChecks("HOME.CKB", Register(3, "Item "));
+  std::string after;
+  app.Script()
+      .Key(kbEnter)
+      .Key(kbF2)
+      .Type("HOME")
+      .Key(kbEnter)
+      .Key(kbDown)
+      .Key(kbDown)
+      .Key(kbShiftF7)
+      .Then([&] {
+        EXPECT_TRUE(app.Shows("Item 2")) << app.Dump();
+        std::filesystem::resize_file(app.DataPath("HOME.CKB"), TCheckRec::kSize);
+        after = app.ReadBytes("HOME.CKB");
+      })
+      .Key(kbEnter)  // OK in the Edit Check dialog
+      .Then([&] { EXPECT_TRUE(app.Shows("HOME.CKB was changed outside")) << app.Dump(); })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_FALSE(app.Shows("Edit Check")) << app.Dump();
+        EXPECT_FALSE(app.Shows("Item 2")) << app.Dump();
+      });
+  app.Run();
+  EXPECT_EQ(app.ReadBytes("HOME.CKB"), after);
+}
+
 }  // namespace
 }  // namespace tw_test
