@@ -4,6 +4,7 @@
 #include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
 #include "common/globals.h"
+#include "sys/cp437.h"
 #include "tv/controls/scroll_bar.h"
 
 namespace {
@@ -26,13 +27,35 @@ TScroller* MakeRegisterView(uint8_t kind, const std::string& fileName, bool crea
 
 }  // namespace
 
+std::string AccountTitlePrefix(uint8_t kind) {
+  return kind == akCheckbook ? "Checkbook  " : "Credit Card  ";
+}
+
+std::string FitPathTitle(const std::string& prefix, const std::string& path, int width) {
+  const auto fits = [width](const std::string& s) { return static_cast<int>(s.size()) <= width; };
+  if (fits(prefix + path)) return prefix + path;
+  // The file dialog marks a path cut on the left the same way.
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string cut = prefix + ".." + path.substr(slash);
+    if (fits(cut)) return cut;
+  }
+  const std::size_t last = path.rfind('/');
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+std::string TAccountWindow::GetTitle(int maxSize) const {
+  if (maxSize <= 0) return {};
+  return FitPathTitle(AccountTitlePrefix(kind_), sys::Utf8ToCp437(fileName_), maxSize);
+}
+
 TRect AccountWindowBounds(int n) {
   return TRect(n - 1, n - 1, 81 - n, 24 - n);
 }
 
 TAccountWindow::TAccountWindow(uint8_t kind, const std::string& fileName, bool create,
                                const TRect& bounds, std::string_view title, int16_t number)
-    : TWindow(bounds, title, number) {
+    : TWindow(bounds, title, number), kind_(kind), fileName_(fileName) {
   if (ValidNumber(number)) WindowInUse[number] = true;
   Options |= ofFramed | ofTileable | ofCentered;
   TRect interior = GetExtent();

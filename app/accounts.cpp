@@ -6,6 +6,7 @@
 #include "app/ledger_app.h"
 #include "common/globals.h"
 #include "data/card_file.h"
+#include "data/check_file.h"
 #include "sys/cp437.h"
 #include "sys/dos.h"
 #include "sys/io_result.h"
@@ -36,6 +37,20 @@ void PlaceWindow(TAccountWindow* window) {
   OpenFailed = false;
 }
 
+// New over a register that holds records empties it only when the user says so; No is the
+// default, as a typed name may find an existing file in another case.
+bool ReplaceRegister(const std::string& fileName) {
+  const long long size = sys::FileSize(fileName);
+  if (size <= 0) return true;
+  const std::size_t slash = fileName.rfind('/');
+  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  const auto records = static_cast<int32_t>(size / static_cast<long long>(TCheckRec::kSize));
+  return MessageBox(records == 1 ? "%s holds %d record. Replace it with an empty register?"
+                                 : "%s holds %d records. Replace it with an empty register?",
+                    {sys::Utf8ToCp437(name), records},
+                    mfConfirmation | mfYesButton | mfNoButton | mfDefaultNo) == cmYes;
+}
+
 void StartAccount(uint8_t kind, bool create) {
   const int n = FreeWindowNumber();
   if (n == 0) return;
@@ -48,8 +63,9 @@ void StartAccount(uint8_t kind, bool create) {
     if (reply != cmFileOpen && reply != cmOK) return;
     // "home" means HOME.CKB when that is the one file of the name, as on DOS.
     const std::string fileName = sys::ResolveNameIgnoringCase(dialog->GetFileName());
+    if (create && !ReplaceRegister(fileName)) return;
     PlaceWindow(new TAccountWindow(kind, fileName, create, bounds,
-                                   "Checkbook  " + sys::Utf8ToCp437(fileName),
+                                   AccountTitlePrefix(kind) + sys::Utf8ToCp437(fileName),
                                    static_cast<int16_t>(n)));
     return;
   }
@@ -60,7 +76,7 @@ void StartAccount(uint8_t kind, bool create) {
     return;
   const std::string fileName = CardTransFileName();
   PlaceWindow(new TAccountWindow(kind, fileName, create, bounds,
-                                 "Credit Card  " + sys::Utf8ToCp437(fileName),
+                                 AccountTitlePrefix(kind) + sys::Utf8ToCp437(fileName),
                                  static_cast<int16_t>(n)));
 }
 

@@ -18,6 +18,9 @@ class TLedgerApp : public TApplication {
   explicit TLedgerApp(std::unique_ptr<TDriver> driver);
   ~TLedgerApp() override;  // makes StartDir current again
 
+  // Before a key, click or command reaches anyone, register files changed outside the
+  // program are read again and the event is dropped (app/outside_changes.cpp).
+  void GetEvent(TEvent& event) override;
   void HandleEvent(TEvent& event) override;
   void InitMenuBar() override;
   void InitStatusLine() override;

@@ -85,10 +85,8 @@ void TCardTransView::AddTransaction() {
     RedrawAll();
     break;
   }
-  // Cards may have been added or deleted on the way, transactions added. Whatever the
-  // cards allow now, transactions on file can be edited, deleted and printed.
+  // Cards may have been added or deleted on the way, transactions added.
   if (GetState(sfActive)) UpdateCommands();
-  if (TransCount() > 0) EnableCommands({cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans});
 }
 
 void TCardTransView::EditTransaction() {

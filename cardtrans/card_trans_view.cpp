@@ -139,7 +139,9 @@ void TCardTransView::HandleEvent(TEvent& event) {
 
 void TCardTransView::WithdrawUnavailableCommands() {
   if (TransCount() == 0) DisableCommands(TransRecordCommands());
-  if (CardCount() == 0) DisableCommands(CardRegisterCommands());
+  // Nothing can be booked without a card; transactions on file (those of deleted cards
+  // among them) can still be edited, deleted and printed.
+  if (CardCount() == 0) DisableCommands({cmAddCardTrans});
 }
 
 void TCardTransView::UpdateCommands() {

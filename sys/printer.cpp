@@ -104,19 +104,29 @@ char* Printer::ToUtf8InPlace(char* line, std::size_t size) {
 Printer::~Printer() {
   // Every report flushes at its end, so this only matters for a run cut short; there is no
   // one left to ask, so a failure here just loses the rest (and a command gets nothing).
-  if (output_ && written_ < size_) output_->Write(buffer_.get(), size_, written_);
+  waitHandler_ = nullptr;  // the screen that answered it is gone
+  if (output_ && written_ < size_ && !cancelled_) output_->Write(buffer_.get(), size_, written_);
+}
+
+void Printer::MakeOutput(bool command) {
+  output_ = command ? CommandOutput(path_, timeout_) : StreamOutput(path_, timeout_);
+  output_->SetWait([this] { return KeepWaiting(); });
+}
+
+bool Printer::KeepWaiting() const {
+  return !waitHandler_ || waitHandler_(sent_ + written_);
 }
 
 void Printer::Bind(std::string path) {
   Unbind();
   path_ = std::move(path);
-  output_ = StreamOutput(path_, timeout_);
+  MakeOutput(false);
 }
 
 void Printer::BindCommand(std::string command) {
   Unbind();
   path_ = std::move(command);
-  output_ = CommandOutput(path_, timeout_);
+  MakeOutput(true);
 }
 
 void Printer::Unbind() {
@@ -153,12 +163,13 @@ void Printer::WriteUtf8Line(std::string_view utf8) {
 }
 
 void Printer::WritePending() {
-  if (!output_) output_ = StreamOutput(path_, timeout_);
-  while (written_ < size_) {
+  if (!output_) MakeOutput(false);
+  while (written_ < size_ && !cancelled_) {
     const PrinterFault fault = output_->Write(buffer_.get(), size_, written_);
     if (!fault) break;
     Fault(fault);
   }
+  if (!cancelled_) sent_ += written_;
   ClearPending();
 }
 
@@ -169,15 +180,24 @@ void Printer::ClearPending() {
 
 void Printer::Flush() {
   WritePending();
-  for (;;) {
+  while (!cancelled_) {
     const PrinterFault fault = output_->EndReport();
     if (!fault) break;
     Fault(fault);
   }
+  cancelled_ = false;
+  sent_ = 0;
 }
 
 void Printer::Fault(const PrinterFault& fault) {
-  const std::string message = "Printer error: " + fault.message;
+  if (fault.cancelled) {
+    output_->Abandon();
+    ClearPending();
+    cancelled_ = true;
+    return;
+  }
+  const std::string message =
+      fault.prompt.empty() ? "Printer error: " + fault.message : fault.prompt;
   if (handler_ && handler_(message)) return;
   // Given up: the next report, in this run or a later one, must start on a line of its own.
   output_->Abandon();

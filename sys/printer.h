@@ -21,6 +21,8 @@ inline constexpr int kDeviceWriteFault = 160;
 
 // Shown `message`, answers true to try again and false to give up.
 using PrinterFaultHandler = std::function<bool(std::string_view message)>;
+// Given the bytes of the report sent so far, answers true to go on waiting for the printer.
+using PrinterWaitHandler = std::function<bool(std::size_t sent)>;
 
 // True when every byte is printable ASCII (0x20..0x7E), which is its own UTF-8.
 bool IsPlainAscii(std::string_view s);
@@ -48,6 +50,13 @@ class Printer {
 
   // Without a handler a failure ends the program at once.
   void SetFaultHandler(PrinterFaultHandler handler) { handler_ = std::move(handler); }
+  // Asked while the printer keeps the program waiting (a full FIFO, a command still running),
+  // a few times a second, with the bytes of the report sent so far; false gives the report
+  // up: it ends at a line end where it can, its remaining lines are dropped, and the next
+  // Flush ends it without a word. The program goes on.
+  void SetWaitHandler(PrinterWaitHandler handler) { waitHandler_ = std::move(handler); }
+  // Whether the report in progress was given up.
+  bool Cancelled() const { return cancelled_; }
 
   // Queues one line (CP437 bytes, no line end); writes a block when enough is pending.
   void WriteLine(std::string_view cp437);
@@ -95,9 +104,13 @@ class Printer {
   // Writes what is pending, asking about each failure.
   void WritePending();
   void ClearPending();
-  // Asks the handler about `fault`; returns only for Retry.
+  // Asks the handler about `fault`; returns only for Retry, or when the report was given up
+  // while it waited.
   void Fault(const PrinterFault& fault);
   void Unbind();
+  // A new output for path_, asking waitHandler_ while it waits.
+  void MakeOutput(bool command);
+  bool KeepWaiting() const;
 
   std::string path_;
   std::unique_ptr<PrinterOutput> output_;
@@ -109,6 +122,9 @@ class Printer {
   std::size_t capacity_ = 0;  // bytes buffer_ holds
   std::size_t written_ = 0;   // bytes of buffer_ already out (a partial write)
   PrinterFaultHandler handler_;
+  PrinterWaitHandler waitHandler_;
+  std::size_t sent_ = 0;    // bytes of the report in progress out before buffer_'s
+  bool cancelled_ = false;  // the report in progress was given up
 };
 
 // The program's one printer channel.

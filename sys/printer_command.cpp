@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "sys/cp437.h"
 #include "sys/io_result.h"
 #include "sys/printer.h"
 #include "sys/printer_output.h"
@@ -36,11 +37,12 @@ PrinterFault CommandFault(std::string message) {
 // the program itself handles or blocks.
 class SpawnSetup {
  public:
-  SpawnSetup(int input) {
+  // Its errors go to `errors` (or with its output to /dev/null when that is -1).
+  SpawnSetup(int input, int errors) {
     posix_spawn_file_actions_init(&files_);
     posix_spawn_file_actions_adddup2(&files_, input, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&files_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&files_, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&files_, errors >= 0 ? errors : STDOUT_FILENO, STDERR_FILENO);
     posix_spawnattr_init(&attr_);
     sigset_t defaults;
     sigemptyset(&defaults);
@@ -68,6 +70,50 @@ class SpawnSetup {
  private:
   posix_spawn_file_actions_t files_{};
   posix_spawnattr_t attr_{};
+};
+
+// The standard error of one run of the command: an anonymous file, of which the last line
+// is kept for the message. The command is the user's, but what it says is still input:
+// only the end of it is read, and what cannot be shown is blanked out.
+class ErrorsFile {
+ public:
+  ErrorsFile() : fd_(::memfd_create("tallywick-printer-errors", MFD_CLOEXEC)) {}
+  ~ErrorsFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ErrorsFile(const ErrorsFile&) = delete;
+  ErrorsFile& operator=(const ErrorsFile&) = delete;
+
+  int Fd() const { return fd_; }
+
+  std::string LastLine() const {
+    constexpr off_t kTail = 1024;
+    constexpr std::size_t kLongest = 120;
+    if (fd_ < 0) return {};
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (size <= 0) return {};
+    const off_t from = size > kTail ? size - kTail : 0;
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    const ssize_t got = ::pread(fd_, tail.data(), tail.size(), from);
+    if (got <= 0) return {};
+    tail.resize(static_cast<std::size_t>(got));
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' '))
+      tail.pop_back();
+    std::string line = tail.substr(tail.find_last_of('\n') + 1);  // npos + 1 is 0
+    for (char& c : line) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    line = ValidUtf8(line);
+    if (line.size() > kLongest) {
+      std::size_t cut = kLongest;
+      while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+      line.resize(cut);
+    }
+    return line;
+  }
+
+ private:
+  int fd_;
 };
 
 class Command : public PrinterOutput {
@@ -109,7 +155,9 @@ class Command : public PrinterOutput {
 
  private:
   PrinterFault Run() {
-    const SpawnSetup setup(spool_);
+    // What the command says on its standard error explains a failure.
+    ErrorsFile errors;
+    const SpawnSetup setup(spool_, errors.Fd());
     std::string shell = "sh", dashC = "-c", line = command_;
     char* argv[] = {shell.data(), dashC.data(), line.data(), nullptr};
     pid_t pid = -1;
@@ -119,24 +167,38 @@ class Command : public PrinterOutput {
     }
     int status = 0;
     const Clock::time_point deadline = Clock::now() + timeout_;
+    // A command that is done at once is not worth a word on the screen; after that the
+    // user is asked a few times a second.
+    std::chrono::milliseconds waited{0};
+    std::chrono::milliseconds nextAsk{100};
     for (;;) {
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid) break;
       if (done < 0 && errno != EINTR) return CommandFault(std::strerror(errno));
-      if (Clock::now() >= deadline) {
-        // A command that never ends (or never reads) must not hold the program.
+      const bool late = Clock::now() >= deadline;
+      bool givenUp = false;
+      if (!late && waited >= nextAsk) {
+        givenUp = !KeepWaiting();
+        nextAsk = waited + kPrinterWaitSlice;
+      }
+      // A command that never ends (or never reads) must not hold the program; the user
+      // may give it up sooner.
+      if (late || givenUp) {
         ::kill(-pid, SIGKILL);
         ::waitpid(pid, &status, 0);
-        return CommandFault("the command did not finish");
+        return late ? CommandFault("the command did not finish") : PrinterFault::Cancelled();
       }
       const timespec pause{0, 5'000'000};
       ::nanosleep(&pause, nullptr);
+      waited += std::chrono::milliseconds(5);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    if (WIFEXITED(status)) {
-      return CommandFault("the command ended with status " + std::to_string(WEXITSTATUS(status)));
-    }
-    return CommandFault("the command ended by signal " + std::to_string(WTERMSIG(status)));
+    std::string message =
+        WIFEXITED(status) ? "the command ended with status " + std::to_string(WEXITSTATUS(status))
+                          : "the command ended by signal " + std::to_string(WTERMSIG(status));
+    const std::string said = errors.LastLine();
+    if (!said.empty()) message += ": " + said;
+    return CommandFault(std::move(message));
   }
 
   void Clear() {

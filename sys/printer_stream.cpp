@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -66,39 +67,22 @@ class Stream : public PrinterOutput {
 
   PrinterFault Write(const char* data, std::size_t size, std::size_t& done) override {
     if (fd_ < 0) {
-      if (const int err = Open(); err != 0) return {CodeFromErrno(err), "open", std::strerror(err)};
+      if (const int err = Open(); err != 0) return OpenFault(err);
     }
+    SigPipeBlocked guard;
     if (!inReport_) {
       inReport_ = true;
       struct stat st {};
       reportStart_ = regular_ && ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+      // A report given up while the reader took nothing could not end its line then.
+      owesLineEnd_ = lastByte_ != '\n' && !regular_;
     }
-    SigPipeBlocked guard;
-    Clock::time_point deadline = Clock::now() + timeout_;
-    while (done < size) {
-      const ssize_t put = PrinterCalls().Write(fd_, data + done, size - done);
-      if (put > 0) {
-        done += static_cast<std::size_t>(put);
-        lastByte_ = data[done - 1];
-        deadline = Clock::now() + timeout_;  // the limit is on a printer that takes nothing
-        continue;
-      }
-      const int err = put == 0 ? ENOSPC : errno;
-      if (err == EINTR) continue;
-      if (err == EAGAIN) {
-        // A full FIFO or a busy device: wait for room, but not for ever.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return {kDeviceWriteFault, "write", "Not ready"};
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, static_cast<int>(left.count()));
-        continue;
-      }
-      // A reader that has gone or a device that failed: Retry opens it afresh.
-      if (!regular_) Close();
-      return WriteFault(err);
+    if (owesLineEnd_) {
+      std::size_t ended = 0;
+      if (PrinterFault fault = Put("\r\n", 2, ended); fault) return fault;
+      owesLineEnd_ = false;
     }
-    return {};
+    return Put(data, size, done);
   }
 
   PrinterFault EndReport() override {
@@ -125,6 +109,36 @@ class Stream : public PrinterOutput {
   bool IsOpen() const override { return fd_ >= 0; }
 
  private:
+  // Writes data[done..size), waiting while the printer has no room.
+  PrinterFault Put(const char* data, std::size_t size, std::size_t& done) {
+    Clock::time_point deadline = Clock::now() + timeout_;
+    while (done < size) {
+      const ssize_t put = PrinterCalls().Write(fd_, data + done, size - done);
+      if (put > 0) {
+        done += static_cast<std::size_t>(put);
+        lastByte_ = data[done - 1];
+        deadline = Clock::now() + timeout_;  // the limit is on a printer that takes nothing
+        continue;
+      }
+      const int err = put == 0 ? ENOSPC : errno;
+      if (err == EINTR) continue;
+      if (err == EAGAIN) {
+        // A full FIFO or a busy device: wait for room, but not for ever.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return {kDeviceWriteFault, "write", "Not ready"};
+        if (!KeepWaiting()) return PrinterFault::Cancelled();
+        pollfd p{fd_, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(std::min(left, kPrinterWaitSlice).count()));
+        continue;
+      }
+      // A reader that has gone or a device that failed: Retry opens it afresh.
+      if (!regular_) Close();
+      return WriteFault(err);
+    }
+    return {};
+  }
+
   int Open() {
     // O_NONBLOCK: a FIFO without a reader or a busy device fails at once instead of holding
     // the program in open().
@@ -142,6 +156,19 @@ class Stream : public PrinterOutput {
     return 0;
   }
 
+  // A FIFO nobody has open for reading refuses a writer (ENXIO, "No such device or
+  // address"): the user is told what to do about it.
+  PrinterFault OpenFault(int err) const {
+    PrinterFault fault{CodeFromErrno(err), "open", std::strerror(err)};
+    struct stat st {};
+    if (err == ENXIO && ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+      const std::size_t slash = path_.rfind('/');
+      const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+      fault.prompt = "Nothing is reading " + name + " (a FIFO): start the printer program";
+    }
+    return fault;
+  }
+
   void Close() {
     if (fd_ >= 0) PrinterCalls().Close(fd_);
     fd_ = -1;
@@ -152,8 +179,9 @@ class Stream : public PrinterOutput {
   int fd_ = -1;
   bool regular_ = false;
   bool inReport_ = false;
-  off_t reportStart_ = -1;  // size of a regular file when the report began
-  char lastByte_ = '\n';    // the last byte that went out
+  off_t reportStart_ = -1;    // size of a regular file when the report began
+  char lastByte_ = '\n';      // the last byte that went out
+  bool owesLineEnd_ = false;  // the report starts by ending the line of one given up
 };
 
 PrinterIo plainIo;

@@ -448,4 +448,56 @@ void SharedFile::Discard() {
   joined_ = false;
 }
 
+bool SharedFile::ChangedOutside() const {
+  if (fd_ < 0 || joined_) return false;
+  struct stat named {};
+  if (::stat(absPath_.c_str(), &named) != 0) {
+    // A name that names nothing any more is left to the opens that meet it and say so;
+    // the file held may still have been cut.
+    return Os().FStat(fd_, &named) == 0 && named.st_size != diskSize_;
+  }
+  if (named.st_dev != dev_ || named.st_ino != ino_) return true;
+  return named.st_size != diskSize_;
+}
+
+int SharedFile::Reload() {
+  if (fd_ < 0 || joined_) return kIoOk;
+  struct stat st {};
+  int code = kIoOk;
+  const int fd = OpenRegular(absPath_, absPath_, false, st, code);
+  if (fd < 0) return code;
+  const bool other = st.st_dev != dev_ || st.st_ino != ino_;
+  if (!other) {
+    Os().Close(fd);  // the locks belong to each open description: ours stays held
+  } else {
+    const auto found = Registry().find({st.st_dev, st.st_ino});
+    if (found != Registry().end() || Os().LockFile(fd) != 0) {
+      const bool held = found != Registry().end() || errno == EAGAIN || errno == EACCES;
+      if (held) {
+        Os().Close(fd);
+        return kSharingViolation;
+      }
+    }
+    const auto mine = Registry().find({dev_, ino_});
+    if (mine != Registry().end() && mine->second == this) Registry().erase(mine);
+    Os().Close(fd_);
+    fd_ = fd;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    Registry()[{dev_, ino_}] = this;
+  }
+  size_ = diskSize_ = st.st_size;
+  changes_.clear();
+  originals_.clear();
+  cache_.clear();
+  return kIoOk;
+}
+
+std::vector<std::shared_ptr<SharedFile>> SharedFile::FilesChangedOutside() {
+  std::vector<std::shared_ptr<SharedFile>> changed;
+  for (const auto& [key, file] : Registry())
+    if (file->ChangedOutside()) changed.push_back(file->shared_from_this());
+  return changed;
+}
+
 }  // namespace sys

@@ -43,6 +43,18 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   // Closes the descriptor now (outcome of close), when this is the last user.
   int CloseNow();
 
+  // ---- a file changed by another program ----
+  // Whether, between operations, the file is no longer as this object holds it: its name
+  // names another file (replaced), or its length differs (cut, lengthened). A name that
+  // names no file is not such a change: the next open of it reports that.
+  bool ChangedOutside() const;
+  // Reads the file under its name again, for every object that shares this one: its length,
+  // and when the name now names another file, that file (locked as on open). 0, or the
+  // DOS-numbered outcome as Acquire gives it (this object then keeps what it held).
+  int Reload();
+  // The files of this process that ChangedOutside.
+  static std::vector<std::shared_ptr<SharedFile>> FilesChangedOutside();
+
   // ---- for the operation that commits the changes ----
   struct Region {
     off_t offset;

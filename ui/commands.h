@@ -29,6 +29,8 @@ enum : uint16_t {
   cmCardEdit = 1003,
   cmCardDelete = 1004,
   cmCardPrint = 1005,
+  // Broadcast: register files changed outside the program were read again.
+  cmRegisterReloaded = 1090,
 };
 
 // The ten register commands, disabled until a register view enables them.

@@ -48,6 +48,18 @@ void TRegisterView::Draw() {
 
 void TRegisterView::HandleEvent(TEvent& event) {
   TScroller::HandleEvent(event);
+  if (event.What == evBroadcast && event.Message.Command == cmRegisterReloaded) {
+    // The file may hold fewer or more records now: the focus stays on one, and the
+    // commands follow what the file allows.
+    const int32_t count = RecordCount();
+    ScrollTo(Delta.x, std::clamp<int32_t>(Delta.y, 0, std::max<int32_t>(count - 1, 0)));
+    if (GetState(sfActive)) {
+      EnableCommands(registerCommands_);
+      WithdrawUnavailableCommands();
+    }
+    DrawView();
+    return;
+  }
   if (event.What != evMouseDown) return;
   const int row = MakeLocal(event.Mouse.Where).y;
   // The vertical bar clamps the position, so a click below the last line picks it.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "sys/cp437.h"
 #include "sys/printer.h"
 #include "tv/controls/controls.h"
 #include "tv/dialogs/message_box.h"
@@ -45,8 +46,15 @@ void OpenPrinter() {
   } else {
     lpt1.Bind(DataDir + "/LPT1.TXT");
   }
-  lpt1.SetFaultHandler(
-      [](std::string_view message) { return TProgram::CriticalErrorPrompt(message); });
+  // The messages may carry a file name or what a command said: UTF-8 shown as characters.
+  lpt1.SetFaultHandler([](std::string_view message) {
+    return TProgram::CriticalErrorPrompt(sys::Utf8ToCp437(message));
+  });
+  // A printer that keeps the report waiting keeps the screen alive, and Esc gives it up.
+  lpt1.SetWaitHandler([](std::size_t sent) {
+    return !TProgram::TaskCancelled(" Printing: " + std::to_string(sent / 1024) +
+                                    " KB sent   ~Esc~ Cancel");
+  });
 }
 
 TDateRange SelectDateRange() {
@@ -88,7 +96,7 @@ void HidePrintingNotice(std::unique_ptr<TDialog> notice) {
   notice->Hide();
   if (notice->Owner != nullptr) notice->Owner->Remove(notice.get());
   notice.reset();
-  TProgram::FlushScreen();
+  TProgram::TaskEnded();
 }
 
 void PrintLine(std::string_view cp437) {

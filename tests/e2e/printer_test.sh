@@ -33,7 +33,7 @@ start_program
 keys Enter
 wait_gone "Version 2.0"
 print_listing
-wait_for "Printer error: No such device or address"
+wait_for "Nothing is reading LPT1.TXT (a FIFO): start the printer program"
 cat "$work/CHKFILES/LPT1.TXT" >"$work/printed.txt" &
 reader=$!
 sleep 0.3

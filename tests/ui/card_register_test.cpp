@@ -91,7 +91,8 @@ TEST_F(CardRegisterTest, CommandsFollowWhatTheFilesAllow) {
   };
   const std::vector<Case> cases = {
       {"no card, no transaction", 0, 0, false, false},
-      {"no card, one transaction", 0, 1, false, false},
+      // A transaction of a deleted card can still be edited, deleted and printed.
+      {"no card, one transaction", 0, 1, false, true},
       {"a card, no transaction", 1, 0, true, false},
       {"a card and a transaction", 1, 1, true, true},
   };

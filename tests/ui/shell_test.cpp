@@ -155,7 +155,13 @@ TEST(DataDirectoryTest, WarningShowsAnyPathWholeAsItsCharactersAndTheWindowTitle
         .Key(kbEnter)
         .Then([&] {
           const std::string title = "Checkbook  " + shown + "/HOME.CKB";
-          EXPECT_TRUE(h.Shows(title.substr(0, 60))) << h.Dump();
+          if (title.size() <= 66) {
+            EXPECT_TRUE(h.Shows(title)) << h.Dump();
+          } else {
+            // Too long for the frame: cut from the left, the file name whole.
+            EXPECT_TRUE(h.Shows("Checkbook  ../")) << h.Dump();
+            EXPECT_TRUE(h.Shows("/HOME.CKB ")) << h.Dump();
+          }
         });
     h.Run();
     EXPECT_TRUE(std::filesystem::is_regular_file(DataDir + "/HOME.CKB"));
@@ -281,10 +287,51 @@ TEST_F(ShellTest, NewCheckbookAddsTheExtensionAndTitlesTheWindowWithTheFullPath)
   EXPECT_EQ(ReadBytes("NEWBOOK.CKB"), "");
 }
 
-TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterEmptiesIt) {
-  Script().Key(kbEnter).Key(kbCtrlF2).Type("HOME").Key(kbEnter);
+TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterAsksBeforeEmptyingIt) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> answer;  // keys in the question box
+    bool emptied;
+  };
+  const std::vector<Case> cases = {
+      {"Enter takes the default, No", {kbEnter}, false},
+      {"Esc", {kbEsc}, false},
+      {"Y empties it", {'y'}, true},
+      {"Yes by Tab", {kbTab, kbEnter}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness app;
+    app.WriteChecks("HOME.CKB", WithRunningBalances({MakeCheck(0, 6, {1992, 6, 1}, "Deposit", 500),
+                                                     MakeCheck(1, 1, {1992, 6, 2}, "Rent", -300)}));
+    const std::string before = app.ReadBytes("HOME.CKB");
+    app.Script().Key(kbEnter).Key(kbCtrlF2).Type("home").Key(kbEnter).Then([&] {
+      EXPECT_TRUE(app.Shows("Confirm")) << app.Dump();
+      EXPECT_TRUE(app.Shows("HOME.CKB holds 2 records. Replace")) << app.Dump();
+      EXPECT_TRUE(app.Shows("it with an empty register?")) << app.Dump();
+      EXPECT_EQ(app.ReadBytes("HOME.CKB"), before) << "emptied before the answer";
+    });
+    for (uint16_t k : c.answer) app.Script().Key(k);
+    app.Script().Then([&] {
+      EXPECT_FALSE(app.Shows("with an empty register")) << app.Dump();
+      EXPECT_EQ(app.Windows().size(), c.emptied ? 1u : 0u) << app.Dump();
+    });
+    app.Run();
+    if (c.emptied) {
+      EXPECT_TRUE(app.ReadChecks("HOME.CKB").empty());
+    } else {
+      EXPECT_EQ(app.ReadBytes("HOME.CKB"), before);
+    }
+  }
+}
+
+TEST_F(ShellTest, NewCheckbookOverAnEmptyRegisterAsksNothing) {
+  WriteChecks("EMPTY.CKB", {});
+  Script().Key(kbEnter).Key(kbCtrlF2).Type("EMPTY").Key(kbEnter).Then([&] {
+    EXPECT_FALSE(Shows("with an empty register")) << Dump();
+    EXPECT_EQ(Windows().size(), 1u) << Dump();
+  });
   Run();
-  EXPECT_TRUE(ReadChecks("HOME.CKB").empty());
 }
 
 TEST_F(ShellTest, TypedNamesFindTheOneFileThatMatchesIgnoringCase) {
@@ -306,7 +353,9 @@ TEST_F(ShellTest, TypedNamesFindTheOneFileThatMatchesIgnoringCase) {
     AppHarness app;
     app.WriteChecks("HOME.CKB", {MakeCheck(0, 6, {1992, 6, 1}, "Deposit", 500, 500)});
     if (*c.other != '\0') app.WriteChecks(c.other, {});
-    app.Script().Key(kbEnter).Key(c.key).Type(c.typed).Key(kbEnter).Then([&] {
+    app.Script().Key(kbEnter).Key(c.key).Type(c.typed).Key(kbEnter);
+    if (c.key == kbCtrlF2) app.Script().Key('y');  // the register holds a record: replace it
+    app.Script().Then([&] {
       const auto windows = app.Windows();
       if (*c.opened == '\0') {
         EXPECT_TRUE(windows.empty());

@@ -109,6 +109,7 @@ class PrinterChannelTest : public ::testing::Test {
   }
   void TearDown() override {
     lpt1_.SetFaultHandler(nullptr);
+    lpt1_.SetWaitHandler(nullptr);
     lpt1_.SetTimeout(sys::Printer::kDefaultTimeout);
     lpt1_.Bind("");
   }
@@ -159,7 +160,8 @@ TEST_F(PrinterChannelTest, FifoWithoutAReaderAsksInsteadOfBlocking) {
   });
   lpt1_.Bind(fifo);
   const std::string report = PrintReport(5);
-  EXPECT_EQ(prompts_, std::vector<std::string>{"Printer error: No such device or address"});
+  EXPECT_EQ(prompts_, std::vector<std::string>{
+                          "Nothing is reading LPT1.TXT (a FIFO): start the printer program"});
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->Wait(report.size()), report);
 }
@@ -203,6 +205,55 @@ TEST_F(PrinterChannelTest, ReaderThatGoesAwayGivesThePromptAndRetryReopens) {
   EXPECT_EQ(second->Wait(two.size()), two);
 }
 
+// A reader that holds the FIFO open and takes nothing: the channel keeps asking whether to
+// go on waiting, and a No gives the report up at once, without a prompt and without ending
+// the program. The next report, once the reader reads, starts on a line of its own.
+TEST_F(PrinterChannelTest, ReportWaitingForAFullFifoCanBeGivenUp) {
+  lpt1_.SetTimeout(sys::Printer::kDefaultTimeout);  // far longer than the test may take
+  const std::string fifo = MakeFifo("LPT1.TXT");
+  FifoReader reader(fifo);
+  std::vector<std::size_t> asked;
+  lpt1_.SetWaitHandler([&](std::size_t sent) {
+    asked.push_back(sent);
+    return asked.size() < 3;
+  });
+  lpt1_.SetFaultHandler([&](std::string_view message) {
+    prompts_.emplace_back(message);
+    return false;
+  });
+  lpt1_.Bind(fifo);
+  PrintReport(3000, "one");
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_GT(asked.back(), 0u) << "what the pipe took counts as sent";
+  EXPECT_TRUE(prompts_.empty());
+  EXPECT_FALSE(lpt1_.Cancelled()) << "the next report is not given up";
+  lpt1_.SetWaitHandler(nullptr);
+  reader.Start();
+  const std::string two = PrintReport(2, "two");
+  // What the pipe took of the first report (all that was sent), its line ended, the second.
+  const std::string got = reader.Wait(asked.back() + 2 + two.size());
+  ASSERT_GE(got.size(), two.size());
+  EXPECT_EQ(got.substr(got.size() - two.size()), two);
+  EXPECT_EQ(got[got.size() - two.size() - 1], '\n') << "glued to the report given up";
+}
+
+// A command still running (a spooler that hangs) can be given up the same way: it is
+// stopped, and the next report runs the command again.
+TEST_F(PrinterChannelTest, CommandStillRunningCanBeGivenUp) {
+  lpt1_.SetTimeout(sys::Printer::kDefaultTimeout);
+  const std::string out = dir_.File("out");
+  int asked = 0;
+  lpt1_.SetWaitHandler([&](std::size_t) { return ++asked < 2; });
+  lpt1_.BindCommand("cd '" + dir_.Path() +
+                    "' && if [ ! -e slow ]; then : > slow; sleep 100; fi; cat >> '" + out + "'");
+  PrintReport(3, "one");
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(prompts_.empty());
+  const std::string two = PrintReport(2, "two");
+  EXPECT_EQ(report_test::ReadFile(out), two);
+  lpt1_.SetWaitHandler(nullptr);
+}
+
 struct CommandCase {
   const char* name;
   const char* command;  // OUT names the file the command writes; it runs in the test folder
@@ -240,6 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "if [ ! -e failed ]; then : > failed; exit 3; fi; "
                     "{ printf [; cat; printf ]; } >> OUT",
                     {"Printer error: the command ended with status 3"}},
+        // What it said last on its standard error explains the failure, made safe to show.
+        CommandCase{"fails once and says why",
+                    "if [ ! -e failed ]; then : > failed; echo first >&2; "
+                    "printf 'lp: printer\\tgone\\033[2J\\n\\n' >&2; exit 2; fi; "
+                    "{ printf [; cat; printf ]; } >> OUT",
+                    {"Printer error: the command ended with status 2: lp: printer gone [2J"}},
         // Its output and errors go nowhere near the screen.
         CommandCase{
             "talks", "echo to-screen; echo error >&2; { printf [; cat; printf ]; } >> OUT", {}}),
@@ -255,7 +312,9 @@ TEST_F(PrinterChannelTest, CommandThatCannotStartEndsWithRunTimeError) {
       {
         int asked = 0;
         lpt1_.SetFaultHandler([&](std::string_view message) {
-          if (message != "Printer error: the command ended with status 127") std::_Exit(9);
+          if (message.find("Printer error: the command ended with status 127: ") != 0 ||
+              message.find("/nonexistent/lp") == std::string_view::npos)
+            std::_Exit(9);
           return ++asked < 2;  // Retry, then Cancel
         });
         lpt1_.BindCommand("/nonexistent/lp -d office");

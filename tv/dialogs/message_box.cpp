@@ -1,6 +1,8 @@
 #include "tv/dialogs/message_box.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
 
 #include "tv/controls/button_row.h"
@@ -30,12 +32,17 @@ uint16_t MessageBoxRect(const TRect& r, std::string_view msg, const std::vector<
   const TPoint size = dialog->Size;
   dialog->Insert(new TStaticText(TRect(3, 2, size.x - 2, size.y - 3), FormatStr(msg, params)));
 
-  const int count = CountButtons(kButtons, options);
+  std::array<TButtonKind, std::size(kButtons)> kinds{};
+  std::copy(std::begin(kButtons), std::end(kButtons), kinds.begin());
+  if (options & mfDefaultNo) kinds[0].CanDefault = false;
+  const int count = CountButtons(kinds, options);
   const int x = (size.x - (count * (kButtonWidth + kButtonGap) - kButtonGap)) / 2;
-  const std::vector<TButton*> buttons =
-      InsertButtons(*dialog, kButtons, options, {x, size.y - 3}, {kButtonWidth, 2},
-                    {kButtonWidth + kButtonGap, 0});
-  if (!buttons.empty()) buttons.front()->Select();
+  const std::vector<TButton*> buttons = InsertButtons(
+      *dialog, kinds, options, {x, size.y - 3}, {kButtonWidth, 2}, {kButtonWidth + kButtonGap, 0});
+  if (!buttons.empty()) {
+    const bool noFirst = (options & mfDefaultNo) && (options & mfYesButton) && buttons.size() > 1;
+    buttons[noFirst ? 1 : 0]->Select();
+  }
 
   TGroup* host = TProgram::DeskTop;
   if (!host) host = TProgram::Application;

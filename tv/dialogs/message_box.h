@@ -17,6 +17,8 @@ enum : uint16_t {
   mfNoButton = 0x0200,
   mfOKButton = 0x0400,
   mfCancelButton = 0x0800,
+  // No, not Yes, is the default button and has the focus: for a question whose Yes loses data.
+  mfDefaultNo = 0x1000,
   mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton,
   mfOKCancel = mfOKButton | mfCancelButton,
 };

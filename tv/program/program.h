@@ -37,6 +37,13 @@ class TProgram : public TRootGroup {
   // "Retry" and "Cancel" and waits; true for Retry (Enter or R), false for Cancel (Esc or C).
   static bool CriticalErrorPrompt(std::string_view message);
 
+  // Between the steps of a long task run inside a command (a report waiting for its
+  // printer): shows `status` on the status line, follows a resize and reads what was typed
+  // meanwhile, without waiting. True once Esc was pressed; other keys are dropped.
+  static bool TaskCancelled(std::string_view status);
+  // The status line's items again after such a task.
+  static void TaskEnded();
+
   // Writes the screen to the driver now.
   static void FlushScreen();
   // Whether Run's event loop is running.

@@ -1,0 +1,66 @@
+// A register file changed by another program while its window is open (cut short, replaced,
+// removed): no operation may act on what the views last saw. The event that would start one
+// is dropped, the file is read again, and the user is told.
+#include <string>
+
+#include "app/ledger_app.h"
+#include "sys/cp437.h"
+#include "sys/shared_file.h"
+#include "sys/transaction.h"
+#include "tv/dialogs/message_box.h"
+#include "tv/windows/desktop.h"
+#include "ui/commands.h"
+#include "ui/message_boxes.h"
+
+namespace {
+
+// Closing a window or the program reads nothing, so it goes ahead even over a file that
+// cannot be read again.
+bool ActsOnFiles(const TEvent& event) {
+  if (event.What == evCommand)
+    return event.Message.Command != cmQuit && event.Message.Command != cmClose;
+  return (event.What & (evKeyDown | evMouseDown)) != 0;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads every changed file again, then tells the user; true when there was one.
+bool ReloadFilesChangedOutside() {
+  static bool busy = false;  // the boxes below wait for events themselves
+  if (busy || sys::Transaction::Active()) return false;
+  const auto changed = sys::SharedFile::FilesChangedOutside();
+  if (changed.empty()) return false;
+  busy = true;
+  std::vector<int> codes;
+  codes.reserve(changed.size());
+  for (const auto& file : changed) codes.push_back(file->Reload());
+  // Redrawn from the files as they are now before any box covers the windows.
+  Message(TProgram::DeskTop, evBroadcast, cmRegisterReloaded, nullptr);
+  TProgram::DeskTop->Redraw();
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    MessageBox("%s was changed outside tallywick; it will be read again",
+               {sys::Utf8ToCp437(BaseName(changed[i]->AbsolutePath()))}, mfError | mfOKButton);
+    if (codes[i] != 0) ReportError(static_cast<uint8_t>(codes[i]));
+  }
+  busy = false;
+  return true;
+}
+
+}  // namespace
+
+void TLedgerApp::GetEvent(TEvent& event) {
+  TApplication::GetEvent(event);
+  if (!ActsOnFiles(event) || !ReloadFilesChangedOutside()) return;
+  if (ModalDepth() > 1) {
+    // A dialog is open, most likely of an operation begun on what the file held before:
+    // it is given up, so that nothing is written from it.
+    event = TEvent{};
+    event.What = evCommand;
+    event.Message.Command = cmCancel;
+    return;
+  }
+  ClearEvent(event);
+}

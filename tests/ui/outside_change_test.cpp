@@ -1,0 +1,123 @@
+// A register file changed by another program while its window is open: the next key or
+// command is refused with a box, the file is read again, and nothing is written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/app_harness.h"
+#include "tv/core/view.h"
+#include "ui/commands.h"
+
+namespace tw_test {
+namespace {
+
+std::vector<TCheckRec> Register(int count, std::string_view prefix) {
+  std::vector<TCheckRec> recs;
+  for (int i = 0; i < count; ++i)
+    recs.push_back(MakeCheck(static_cast<int16_t>(i + 1), 1, {1992, 6, 1},
+                             std::string(prefix) + std::to_string(i), -(i + 1)));
+  return WithRunningBalances(recs);
+}
+
+TEST(OutsideChangeTest, TheNextOperationIsRefusedAndTheFileReadAgain) {
+  struct Case {
+    const char* name;
+    // What the other program does to HOME.CKB (3 records, the third one focused).
+    void (*change)(AppHarness&);
+    std::size_t records;  // records the window shows afterwards
+    const char* firstLine;
+  };
+  const std::vector<Case> cases = {
+      {"cut to one record",
+       [](AppHarness& a) {
+         std::filesystem::resize_file(a.DataPath("HOME.CKB"), TCheckRec::kSize);
+       },
+       1, "Item 0"},
+      {"emptied", [](AppHarness& a) { std::filesystem::resize_file(a.DataPath("HOME.CKB"), 0); }, 0,
+       nullptr},
+      {"replaced by another file",
+       [](AppHarness& a) {
+         std::string bytes;
+         for (const TCheckRec& r : Register(2, "Other ")) {
+           uint8_t raw[TCheckRec::kSize];
+           r.Encode(raw);
+           bytes.append(reinterpret_cast<const char*>(raw), sizeof raw);
+         }
+         a.WriteBytes("NEW.TMP", bytes);
+         std::filesystem::rename(a.DataPath("NEW.TMP"), a.DataPath("HOME.CKB"));
+       },
+       2, "Other 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness app;
+    app.WriteChecks("HOME.CKB", Register(3, "Item "));
+    std::string after;
+    app.Script()
+        .Key(kbEnter)
+        .Key(kbF2)
+        .Type("HOME")
+        .Key(kbEnter)
+        .Key(kbDown)
+        .Key(kbDown)
+        .Then([&] {
+          c.change(app);
+          after = app.ReadBytes("HOME.CKB");
+        })
+        .Key(kbAltSpace)  // Toggle Paid on the third record, which is gone
+        .Then([&] {
+          EXPECT_TRUE(app.Shows("HOME.CKB was changed outside")) << app.Dump();
+          EXPECT_TRUE(app.Shows("tallywick; it will be read again")) << app.Dump();
+          EXPECT_EQ(app.ReadBytes("HOME.CKB"), after) << "written while refused";
+        })
+        .Key(kbEnter)
+        .Then([&] {
+          EXPECT_FALSE(app.Shows("changed outside")) << app.Dump();
+          if (c.firstLine != nullptr) {
+            EXPECT_TRUE(app.Shows(c.firstLine)) << app.Dump();
+          }
+          EXPECT_FALSE(app.Shows("Item 2")) << app.Dump();
+          EXPECT_EQ(TView::CommandEnabled(cmTogglePaid), c.records > 0);
+          EXPECT_TRUE(TView::CommandEnabled(cmAddCheck));
+        })
+        // The next Toggle Paid acts on the file as it is now: its last record.
+        .Key(kbAltSpace);
+    app.Run();
+    const auto recs = app.ReadChecks("HOME.CKB");
+    ASSERT_EQ(recs.size(), c.records);
+    for (std::size_t i = 0; i < recs.size(); ++i)
+      EXPECT_EQ(recs[i].Paid, i + 1 == recs.size() ? 1 : 0) << i;
+  }
+}
+
+// A dialog open on the record when the file is cut is given up: nothing of it is written.
+TEST(OutsideChangeTest, AnOpenDialogIsGivenUp) {
+  AppHarness app;
+  app.WriteChecks("HOME.CKB", Register(3, "Item "));
+  std::string after;
+  app.Script()
+      .Key(kbEnter)
+      .Key(kbF2)
+      .Type("HOME")
+      .Key(kbEnter)
+      .Key(kbDown)
+      .Key(kbDown)
+      .Key(kbShiftF7)
+      .Then([&] {
+        EXPECT_TRUE(app.Shows("Item 2")) << app.Dump();
+        std::filesystem::resize_file(app.DataPath("HOME.CKB"), TCheckRec::kSize);
+        after = app.ReadBytes("HOME.CKB");
+      })
+      .Key(kbEnter)  // OK in the Edit Check dialog
+      .Then([&] { EXPECT_TRUE(app.Shows("HOME.CKB was changed outside")) << app.Dump(); })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_FALSE(app.Shows("Edit Check")) << app.Dump();
+        EXPECT_FALSE(app.Shows("Item 2")) << app.Dump();
+      });
+  app.Run();
+  EXPECT_EQ(app.ReadBytes("HOME.CKB"), after);
+}
+
+}  // namespace
+}  // namespace tw_test
