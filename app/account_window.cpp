@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "sys/cp437.h"
 #include "tv/controls/scroll_bar.h"
+#include "tv/core/wide_cells.h"
 
 namespace {
 
@@ -32,12 +33,12 @@ std::string AccountTitlePrefix(uint8_t kind) {
 }
 
 std::string FitPathTitle(const std::string& prefix, const std::string& path, int width) {
-  const auto fits = [width](const std::string& s) { return static_cast<int>(s.size()) <= width; };
+  const auto fits = [width](const std::string& s) { return Utf8Cells(s) <= width; };
   if (fits(prefix + path)) return prefix + path;
   // The file dialog marks a path cut on the left the same way.
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    const std::string cut = prefix + ".." + path.substr(slash);
+    std::string cut = prefix + ".." + path.substr(slash);
     if (fits(cut)) return cut;
   }
   const std::size_t last = path.rfind('/');
@@ -46,7 +47,7 @@ std::string FitPathTitle(const std::string& prefix, const std::string& path, int
 
 std::string TAccountWindow::GetTitle(int maxSize) const {
   if (maxSize <= 0) return {};
-  return FitPathTitle(AccountTitlePrefix(kind_), sys::Utf8ToCp437(fileName_), maxSize);
+  return FitPathTitle(AccountTitlePrefix(kind_), sys::ValidUtf8(fileName_), maxSize);
 }
 
 TRect AccountWindowBounds(int n) {

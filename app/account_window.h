@@ -19,6 +19,7 @@ class TAccountWindow : public TWindow {
   void InitInterior(uint8_t kind, const std::string& fileName, bool create, const TRect& bounds);
   // The kind and the whole path, however long, cut from the left to fit (FitPathTitle).
   std::string GetTitle(int maxSize) const override;
+  bool TitleIsUtf8() const override { return true; }
 
   TScroller* Interior = nullptr;
 
@@ -30,9 +31,9 @@ class TAccountWindow : public TWindow {
 // "Checkbook  " or "Credit Card  ": what a window's title shows before its file's path.
 std::string AccountTitlePrefix(uint8_t kind);
 
-// `prefix` and the CP437 `path` in at most `width` columns: whole when they fit; else the path
-// cut from the left at a "/" after "..", so the file name and the folders nearest it stay
-// ("Checkbook  ../CHKFILES/HOUSE.CKB"); else the file name alone.
+// `prefix` and the UTF-8 `path` in at most `width` cells (a wide character takes two): whole
+// when they fit; else the path cut from the left at a "/" after "..", so the file name and the
+// folders nearest it stay ("Checkbook  ../CHKFILES/HOUSE.CKB"); else the file name alone.
 std::string FitPathTitle(const std::string& prefix, const std::string& path, int width);
 
 // Bounds of the window with number n (1..9): each one inset by one cell from the one before.

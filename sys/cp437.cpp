@@ -89,21 +89,26 @@ static_assert(CountNonAscii() == kReverseSize - kAliases.size(),
 
 constexpr std::array<Reverse, kReverseSize> kReverse = BuildReverse();
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
-// Decodes one UTF-8 character at `pos`; returns its length, 0 for a malformed sequence
-// (then `cp` is unset and one byte should be skipped).
 size_t DecodeUtf8(std::string_view s, size_t pos, char32_t& cp) {
   const auto lead = static_cast<uint8_t>(s[pos]);
   size_t len;
@@ -129,8 +134,6 @@ size_t DecodeUtf8(std::string_view s, size_t pos, char32_t& cp) {
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
 }
-
-}  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) {
   return kGlyphs[byte];

@@ -19,6 +19,11 @@ std::string Utf8ToCp437(std::string_view utf8);
 // as one), and the text with each malformed byte replaced by '?', so that what is written
 // out is valid UTF-8 of the same number of characters.
 std::size_t Utf8Chars(std::string_view utf8);
+
+// Decodes one UTF-8 character at `pos`; returns its length, 0 for a malformed sequence
+// (then `cp` is unset and one byte should be skipped).
+std::size_t DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp);
+void AppendUtf8(std::string& out, char32_t cp);
 std::string ValidUtf8(std::string_view utf8);
 
 }  // namespace sys

@@ -259,6 +259,7 @@ std::string AppHarness::Row(int y) const {
 }
 
 std::string AppHarness::RowUtf8(int y) const {
+  if (live_ != nullptr) return live_->RowUtf8(y);
   return sys::Cp437ToUtf8(Row(y));
 }
 

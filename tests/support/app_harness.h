@@ -95,8 +95,9 @@ class AppHarness {
   std::vector<TWindow*> Windows();
 
   // --- Screen: live inside Then checks, the last screen after Run ---------------------------
-  std::string Row(int y) const;      // CP437 bytes, 80 of them
-  std::string RowUtf8(int y) const;  // readable in failure messages
+  std::string Row(int y) const;  // CP437 bytes, 80 of them
+  // Readable in failure messages; live, characters CP437 lacks (of paths) as themselves.
+  std::string RowUtf8(int y) const;
   std::string Text(int x, int y, int width) const;
   TAttr AttrAt(int x, int y) const;
   TPoint Find(std::string_view text) const;  // {-1, -1} when absent

@@ -11,7 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -126,6 +128,30 @@ TEST_F(PtyDriverTest, ShowsGlyphsThenSendsOnlyWhatChanged) {
 
   driver_->Flush(screen);
   EXPECT_EQ(Received(), "") << "nothing changed, nothing sent";
+}
+
+TEST_F(PtyDriverTest, WideCharactersOfPathsReachTheTerminalWhole) {
+  Start();
+  if (wcwidth(0x5BB6) != 2) GTEST_SKIP() << "no UTF-8 locale that knows CJK widths";
+  Received();
+  TScreenBuffer screen = Picture(0, 0, "", 0x07);
+  TDrawBuffer b;
+  b.MoveChar(0, ' ', 0x07, 80);
+  ASSERT_EQ(b.MoveUtf8(10, "\xE5\xAE\xB6\xE8\xA8\x88", 0x07, 4), 4);  // 家計
+  std::copy_n(b.Data(), 80, &screen.At(0, 3));
+  screen.At(79, 4) = {'?', 0x07, 0x5BB6};  // a left half cut off at the last column
+  driver_->Flush(screen);
+  const std::string first = Received();
+  EXPECT_TRUE(Contains(first, "\xE5\xAE\xB6\xE8\xA8\x88")) << testing::PrintToString(first);
+  EXPECT_EQ(first.find("\xE5\xAE\xB6"), first.rfind("\xE5\xAE\xB6"))
+      << "the half at the last column was sent";
+
+  screen.At(12, 3) = {'x', 0x07};  // over the left half of 計
+  driver_->Flush(screen);
+  const std::string second = Received();
+  EXPECT_TRUE(Contains(second, "x")) << testing::PrintToString(second);
+  EXPECT_FALSE(Contains(second, "\xE8\xA8\x88"));
+  EXPECT_LT(second.size(), 40u) << testing::PrintToString(second);
 }
 
 TEST_F(PtyDriverTest, ColoursFollowTheTerminal) {

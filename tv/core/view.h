@@ -65,9 +65,15 @@ enum : uint8_t {
 // A screen attribute: foreground in the low nibble, background in the high nibble.
 using TAttr = uint8_t;
 
+// A cell shows its CP437 byte, or, for text that is UTF-8 (paths), a character CP437 lacks:
+// then Code holds it and Char a '?' for readers of bytes. A wide character takes its cell and
+// the next one, which holds kWideTail.
+inline constexpr char32_t kWideTail = 0x110000;  // beyond Unicode
+
 struct TScreenCell {
   uint8_t Char = ' ';  // CP437 byte
   TAttr Attr = 0x07;
+  char32_t Code = 0;  // 0: Char is shown
   friend bool operator==(const TScreenCell&, const TScreenCell&) = default;
 };
 
@@ -82,6 +88,9 @@ class TDrawBuffer {
   void MoveBuf(int indent, const TScreenCell* cells, int count);
   void PutChar(int indent, uint8_t c);
   void PutAttribute(int indent, TAttr attr);
+  // UTF-8 text (a path) in at most `maxCells` cells, a wide character never cut in half;
+  // characters CP437 has are stored as its bytes. Returns the cells used.
+  int MoveUtf8(int indent, std::string_view utf8, TAttr attr, int maxCells);
   const TScreenCell* Data() const { return cells_; }
   TScreenCell* Data() { return cells_; }
 

@@ -4,17 +4,18 @@
 #include <cstdio>
 
 #include "sys/cp437.h"
+#include "tv/core/wide_cells.h"
 
 namespace {
 
 constexpr char kInfoPanePalette[] = "\x1E";
 
-// The end of a text that is too wide: the nearer part of a long path matters most.
+// The end of a UTF-8 path that is too wide, in cells: the nearer part matters most.
 std::string Tail(const std::string& s, int width) {
   if (width <= 0) return {};
-  if (static_cast<int>(s.size()) <= width) return s;
-  if (width <= 2) return s.substr(s.size() - static_cast<size_t>(width));
-  return ".." + s.substr(s.size() - static_cast<size_t>(width - 2));
+  if (Utf8Cells(s) <= width) return s;
+  if (width <= 2) return Utf8TailCells(s, width);
+  return ".." + Utf8TailCells(s, width - 2);
 }
 
 }  // namespace
@@ -42,11 +43,11 @@ void TFileInfoPane::Draw() {
   const TAttr color = static_cast<TAttr>(GetColor(1));
   const int width = Size.x - 2;
   TDrawBuffer b;
-  std::string path = sys::Utf8ToCp437(Directory);
+  std::string path = sys::ValidUtf8(Directory);
   if (path.empty() || path.back() != '/') path += '/';
-  path += sys::Utf8ToCp437(WildCard);
+  path += sys::ValidUtf8(WildCard);
   b.MoveChar(0, ' ', color, Size.x);
-  b.MoveStr(1, Tail(path, width), color);
+  b.MoveUtf8(1, Tail(path, width), color, std::max(width, 0));
   WriteLine(0, 0, Size.x, 1, b);
 
   for (int y = 1; y < Size.y; ++y) {

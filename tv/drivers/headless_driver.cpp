@@ -6,6 +6,7 @@
 
 #include "sys/cp437.h"
 #include "tv/core/group.h"
+#include "tv/core/wide_cells.h"
 #include "tv/program/program.h"
 
 std::function<void(const std::string&)> THeadlessDriver::FailureHook;
@@ -51,6 +52,7 @@ TPoint THeadlessDriver::ScreenSize() {
 
 void THeadlessDriver::Flush(const TScreenBuffer& screen) {
   shown_ = screen;
+  for (int y = 0; y < shown_.Height(); ++y) MendWideCells(&shown_.At(0, y), shown_.Width());
 }
 
 bool THeadlessDriver::NextScripted(TEvent& event) {
@@ -181,7 +183,16 @@ std::string THeadlessDriver::RowText(int y) const {
 }
 
 std::string THeadlessDriver::RowUtf8(int y) const {
-  return sys::Cp437ToUtf8(RowText(y));
+  std::string out;
+  if (y < 0 || y >= shown_.Height()) return out;
+  for (int x = 0; x < shown_.Width(); ++x) {
+    const TScreenCell& cell = shown_.At(x, y);
+    if (cell.Code == 0)
+      out += sys::Cp437ToUtf8(std::string(1, static_cast<char>(cell.Char)));
+    else if (cell.Code != kWideTail)
+      sys::AppendUtf8(out, cell.Code);  // the next cell is its right half
+  }
+  return out;
 }
 
 std::string THeadlessDriver::Text(int x, int y, int width) const {

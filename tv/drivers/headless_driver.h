@@ -38,8 +38,10 @@ class THeadlessDriver : public TDriver {
   bool ScriptEmpty() const { return script_.empty(); }
 
   // The screen as last flushed.
-  std::string RowText(int y) const;  // CP437 bytes
-  std::string RowUtf8(int y) const;  // for readable failure messages
+  std::string RowText(int y) const;  // CP437 bytes ('?' for a character CP437 lacks)
+  // As the user reads it: characters CP437 lacks as themselves, a wide one once for its
+  // two cells.
+  std::string RowUtf8(int y) const;
   std::string Text(int x, int y, int width) const;
   TAttr AttrAt(int x, int y) const;
   uint8_t CharAt(int x, int y) const;

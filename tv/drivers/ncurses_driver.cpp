@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -22,6 +23,7 @@
 
 #include "sys/cp437.h"
 #include "sys/run_error.h"
+#include "tv/core/wide_cells.h"
 #include "tv/drivers/terminal_colors.h"
 #include "tv/drivers/terminal_restore.h"
 #include "tv/terminal/terminal_keys.h"
@@ -135,7 +137,8 @@ struct TNcursesDriver::Impl {
   void UpdateResetBytes();
   bool UpdateSize();
   void Enter();
-  void Put(int x, int y, const TScreenCell& cell);
+  // `left` is the cell before it in the row, if any.
+  void Put(int x, int y, const TScreenCell& cell, const TScreenCell* left);
   void PutChanged(const TScreenBuffer& picture);
   void Repaint();
   void ApplyCursorBeforeUpdate();
@@ -278,9 +281,31 @@ void TNcursesDriver::Impl::Enter() {
   signals->SetInScreen(true);
 }
 
-void TNcursesDriver::Impl::Put(int x, int y, const TScreenCell& cell) {
+namespace {
+
+// A character of a path is shown when the locale gives it the cells it was laid out in and
+// it fits on the terminal's line; else it shows as '?' (in each of its cells).
+bool ShowsWhole(char32_t code, int x) {
+  const int cells = CharCells(code);
+  return wcwidth(static_cast<wchar_t>(code)) == cells && x + cells <= COLS;
+}
+
+}  // namespace
+
+void TNcursesDriver::Impl::Put(int x, int y, const TScreenCell& cell, const TScreenCell* left) {
+  wchar_t wc = L'?';
+  if (cell.Code == 0) {
+    wc = glyphs[cell.Char];
+  } else if (cell.Code == kWideTail) {
+    // The wide character on its left already covers it.
+    if (left != nullptr && left->Code != 0 && left->Code != kWideTail &&
+        ShowsWhole(left->Code, x - 1))
+      return;
+  } else if (ShowsWhole(cell.Code, x)) {
+    wc = static_cast<wchar_t>(cell.Code);
+  }
   const TCellStyle style = colors.Style(cell.Attr);
-  const wchar_t text[2] = {glyphs[cell.Char], L'\0'};
+  const wchar_t text[2] = {wc, L'\0'};
   int pair = style.pair;
   cchar_t cc{};
   setcchar(&cc, text, static_cast<attr_t>(style.attrs), 0, &pair);
@@ -293,9 +318,8 @@ void TNcursesDriver::Impl::Repaint() {
   const int rows = std::min(shownHeight, LINES);
   const int cols = std::min(shownWidth, COLS);
   for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x)
-      Put(x, y,
-          shown[static_cast<size_t>(y) * static_cast<size_t>(shownWidth) + static_cast<size_t>(x)]);
+    const TScreenCell* row = &shown[static_cast<size_t>(y) * static_cast<size_t>(shownWidth)];
+    for (int x = 0; x < cols; ++x) Put(x, y, row[x], x > 0 ? &row[x - 1] : nullptr);
   }
   clearok(curscr, TRUE);
   Update();
@@ -316,12 +340,15 @@ void TNcursesDriver::Impl::PutChanged(const TScreenBuffer& picture) {
   if (all && (width < COLS || height < LINES)) werase(stdscr);  // nothing old beyond the picture
   const int rows = std::min(height, LINES);
   const int cols = std::min(width, COLS);
+  std::vector<TScreenCell> row(static_cast<size_t>(width));
   for (int y = 0; y < rows; ++y) {
     TScreenCell* shownRow = &shown[static_cast<size_t>(y) * static_cast<size_t>(width)];
+    std::copy_n(&picture.At(0, y), width, row.begin());
+    MendWideCells(row.data(), width);
     for (int x = 0; x < cols; ++x) {
-      const TScreenCell& cell = picture.At(x, y);
+      const TScreenCell& cell = row[static_cast<size_t>(x)];
       if (!all && cell == shownRow[x]) continue;
-      Put(x, y, cell);
+      Put(x, y, cell, x > 0 ? &row[static_cast<size_t>(x) - 1] : nullptr);
       shownRow[x] = cell;
     }
   }

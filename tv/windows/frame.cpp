@@ -1,6 +1,7 @@
 // A window's frame: border, title, number and icons; it moves and resizes its window.
 #include <string>
 
+#include "tv/core/wide_cells.h"
 #include "tv/windows/window.h"
 
 using namespace std::string_view_literals;
@@ -32,15 +33,18 @@ void BorderLine(TDrawBuffer& b, int w, uint8_t left, uint8_t fill, uint8_t right
 }
 
 // The title centred in the line, its blanks at most touching `left` and `right`, and cut only
-// where it would meet them.
-void CentreTitle(TDrawBuffer& b, int w, const std::string& t, int left, int right, TAttr attr) {
-  int len = static_cast<int>(t.size());
+// where it would meet them. A UTF-8 title is measured and cut in cells.
+void CentreTitle(TDrawBuffer& b, int w, const std::string& t, bool utf8, int left, int right,
+                 TAttr attr) {
+  int len = utf8 ? Utf8Cells(t) : static_cast<int>(t.size());
   while (len > 0 && ((w - len) / 2 - 1 < left || (w - len) / 2 + len >= right)) --len;
   if (len <= 0) return;
   const int at = (w - len) / 2;
   b.MoveChar(at - 1, ' ', attr, 1);
-  b.MoveStr(at, std::string_view(t).substr(0, static_cast<size_t>(len)), attr);
-  b.MoveChar(at + len, ' ', attr, 1);
+  // A wide character that does not fit whole leaves a blank.
+  const int used = utf8 ? b.MoveUtf8(at, t, attr, len) : len;
+  if (!utf8) b.MoveStr(at, std::string_view(t).substr(0, static_cast<size_t>(len)), attr);
+  b.MoveChar(at + used, ' ', attr, len - used + 1);
 }
 
 // The number sits left of the zoom icon; the title is centred between the icons and the number.
@@ -51,7 +55,8 @@ void TitleAndNumber(TDrawBuffer& b, const TWindow& win, int w, const TFrameLook&
   const int left = win.Flags & wfClose ? 5 : 1;
   int right = win.Flags & wfZoom ? w - 5 : w - 1;
   if (showNumber) right = std::min(right, numberAt);
-  CentreTitle(b, w, win.GetTitle(std::max(right - left - 2, 0)), left, right, look.title);
+  CentreTitle(b, w, win.GetTitle(std::max(right - left - 2, 0)), win.TitleIsUtf8(), left, right,
+              look.title);
   if (showNumber) b.MoveStr(numberAt, n, look.frame);
 }
 

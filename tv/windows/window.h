@@ -33,7 +33,9 @@ class TWindow : public TGroup {
   void SizeLimits(TPoint& min, TPoint& max) override;
   virtual void Close();  // Valid(cmClose), then destroys itself
   virtual void Zoom();
+  // The title in at most maxSize cells: CP437 bytes, or UTF-8 where TitleIsUtf8 (a path).
   virtual std::string GetTitle(int maxSize) const;
+  virtual bool TitleIsUtf8() const { return false; }
   // Makes, inserts and returns a scroll bar on the right (sbVertical) or bottom edge.
   TScrollBar* StandardScrollBar(uint16_t aOptions);
 
