@@ -1,8 +1,10 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/export.h"
+#include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "common/globals.h"
+#include "sys/transaction.h"
 
 namespace cli {
 
@@ -47,6 +49,12 @@ int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
         << ": the card list is not a register: export CARDTRAN.CRD for the cards\n";
     return kExitFailure;
   }
+  if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;
+  // An export only reads: it needs no folder where a journal can be made.
+  struct ReadingOnly {
+    ReadingOnly() { sys::SetReadingOnly(true); }
+    ~ReadingOnly() { sys::SetReadingOnly(false); }
+  } readingOnly;
   std::string text;
   const int code = reg.Kind == RegisterKind::kCardTrans ? ExportCardRegister(reg, o, text)
                                                         : ExportCheckRegister(reg, o, text);

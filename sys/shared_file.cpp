@@ -147,7 +147,11 @@ std::shared_ptr<SharedFile> SharedFile::Share(int fd, struct stat& st, const std
     return found->second->shared_from_this();
   }
   // The first object on this file: a journal left by a copy that is gone goes first.
-  code = RecoverJournals(JournalDirFor(absPath));
+  const std::string journalDir = JournalDirFor(absPath);
+  code = RecoverJournals(journalDir);
+  // The books stay closed to changes where no journal can be made for them.
+  if (code == kIoOk && !ReadingOnly() && !JournalFolderProblem(journalDir).empty())
+    code = kJournalHeld;
   if (code == kIoOk && Os().LockFile(fd) != 0) {
     // A file system without such locks still works; a lock held elsewhere refuses.
     if (errno == EAGAIN || errno == EACCES) code = kSharingViolation;
