@@ -177,8 +177,8 @@ class FaultEnv : public sys::Env {
           if (!c->old.empty()) ::pwrite(file.fd, c->old.data(), c->old.size(), c->at);
           continue;
         }
-        // A write: in part, only its second half is lost.
-        const std::size_t keep = mode_ == kPowerLossInPart ? c->written / 2 : 0;
+        // A write: in part, only its second half is lost (a single byte stays).
+        const std::size_t keep = mode_ == kPowerLossInPart ? (c->written + 1) / 2 : 0;
         if (c->old.size() > keep)
           ::pwrite(file.fd, c->old.data() + keep, c->old.size() - keep,
                    c->at + static_cast<off_t>(keep));
@@ -450,12 +450,17 @@ TEST_P(TornBooks, CrashAtEveryWriteSyncRenameAndDeleteLeavesBeforeOrAfter) {
 TEST_P(TornBooks, PowerLossAtEveryCallLeavesBeforeOrAfter) {
   Lay();
   const Files before = Snapshot();
-  FaultEnv counting(FaultEnv::kPowerLoss, INT_MAX);
-  RunWith(&counting);
+  int calls = 0;
+  {
+    // Its copies of the descriptors hold the files' locks until it goes.
+    FaultEnv counting(FaultEnv::kPowerLoss, INT_MAX);
+    RunWith(&counting);
+    calls = counting.calls;
+  }
   const Files after = Snapshot();
   ASSERT_NE(before, after);
   for (const FaultEnv::Mode mode : {FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
-    for (int at = 1; at <= counting.calls; ++at) {
+    for (int at = 1; at <= calls; ++at) {
       Lay();
       {
         FaultEnv crash(mode, at);
@@ -465,7 +470,7 @@ TEST_P(TornBooks, PowerLossAtEveryCallLeavesBeforeOrAfter) {
       EXPECT_TRUE(found == before || found == after)
           << GetParam().name << ": torn by a power loss "
           << (mode == FaultEnv::kPowerLoss ? "" : "in part ") << "at call " << at << " of "
-          << counting.calls;
+          << calls;
     }
   }
 }
