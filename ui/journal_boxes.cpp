@@ -61,7 +61,8 @@ void ReportJournals(const std::vector<sys::JournalOutcome>& outcomes) {
     if (!o.restored) continue;
     for (const std::string& file : o.files) {
       const std::size_t slash = file.rfind('/');
-      MessageBox("\x03%s was restored to how it was before an interrupted change",
+      MessageBoxRect(Centred(74, 8),
+                     "\x03%s was restored to how it was before an interrupted change",
                  {Shown(slash == std::string::npos ? file : file.substr(slash + 1))},
                  mfInformation | mfOKButton);
     }

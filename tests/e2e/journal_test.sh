@@ -74,7 +74,7 @@ printf 'before' > "$work/old.bin"
 plant "$data/.tallywick-79.journal" "HOUSE.CKB" "$work/old.bin"
 start_program
 keys Enter
-wait_for "HOUSE.CKB was restored to how it was before an"
+wait_for "HOUSE.CKB was restored to how it was before an interrupted change"
 keys Enter
 wait_gone "was restored"
 [ "$(cat "$data/HOUSE.CKB")" = before ] || fail "HOUSE.CKB was not restored"

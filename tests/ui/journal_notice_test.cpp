@@ -26,7 +26,8 @@ std::string JournalFor(const std::string& name, const std::string& old) {
   PutInt(body, 1, 4);
   PutInt(body, name.size(), 4);
   body += name;
-  PutInt(body, 0, 16);  // device and inode: not asked of a file of the journal's folder
+  PutInt(body, 0, 8);  // device and inode: not asked of a file of the journal's folder
+  PutInt(body, 0, 8);
   PutInt(body, old.size(), 8);
   PutInt(body, 1, 4);
   PutInt(body, 0, 8);
@@ -53,7 +54,7 @@ class JournalNotice : public AppTest {
 TEST_F(JournalNotice, ARestoredRegisterIsToldOnceAtStart) {
   PlantJournal(JournalFor("HOUSE.CKB", old_));
   Script().Key(kbEnter).Then([&] {
-    EXPECT_TRUE(Shows("HOUSE.CKB was restored to how it was before an")) << Dump();
+    EXPECT_TRUE(Shows("HOUSE.CKB was restored to how it was before an interrupted change")) << Dump();
   });
   Script().Key(kbEnter).Then([&] { EXPECT_FALSE(Shows("was restored")) << Dump(); });
   Run();
