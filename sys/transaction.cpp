@@ -542,7 +542,10 @@ int SetJournalAside(const JournalOutcome& journal, std::string* asideAs) {
   int err = 0;
   for (int n = 1; n < 100; ++n) {
     std::string to = path + kRefusedSuffix;
-    if (n > 1) to += "-" + std::to_string(n);
+    if (n > 1) {
+      to += '-';
+      to += std::to_string(n);
+    }
     if (Os().RenameNoReplace(path.c_str(), to.c_str()) == 0) {
       Os().SyncDir(journal.dir);
       if (asideAs != nullptr) *asideAs = to;

@@ -36,16 +36,16 @@ bool AskAboutHeldJournal(const sys::JournalOutcome& journal) {
   TGroup* host = TProgram::DeskTop != nullptr ? static_cast<TGroup*>(TProgram::DeskTop)
                                               : static_cast<TGroup*>(TProgram::Application);
   if (host == nullptr) return false;
-  auto dialog = std::make_unique<TDialog>(Centred(64, 14), "Journal not applied");
+  auto dialog = std::make_unique<TDialog>(Centred(64, 12), "Journal not applied");
   const std::string text = "The journal " + Shown(journal.journal) +
                            " was not applied: it " + Shown(journal.why) +
                            ".\r\rKeep it (the books stay closed to changes) or set it aside "
                            "(renamed to " +
                            Shown(journal.journal) + sys::kRefusedSuffix + ") and go on?";
-  dialog->Insert(new TStaticText(TRect(3, 2, 61, 10), text));
-  auto* keep = new TButton(TRect(14, 11, 26, 13), "~K~eep", cmCancel, bfDefault);
+  dialog->Insert(new TStaticText(TRect(3, 2, 61, 8), text));
+  auto* keep = new TButton(TRect(14, 9, 26, 11), "~K~eep", cmCancel, bfDefault);
   dialog->Insert(keep);
-  dialog->Insert(new TButton(TRect(30, 11, 46, 13), "~S~et aside", cmYes, bfNormal));
+  dialog->Insert(new TButton(TRect(30, 9, 46, 11), "~S~et aside", cmYes, bfNormal));
   keep->Select();
   if (host->ExecView(dialog.get()) != cmYes) return false;
   if (const int err = sys::SetJournalAside(journal); err != 0) {

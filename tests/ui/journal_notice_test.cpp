@@ -74,6 +74,10 @@ TEST_F(JournalNotice, AKeptJournalKeepsTheBooksClosedAndEveryOpenSaysWhy) {
     EXPECT_TRUE(Shows("Journal not applied")) << Dump();
     EXPECT_FALSE(Shows("ErrorCode")) << Dump();
   });
+  Script().Key(kbEnter);  // Keep
+  Script().Key(kbCtrlF2).Type("NEW.CKB").Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Journal not applied")) << Dump();
+  });
   Script().Key(kbAltS);  // Set aside
   Script().Key(kbF2).Type("HOUSE.CKB").Key(kbEnter).Then([&] {
     EXPECT_FALSE(Shows("Journal not applied")) << Dump();
@@ -83,6 +87,7 @@ TEST_F(JournalNotice, AKeptJournalKeepsTheBooksClosedAndEveryOpenSaysWhy) {
   EXPECT_FALSE(FileExists(kJournal));
   EXPECT_TRUE(FileExists(std::string(kJournal) + ".refused"));
   EXPECT_EQ(ReadBytes("HOUSE.CKB"), torn);
+  EXPECT_FALSE(FileExists("NEW.CKB")) << "a new register is not made in closed books";
 }
 
 }  // namespace
