@@ -118,7 +118,9 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   TCheckFile file;
   struct ReadingOnly {
     explicit ReadingOnly(bool on) : on_(on) { sys::SetReadingOnly(on); }
-    ~ReadingOnly() { if (on_) sys::SetReadingOnly(false); }
+    ~ReadingOnly() {
+      if (on_) sys::SetReadingOnly(false);
+    }
     bool on_;
   } readingOnly(o.DryRun);
   const int code = file.Init(reg.Path, false);

@@ -241,8 +241,8 @@ class PieceReader {
   static constexpr std::size_t kWindow = 65536;
   bool Fill() {
     if (at_ >= end_) return false;
-    window_.resize(kWindow);
     const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end_ - at_, kWindow));
+    if (window_.size() < want) window_.resize(want);
     ssize_t got = -1;
     do {
       got = read_(window_.data(), want, at_);
@@ -321,64 +321,76 @@ std::string CheckName(JournalFile& f, bool current, const std::string& dir) {
   return {};
 }
 
+// The regions of `f`, `count` of them: the original bytes below its old length, in order,
+// never overlapping. "" or the problem.
+std::string ReadRegions(PieceReader& in, uint64_t count, JournalFile& f) {
+  const auto size = static_cast<uint64_t>(f.originalSize);
+  if (count > size) return "gives \"" + f.name + "\" more regions than bytes";
+  off_t end = 0;
+  for (uint64_t k = 0; k < count; ++k) {
+    uint64_t off = 0;
+    uint64_t len = 0;
+    if (!in.Int(off, 8) || !in.Int(len, 4)) return "ends inside a region";
+    if (len == 0 || off > size || len > size - off || static_cast<off_t>(off) < end ||
+        static_cast<off_t>(len) > in.Left())
+      return "holds a region of \"" + f.name + "\" outside its old length";
+    JournalFile::Region& r = f.regions.emplace_back();
+    r.offset = static_cast<off_t>(off);
+    r.bytes.resize(static_cast<std::size_t>(len));
+    if (!in.Take(r.bytes.data(), r.bytes.size())) return "ends inside a region";
+    end = r.offset + static_cast<off_t>(len);
+  }
+  return {};
+}
+
+// One file of a journal, after the `files` read before it. "" or the problem.
+std::string ReadFileRecord(PieceReader& in, bool current, const std::string& dir,
+                           const std::vector<JournalFile>& files, JournalFile& f) {
+  uint64_t nameLen = 0;
+  if (!in.Int(nameLen, 4)) return "ends inside its list of files";
+  if (nameLen > kMaxJournalName || static_cast<off_t>(nameLen) > in.Left())
+    return "gives a file name a length of " + std::to_string(nameLen) + " bytes";
+  f.name.resize(static_cast<std::size_t>(nameLen));
+  if (!in.Take(reinterpret_cast<uint8_t*>(f.name.data()), f.name.size()))
+    return "ends inside a file name";
+  if (std::string problem = CheckName(f, current, dir); !problem.empty()) return problem;
+  for (const JournalFile& other : files)
+    if (other.name == f.name) return "names \"" + f.name + "\" twice";
+  uint64_t size = 0;
+  uint64_t regions = 0;
+  if ((current && (!in.Int(f.dev, 8) || !in.Int(f.ino, 8))) || !in.Int(size, 8) ||
+      !in.Int(regions, 4))
+    return "ends inside the record of \"" + f.name + "\"";
+  if (size > static_cast<uint64_t>(kMaxRecordFileBytes))
+    return "gives \"" + f.name + "\" a length of " + std::to_string(static_cast<int64_t>(size)) +
+           " bytes, more than a register holds";
+  f.originalSize = static_cast<off_t>(size);
+  return ReadRegions(in, regions, f);
+}
+
 // The body of a sealed journal: its files, one after another, up to `in`'s end.
 JournalCheck ReadBody(PieceReader& in, bool current, const std::string& dir,
                       std::vector<JournalFile>& files, std::string& why) {
-  const auto invalid = [&why](std::string problem) {
-    why = std::move(problem);
-    return JournalCheck::kInvalid;
-  };
+  std::string problem;
   uint64_t count = 0;
-  if (!in.Int(count, 4)) return invalid("ends before its count of files");
-  if (count > kMaxJournalFiles)
-    return invalid("names " + std::to_string(count) + " files, more than one change touches");
-  for (uint64_t i = 0; i < count; ++i) {
-    JournalFile f;
-    uint64_t nameLen = 0;
-    if (!in.Int(nameLen, 4)) return invalid("ends inside its list of files");
-    if (nameLen > kMaxJournalName || static_cast<off_t>(nameLen) > in.Left())
-      return invalid("gives a file name a length of " + std::to_string(nameLen) + " bytes");
-    f.name.resize(static_cast<std::size_t>(nameLen));
-    if (!in.Take(reinterpret_cast<uint8_t*>(f.name.data()), f.name.size()))
-      return invalid("ends inside a file name");
-    if (std::string problem = CheckName(f, current, dir); !problem.empty())
-      return invalid(std::move(problem));
-    for (const JournalFile& other : files)
-      if (other.name == f.name) return invalid("names \"" + f.name + "\" twice");
-    uint64_t size = 0;
-    uint64_t regions = 0;
-    if ((current && (!in.Int(f.dev, 8) || !in.Int(f.ino, 8))) || !in.Int(size, 8) ||
-        !in.Int(regions, 4))
-      return invalid("ends inside the record of \"" + f.name + "\"");
-    if (size > static_cast<uint64_t>(kMaxRecordFileBytes))
-      return invalid("gives \"" + f.name + "\" a length of " +
-                     std::to_string(static_cast<int64_t>(size)) +
-                     " bytes, more than a register holds");
-    f.originalSize = static_cast<off_t>(size);
-    if (regions > size) return invalid("gives \"" + f.name + "\" more regions than bytes");
-    off_t end = 0;
-    for (uint64_t k = 0; k < regions; ++k) {
-      uint64_t off = 0;
-      uint64_t len = 0;
-      if (!in.Int(off, 8) || !in.Int(len, 4)) return invalid("ends inside a region");
-      // Regions are the original bytes below the old length, in order, never overlapping.
-      if (len == 0 || off > size || len > size - off || static_cast<off_t>(off) < end ||
-          static_cast<off_t>(len) > in.Left())
-        return invalid("holds a region of \"" + f.name + "\" outside its old length");
-      JournalFile::Region& r = f.regions.emplace_back();
-      r.offset = static_cast<off_t>(off);
-      r.bytes.resize(static_cast<std::size_t>(len));
-      if (!in.Take(r.bytes.data(), r.bytes.size())) return invalid("ends inside a region");
-      end = r.offset + static_cast<off_t>(len);
-    }
-    files.push_back(std::move(f));
+  if (!in.Int(count, 4)) {
+    problem = "ends before its count of files";
+  } else if (count > kMaxJournalFiles) {
+    problem = "names " + std::to_string(count) + " files, more than one change touches";
   }
+  for (uint64_t i = 0; problem.empty() && i < count; ++i) {
+    JournalFile f;
+    problem = ReadFileRecord(in, current, dir, files, f);
+    if (problem.empty()) files.push_back(std::move(f));
+  }
+  if (problem.empty() && in.Left() != 0) problem = "holds bytes after its last file";
   if (in.Failed()) {
     why = std::string("cannot be read: ") + std::strerror(in.Error());
     return JournalCheck::kUnread;
   }
-  if (in.Left() != 0) return invalid("holds bytes after its last file");
-  return JournalCheck::kWhole;
+  if (problem.empty()) return JournalCheck::kWhole;
+  why = std::move(problem);
+  return JournalCheck::kInvalid;
 }
 
 }  // namespace

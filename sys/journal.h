@@ -20,8 +20,8 @@
 namespace sys {
 
 struct JournalFile {
-  std::string name;     // a bare name in the journal's folder, or an absolute path
-  bool bare = true;     // false: `name` is absolute and `dev`/`ino` are the file's identity
+  std::string name;  // a bare name in the journal's folder, or an absolute path
+  bool bare = true;  // false: `name` is absolute and `dev`/`ino` are the file's identity
   uint64_t dev = 0;
   uint64_t ino = 0;
   off_t originalSize = 0;

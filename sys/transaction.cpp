@@ -245,14 +245,15 @@ struct Fds {
 std::string NotOwnProblem(const struct stat& st, bool journal) {
   if (S_ISLNK(st.st_mode)) return "is a symbolic link";
   if (!S_ISREG(st.st_mode)) return "is not a regular file";
-  if (st.st_uid != ::geteuid()) return "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if (st.st_uid != ::geteuid())
+    return "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
   if (journal && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "can be written by other users";
   return {};
 }
 
 // The outcome of one journal, and of putting its files back.
 struct Verdict {
-  int err = 0;  // a failure of the system; EAGAIN when another copy holds a file
+  int err = 0;          // a failure of the system; EAGAIN when another copy holds a file
   std::string refused;  // why the journal is not applied, when it is not
   std::vector<std::string> restored;
 };
@@ -280,9 +281,9 @@ int OpenNamed(int dirFd, const JournalFile& f, Fds& held, std::string& refused) 
   const int fd =
       held.Keep(Os().OpenAt(at, base.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
   if (fd < 0) {
-    refused = errno == ELOOP ? "names " + Shown(f) + ", a symbolic link"
-                             : "names " + Shown(f) + ", which cannot be opened: " +
-                                   std::strerror(errno);
+    refused = errno == ELOOP
+                  ? "names " + Shown(f) + ", a symbolic link"
+                  : "names " + Shown(f) + ", which cannot be opened: " + std::strerror(errno);
     return -1;
   }
   struct stat st {};
@@ -294,7 +295,8 @@ int OpenNamed(int dirFd, const JournalFile& f, Fds& held, std::string& refused) 
     refused = "names " + Shown(f) + ", which " + problem;
     return -1;
   }
-  if (!f.bare && (static_cast<uint64_t>(st.st_dev) != f.dev || static_cast<uint64_t>(st.st_ino) != f.ino)) {
+  if (!f.bare &&
+      (static_cast<uint64_t>(st.st_dev) != f.dev || static_cast<uint64_t>(st.st_ino) != f.ino)) {
     refused = "names " + Shown(f) + ", which is not the file it was written for";
     return -1;
   }
@@ -414,7 +416,8 @@ void RemoveIfAbandoned(const std::string& name, const std::string& path) {
 // that keeps each user's files their own, may hold anybody's journal under any name.
 std::string FolderProblem(int dirFd) {
   struct stat st {};
-  if (Os().FStat(dirFd, &st) != 0) return std::string("its folder cannot be read: ") + std::strerror(errno);
+  if (Os().FStat(dirFd, &st) != 0)
+    return std::string("its folder cannot be read: ") + std::strerror(errno);
   if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0)
     return "lies in a folder every user can write";
   return {};
@@ -489,8 +492,11 @@ int RecoverJournals(const std::string& dir, std::vector<JournalOutcome>& outcome
   const std::string folderProblem = FolderProblem(dirFd);
   int code = kIoOk;
   for (const std::string& name : names) {
+    std::string path = dir;
+    path += '/';
+    path += name;
     if (IsUnfinishedJournalName(name)) {
-      if (folderProblem.empty()) RemoveIfAbandoned(name, dir + "/" + name);
+      if (folderProblem.empty()) RemoveIfAbandoned(name, path);
       continue;
     }
     if (!IsJournalName(name)) continue;
@@ -499,7 +505,7 @@ int RecoverJournals(const std::string& dir, std::vector<JournalOutcome>& outcome
       v = RollBack(dirFd, dir, name);
     } else {
       struct stat st {};
-      if (Os().LStat((dir + "/" + name).c_str(), &st) == 0 && !PassedOver(st)) v.refused = folderProblem;
+      if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(st)) v.refused = folderProblem;
     }
     JournalOutcome out;
     out.dir = dir;

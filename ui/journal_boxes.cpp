@@ -37,8 +37,8 @@ bool AskAboutHeldJournal(const sys::JournalOutcome& journal) {
                                               : static_cast<TGroup*>(TProgram::Application);
   if (host == nullptr) return false;
   auto dialog = std::make_unique<TDialog>(Centred(64, 12), "Journal not applied");
-  const std::string text = "The journal " + Shown(journal.journal) +
-                           " was not applied: it " + Shown(journal.why) +
+  const std::string text = "The journal " + Shown(journal.journal) + " was not applied: it " +
+                           Shown(journal.why) +
                            ".\r\rKeep it (the books stay closed to changes) or set it aside "
                            "(renamed to " +
                            Shown(journal.journal) + sys::kRefusedSuffix + ") and go on?";
@@ -49,9 +49,8 @@ bool AskAboutHeldJournal(const sys::JournalOutcome& journal) {
   keep->Select();
   if (host->ExecView(dialog.get()) != cmYes) return false;
   if (const int err = sys::SetJournalAside(journal); err != 0) {
-    MessageBox(
-        "\x03The journal cannot be renamed (%s): it is passed over until the program ends.",
-        {std::string(std::strerror(err))}, mfWarning | mfOKButton);
+    MessageBox("\x03The journal cannot be renamed (%s): it is passed over until the program ends.",
+               {std::string(std::strerror(err))}, mfWarning | mfOKButton);
   }
   return true;
 }
@@ -63,8 +62,8 @@ void ReportJournals(const std::vector<sys::JournalOutcome>& outcomes) {
       const std::size_t slash = file.rfind('/');
       MessageBoxRect(Centred(74, 8),
                      "\x03%s was restored to how it was before an interrupted change",
-                 {Shown(slash == std::string::npos ? file : file.substr(slash + 1))},
-                 mfInformation | mfOKButton);
+                     {Shown(slash == std::string::npos ? file : file.substr(slash + 1))},
+                     mfInformation | mfOKButton);
     }
   }
   for (const sys::JournalOutcome& o : outcomes)
@@ -72,7 +71,8 @@ void ReportJournals(const std::vector<sys::JournalOutcome>& outcomes) {
 }
 
 void ReportBooksClosed() {
-  const std::vector<sys::JournalOutcome> held = sys::HeldJournals();
+  // A copy: setting one aside takes it off the list.
+  std::vector<sys::JournalOutcome> held = sys::HeldJournals();
   for (const sys::JournalOutcome& o : held) AskAboutHeldJournal(o);
   if (held.empty()) ReportJournalFolder();
 }

@@ -33,7 +33,8 @@ std::string JournalFor(const std::string& name, const std::string& old) {
   PutInt(body, 0, 8);
   PutInt(body, old.size(), 4);
   body += old;
-  const std::vector<uint8_t> sealed = sys::SealJournal(std::vector<uint8_t>(body.begin(), body.end()));
+  const std::vector<uint8_t> sealed =
+      sys::SealJournal(std::vector<uint8_t>(body.begin(), body.end()));
   return std::string(sealed.begin(), sealed.end());
 }
 
@@ -54,7 +55,8 @@ class JournalNotice : public AppTest {
 TEST_F(JournalNotice, ARestoredRegisterIsToldOnceAtStart) {
   PlantJournal(JournalFor("HOUSE.CKB", old_));
   Script().Key(kbEnter).Then([&] {
-    EXPECT_TRUE(Shows("HOUSE.CKB was restored to how it was before an interrupted change")) << Dump();
+    EXPECT_TRUE(Shows("HOUSE.CKB was restored to how it was before an interrupted change"))
+        << Dump();
   });
   Script().Key(kbEnter).Then([&] { EXPECT_FALSE(Shows("was restored")) << Dump(); });
   Run();
@@ -75,9 +77,8 @@ TEST_F(JournalNotice, AKeptJournalKeepsTheBooksClosedAndEveryOpenSaysWhy) {
     EXPECT_FALSE(Shows("ErrorCode")) << Dump();
   });
   Script().Key(kbEnter);  // Keep
-  Script().Key(kbCtrlF2).Type("NEW.CKB").Key(kbEnter).Then([&] {
-    EXPECT_TRUE(Shows("Journal not applied")) << Dump();
-  });
+  Script().Key(kbCtrlF2).Type("NEW.CKB").Key(kbEnter).Then(
+      [&] { EXPECT_TRUE(Shows("Journal not applied")) << Dump(); });
   Script().Key(kbAltS);  // Set aside
   Script().Key(kbF2).Type("HOUSE.CKB").Key(kbEnter).Then([&] {
     EXPECT_FALSE(Shows("Journal not applied")) << Dump();

@@ -125,6 +125,11 @@ ByteVec Xyz() {
   return {'x', 'y', 'z'};
 }
 
+// A system call of a planting that must work.
+void Ok(int rc) {
+  ASSERT_EQ(rc, 0) << std::strerror(errno);
+}
+
 struct Attack {
   const char* name;
   bool needsRoot;
@@ -163,12 +168,12 @@ const std::vector<Attack>& Attacks() {
       {"a journal that is a symbolic link", false,
        [](Dirs books, Dirs out) {
          out.WriteBytes("real.journal", RollBackTo("A.CKB"));
-         ASSERT_EQ(::symlink(out.File("real.journal").c_str(), books.File(kJournal).c_str()), 0);
+         Ok(::symlink(out.File("real.journal").c_str(), books.File(kJournal).c_str()));
        },
        "symbolic link"},
       {"a register that is a symbolic link out of the folder", false,
        [](Dirs books, Dirs out) {
-         ASSERT_EQ(::symlink(out.File("notes.txt").c_str(), books.File("B.CKB").c_str()), 0);
+         Ok(::symlink(out.File("notes.txt").c_str(), books.File("B.CKB").c_str()));
          Plant(books, RollBackTo("B.CKB"));
        },
        "a symbolic link"},
@@ -191,7 +196,7 @@ const std::vector<Attack>& Attacks() {
        [](Dirs books, Dirs) { Plant(books, RollBackTo("GONE.CKB")); },
        "\"GONE.CKB\", which cannot be opened"},
       {"a folder with a journal's name", false,
-       [](Dirs books, Dirs) { ASSERT_EQ(::mkdir(books.File(kJournal).c_str(), 0700), 0); },
+       [](Dirs books, Dirs) { Ok(::mkdir(books.File(kJournal).c_str(), 0700)); },
        "not a regular file"},
       {"a journal others may write", false,
        [](Dirs books, Dirs) { Plant(books, RollBackTo("A.CKB"), 0666); },
@@ -205,10 +210,8 @@ const std::vector<Attack>& Attacks() {
        "more than one change touches"},
       {"a sparse file of 100 GB", false,
        [](Dirs books, Dirs) {
-         const int fd = ::open(books.File(kJournal).c_str(), O_RDWR | O_CREAT, 0600);
-         ASSERT_GE(fd, 0);
-         ASSERT_EQ(::ftruncate(fd, off_t{100} << 30), 0);
-         ::close(fd);
+         books.WriteBytes(kJournal, {});
+         Ok(::truncate(books.File(kJournal).c_str(), off_t{100} << 30));
        },
        "more than any journal holds"},
       {"a folder anyone can write", false,
@@ -220,13 +223,13 @@ const std::vector<Attack>& Attacks() {
       {"another user's journal", true,
        [](Dirs books, Dirs) {
          Plant(books, RollBackTo("A.CKB"));
-         ASSERT_EQ(::chown(books.File(kJournal).c_str(), kOtherUid, kOtherUid), 0);
+         Ok(::chown(books.File(kJournal).c_str(), kOtherUid, kOtherUid));
        },
        "belongs to another user (uid 1234)"},
       {"another user's file", true,
        [](Dirs books, Dirs) {
          Plant(books, RollBackTo("A.CKB"));
-         ASSERT_EQ(::chown(books.File("A.CKB").c_str(), kOtherUid, kOtherUid), 0);
+         Ok(::chown(books.File("A.CKB").c_str(), kOtherUid, kOtherUid));
        },
        "\"A.CKB\", which belongs to another user"},
   };
@@ -311,8 +314,11 @@ TEST_F(JournalTrust, TheUsersOwnJournalIsAppliedAndToldOnce) {
 TEST_F(JournalTrust, AFileOfAnotherFolderIsRestoredOnlyWhileItIsTheSameFile) {
   struct stat st {};
   ASSERT_EQ(::stat(outside_.File("notes.txt").c_str(), &st), 0);
-  const Planted notes{outside_.File("notes.txt"), static_cast<uint64_t>(st.st_dev),
-                      static_cast<uint64_t>(st.st_ino), 3, {{0, Xyz()}}};
+  const Planted notes{outside_.File("notes.txt"),
+                      static_cast<uint64_t>(st.st_dev),
+                      static_cast<uint64_t>(st.st_ino),
+                      3,
+                      {{0, Xyz()}}};
   Plant(books_, sys::SealJournal(Body({notes})));
   EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
   EXPECT_EQ(outside_.ReadBytes("notes.txt"), Xyz());
@@ -399,7 +405,8 @@ TEST_F(JournalTrust, CommandsStopAtAHeldJournalUnlessForcedAndTellWhatWasRestore
   std::ostringstream out3, err3;
   cli::RunCommandLine(exportArgs, out3, err3, code);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(err3.str(), "tallywick: A.CKB was restored to how it was before an interrupted change\n");
+  EXPECT_EQ(err3.str(),
+            "tallywick: A.CKB was restored to how it was before an interrupted change\n");
   EXPECT_NE(out3.str().find("old"), std::string::npos) << out3.str();
 }
 
@@ -421,14 +428,12 @@ int AsAnotherUser(const std::function<int()>& body) {
 TEST_F(JournalTrust, AnUnwritableDataFolderIsToldBeforeAnythingChanges) {
   books_.WriteBytes("A.CKB", ByteVec());
   const std::string statement = outside_.File("s.csv");
-  {
-    std::ofstream(statement) << "Date,Description,Amount\n1992-01-15,COFFEE,-42.50\n";
-  }
+  { std::ofstream(statement) << "Date,Description,Amount\n1992-01-15,COFFEE,-42.50\n"; }
   if (::geteuid() == 0) {
     ::chmod(outside_.Path().c_str(), 0755);
     ::chmod(statement.c_str(), 0644);
-    ASSERT_EQ(::chown(books_.Path().c_str(), kOtherUid, kOtherUid), 0);
-    ASSERT_EQ(::chown(books_.File("A.CKB").c_str(), kOtherUid, kOtherUid), 0);
+    Ok(::chown(books_.Path().c_str(), kOtherUid, kOtherUid));
+    Ok(::chown(books_.File("A.CKB").c_str(), kOtherUid, kOtherUid));
   }
   ::chmod(books_.Path().c_str(), 0555);
   ::chmod(books_.File("A.CKB").c_str(), 0644);
