@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/graph_window.h"
 #include "common/globals.h"
@@ -14,6 +15,7 @@
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
 #include "ui/commands.h"
+#include "ui/journal_boxes.h"
 
 namespace {
 
@@ -62,8 +64,12 @@ void TLedgerApp::CheckDataDir() {
   StartDir = sys::GetCurDir();
   if (sys::ChDir(DataDir) == sys::kIoOk) {
     // Journals live in the data directory; one left by a copy that was killed mid-change
-    // is rolled back before any file is shown.
-    sys::RecoverJournals(DataDir);
+    // is rolled back before any file is shown, and the user is told of it; one that is not
+    // applied is shown with the choice to keep it or set it aside.
+    std::vector<sys::JournalOutcome> outcomes;
+    sys::RecoverJournals(DataDir, outcomes);
+    ReportJournals(outcomes);
+    ReportJournalFolder();
     return;
   }
   if (DataDirGiven) {

@@ -12,11 +12,13 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/import_plan.h"
+#include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "cli/statement_accounts.h"
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "sys/cp437.h"
+#include "sys/transaction.h"
 
 namespace cli {
 
@@ -227,8 +229,25 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
+  if (!DataFolderUsable(o.File, err)) return kExitFailure;
 
+  if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;
+  // Said before anything is changed: without a journal an import cannot be made whole.
+  const std::string journals = JournalFolderOf(reg.Path);
+  if (const std::string problem = sys::JournalFolderProblem(journals);
+      !problem.empty() && !o.DryRun) {
+    err << "tallywick: no journal can be made in " << journals << " (" << problem
+        << "); nothing imported\n";
+    return kExitFailure;
+  }
   TCheckFile file;
+  struct ReadingOnly {
+    explicit ReadingOnly(bool on) : on_(on) { sys::SetReadingOnly(on); }
+    ~ReadingOnly() {
+      if (on_) sys::SetReadingOnly(false);
+    }
+    bool on_;
+  } readingOnly(o.DryRun);
   const int code = file.Init(reg.Path, false);
   if (code != 0) {
     err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";

@@ -145,6 +145,8 @@ std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
       if (std::string error = ReadValue(*v, args, i, p); !error.empty()) return error;
     } else if (name == "--dry-run" && !inlineValue) {
       p.opts.DryRun = true;
+    } else if (name == "--force" && !inlineValue) {
+      p.opts.Force = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else {
@@ -212,7 +214,7 @@ std::string CheckImport(Parsed& p) {
 std::string CheckCommand(Parsed& p) {
   const Options& o = p.opts;
   if (p.positional.empty()) {
-    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || AnyCsvOption(o.Csv) ||
+    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || AnyCsvOption(o.Csv) ||
         !o.Account.empty())
       return "options without a command";
     return {};  // the full-screen program
@@ -234,14 +236,16 @@ std::string CheckCommand(Parsed& p) {
 const char* UsageText() {
   return "Usage: tallywick [--data DIR]                 the full-screen program\n"
          "       tallywick [--data DIR] export FILE [--format csv|qif|ledger]\n"
-         "                 [--from M/D/YYYY] [--to M/D/YYYY]\n"
+         "                 [--from M/D/YYYY] [--to M/D/YYYY] [--force]\n"
          "       tallywick [--data DIR] import FILE STATEMENT [--format ofx|qif|csv] [--dry-run]\n"
+         "                 [--force]\n"
          "                 [--date-col COL] [--amount-col COL] [--desc-col COL]\n"
          "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"
-         "CHKFILES beside the program. See tallywick(1).\n";
+         "CHKFILES beside the program. --force sets aside a journal that is not applied\n"
+         "(see tallywick(1)).\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {

@@ -22,6 +22,7 @@ struct Options {
   bool HasFrom = false, HasTo = false;
   TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
   bool DryRun = false;
+  bool Force = false;  // a journal that is not applied is set aside rather than ending the command
   CsvOptions Csv;
   std::string Account;  // --account: the account of a statement that holds several
 };

@@ -84,6 +84,16 @@ int OpenData(const std::string& path, bool create, bool& created) {
   return Os().Open(path.c_str(), kOpenFlags, 0);
 }
 
+// Journals left by a copy that is gone are rolled back first; the books stay closed to
+// changes while a journal is held or where no journal can be made for them.
+int BooksOpenFor(const std::string& absPath) {
+  const std::string journalDir = JournalDirFor(absPath);
+  const int code = RecoverJournals(journalDir);
+  if (code == kIoOk && !ReadingOnly() && !JournalFolderProblem(journalDir).empty())
+    return kJournalHeld;
+  return code;
+}
+
 // Block operations build and drop images of whole files (up to 1.4 MB each, a few per
 // operation). Left to its defaults the allocator hands such blocks back to the kernel at
 // once, and every operation then pays for faulting fresh pages in again, which costs more
@@ -123,6 +133,8 @@ int OpenRegular(const std::string& path, const std::string& absPath, bool create
 std::shared_ptr<SharedFile> SharedFile::Acquire(const std::string& path, bool create, int& code) {
   KeepFreedBlocks();
   const std::string absPath = Absolute(path);
+  // Books closed to changes are refused before a new file is made in them.
+  if (create && (code = BooksOpenFor(absPath)) != kIoOk) return nullptr;
   struct stat st {};
   const int fd = OpenRegular(path, absPath, create, st, code);
   if (fd < 0) return nullptr;
@@ -147,7 +159,7 @@ std::shared_ptr<SharedFile> SharedFile::Share(int fd, struct stat& st, const std
     return found->second->shared_from_this();
   }
   // The first object on this file: a journal left by a copy that is gone goes first.
-  code = RecoverJournals(JournalDirFor(absPath));
+  code = BooksOpenFor(absPath);
   if (code == kIoOk && Os().LockFile(fd) != 0) {
     // A file system without such locks still works; a lock held elsewhere refuses.
     if (errno == EAGAIN || errno == EACCES) code = kSharingViolation;

@@ -28,6 +28,8 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   SharedFile& operator=(const SharedFile&) = delete;
 
   const std::string& AbsolutePath() const { return absPath_; }
+  dev_t Device() const { return dev_; }
+  ino_t Inode() const { return ino_; }
   // Length in bytes, changes of the running operation included.
   off_t Size() const { return size_; }
 

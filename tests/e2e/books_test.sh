@@ -58,6 +58,15 @@ if now != before:
 PY
 }
 
+# A start that rolled back what a kill left says so once; the box is closed.
+close_restored_box() {
+  sleep 0.2
+  if screen | grep -qF "HOME.CKB was restored to how it was before an interrupted change"; then
+    keys Enter
+    wait_gone "was restored to how it was"
+  fi
+}
+
 open_register() {
   keys F2
   wait_for "Open Checkbook"
@@ -120,6 +129,7 @@ for round in $(seq 20); do
   wait_for "tallywick Personal Bookkeeping"
   keys Enter  # the About box; then the start rolls back what the last kill left
   wait_gone "tallywick Personal Bookkeeping"
+  close_restored_box
   ls -A "$data" | grep -q '^\.tallywick-.*\.journal$' && fail "round $round: journal left after start"
   if [ "$round" -gt 1 ]; then check_register "$data/HOME.CKB" "$work/before.CKB"; fi
   cp "$data/HOME.CKB" "$work/before.CKB"
@@ -143,6 +153,7 @@ keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
 wait_for "tallywick Personal Bookkeeping"
 keys Enter
 wait_gone "tallywick Personal Bookkeeping"
+close_restored_box
 check_register "$data/HOME.CKB" "$work/before.CKB"
 quit_program
 echo "PASS: books end to end ($torn of 20 kills came after the file had changed)"
