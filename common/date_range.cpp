@@ -53,3 +53,17 @@ bool InDateRange(uint16_t year, uint16_t month, uint16_t day, const TDateRange& 
                                                : year <= range.EndYear;
   return afterStart && beforeEnd;
 }
+
+bool ReadDateText(std::string_view text, std::string& month, std::string& day, std::string& year) {
+  const std::size_t a = text.find('/');
+  const std::size_t b = a == std::string_view::npos ? a : text.find('/', a + 1);
+  if (b == std::string_view::npos || text.find('/', b + 1) != std::string_view::npos) return false;
+  month = text.substr(0, a);
+  day = text.substr(a + 1, b - a - 1);
+  year = text.substr(b + 1);
+  int32_t v = 0;
+  for (const std::string* part : {&month, &day, &year})
+    if (part->empty() || part->front() == '$' || !ValInt(*part, v) || v < 0 || v > 65535)
+      return false;
+  return true;
+}

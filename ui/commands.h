@@ -24,14 +24,18 @@ enum : uint16_t {
   cmDeleteCardTrans = 117,
   cmPrintCheckbook = 118,
   cmPrintCardTrans = 119,
+  cmFind = 122,
+  cmFindNext = 123,
+  cmGoToDate = 124,
   cmCardAdd = 1002,
   cmCardEdit = 1003,
   cmCardDelete = 1004,
   cmCardPrint = 1005,
 };
 
-// The ten register commands, disabled until a register view enables them.
+// The register commands, disabled until a register view enables them.
 inline TCommandSet RegisterCommands() {
   return {cmAddCardTrans, cmEditCardTrans, cmAddCheck,        cmEditCheck,      cmDeleteCheck,
-          cmBalance,      cmTogglePaid,    cmDeleteCardTrans, cmPrintCheckbook, cmPrintCardTrans};
+          cmBalance,      cmTogglePaid,    cmDeleteCardTrans, cmPrintCheckbook, cmPrintCardTrans,
+          cmFind,         cmFindNext,      cmGoToDate};
 }

@@ -6,6 +6,7 @@
 #include "common/convert.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
+#include "ui/commands.h"
 #include "ui/message_boxes.h"
 
 TRegisterView::TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
@@ -47,6 +48,23 @@ void TRegisterView::Draw() {
 
 void TRegisterView::HandleEvent(TEvent& event) {
   TScroller::HandleEvent(event);
+  if (event.What == evCommand) {
+    switch (event.Message.Command) {
+      case cmFind:
+        Find();
+        break;
+      case cmFindNext:
+        FindNext();
+        break;
+      case cmGoToDate:
+        GoToDate();
+        break;
+      default:
+        return;
+    }
+    ClearEvent(event);
+    return;
+  }
   if (event.What != evMouseDown) return;
   const int row = MakeLocal(event.Mouse.Where).y;
   // The vertical bar clamps the position, so a click below the last line picks it.
