@@ -30,6 +30,10 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string LowerText(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = Lower(c);
@@ -148,12 +152,19 @@ TRecordMatcher::TRecordMatcher(const TFindCriteria& criteria, const TRegisterLay
     const double v = std::fabs(criteria.Amount->ToDouble());
     cents_ = v * 100.0;
     amountText_ = AmountStr(v, 0);
+    if (v >= 1.0) amountExponent_ = criteria.Amount->Bytes()[0];
   }
   if (criteria.From) from_ = *criteria.From;
   if (criteria.To) to_ = *criteria.To;
 }
 
 bool TRecordMatcher::AmountMatches(const uint8_t* rec) const {
+  // From 1.00 up, an amount within a cent of the typed one is within 1% of it: its exponent
+  // byte (the first) is the same or next to the typed amount's.
+  if (amountExponent_ != 0) {
+    const int e = rec[lay::kAmount];
+    if (e + 1 < amountExponent_ || e > amountExponent_ + 1) return false;
+  }
   const double v = std::fabs(Real48::Decode(rec + lay::kAmount).ToDouble());
   // Only an amount within a cent can show the same cents; those are compared as shown.
   if (std::fabs(v * 100.0 - cents_) > 1.0) return false;
@@ -165,8 +176,12 @@ bool TRecordMatcher::TextMatches(const uint8_t* rec) const {
   const std::string_view d = Description(rec);
   const std::size_t n = lowerText_.size();
   if (d.size() < n) return false;
+  // Most places fail on the first letter, tested in both cases without folding.
+  const char first = lowerText_[0];
+  const char firstUpper = Upper(first);
   for (std::size_t i = 0; i + n <= d.size(); ++i) {
-    std::size_t k = 0;
+    if (d[i] != first && d[i] != firstUpper) continue;
+    std::size_t k = 1;
     while (k < n && Lower(d[i + k]) == lowerText_[k]) ++k;
     if (k == n) return true;
   }

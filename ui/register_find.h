@@ -67,6 +67,7 @@ class TRecordMatcher {
   std::string lowerText_;
   bool wantAmount_ = false;
   double cents_ = 0;        // the typed amount in cents, without its sign
+  int amountExponent_ = 0;  // its exponent byte from 1.00 up, else 0
   std::string amountText_;  // and as text, for the records that come near it
   std::optional<int32_t> number_;
   uint64_t from_ = 0;

@@ -45,6 +45,14 @@ TEST(RecordMatcher, AmountIsExactToTheCentInEitherSign) {
     EXPECT_EQ(Matches(Texts("", "45.5"), Check(1, 1, 1992, 0, 1, "x", c.amount, 0, false)), c.found)
         << c.amount;
   }
+  // Across a power of two: 1.999 shows as 2.00 though its exponent is one lower.
+  const Case aroundTwo[] = {{1.999, true}, {-2.004, true}, {1.99, false}, {4, false}, {1, false}};
+  for (const Case& c : aroundTwo) {
+    EXPECT_EQ(Matches(Texts("", "2"), Check(1, 1, 1992, 0, 1, "x", c.amount, 0, false)), c.found)
+        << c.amount;
+  }
+  EXPECT_TRUE(Matches(Texts("", "0"), Check(1, 1, 1992, 0, 1, "x", -0.004, 0, false)));
+  EXPECT_FALSE(Matches(Texts("", "0.01"), Check(1, 1, 1992, 0, 1, "x", 0.004, 0, false)));
 }
 
 TEST(RecordMatcher, EveryGivenFieldMustMatch) {
