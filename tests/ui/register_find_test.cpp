@@ -64,11 +64,14 @@ TEST_F(RegisterFindTest, EditMenuCommandsFollowTheActiveRegister) {
   Script().Key(kbAltE).Then([&] {
     const TPoint find = Find("Find...");
     ASSERT_GE(find.x, 0) << Dump();
-    EXPECT_NE(Row(find.y).find("Ctrl-F"), std::string::npos);
-    EXPECT_EQ(Find("Find Next").y, find.y + 1);
-    EXPECT_NE(Row(find.y + 1).find("Shft-F4"), std::string::npos);
-    EXPECT_EQ(Find("Go to Date...").y, find.y + 2);
-    EXPECT_NE(Row(find.y + 2).find("Ctrl-G"), std::string::npos);
+    const struct {
+      const char* item;
+      const char* key;
+    } items[] = {{"Find...", "Ctrl-F"}, {"Find Next", "Shft-F4"}, {"Go to Date...", "Ctrl-G"}};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Find(items[i].item), (TPoint{find.x, find.y + i})) << items[i].item;
+      EXPECT_NE(Row(find.y + i).find(items[i].key), std::string::npos) << items[i].key;
+    }
     EXPECT_LT(Find("Edit").x, Find("Checkbook").x);
   });
   // Its hot letter opens the Find dialog on the description.
