@@ -45,6 +45,9 @@ void TLedgerApp::InitMenuBar() {
   auto menus = List(
       // Character 240 of the PC character set: the ≡ menu, with no hot letter.
       Sub("\xF0", List(Item("~A~bout...", "", kbNoKey, cmAbout))),
+      Sub("~E~dit", List(Item("~F~ind...", "Ctrl-F", kbCtrlF, cmFind),
+                         Item("Find ~N~ext", "Shft-F4", kbShiftF4, cmFindNext),
+                         Item("~G~o to Date...", "Ctrl-G", kbCtrlG, cmGoToDate))),
       Sub("Check~b~ook", List(Item("~O~pen", "F2", kbF2, cmOpenCheckbook),
                               Item("~N~ew", "Ctrl-F2", kbCtrlF2, cmNewCheckbook),
                               Item("~C~lose", "Alt-F3", kbAltF3, cmClose),
@@ -86,6 +89,8 @@ void TLedgerApp::InitStatusLine() {
   keys.push_back(NewStatusKey("~F7~ Add CB Rec", kbF7, cmAddCheck));
   keys.push_back(NewStatusKey("~F8~ Add CC Rec", kbF8, cmAddCardTrans));
   keys.push_back(NewStatusKey("~F10~ Menu", kbF10, cmMenu));
+  // Unlabelled: F4 finds where the terminal keeps Ctrl-F to itself.
+  keys.push_back(NewStatusKey("", kbF4, cmFind));
   std::unique_ptr<TStatusItem> head;
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
     (*it)->Next = std::move(head);

@@ -10,9 +10,9 @@
 
 namespace {
 
-// The commands that act on the focused transaction.
+// The commands that act on the transactions on file.
 TCommandSet TransRecordCommands() {
-  return {cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans};
+  return {cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans, cmFind, cmFindNext, cmGoToDate};
 }
 
 TCommandSet CardRegisterCommands() {

@@ -90,7 +90,9 @@ bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
 }  // namespace
 
 void TCheckRegisterView::AddCheck() {
-  auto dialog = MakeCheckDialog("Add Check");
+  const TDescriptionFill fill = DescriptionFill();
+  auto dialog =
+      MakeCheckDialog("Add Check", [&fill](std::string_view typed) { return fill.Offer(typed); });
   TTransferRecord in = NewCheckData(Today()).ToTransfer();
   TTransferRecord out;
   while (RunDialog(*dialog, in, out) != cmCancel) {

@@ -8,7 +8,8 @@
 #include "ui/message_boxes.h"
 
 TCommandSet CheckRecordCommands() {
-  return {cmEditCheck, cmDeleteCheck, cmBalance, cmTogglePaid, cmPrintCheckbook};
+  return {cmEditCheck,      cmDeleteCheck, cmBalance,  cmTogglePaid,
+          cmPrintCheckbook, cmFind,        cmFindNext, cmGoToDate};
 }
 
 TCommandSet CheckRegisterCommands() {

@@ -1,36 +1,14 @@
 #include "cli/options.h"
 
-#include <array>
 #include <string_view>
 
 #include "cli/statement_fields.h"
 #include "common/convert.h"
+#include "common/date_range.h"
 
 namespace cli {
 
 namespace {
-
-// "M/D/YYYY" (a year below 100 gets 1900 added, as in the reports) into the range's texts.
-bool ReadRangeEnd(std::string_view text, std::string& month, std::string& day, std::string& year) {
-  const std::size_t a = text.find('/');
-  const std::size_t b = a == std::string_view::npos ? a : text.find('/', a + 1);
-  if (b == std::string_view::npos || text.find('/', b + 1) != std::string_view::npos) return false;
-  month = text.substr(0, a);
-  day = text.substr(a + 1, b - a - 1);
-  year = text.substr(b + 1);
-  int32_t v = 0;
-  std::array<int32_t, 3> values{};
-  std::size_t i = 0;
-  for (const std::string* part : {&month, &day, &year}) {
-    if (part->empty() || part->front() == '$' || !ValInt(*part, v) || v < 0 || v > 65535)
-      return false;
-    values[i++] = v;
-  }
-  // A day the calendar does not have (13/1/2024, 2/30/2024) is a typing error, not a range.
-  const int32_t fullYear = values[2] < 100 ? values[2] + 1900 : values[2];
-  return IsCalendarDate({static_cast<uint16_t>(fullYear), static_cast<uint16_t>(values[0]),
-                         static_cast<uint16_t>(values[1])});
-}
 
 // What the arguments say, before it is checked against the command they name.
 struct Parsed {
@@ -192,9 +170,9 @@ std::string CheckExport(Parsed& p) {
   if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
     return "unknown export format " + p.format;
   std::string sm, sd, sy, em, ed, ey;
-  if (o.HasFrom && !ReadRangeEnd(p.from, sm, sd, sy))
+  if (o.HasFrom && !ReadDateText(p.from, sm, sd, sy))
     return "--from needs a date M/D/YYYY: " + p.from;
-  if (o.HasTo && !ReadRangeEnd(p.to, em, ed, ey)) return "--to needs a date M/D/YYYY: " + p.to;
+  if (o.HasTo && !ReadDateText(p.to, em, ed, ey)) return "--to needs a date M/D/YYYY: " + p.to;
   o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
   return {};
 }

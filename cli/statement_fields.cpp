@@ -208,14 +208,6 @@ bool AmountHasSign(std::string_view text) {
   return Trim(text).find_first_of("-+(") != std::string_view::npos;
 }
 
-bool IsCalendarDate(const TDate& d) {
-  static constexpr std::array<int, 13> kDays = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.Year < 1 || d.Month < 1 || d.Month > 12 || d.Day < 1 || d.Day > kDays[d.Month])
-    return false;
-  const bool leap = (d.Year % 4 == 0 && d.Year % 100 != 0) || d.Year % 400 == 0;
-  return !(d.Month == 2 && d.Day == 29 && !leap);
-}
-
 namespace {
 
 // Reads the date field or literal the pattern holds at `p` from `text` at `pos`, moving both

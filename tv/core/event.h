@@ -156,6 +156,8 @@ enum : uint16_t {
   kbAlt9 = 0x8000,
   kbAlt0 = 0x8100,
   kbCtrlA = 0x0001,
+  kbCtrlF = 0x0006,
+  kbCtrlG = 0x0007,
   kbCtrlZ = 0x001A,
 };
 
