@@ -52,6 +52,7 @@ struct Running {
 };
 Running running;
 JournalDirSource journalDirSource = nullptr;
+CommitObserver commitObserver;
 
 std::string JournalDir() {
   return journalDirSource != nullptr ? journalDirSource() : std::string();
@@ -188,6 +189,7 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     }
   }
   if (changed.empty()) return;
+  if (commitObserver.changing != nullptr) commitObserver.changing(changed);
 
   if (liveJournal.Write(JournalDirFor(changed.front()->AbsolutePath()), JournalImage(changed)) !=
       0) {
@@ -213,6 +215,7 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     for (SharedFile* f : changed) f->Discard();
     Fail(CodeFromErrno(err), "write", journal);
   }
+  if (commitObserver.committed != nullptr) commitObserver.committed();
   for (SharedFile* f : changed) f->Committed();
 }
 
@@ -332,6 +335,10 @@ void ReleaseJournal() {
 
 void RemoveIdleJournal() {
   liveJournal.RemoveIfIdle();
+}
+
+void SetCommitObserver(CommitObserver observer) {
+  commitObserver = observer;
 }
 
 void SetJournalDirSource(JournalDirSource source) {
