@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "sys/cp437.h"
 #include "sys/dos.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 #include "tv/core/text_layout.h"
@@ -48,6 +49,7 @@ TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move
 }
 
 TLedgerApp::~TLedgerApp() {
+  sys::CloseHistory();
   // Failure to go back is not reported: the program is ending anyway.
   if (!StartDir.empty()) sys::ChDir(StartDir);
 }
@@ -58,6 +60,7 @@ void TLedgerApp::CheckDataDir() {
     // Journals live in the data directory; one left by a copy that was killed mid-change
     // is rolled back before any file is shown.
     sys::RecoverJournals(DataDir);
+    OpenUndoHistory();
     return;
   }
   // The path is UTF-8: shown as its characters, not as its bytes.
@@ -70,6 +73,14 @@ void TLedgerApp::CheckDataDir() {
     return;
   }
   sys::ChDir(DataDir);
+  OpenUndoHistory();
+}
+
+void TLedgerApp::OpenUndoHistory() {
+  // Without it (another copy holds it, or it is not the user's own) the program works as
+  // before, with Undo and Redo grey; another copy's history is never written.
+  sys::OpenHistory(DataDir);
+  UpdateUndoItems();
 }
 
 void TLedgerApp::HandleEvent(TEvent& event) {
@@ -102,6 +113,12 @@ void TLedgerApp::HandleEvent(TEvent& event) {
       break;
     case cmCascade:
       DeskTop->Cascade(DeskTop->GetExtent());
+      break;
+    case cmUndo:
+      UndoOrRedo(true);
+      break;
+    case cmRedo:
+      UndoOrRedo(false);
       break;
     default:
       return;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Redo's key: one that terminals pass through and no view of the program takes.
+constexpr uint16_t kKbCtrlY = 0x0019;
+
 // Links the items front to back, as the nested builder calls would.
 std::unique_ptr<TMenuItem> Chain(std::vector<std::unique_ptr<TMenuItem>> items) {
   std::unique_ptr<TMenuItem> head;
@@ -45,6 +48,8 @@ void TLedgerApp::InitMenuBar() {
   auto menus = List(
       // Character 240 of the PC character set: the ≡ menu, with no hot letter.
       Sub("\xF0", List(Item("~A~bout...", "", kbNoKey, cmAbout))),
+      Sub("~E~dit", List(Item("~U~ndo", "Alt-Bksp", kbAltBack, cmUndo),
+                         Item("~R~edo", "Ctrl-Y", kKbCtrlY, cmRedo))),
       Sub("Check~b~ook", List(Item("~O~pen", "F2", kbF2, cmOpenCheckbook),
                               Item("~N~ew", "Ctrl-F2", kbCtrlF2, cmNewCheckbook),
                               Item("~C~lose", "Alt-F3", kbAltF3, cmClose),
@@ -70,8 +75,10 @@ void TLedgerApp::InitMenuBar() {
                Item("~T~ile", "", kbNoKey, cmTile))));
   MenuBar = new TMenuBar(r, NewMenu(Chain(std::move(menus))));
 
-  // No register is open yet: its commands wait for a register view to enable them.
+  // No register is open yet: its commands wait for a register view to enable them; Undo
+  // and Redo wait for a step.
   DisableCommands(RegisterCommands());
+  DisableCommands({cmUndo, cmRedo});
 }
 
 void TLedgerApp::InitStatusLine() {

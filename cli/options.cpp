@@ -126,6 +126,8 @@ std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
       if (std::string error = ReadValue(*v, args, i, p); !error.empty()) return error;
     } else if (name == "--dry-run" && !inlineValue) {
       p.opts.DryRun = true;
+    } else if (name == "--list" && !inlineValue) {
+      p.opts.List = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else {
@@ -166,7 +168,8 @@ std::string CheckExport(Parsed& p) {
   Options& o = p.opts;
   o.Cmd = Command::kExport;
   if (p.positional.size() != 2) return "export takes one FILE";
-  if (o.DryRun || AnyCsvOption(o.Csv)) return "export takes --format, --from and --to only";
+  if (o.DryRun || o.List || AnyCsvOption(o.Csv))
+    return "export takes --format, --from and --to only";
   if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
     return "unknown export format " + p.format;
   std::string sm, sd, sy, em, ed, ey;
@@ -182,9 +185,19 @@ std::string CheckImport(Parsed& p) {
   o.Cmd = Command::kImport;
   if (p.positional.size() != 3) return "import takes FILE and STATEMENT";
   if (o.HasFrom || o.HasTo) return "--from and --to belong to export";
+  if (o.List) return "--list belongs to undo";
   o.StatementPath = p.positional[2];
   if (p.formatGiven && !FindFormat(kStatementFormats, p.format, o.Format))
     return "unknown statement format " + p.format;
+  return {};
+}
+
+std::string CheckUndoRedo(Parsed& p, bool undo) {
+  Options& o = p.opts;
+  o.Cmd = undo ? Command::kUndo : Command::kRedo;
+  if (p.positional.size() != 1) return std::string(undo ? "undo" : "redo") + " takes no FILE";
+  if (p.formatGiven || o.HasFrom || o.HasTo || AnyCsvOption(o.Csv) || (!undo && o.List))
+    return undo ? "undo takes --list and --dry-run only" : "redo takes --dry-run only";
   return {};
 }
 
@@ -192,7 +205,7 @@ std::string CheckImport(Parsed& p) {
 std::string CheckCommand(Parsed& p) {
   const Options& o = p.opts;
   if (p.positional.empty()) {
-    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || AnyCsvOption(o.Csv))
+    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.List || AnyCsvOption(o.Csv))
       return "options without a command";
     return {};  // the full-screen program
   }
@@ -202,6 +215,8 @@ std::string CheckCommand(Parsed& p) {
     error = CheckExport(p);
   else if (command == "import")
     error = CheckImport(p);
+  else if (command == "undo" || command == "redo")
+    return CheckUndoRedo(p, command == "undo");
   else
     return "unknown command " + command;
   if (error.empty()) p.opts.File = p.positional[1];
@@ -217,6 +232,8 @@ const char* UsageText() {
          "       tallywick [--data DIR] import FILE STATEMENT [--format ofx|qif|csv] [--dry-run]\n"
          "                 [--date-col COL] [--amount-col COL] [--desc-col COL]\n"
          "                 [--number-col COL] [--date-format PATTERN]\n"
+         "       tallywick [--data DIR] undo [--list] [--dry-run]\n"
+         "       tallywick [--data DIR] redo [--dry-run]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"

@@ -41,7 +41,7 @@ constexpr std::size_t kMaxFiles = 16;
 constexpr off_t kMaxFileLength = off_t{1} << 40;
 // A file this small is checked whole before an Undo or Redo, not only where the step
 // changed it.
-constexpr off_t kWholeFileCheck = 64 * 1024;
+constexpr off_t kWholeFileCheck = off_t{64} * 1024;
 // The history is written again, holding the kept steps only, when it holds this many records.
 constexpr std::size_t kCompactAt = 2 * kKeptSteps + 20;
 
@@ -164,8 +164,41 @@ void EncodeStep(Writer& w, const StepBody& body) {
   }
 }
 
-// Decodes and checks a step: every size within the file lengths it states, stretches in
-// order, each length covered by the bytes that restore it. False when anything is off.
+// Decodes and checks one file of a step: every size within the lengths it states,
+// stretches in order, each length covered by the bytes that restore it.
+bool DecodeFile(Reader& r, std::size_t limit, StepFile& f) {
+  f.name = r.Text();
+  f.sizeBefore = r.Signed();
+  f.sizeAfter = r.Signed();
+  f.whole = r.Int(1) != 0;
+  f.wholeHash = r.Int(8);
+  const uint64_t count = r.Int(4);
+  if (!r.Ok() || !BareName(f.name) || f.sizeBefore < 0 || f.sizeAfter < 0 ||
+      f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength || count > limit)
+    return false;
+  off_t end = 0;
+  off_t beforeEnd = 0;
+  off_t afterEnd = 0;
+  for (uint64_t k = 0; k < count; ++k) {
+    Stretch s;
+    s.offset = r.Signed();
+    const auto nBefore = static_cast<std::size_t>(r.Int(4));
+    const auto nAfter = static_cast<std::size_t>(r.Int(4));
+    s.before = r.Bytes(nBefore);
+    s.after = r.Bytes(nAfter);
+    if (!r.Ok() || s.offset < end) return false;
+    beforeEnd = s.offset + static_cast<off_t>(nBefore);
+    afterEnd = s.offset + static_cast<off_t>(nAfter);
+    if (beforeEnd > f.sizeBefore || afterEnd > f.sizeAfter) return false;
+    end = std::max(beforeEnd, afterEnd);
+    f.stretches.push_back(std::move(s));
+  }
+  // A file that grows or shrinks: the bytes beyond the shorter length are all there.
+  return !(f.sizeBefore > f.sizeAfter && beforeEnd != f.sizeBefore) &&
+         !(f.sizeAfter > f.sizeBefore && afterEnd != f.sizeAfter);
+}
+
+// Decodes and checks a step; false when anything is off.
 bool DecodeStep(const std::vector<uint8_t>& bytes, StepBody& body) {
   Reader r(bytes.data(), bytes.size());
   body.time = static_cast<std::time_t>(r.Signed());
@@ -174,39 +207,9 @@ bool DecodeStep(const std::vector<uint8_t>& bytes, StepBody& body) {
   if (!r.Ok() || fileCount == 0 || fileCount > kMaxFiles) return false;
   body.files.assign(fileCount, {});
   for (std::size_t i = 0; i < fileCount; ++i) {
-    StepFile& f = body.files[i];
-    f.name = r.Text();
-    f.sizeBefore = r.Signed();
-    f.sizeAfter = r.Signed();
-    f.whole = r.Int(1) != 0;
-    f.wholeHash = r.Int(8);
-    const uint64_t count = r.Int(4);
-    if (!r.Ok() || !BareName(f.name) || f.sizeBefore < 0 || f.sizeAfter < 0 ||
-        f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength || count > bytes.size())
-      return false;
+    if (!DecodeFile(r, bytes.size(), body.files[i])) return false;
     for (std::size_t k = 0; k < i; ++k)
-      if (body.files[k].name == f.name) return false;
-    off_t end = 0;
-    off_t beforeEnd = 0;
-    off_t afterEnd = 0;
-    for (uint64_t k = 0; k < count; ++k) {
-      Stretch s;
-      s.offset = r.Signed();
-      const auto nBefore = static_cast<std::size_t>(r.Int(4));
-      const auto nAfter = static_cast<std::size_t>(r.Int(4));
-      s.before = r.Bytes(nBefore);
-      s.after = r.Bytes(nAfter);
-      if (!r.Ok() || s.offset < end) return false;
-      beforeEnd = s.offset + static_cast<off_t>(nBefore);
-      afterEnd = s.offset + static_cast<off_t>(nAfter);
-      if (beforeEnd > f.sizeBefore || afterEnd > f.sizeAfter) return false;
-      end = std::max(beforeEnd, afterEnd);
-      f.stretches.push_back(std::move(s));
-    }
-    // A file that grows or shrinks: the bytes beyond the shorter length are all there.
-    if ((f.sizeBefore > f.sizeAfter && beforeEnd != f.sizeBefore) ||
-        (f.sizeAfter > f.sizeBefore && afterEnd != f.sizeAfter))
-      return false;
+      if (body.files[k].name == body.files[i].name) return false;
   }
   return r.AtEnd();
 }
@@ -266,6 +269,10 @@ struct OpenStep {
   std::string refusal;
 };
 
+HistoryStep Summary(const Entry& e) {
+  return {e.number, e.time, e.label};
+}
+
 class History {
  public:
   int Open(const std::string& dir);
@@ -275,16 +282,27 @@ class History {
   void Prepare(const std::vector<SharedFile*>& files);
   void Record();
   std::vector<HistoryStep> Steps(bool undo) const;
+  bool Next(bool undo, HistoryStep& step) const {
+    if (undo ? applied_ == 0 : applied_ == steps_.size()) return false;
+    step = Summary(steps_[undo ? applied_ - 1 : applied_]);
+    return true;
+  }
   HistoryOutcome Move(bool undo, bool dryRun);
   std::string label;  // of the running operation
 
  private:
   int Load();
+  // Reads and replays the record at `at`; false where the history ends (a record cut or
+  // damaged, or one that does not follow from those before it).
+  bool ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body);
+  // Writes the step's "before" (Undo) or "after" bytes as one operation; why not, or nothing.
+  std::string Apply(const OpenStep& step, bool undo);
   bool Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
   void Compact();
   bool Body(const Entry& e, std::vector<uint8_t>& bytes) const;
   OpenStep Prepare(const Entry& e);
-  static bool Holds(SharedFile& file, const StepFile& f, bool after);
+  // Whether the file holds what the step left (`after`) or found.
+  bool Holds(const StepFile& f, bool after) const;
   void Settle();
   bool InDirectory(const std::string& absPath, std::string& name) const;
 
@@ -303,12 +321,6 @@ class History {
   std::time_t pendingTime_ = 0;
   std::string pendingLabel_;
 };
-
-History history;
-
-HistoryStep Summary(const Entry& e) {
-  return {e.number, e.time, e.label};
-}
 
 int History::Open(const std::string& dir) {
   Close();
@@ -377,46 +389,50 @@ int History::Load() {
   }
   off_t at = sizeof kFileMagic;
   std::vector<uint8_t> body;
-  while (at + static_cast<off_t>(kHeaderSize) <= size) {
-    uint8_t head[kHeaderSize];
-    if (!ReadAll(fd_, head, sizeof head, at)) break;
-    Reader r(head, sizeof head);
-    const std::vector<uint8_t> magicBytes = r.Bytes(4);
-    const auto kind = static_cast<uint8_t>(r.Int(1));
-    r.Int(3);
-    const auto bodySize = static_cast<uint32_t>(r.Int(4));
-    const uint64_t number = r.Int(8);
-    const uint64_t hash = r.Int(8);
-    if (std::memcmp(magicBytes.data(), kRecordMagic, 4) != 0 || bodySize > kMaxBody ||
-        at + static_cast<off_t>(kHeaderSize + bodySize) > size)
-      break;
-    body.resize(bodySize);
-    if (!ReadAll(fd_, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize))) break;
-    if (Hash(Hash(kHashSeed, head, kHashedHeader), body.data(), body.size()) != hash) break;
-    if (kind == kStepRecord) {
-      StepBody step;
-      if (!DecodeStep(body, step)) break;
-      steps_.resize(applied_);
-      steps_.push_back({number, at, bodySize, step.time, step.label});
-      ++applied_;
-      nextNumber_ = std::max(nextNumber_, number + 1);
-    } else if (kind == kUndoRecord && bodySize == 0 && applied_ > 0 &&
-               steps_[applied_ - 1].number == number) {
-      --applied_;
-    } else if (kind == kRedoRecord && bodySize == 0 && applied_ < steps_.size() &&
-               steps_[applied_].number == number) {
-      ++applied_;
-    } else {
-      break;
-    }
-    ++records_;
-    at += static_cast<off_t>(kHeaderSize + bodySize);
-  }
+  while (ReadRecord(at, size, body)) at += static_cast<off_t>(kHeaderSize + body.size());
   end_ = at;
   // What follows the last whole record was cut by a crash: it goes, so nothing appended
   // later can be read together with it.
   if (end_ < size && Os().FTruncate(fd_, end_) != 0) return kDiskWriteError;
   return kIoOk;
+}
+
+bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body) {
+  if (at + static_cast<off_t>(kHeaderSize) > size) return false;
+  uint8_t head[kHeaderSize];
+  if (!ReadAll(fd_, head, sizeof head, at)) return false;
+  Reader r(head, sizeof head);
+  const std::vector<uint8_t> magic = r.Bytes(4);
+  const auto kind = static_cast<uint8_t>(r.Int(1));
+  r.Int(3);
+  const auto bodySize = static_cast<uint32_t>(r.Int(4));
+  const uint64_t number = r.Int(8);
+  const uint64_t hash = r.Int(8);
+  if (std::memcmp(magic.data(), kRecordMagic, 4) != 0 || bodySize > kMaxBody ||
+      at + static_cast<off_t>(kHeaderSize + bodySize) > size)
+    return false;
+  body.resize(bodySize);
+  if (!ReadAll(fd_, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize)) ||
+      Hash(Hash(kHashSeed, head, kHashedHeader), body.data(), body.size()) != hash)
+    return false;
+  if (kind == kStepRecord) {
+    StepBody step;
+    if (!DecodeStep(body, step)) return false;
+    steps_.resize(applied_);
+    steps_.push_back({number, at, bodySize, step.time, step.label});
+    ++applied_;
+    nextNumber_ = std::max(nextNumber_, number + 1);
+  } else if (kind == kUndoRecord && bodySize == 0 && applied_ > 0 &&
+             steps_[applied_ - 1].number == number) {
+    --applied_;
+  } else if (kind == kRedoRecord && bodySize == 0 && applied_ < steps_.size() &&
+             steps_[applied_].number == number) {
+    ++applied_;
+  } else {
+    return false;
+  }
+  ++records_;
+  return true;
 }
 
 bool History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
@@ -581,17 +597,26 @@ OpenStep History::Prepare(const Entry& e) {
   return step;
 }
 
-bool History::Holds(SharedFile& file, const StepFile& f, bool after) {
-  if (file.Size() != (after ? f.sizeAfter : f.sizeBefore)) return false;
+bool History::Holds(const StepFile& f, bool after) const {
+  // Read from the disk, not through the open file's own view of it: another program may
+  // have written the file while this one had it open.
+  const std::string path = dir_ + "/" + f.name;
+  const int fd = Os().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { Os().Close(fd); }
+  } closer{fd};
+  if (Os().FileSize(fd) != (after ? f.sizeAfter : f.sizeBefore)) return false;
   std::vector<uint8_t> got;
   for (const Stretch& s : f.stretches) {
     const std::vector<uint8_t>& want = after ? s.after : s.before;
     got.resize(want.size());
-    if (!file.Read(s.offset, got.data(), got.size()) || got != want) return false;
+    if (!ReadAll(fd, got.data(), got.size(), s.offset) || got != want) return false;
   }
   if (after && f.whole) {
     got.resize(static_cast<std::size_t>(f.sizeAfter));
-    if (!file.Read(0, got.data(), got.size()) ||
+    if (!ReadAll(fd, got.data(), got.size(), 0) ||
         Hash(kHashSeed, got.data(), got.size()) != f.wholeHash)
       return false;
   }
@@ -601,10 +626,10 @@ bool History::Holds(SharedFile& file, const StepFile& f, bool after) {
 // A crash may have lost the mark of an Undo or Redo whose files are on disk: the files say
 // where the history stands.
 void History::Settle() {
-  auto holdsAll = [](OpenStep& step, bool after) {
+  auto holdsAll = [this](OpenStep& step, bool after) {
     if (!step.refusal.empty()) return false;
-    for (std::size_t i = 0; i < step.files.size(); ++i)
-      if (!Holds(*step.files[i], step.body.files[i], after)) return false;
+    for (const StepFile& f : step.body.files)
+      if (!Holds(f, after)) return false;
     return true;
   };
   bool moved = false;
@@ -621,6 +646,27 @@ void History::Settle() {
     if (!Append(kRedoRecord, steps_[applied_].number, {})) return;
     ++applied_;
   }
+}
+
+std::string History::Apply(const OpenStep& step, bool undo) {
+  std::string refusal;
+  moving_ = true;
+  {
+    Transaction op;
+    for (std::size_t i = 0; i < step.files.size() && refusal.empty(); ++i) {
+      SharedFile& file = *step.files[i];
+      const StepFile& f = step.body.files[i];
+      bool read = true;
+      for (const Stretch& s : f.stretches)
+        read = read && file.Write(s.offset, std::vector<uint8_t>(undo ? s.before : s.after));
+      if (!read || !file.Truncate(undo ? f.sizeBefore : f.sizeAfter)) {
+        refusal = f.name + " cannot be read.";
+        Transaction::Refuse();
+      }
+    }
+  }
+  moving_ = false;
+  return refusal;
 }
 
 HistoryOutcome History::Move(bool undo, bool dryRun) {
@@ -642,33 +688,14 @@ HistoryOutcome History::Move(bool undo, bool dryRun) {
     return out;
   }
   for (std::size_t i = 0; i < step.files.size(); ++i) {
-    if (!Holds(*step.files[i], step.body.files[i], undo)) {
+    if (!Holds(step.body.files[i], undo)) {
       out.refusal = step.body.files[i].name + " was changed since, outside the undo history.";
       return out;
     }
   }
   out.possible = true;
   if (dryRun) return out;
-  moving_ = true;
-  {
-    Transaction op;
-    for (std::size_t i = 0; i < step.files.size() && !Transaction::Refused(); ++i) {
-      SharedFile& file = *step.files[i];
-      const StepFile& f = step.body.files[i];
-      for (const Stretch& s : f.stretches) {
-        if (!file.Write(s.offset, std::vector<uint8_t>(undo ? s.before : s.after))) {
-          out.refusal = f.name + " cannot be read.";
-          Transaction::Refuse();
-          break;
-        }
-      }
-      if (!Transaction::Refused() && !file.Truncate(undo ? f.sizeBefore : f.sizeAfter)) {
-        out.refusal = f.name + " cannot be read.";
-        Transaction::Refuse();
-      }
-    }
-  }
-  moving_ = false;
+  out.refusal = Apply(step, undo);
   if (!out.refusal.empty()) {
     out.possible = false;
     return out;
@@ -678,6 +705,8 @@ HistoryOutcome History::Move(bool undo, bool dryRun) {
   undo ? --applied_ : ++applied_;
   return out;
 }
+
+History history;
 
 void Changing(const std::vector<SharedFile*>& files) {
   history.Prepare(files);
@@ -718,6 +747,10 @@ std::vector<HistoryStep> UndoSteps() {
 
 std::vector<HistoryStep> RedoSteps() {
   return history.Steps(false);
+}
+
+bool NextStep(bool undo, HistoryStep& step) {
+  return history.Next(undo, step);
 }
 
 HistoryOutcome UndoStep(bool dryRun) {

@@ -65,6 +65,9 @@ bool HistoryOpen();
 std::vector<HistoryStep> UndoSteps();
 std::vector<HistoryStep> RedoSteps();
 
+// The step Undo (Redo) would take next; false when there is none.
+bool NextStep(bool undo, HistoryStep& step);
+
 // Undoes (Redoes) the newest (next) step as one operation; with `dryRun` only checks.
 HistoryOutcome UndoStep(bool dryRun = false);
 HistoryOutcome RedoStep(bool dryRun = false);

@@ -24,6 +24,8 @@ enum : uint16_t {
   cmDeleteCardTrans = 117,
   cmPrintCheckbook = 118,
   cmPrintCardTrans = 119,
+  cmUndo = 120,
+  cmRedo = 121,
   cmCardAdd = 1002,
   cmCardEdit = 1003,
   cmCardDelete = 1004,
