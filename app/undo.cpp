@@ -76,7 +76,10 @@ void TLedgerApp::UpdateUndoItems() {
     TMenuItem* item = MenuBar != nullptr ? FindItem(MenuBar->Menu, command) : nullptr;
     if (item == nullptr) continue;
     std::string name = undo ? "~U~ndo" : "~R~edo";
-    if (has) name += " " + ItemLabel(step.label);
+    if (has) {
+      name += ' ';
+      name += ItemLabel(step.label);
+    }
     item->Name = name;
   }
 }

@@ -4,12 +4,17 @@
 #include "sys/cp437.h"
 
 std::string StepAmount(Real48 value) {
-  std::string text = AmountStr(value, 0);
+  const std::string text = AmountStr(value, 0);
   const std::size_t digits = text.find_first_of("0123456789");
   const std::size_t point = text.find('.');
-  if (digits == std::string::npos || point == std::string::npos) return text;
-  for (std::size_t at = point; at > digits + 3; at -= 3) text.insert(at - 3, ",");
-  return text;
+  if (digits == std::string::npos || point == std::string::npos || point < digits) return text;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A comma before each group of three whole digits but the first.
+    if (i > digits && i < point && (point - i) % 3 == 0) out += ',';
+    out += text[i];
+  }
+  return out;
 }
 
 std::string StepText(std::string_view cp437) {
@@ -25,13 +30,23 @@ std::string StepFileName(const std::string& path) {
 std::string CheckStepLabel(std::string_view verb, const TCheckRec& rec,
                            std::string_view preposition, const std::string& path) {
   std::string label(verb);
-  label += rec.CheckNum != 0 ? " check " + std::to_string(rec.CheckNum) : " entry";
+  if (rec.CheckNum != 0) {
+    label += " check ";
+    label += std::to_string(rec.CheckNum);
+  } else {
+    label += " entry";
+  }
   const std::string text = StepText(rec.Description.View());
-  if (!text.empty()) label += " " + text;
-  label += " " + StepAmount(rec.Amount);
-  label += " ";
+  if (!text.empty()) {
+    label += ' ';
+    label += text;
+  }
+  label += ' ';
+  label += StepAmount(rec.Amount);
+  label += ' ';
   label += preposition;
-  label += " " + StepFileName(path);
+  label += ' ';
+  label += StepFileName(path);
   return label;
 }
 
@@ -40,8 +55,12 @@ std::string CardTransStepLabel(std::string_view verb, const TCardTransRec& rec,
   std::string label(verb);
   label += " card transaction";
   const std::string text = StepText(rec.Description.View());
-  if (!text.empty()) label += " " + text;
-  label += " " + StepAmount(rec.Amount);
+  if (!text.empty()) {
+    label += ' ';
+    label += text;
+  }
+  label += ' ';
+  label += StepAmount(rec.Amount);
   if (!card.empty()) {
     label += " of ";
     label += card;
