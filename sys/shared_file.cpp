@@ -398,6 +398,29 @@ std::vector<uint8_t> SharedFile::KeptOriginals(off_t from, off_t to) const {
   return out;
 }
 
+namespace {
+
+bool SameByte(const std::vector<uint8_t>& old, const std::vector<uint8_t>& now, std::size_t i) {
+  return i < old.size() && old[i] == now[i];
+}
+
+// One past the last differing byte of the stretch whose first differing byte is `first`:
+// equal runs shorter than `gap` stay inside it.
+std::size_t StretchEnd(const std::vector<uint8_t>& old, const std::vector<uint8_t>& now,
+                       std::size_t first, std::size_t gap) {
+  const std::size_t n = now.size();
+  std::size_t last = first + 1;
+  while (last < n) {
+    std::size_t j = last;
+    while (j < n && j < last + gap && SameByte(old, now, j)) ++j;
+    if (j >= n || j == last + gap) break;
+    last = j + 1;
+  }
+  return last;
+}
+
+}  // namespace
+
 std::vector<SharedFile::ChangedStretch> SharedFile::Changes() const {
   // Equal stretches shorter than this stay inside one change: a record whose amount and
   // balance changed is one change, not two.
@@ -407,21 +430,14 @@ std::vector<SharedFile::ChangedStretch> SharedFile::Changes() const {
     const off_t oldEnd = std::min(at + static_cast<off_t>(now.size()), diskSize_);
     const std::vector<uint8_t> old = KeptOriginals(at, std::max(oldEnd, at));
     const std::size_t n = now.size();
-    auto same = [&](std::size_t i) { return i < old.size() && old[i] == now[i]; };
     std::size_t i = 0;
     while (i < n) {
       // Whole words that match are skipped first: most of a rewritten block is unchanged.
       while (i + 8 <= old.size() && std::memcmp(old.data() + i, now.data() + i, 8) == 0) i += 8;
-      while (i < n && same(i)) ++i;
+      while (i < n && SameByte(old, now, i)) ++i;
       if (i >= n) break;
       const std::size_t first = i;
-      std::size_t last = i + 1;  // one past the last differing byte
-      while (last < n) {
-        std::size_t j = last;
-        while (j < n && j < last + kJoinGap && same(j)) ++j;
-        if (j >= n || j == last + kJoinGap) break;
-        last = j + 1;
-      }
+      const std::size_t last = StretchEnd(old, now, first, kJoinGap);
       ChangedStretch c{at + static_cast<off_t>(first), {}, {}};
       if (first < old.size())
         c.before.assign(old.begin() + static_cast<std::ptrdiff_t>(first),
