@@ -9,6 +9,7 @@
 #include "sys/cp437.h"
 #include "sys/dos.h"
 #include "sys/folders.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 #include "tv/core/text_layout.h"
@@ -56,6 +57,7 @@ TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move
 }
 
 TLedgerApp::~TLedgerApp() {
+  sys::CloseHistory();
   // Failure to go back is not reported: the program is ending anyway.
   if (!StartDir.empty()) sys::ChDir(StartDir);
 }
@@ -70,6 +72,7 @@ void TLedgerApp::CheckDataDir() {
     sys::RecoverJournals(DataDir, outcomes);
     ReportJournals(outcomes);
     ReportJournalFolder();
+    OpenUndoHistory();
     return;
   }
   if (DataDirGiven) {
@@ -94,6 +97,14 @@ void TLedgerApp::CheckDataDir() {
     return;
   }
   sys::ChDir(DataDir);
+  OpenUndoHistory();
+}
+
+void TLedgerApp::OpenUndoHistory() {
+  // Without it (another copy holds it, or it is not the user's own) the program works as
+  // before, with Undo and Redo grey; another copy's history is never written.
+  sys::OpenHistory(DataDir);
+  UpdateUndoItems();
 }
 
 void TLedgerApp::HandleEvent(TEvent& event) {
@@ -129,6 +140,12 @@ void TLedgerApp::HandleEvent(TEvent& event) {
       break;
     case cmGraph:
       OpenGraphWindow();
+      break;
+    case cmUndo:
+      UndoOrRedo(true);
+      break;
+    case cmRedo:
+      UndoOrRedo(false);
       break;
     default:
       return;

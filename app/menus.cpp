@@ -9,6 +9,9 @@
 
 namespace {
 
+// Redo's key: one that terminals pass through and no view of the program takes.
+constexpr uint16_t kKbCtrlY = 0x0019;
+
 // Links the items front to back, as the nested builder calls would.
 std::unique_ptr<TMenuItem> Chain(std::vector<std::unique_ptr<TMenuItem>> items) {
   std::unique_ptr<TMenuItem> head;
@@ -45,7 +48,9 @@ void TLedgerApp::InitMenuBar() {
   auto menus = List(
       // Character 240 of the PC character set: the ≡ menu, with no hot letter.
       Sub("\xF0", List(Item("~A~bout...", "", kbNoKey, cmAbout))),
-      Sub("~E~dit", List(Item("~F~ind...", "Ctrl-F", kbCtrlF, cmFind),
+      Sub("~E~dit", List(Item("~U~ndo", "Alt-Bksp", kbAltBack, cmUndo),
+                         Item("~R~edo", "Ctrl-Y", kKbCtrlY, cmRedo), NewLine(),
+                         Item("~F~ind...", "Ctrl-F", kbCtrlF, cmFind),
                          Item("Find ~N~ext", "Shft-F4", kbShiftF4, cmFindNext),
                          Item("~G~o to Date...", "Ctrl-G", kbCtrlG, cmGoToDate))),
       Sub("Check~b~ook", List(Item("~O~pen", "F2", kbF2, cmOpenCheckbook),
@@ -74,9 +79,11 @@ void TLedgerApp::InitMenuBar() {
                Item("~G~raph", "", kbNoKey, cmGraph))));
   MenuBar = new TMenuBar(r, NewMenu(Chain(std::move(menus))));
 
-  // No register is open yet: its commands wait for a register view to enable them.
+  // No register is open yet: its commands wait for a register view to enable them; Undo
+  // and Redo wait for a step.
   DisableCommands(RegisterCommands());
   DisableCommand(cmGraph);
+  DisableCommands({cmUndo, cmRedo});
 }
 
 void TLedgerApp::InitStatusLine() {

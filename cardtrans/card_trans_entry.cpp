@@ -14,6 +14,7 @@
 #include "common/entry_fields.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
+#include "sys/history.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -21,6 +22,7 @@
 #include "ui/commands.h"
 #include "ui/dialog_fields.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 
 namespace {
 
@@ -89,6 +91,7 @@ void TCardTransView::AddTransaction() {
       ReportOutOfRange();
       continue;
     }
+    const sys::StepLabel step(CardTransStepLabel("Add", rec, ""));
     BookCardTransaction(TransFile, CardFile, Selected, rec);
     RedrawAll();
     break;
@@ -135,6 +138,7 @@ void TCardTransView::EditTransaction() {
     }
     ReportOutOfRange();
   }
+  const sys::StepLabel step(CardTransStepLabel("Edit", edited, ""));
   StoreEditedTransaction(TransFile, at, edited);
   RedrawAll();
 }

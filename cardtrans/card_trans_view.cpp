@@ -4,9 +4,11 @@
 #include "common/convert.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 
 namespace {
 
@@ -158,5 +160,8 @@ bool TCardTransView::RemovalFits(int32_t position) {
 }
 
 void TCardTransView::RemoveRecord(int32_t position) {
+  TCardTransRec rec;
+  TransFile.Read(position, rec);
+  const sys::StepLabel step(CardTransStepLabel("Delete", rec, ""));
   TransFile.Delete(position);
 }

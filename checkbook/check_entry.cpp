@@ -10,9 +10,11 @@
 #include "common/date.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
+#include "sys/history.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 #include "ui/transfer_text.h"
 
 namespace {
@@ -123,6 +125,7 @@ void TCheckRegisterView::AddCheck() {
       withFee = AskAtmFee(check, fee);
     }
     const TCardPaymentFiles payment{CardFile, CardTransFile, Selected};
+    const sys::StepLabel step(CheckStepLabel("Add", check, "to", FileName));
     StoreNewCheck(CheckFile, check, withFee ? &fee : nullptr, payCard ? &payment : nullptr);
     if (payCard) CloseCardFiles(*this);
     RedrawAll();
@@ -152,6 +155,7 @@ void TCheckRegisterView::EditCheck() {
       ReportOutOfRange();
       continue;
     }
+    const sys::StepLabel step(CheckStepLabel("Edit", edited, "in", FileName));
     StoreEditedCheck(CheckFile, at, edited);
     RedrawAll();
     return;

@@ -18,6 +18,7 @@
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "sys/cp437.h"
+#include "sys/history.h"
 #include "sys/transaction.h"
 
 namespace cli {
@@ -219,6 +220,11 @@ void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
       << "; nothing changed\n";
 }
 
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
@@ -266,6 +272,15 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
     file.Done();
     return kExitOk;
   }
+  // The import becomes a step of the undo history; with the history held elsewhere it
+  // would be a change no Undo could follow, so it waits.
+  if (!OpenUndoHistory(err, true)) {
+    file.Done();
+    return kExitFailure;
+  }
+  const sys::StepLabel step("Import of " + BaseName(o.StatementPath) + " into " +
+                            BaseName(reg.Path) + ": " + std::to_string(plan.Appends.size()) +
+                            " added, " + std::to_string(plan.MarkPaid.size()) + " marked paid");
   ApplyImport(file, plan);
   const int closed = file.Done();
   if (closed != 0) {

@@ -125,6 +125,8 @@ std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
       p.opts.DryRun = true;
     } else if (name == "--force" && !inlineValue) {
       p.opts.Force = true;
+    } else if (name == "--list" && !inlineValue) {
+      p.opts.List = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else {
@@ -165,7 +167,7 @@ std::string CheckExport(Parsed& p) {
   Options& o = p.opts;
   o.Cmd = Command::kExport;
   if (p.positional.size() != 2) return "export takes one FILE";
-  if (o.DryRun || AnyCsvOption(o.Csv) || !o.Account.empty())
+  if (o.DryRun || o.List || AnyCsvOption(o.Csv) || !o.Account.empty())
     return "export takes --format, --from and --to only";
   if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
     return "unknown export format " + p.format;
@@ -182,9 +184,20 @@ std::string CheckImport(Parsed& p) {
   o.Cmd = Command::kImport;
   if (p.positional.size() != 3) return "import takes FILE and STATEMENT";
   if (o.HasFrom || o.HasTo) return "--from and --to belong to export";
+  if (o.List) return "--list belongs to undo";
   o.StatementPath = p.positional[2];
   if (p.formatGiven && !FindFormat(kStatementFormats, p.format, o.Format))
     return "unknown statement format " + p.format;
+  return {};
+}
+
+std::string CheckUndoRedo(Parsed& p, bool undo) {
+  Options& o = p.opts;
+  o.Cmd = undo ? Command::kUndo : Command::kRedo;
+  if (p.positional.size() != 1) return std::string(undo ? "undo" : "redo") + " takes no FILE";
+  if (p.formatGiven || o.HasFrom || o.HasTo || o.Force || AnyCsvOption(o.Csv) ||
+      !o.Account.empty() || (!undo && o.List))
+    return undo ? "undo takes --list and --dry-run only" : "redo takes --dry-run only";
   return {};
 }
 
@@ -192,8 +205,8 @@ std::string CheckImport(Parsed& p) {
 std::string CheckCommand(Parsed& p) {
   const Options& o = p.opts;
   if (p.positional.empty()) {
-    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || AnyCsvOption(o.Csv) ||
-        !o.Account.empty())
+    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || o.List ||
+        AnyCsvOption(o.Csv) || !o.Account.empty())
       return "options without a command";
     return {};  // the full-screen program
   }
@@ -203,6 +216,8 @@ std::string CheckCommand(Parsed& p) {
     error = CheckExport(p);
   else if (command == "import")
     error = CheckImport(p);
+  else if (command == "undo" || command == "redo")
+    return CheckUndoRedo(p, command == "undo");
   else
     return "unknown command " + command;
   if (error.empty()) p.opts.File = p.positional[1];
@@ -219,6 +234,8 @@ const char* UsageText() {
          "                 [--force]\n"
          "                 [--date-col COL] [--amount-col COL] [--desc-col COL]\n"
          "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
+         "       tallywick [--data DIR] undo [--list] [--dry-run]\n"
+         "       tallywick [--data DIR] redo [--dry-run]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"

@@ -54,6 +54,7 @@ struct Running {
 };
 Running running;
 JournalDirSource journalDirSource = nullptr;
+CommitObserver commitObserver;
 
 std::string JournalDir() {
   return journalDirSource != nullptr ? journalDirSource() : std::string();
@@ -201,6 +202,7 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     }
   }
   if (changed.empty()) return;
+  if (commitObserver.changing != nullptr) commitObserver.changing(changed);
 
   const std::string dir = JournalDirFor(changed.front()->AbsolutePath());
   if (liveJournal.Write(dir, JournalImage(changed, dir)) != 0) {
@@ -226,6 +228,7 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     for (SharedFile* f : changed) f->Discard();
     Fail(CodeFromErrno(err), "write", journal);
   }
+  if (commitObserver.committed != nullptr) commitObserver.committed();
   for (SharedFile* f : changed) f->Committed();
 }
 
@@ -468,6 +471,10 @@ void ReleaseJournal() {
 
 void RemoveIdleJournal() {
   liveJournal.RemoveIfIdle();
+}
+
+void SetCommitObserver(CommitObserver observer) {
+  commitObserver = observer;
 }
 
 void SetJournalDirSource(JournalDirSource source) {

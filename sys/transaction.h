@@ -30,6 +30,15 @@ class Transaction {
   static void Join(std::shared_ptr<SharedFile> file);
 };
 
+// Told of every operation that changes files (the undo history keeps them): `changing` sees
+// the files with their changes (SharedFile::Changes) before anything is written,
+// `committed` follows once they are all on disk. One observer at a time.
+struct CommitObserver {
+  void (*changing)(const std::vector<SharedFile*>& files) = nullptr;
+  void (*committed)() = nullptr;
+};
+void SetCommitObserver(CommitObserver observer);
+
 // Where journals are kept: the program names its data directory. Where that is unset or
 // not a directory, a journal goes beside the first file of its operation.
 using JournalDirSource = std::string (*)();

@@ -24,6 +24,8 @@ enum : uint16_t {
   cmDeleteCardTrans = 117,
   cmPrintCheckbook = 118,
   cmPrintCardTrans = 119,
+  cmUndo = 120,
+  cmRedo = 121,
   cmFind = 122,
   cmFindNext = 123,
   cmGoToDate = 124,

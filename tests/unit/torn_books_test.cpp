@@ -30,6 +30,7 @@
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "sys/env.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
@@ -570,6 +571,131 @@ TEST_P(TornBooks, DiskFullAtEveryStepEndsInError101WithTheBooksAsBefore) {
     EXPECT_TRUE(Reopened() == before) << GetParam().name << ", failure at call " << at;
   }
 }
+
+// ---- Undo and Redo of each operation ----
+
+// The data files of a snapshot, without the undo history.
+Files DataFiles(Files files) {
+  files.erase(sys::kHistoryName);
+  return files;
+}
+
+class TornUndo : public TornBooks {
+ protected:
+  void TearDown() override {
+    sys::CloseHistory();
+    TornBooks::TearDown();
+  }
+  // The folder exactly as `files` (the history among them) has it.
+  void Restore(const Files& files) const {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+      std::filesystem::remove(e.path());
+    for (const auto& [name, bytes] : files) dir_.WriteBytes(name, bytes);
+    ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
+  }
+  // Undo (or Redo) from `start` with `env` installed; the history is let go as a process
+  // that dies leaves it.
+  void MoveWith(const Files& start, bool undo, sys::Env* env) const {
+    Restore(start);
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    sys::SetEnv(env);
+    undo ? sys::UndoStep() : sys::RedoStep();
+    sys::SetEnv(nullptr);
+    sys::CloseHistory();
+  }
+  // The next start finds the files before or after the Undo (Redo), and the history
+  // agreeing with them: the step is on the side the files say, and can be taken back.
+  void ExpectAgreeing(const Files& from, const Files& to, bool undo, const std::string& where) {
+    const Files found = DataFiles(Reopened());
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    const bool moved = found == to;
+    EXPECT_TRUE(moved || found == from) << where << ": files torn";
+    const bool undone = undo == moved;  // the step stands undone
+    EXPECT_EQ(sys::UndoSteps().size(), undone ? 0u : 1u) << where;
+    EXPECT_EQ(sys::RedoSteps().size(), undone ? 1u : 0u) << where;
+    EXPECT_TRUE(undone ? sys::RedoStep().written : sys::UndoStep().written) << where;
+    EXPECT_EQ(DataFiles(Snapshot()), undone ? DataFiles(done_) : before_) << where;
+    sys::CloseHistory();
+  }
+  // The books before and after the operation; the folder after it and after its Undo.
+  void Prepare() {
+    Lay();
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    before_ = DataFiles(Snapshot());
+    RunWith(nullptr);
+    done_ = Snapshot();
+    ASSERT_NE(before_, DataFiles(done_));
+    ASSERT_TRUE(sys::UndoStep().written);
+    undone_ = Snapshot();
+    sys::CloseHistory();
+  }
+  Files before_, done_, undone_;
+};
+
+TEST_P(TornUndo, UndoAndRedoCutByACrashAtAnyCallLeaveTheFilesAndTheHistoryAgreeing) {
+  Prepare();
+  if (HasFatalFailure()) return;
+  for (const bool undo : {true, false}) {
+    const Files& start = undo ? done_ : undone_;
+    FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+    MoveWith(start, undo, &counting);
+    ASSERT_GT(counting.calls, 2);
+    for (int at = 1; at <= counting.calls; ++at) {
+      FaultEnv crash(FaultEnv::kCrash, at);
+      MoveWith(start, undo, &crash);
+      ExpectAgreeing(DataFiles(start), undo ? before_ : DataFiles(done_), undo,
+                     std::string(GetParam().name) + (undo ? ", undo" : ", redo") + " cut at call " +
+                         std::to_string(at));
+    }
+  }
+}
+
+TEST_P(TornUndo, UndoAndRedoOnAFullDiskEndInError101OrSucceedWithTheHistoryAgreeing) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Prepare();
+  if (HasFatalFailure()) return;
+  const auto endsWell = [](int status) {
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 101);
+  };
+  for (const bool undo : {true, false}) {
+    const Files& start = undo ? done_ : undone_;
+    FaultEnv counting(FaultEnv::kFail, INT_MAX);
+    MoveWith(start, undo, &counting);
+    for (int at = 1; at <= counting.calls; ++at) {
+      EXPECT_EXIT(
+          {
+            FaultEnv full(FaultEnv::kFail, at);
+            MoveWith(start, undo, &full);
+            std::_Exit(0);
+          },
+          endsWell, "")
+          << GetParam().name << ", failure at call " << at;
+      ExpectAgreeing(DataFiles(start), undo ? before_ : DataFiles(done_), undo,
+                     std::string(GetParam().name) + (undo ? ", undo" : ", redo") +
+                         " failing at call " + std::to_string(at));
+    }
+  }
+}
+
+// Every call of an Undo and a Redo is cut in turn, for one operation: the loops over every
+// operation take many minutes under the sanitizers.
+std::vector<Operation> UndoneOperations() {
+  std::vector<Operation> picked;
+  for (const Operation& op : Operations()) {
+    const std::string name = op.name;
+    if (name == "toggle paid") picked.push_back(op);
+  }
+  return picked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, TornUndo, ::testing::ValuesIn(UndoneOperations()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Operations, TornBooks, ::testing::ValuesIn(Operations()),
                          [](const auto& info) {
