@@ -44,15 +44,6 @@ std::size_t Utf8Length(std::string_view s, std::size_t pos) {
   return len;
 }
 
-bool IsUtf8(std::string_view s) {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t len = Utf8Length(s, pos);
-    if (len == 0) return false;
-    pos += len;
-  }
-  return true;
-}
-
 // Latin-1 bytes as UTF-8: each byte is the character of the same number.
 std::string Latin1ToUtf8(std::string_view s) {
   std::string out;
@@ -82,6 +73,15 @@ bool ReadNumber(std::string_view text, std::size_t& pos, int maxDigits, bool exa
 }
 
 }  // namespace
+
+bool IsUtf8(std::string_view s) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t len = Utf8Length(s, pos);
+    if (len == 0) return false;
+    pos += len;
+  }
+  return true;
+}
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
