@@ -24,7 +24,7 @@ struct Options {
   TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
   bool DryRun = false;
   bool Force = false;  // a journal that is not applied is set aside rather than ending the command
-  bool List = false;  // undo --list
+  bool List = false;   // undo --list
   CsvOptions Csv;
   std::string Account;  // --account: the account of a statement that holds several
 };
