@@ -37,7 +37,7 @@ std::string FitPathTitle(const std::string& prefix, const std::string& path, int
   // The file dialog marks a path cut on the left the same way.
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    const std::string cut = prefix + ".." + path.substr(slash);
+    std::string cut = prefix + ".." + path.substr(slash);
     if (fits(cut)) return cut;
   }
   const std::size_t last = path.rfind('/');
