@@ -4,7 +4,7 @@
 #include "sys/cp437.h"
 
 std::string StepAmount(Real48 value) {
-  const std::string text = AmountStr(value, 0);
+  std::string text = AmountStr(value, 0);
   const std::size_t digits = text.find_first_of("0123456789");
   const std::size_t point = text.find('.');
   if (digits == std::string::npos || point == std::string::npos || point < digits) return text;
