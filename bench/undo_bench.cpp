@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sync_choice.h"
 #include "common/globals.h"
 #include "data/check_file.h"
 #include "sys/env.h"
@@ -25,20 +26,7 @@ namespace {
 
 constexpr int32_t kRecords = 32767;
 
-class NoSyncEnv : public sys::Env {
- public:
-  int FSync(int) override { return 0; }
-  int FDataSync(int) override { return 0; }
-};
-
-class SyncChoice {
- public:
-  explicit SyncChoice(const benchmark::State& state) {
-    static NoSyncEnv noSync;
-    if (state.range(0) == 0) sys::SetEnv(&noSync);
-  }
-  ~SyncChoice() { sys::SetEnv(nullptr); }
-};
+using bench_support::SyncChoice;
 
 // Written straight and synced, so an operation's sync pays only for its own writes.
 void Save(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode = 0644) {
