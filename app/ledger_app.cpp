@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/graph_window.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
 #include "sys/dos.h"
 #include "sys/folders.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 #include "tv/core/text_layout.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
 #include "ui/commands.h"
+#include "ui/journal_boxes.h"
 
 namespace {
 
@@ -54,6 +57,7 @@ TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move
 }
 
 TLedgerApp::~TLedgerApp() {
+  sys::CloseHistory();
   // Failure to go back is not reported: the program is ending anyway.
   if (!StartDir.empty()) sys::ChDir(StartDir);
 }
@@ -62,8 +66,13 @@ void TLedgerApp::CheckDataDir() {
   StartDir = sys::GetCurDir();
   if (sys::ChDir(DataDir) == sys::kIoOk) {
     // Journals live in the data directory; one left by a copy that was killed mid-change
-    // is rolled back before any file is shown.
-    sys::RecoverJournals(DataDir);
+    // is rolled back before any file is shown, and the user is told of it; one that is not
+    // applied is shown with the choice to keep it or set it aside.
+    std::vector<sys::JournalOutcome> outcomes;
+    sys::RecoverJournals(DataDir, outcomes);
+    ReportJournals(outcomes);
+    ReportJournalFolder();
+    OpenUndoHistory();
     return;
   }
   if (DataDirGiven) {
@@ -88,6 +97,14 @@ void TLedgerApp::CheckDataDir() {
     return;
   }
   sys::ChDir(DataDir);
+  OpenUndoHistory();
+}
+
+void TLedgerApp::OpenUndoHistory() {
+  // Without it (another copy holds it, or it is not the user's own) the program works as
+  // before, with Undo and Redo grey; another copy's history is never written.
+  sys::OpenHistory(DataDir);
+  UpdateUndoItems();
 }
 
 void TLedgerApp::HandleEvent(TEvent& event) {
@@ -123,6 +140,12 @@ void TLedgerApp::HandleEvent(TEvent& event) {
       break;
     case cmGraph:
       OpenGraphWindow();
+      break;
+    case cmUndo:
+      UndoOrRedo(true);
+      break;
+    case cmRedo:
+      UndoOrRedo(false);
       break;
     default:
       return;

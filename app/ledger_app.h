@@ -26,6 +26,7 @@ class TLedgerApp : public TApplication {
   void InitStatusLine() override;
 
   void CheckDataDir();
+  void OpenUndoHistory();
   // Shows the fatal box; the program then ends without (further) event processing.
   void FatalError(int16_t code);
   void ShowAbout();
@@ -33,6 +34,11 @@ class TLedgerApp : public TApplication {
   void NewAccount(uint8_t kind);
   void OpenAccount(uint8_t kind);
   void EditCards();  // app/edit_cards.cpp
+  // Edit > Undo and Redo (app/undo.cpp): the items name the next step and are grey when
+  // there is none; the idle loop keeps them so.
+  void Idle() override;
+  void UpdateUndoItems();
+  void UndoOrRedo(bool undo);
 
   // True once FatalError ran: the program must end.
   bool Halted() const { return halted_; }

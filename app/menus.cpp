@@ -9,6 +9,9 @@
 
 namespace {
 
+// Redo's key: one that terminals pass through and no view of the program takes.
+constexpr uint16_t kKbCtrlY = 0x0019;
+
 // Links the items front to back, as the nested builder calls would.
 std::unique_ptr<TMenuItem> Chain(std::vector<std::unique_ptr<TMenuItem>> items) {
   std::unique_ptr<TMenuItem> head;
@@ -45,6 +48,11 @@ void TLedgerApp::InitMenuBar() {
   auto menus = List(
       // Character 240 of the PC character set: the ≡ menu, with no hot letter.
       Sub("\xF0", List(Item("~A~bout...", "", kbNoKey, cmAbout))),
+      Sub("~E~dit", List(Item("~U~ndo", "Alt-Bksp", kbAltBack, cmUndo),
+                         Item("~R~edo", "Ctrl-Y", kKbCtrlY, cmRedo), NewLine(),
+                         Item("~F~ind...", "Ctrl-F", kbCtrlF, cmFind),
+                         Item("Find ~N~ext", "Shft-F4", kbShiftF4, cmFindNext),
+                         Item("~G~o to Date...", "Ctrl-G", kbCtrlG, cmGoToDate))),
       Sub("Check~b~ook", List(Item("~O~pen", "F2", kbF2, cmOpenCheckbook),
                               Item("~N~ew", "Ctrl-F2", kbCtrlF2, cmNewCheckbook),
                               Item("~C~lose", "Alt-F3", kbAltF3, cmClose),
@@ -71,9 +79,11 @@ void TLedgerApp::InitMenuBar() {
                Item("~G~raph", "", kbNoKey, cmGraph))));
   MenuBar = new TMenuBar(r, NewMenu(Chain(std::move(menus))));
 
-  // No register is open yet: its commands wait for a register view to enable them.
+  // No register is open yet: its commands wait for a register view to enable them; Undo
+  // and Redo wait for a step.
   DisableCommands(RegisterCommands());
   DisableCommand(cmGraph);
+  DisableCommands({cmUndo, cmRedo});
 }
 
 void TLedgerApp::InitStatusLine() {
@@ -86,6 +96,8 @@ void TLedgerApp::InitStatusLine() {
   keys.push_back(NewStatusKey("~F7~ Add CB Rec", kbF7, cmAddCheck));
   keys.push_back(NewStatusKey("~F8~ Add CC Rec", kbF8, cmAddCardTrans));
   keys.push_back(NewStatusKey("~F10~ Menu", kbF10, cmMenu));
+  // Unlabelled: F4 finds where the terminal keeps Ctrl-F to itself.
+  keys.push_back(NewStatusKey("", kbF4, cmFind));
   std::unique_ptr<TStatusItem> head;
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
     (*it)->Next = std::move(head);

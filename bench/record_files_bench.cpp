@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ledger_app.h"
+#include "bench/sync_choice.h"
 #include "cards/card_listing_text.h"
 #include "cards/card_maintenance.h"
 #include "cardtrans/card_trans_report_text.h"
@@ -40,21 +41,7 @@ namespace {
 constexpr int32_t kRecords = 32767;
 constexpr int kCards = 10;
 
-// The interface with the syncs skipped, for the figure without durability.
-class NoSyncEnv : public sys::Env {
- public:
-  int FSync(int) override { return 0; }
-  int FDataSync(int) override { return 0; }
-};
-
-class SyncChoice {
- public:
-  explicit SyncChoice(const benchmark::State& state) {
-    static NoSyncEnv noSync;
-    if (state.range(0) == 0) sys::SetEnv(&noSync);
-  }
-  ~SyncChoice() { sys::SetEnv(nullptr); }
-};
+using bench_support::SyncChoice;
 
 template <typename Rec>
 void Put(std::vector<uint8_t>& file, const Rec& r) {

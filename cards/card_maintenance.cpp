@@ -8,11 +8,13 @@
 #include "common/convert.h"
 #include "common/entry_fields.h"
 #include "common/globals.h"
+#include "sys/history.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "ui/dialog_fields.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 #include "ui/transfer_text.h"
 
 namespace {
@@ -78,7 +80,9 @@ void TCardDialog::AddCard() {
       ReportOutOfRange();
       continue;
     }
-    CardFile.Append(CardFromTexts(data.DescText, data.LimitText, data.BankText));
+    const TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
+    const sys::StepLabel step("Add card " + StepText(card.Description.View()));
+    CardFile.Append(card);
     RedrawList();
     return;
   }

@@ -1,7 +1,9 @@
 #include "cards/card_maintenance.h"
 #include "common/entry_fields.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
+#include "ui/step_labels.h"
 
 TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,
                        std::string_view bankText) {
@@ -28,9 +30,16 @@ int OpenTransactionsFor(TCardTransFile& trans, bool& opened) {
 }  // namespace
 
 int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRec& newCard) {
-  sys::Transaction op;
   TCardRec oldCard;
   cards.Read(s, oldCard);
+  const std::string name = StepText(oldCard.Description.View());
+  const bool switched = oldCard.CreditLimit.IsZero() != newCard.CreditLimit.IsZero();
+  const sys::StepLabel step(!switched ? "Edit card " + name
+                            : newCard.CreditLimit.IsZero()
+                                ? "Switch card " + name + " to no limit"
+                                : "Switch card " + name + " to a limit of " +
+                                      StepAmount(newCard.CreditLimit));
+  sys::Transaction op;
   bool opened = false;
   const int code = OpenTransactionsFor(trans, opened);
   if (sys::Transaction::Refused()) return code;
@@ -38,7 +47,7 @@ int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRe
   if (!opened) return code;
   // Amounts carry the sign convention of the card's kind: available credit counts down from
   // a limit, a balance without one counts up.
-  if (oldCard.CreditLimit.IsZero() != newCard.CreditLimit.IsZero()) {
+  if (switched) {
     trans.NegateAmounts(static_cast<int16_t>(s));
   }
   trans.Rebalance(static_cast<int16_t>(s));
@@ -47,6 +56,9 @@ int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRe
 }
 
 int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s) {
+  TCardRec card;
+  cards.Read(s, card);
+  const sys::StepLabel step("Delete card " + StepText(card.Description.View()));
   sys::Transaction op;
   bool opened = false;
   const int code = OpenTransactionsFor(trans, opened);

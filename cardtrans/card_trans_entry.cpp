@@ -1,7 +1,10 @@
 // Add and Edit Transaction: the transaction dialog, the card choice, the booking.
 #include "cardtrans/card_trans_entry.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "cards/card_dialog.h"
@@ -11,6 +14,7 @@
 #include "common/entry_fields.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
+#include "sys/history.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -18,16 +22,20 @@
 #include "ui/commands.h"
 #include "ui/dialog_fields.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 
 namespace {
 
-std::unique_ptr<TDialog> MakeTransDialog(std::string_view title) {
+// `fillDescription`, when given, completes what is typed in the description (QuickFill).
+std::unique_ptr<TDialog> MakeTransDialog(
+    std::string_view title, std::function<std::string(std::string_view)> fillDescription = {}) {
   auto dialog = std::make_unique<TDialog>(TRect(15, 2, 65, 17), title);
   InsertField(*dialog, TRect(28, 3, 47, 4), 9, TRect(28, 2, 47, 3), "Amo~u~nt");
   InsertField(*dialog, TRect(28, 6, 32, 7), kMonthFieldLen, TRect(27, 5, 33, 6), "~M~onth");
   InsertField(*dialog, TRect(35, 6, 39, 7), kDayFieldLen, TRect(34, 5, 39, 6), "~D~ay");
   InsertField(*dialog, TRect(41, 6, 47, 7), kYearFieldLen, TRect(40, 5, 47, 6), "~Y~ear");
-  InsertField(*dialog, TRect(28, 9, 47, 10), 20, TRect(27, 8, 47, 9), "Desc~r~iption");
+  InsertField(*dialog, TRect(28, 9, 47, 10), 20, TRect(27, 8, 47, 9), "Desc~r~iption")->Completion =
+      std::move(fillDescription);
   dialog->Insert(new TButton(TRect(35, 12, 45, 14), "Cancel", cmCancel, bfNormal));
   dialog->Insert(new TButton(TRect(20, 12, 30, 14), "~O~K", cmOK, bfDefault));
   // Inserted last, so the dialog opens on the type.
@@ -60,7 +68,9 @@ void PutDate(TCardTransData& data, uint16_t year, uint16_t month, uint16_t day) 
 }  // namespace
 
 void TCardTransView::AddTransaction() {
-  auto dialog = MakeTransDialog("Add Transaction");
+  const TDescriptionFill fill = DescriptionFill();
+  auto dialog = MakeTransDialog("Add Transaction",
+                                [&fill](std::string_view typed) { return fill.Offer(typed); });
   TCardTransData data;
   const TDate today = Today();
   PutDate(data, today.Year, today.Month, today.Day);
@@ -81,6 +91,7 @@ void TCardTransView::AddTransaction() {
       ReportOutOfRange();
       continue;
     }
+    const sys::StepLabel step(CardTransStepLabel("Add", rec, ""));
     BookCardTransaction(TransFile, CardFile, Selected, rec);
     RedrawAll();
     break;
@@ -127,6 +138,7 @@ void TCardTransView::EditTransaction() {
     }
     ReportOutOfRange();
   }
+  const sys::StepLabel step(CardTransStepLabel("Edit", edited, ""));
   StoreEditedTransaction(TransFile, at, edited);
   RedrawAll();
 }

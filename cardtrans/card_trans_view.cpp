@@ -4,15 +4,17 @@
 #include "common/convert.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 
 namespace {
 
-// The commands that act on the focused transaction.
+// The commands that act on the transactions on file.
 TCommandSet TransRecordCommands() {
-  return {cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans};
+  return {cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans, cmFind, cmFindNext, cmGoToDate};
 }
 
 TCommandSet CardRegisterCommands() {
@@ -158,5 +160,8 @@ bool TCardTransView::RemovalFits(int32_t position) {
 }
 
 void TCardTransView::RemoveRecord(int32_t position) {
+  TCardTransRec rec;
+  TransFile.Read(position, rec);
+  const sys::StepLabel step(CardTransStepLabel("Delete", rec, ""));
   TransFile.Delete(position);
 }

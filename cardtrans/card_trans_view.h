@@ -2,6 +2,7 @@
 // The credit-card register: every card transaction, one line each, with the card's running
 // value labelled "Available" or "Balance".
 #include <string>
+#include <vector>
 
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
@@ -41,6 +42,11 @@ class TCardTransView : public TRegisterView {
   void WithdrawUnavailableCommands() override;
   bool RemovalFits(int32_t position) override;
   void RemoveRecord(int32_t position) override;
+  std::vector<uint8_t> ReadRecordBytes(int32_t first, int32_t n) override {
+    return TransFile.ReadBytes(first, n);
+  }
+  const TRegisterLayout& Layout() const override { return kCardRegisterLayout; }
+  bool IsCardRegister() const override { return true; }
 
   bool cardOpened_ = false;
   bool transOpened_ = false;

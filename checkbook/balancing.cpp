@@ -8,6 +8,7 @@
 #include "checkbook/check_register_view.h"
 #include "common/convert.h"
 #include "data/sum_checks.h"
+#include "sys/history.h"
 #include "tv/controls/controls.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
@@ -15,6 +16,7 @@
 #include "tv/windows/dialog.h"
 #include "ui/dialog_fields.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 #include "ui/transfer_text.h"
 
 namespace {
@@ -74,6 +76,8 @@ void TCheckRegisterView::BalanceCheckbook() {
       ReportOutOfRange();
       continue;
     }
+    const sys::StepLabel step("Balancing adjustment " + StepAmount(*difference) + " in " +
+                              StepFileName(FileName));
     AppendAdjustment(CheckFile, *difference, Today());
     RedrawAll();
     return;

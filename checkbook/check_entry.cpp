@@ -10,9 +10,11 @@
 #include "common/date.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
+#include "sys/history.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 #include "ui/transfer_text.h"
 
 namespace {
@@ -90,7 +92,9 @@ bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
 }  // namespace
 
 void TCheckRegisterView::AddCheck() {
-  auto dialog = MakeCheckDialog("Add Check");
+  const TDescriptionFill fill = DescriptionFill();
+  auto dialog =
+      MakeCheckDialog("Add Check", [&fill](std::string_view typed) { return fill.Offer(typed); });
   TTransferRecord in = NewCheckData(Today()).ToTransfer();
   TTransferRecord out;
   while (RunDialog(*dialog, in, out) != cmCancel) {
@@ -121,6 +125,7 @@ void TCheckRegisterView::AddCheck() {
       withFee = AskAtmFee(check, fee);
     }
     const TCardPaymentFiles payment{CardFile, CardTransFile, Selected};
+    const sys::StepLabel step(CheckStepLabel("Add", check, "to", FileName));
     StoreNewCheck(CheckFile, check, withFee ? &fee : nullptr, payCard ? &payment : nullptr);
     if (payCard) CloseCardFiles(*this);
     RedrawAll();
@@ -150,6 +155,7 @@ void TCheckRegisterView::EditCheck() {
       ReportOutOfRange();
       continue;
     }
+    const sys::StepLabel step(CheckStepLabel("Edit", edited, "in", FileName));
     StoreEditedCheck(CheckFile, at, edited);
     RedrawAll();
     return;

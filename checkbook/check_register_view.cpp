@@ -3,12 +3,15 @@
 #include "common/convert.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
+#include "ui/step_labels.h"
 
 TCommandSet CheckRecordCommands() {
-  return {cmEditCheck, cmDeleteCheck, cmBalance, cmTogglePaid, cmPrintCheckbook};
+  return {cmEditCheck,      cmDeleteCheck, cmBalance,  cmTogglePaid,
+          cmPrintCheckbook, cmFind,        cmFindNext, cmGoToDate};
 }
 
 TCommandSet CheckRegisterCommands() {
@@ -103,6 +106,9 @@ bool TCheckRegisterView::RemovalFits(int32_t position) {
 }
 
 void TCheckRegisterView::RemoveRecord(int32_t position) {
+  TCheckRec rec;
+  CheckFile.Read(position, rec);
+  const sys::StepLabel step(CheckStepLabel("Delete", rec, "from", FileName));
   CheckFile.Delete(position);
 }
 
@@ -111,6 +117,8 @@ void TCheckRegisterView::TogglePaid() {
   TCheckRec rec;
   CheckFile.Read(Delta.y, rec);
   rec.Paid = rec.Paid == 0 ? 1 : 0;
+  const sys::StepLabel step(
+      CheckStepLabel(rec.Paid != 0 ? "Mark paid" : "Mark unpaid", rec, "in", FileName));
   CheckFile.Write(Delta.y, rec);
   RedrawAll();
 }

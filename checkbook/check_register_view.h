@@ -2,6 +2,7 @@
 // The interior of a checkbook window: one line per record of a check register file, the
 // current record highlighted near the middle, and the commands that act on the register.
 #include <string>
+#include <vector>
 
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
@@ -42,6 +43,11 @@ class TCheckRegisterView : public TRegisterView {
   void WithdrawUnavailableCommands() override;
   bool RemovalFits(int32_t position) override;
   void RemoveRecord(int32_t position) override;
+  std::vector<uint8_t> ReadRecordBytes(int32_t first, int32_t n) override {
+    return CheckFile.ReadBytes(first, n);
+  }
+  const TRegisterLayout& Layout() const override { return kCheckRegisterLayout; }
+  bool IsCardRegister() const override { return false; }
 
   bool open_ = false;
 };

@@ -8,6 +8,7 @@
 #include "cli/register_files.h"
 #include "common/globals.h"
 #include "sys/dos.h"
+#include "sys/history.h"
 
 namespace cli {
 
@@ -54,7 +55,18 @@ bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std
     DataDirGiven = false;
   }
   if (o.Cmd == Command::kFullScreen) return false;
-  exitCode = o.Cmd == Command::kExport ? RunExport(o, out, err) : RunImport(o, out, err);
+  switch (o.Cmd) {
+    case Command::kExport:
+      exitCode = RunExport(o, out, err);
+      break;
+    case Command::kImport:
+      exitCode = RunImport(o, out, err);
+      break;
+    default:
+      exitCode = RunUndoRedo(o, out, err);
+      break;
+  }
+  sys::CloseHistory();
   return true;
 }
 

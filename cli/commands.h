@@ -9,5 +9,12 @@ namespace cli {
 
 int RunImport(const Options& options, std::ostream& out, std::ostream& err);
 int RunExport(const Options& options, std::ostream& out, std::ostream& err);
+// `undo` (with --list: the history, newest first) and `redo`.
+int RunUndoRedo(const Options& options, std::ostream& out, std::ostream& err);
+
+// Opens the undo history of the data directory, so the command's change becomes a step;
+// false, with the problem on `err`, when it cannot. With `optional`, only a history held by
+// another copy is a failure: otherwise the change is made without a step, and `err` says so.
+bool OpenUndoHistory(std::ostream& err, bool optional = false);
 
 }  // namespace cli

@@ -1,8 +1,10 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/export.h"
+#include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "common/globals.h"
+#include "sys/transaction.h"
 
 namespace cli {
 
@@ -57,6 +59,12 @@ int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
     return kExitFailure;
   }
   if (!DataFolderUsable(o.File, err)) return kExitFailure;
+  if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;
+  // An export only reads: it needs no folder where a journal can be made.
+  struct ReadingOnly {
+    ReadingOnly() { sys::SetReadingOnly(true); }
+    ~ReadingOnly() { sys::SetReadingOnly(false); }
+  } readingOnly;
   std::string text;
   int32_t bad = -1;
   const int code = reg.Kind == RegisterKind::kCardTrans ? ExportCardRegister(reg, o, text, bad)

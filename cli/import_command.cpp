@@ -12,11 +12,14 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/import_plan.h"
+#include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "cli/statement_accounts.h"
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "sys/cp437.h"
+#include "sys/history.h"
+#include "sys/transaction.h"
 
 namespace cli {
 
@@ -217,6 +220,11 @@ void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
       << "; nothing changed\n";
 }
 
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
@@ -227,8 +235,25 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
+  if (!DataFolderUsable(o.File, err)) return kExitFailure;
 
+  if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;
+  // Said before anything is changed: without a journal an import cannot be made whole.
+  const std::string journals = JournalFolderOf(reg.Path);
+  if (const std::string problem = sys::JournalFolderProblem(journals);
+      !problem.empty() && !o.DryRun) {
+    err << "tallywick: no journal can be made in " << journals << " (" << problem
+        << "); nothing imported\n";
+    return kExitFailure;
+  }
   TCheckFile file;
+  struct ReadingOnly {
+    explicit ReadingOnly(bool on) : on_(on) { sys::SetReadingOnly(on); }
+    ~ReadingOnly() {
+      if (on_) sys::SetReadingOnly(false);
+    }
+    bool on_;
+  } readingOnly(o.DryRun);
   const int code = file.Init(reg.Path, false);
   if (code != 0) {
     err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
@@ -247,6 +272,15 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
     file.Done();
     return kExitOk;
   }
+  // The import becomes a step of the undo history; with the history held elsewhere it
+  // would be a change no Undo could follow, so it waits.
+  if (!OpenUndoHistory(err, true)) {
+    file.Done();
+    return kExitFailure;
+  }
+  const sys::StepLabel step("Import of " + BaseName(o.StatementPath) + " into " +
+                            BaseName(reg.Path) + ": " + std::to_string(plan.Appends.size()) +
+                            " added, " + std::to_string(plan.MarkPaid.size()) + " marked paid");
   ApplyImport(file, plan);
   const int closed = file.Done();
   if (closed != 0) {

@@ -161,8 +161,13 @@ ImportPlan Refused(ImportPlan plan, int line, std::string problem) {
 
 // A check number the record cannot hold stays in the description, in front: "#50001 RENT".
 StatementLine NumberInDescription(StatementLine line) {
-  std::string desc = "#" + std::to_string(line.CheckNum);
-  if (!line.Description.empty()) desc += " " + line.Description;
+  // Appended piece by piece: g++ -O3 sees a false overlap in "#" + std::string.
+  std::string desc(1, '#');
+  desc += std::to_string(line.CheckNum);
+  if (!line.Description.empty()) {
+    desc += ' ';
+    desc += line.Description;
+  }
   if (desc.size() > 20) desc.resize(20);
   line.Description = desc;
   line.CheckNum = 0;

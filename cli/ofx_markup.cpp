@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/statement_fields.h"
+
 namespace cli::ofx {
 
 namespace {
@@ -55,35 +57,6 @@ constexpr std::array<uint16_t, 32> kCp1252High = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The length of the UTF-8 sequence at `pos`, or 0 when the bytes there are not one.
-std::size_t Utf8Sequence(std::string_view s, std::size_t pos) {
-  const auto b = static_cast<unsigned char>(s[pos]);
-  if (b < 0x80) return 1;
-  const std::size_t len = (b & 0xE0) == 0xC0   ? 2
-                          : (b & 0xF0) == 0xE0 ? 3
-                          : (b & 0xF8) == 0xF0 ? 4
-                                               : 0;
-  if (len == 0 || pos + len > s.size()) return 0;
-  uint32_t cp = b & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto c = static_cast<unsigned char>(s[pos + i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr std::array<uint32_t, 5> kMin = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
-bool IsUtf8(std::string_view s) {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t len = Utf8Sequence(s, pos);
-    if (len == 0) return false;
-    pos += len;
-  }
-  return true;
-}
 
 std::string Cp1252ToUtf8(std::string_view s) {
   std::string out;

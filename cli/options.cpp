@@ -1,36 +1,14 @@
 #include "cli/options.h"
 
-#include <array>
 #include <string_view>
 
 #include "cli/statement_fields.h"
 #include "common/convert.h"
+#include "common/date_range.h"
 
 namespace cli {
 
 namespace {
-
-// "M/D/YYYY" (a year below 100 gets 1900 added, as in the reports) into the range's texts.
-bool ReadRangeEnd(std::string_view text, std::string& month, std::string& day, std::string& year) {
-  const std::size_t a = text.find('/');
-  const std::size_t b = a == std::string_view::npos ? a : text.find('/', a + 1);
-  if (b == std::string_view::npos || text.find('/', b + 1) != std::string_view::npos) return false;
-  month = text.substr(0, a);
-  day = text.substr(a + 1, b - a - 1);
-  year = text.substr(b + 1);
-  int32_t v = 0;
-  std::array<int32_t, 3> values{};
-  std::size_t i = 0;
-  for (const std::string* part : {&month, &day, &year}) {
-    if (part->empty() || part->front() == '$' || !ValInt(*part, v) || v < 0 || v > 65535)
-      return false;
-    values[i++] = v;
-  }
-  // A day the calendar does not have (13/1/2024, 2/30/2024) is a typing error, not a range.
-  const int32_t fullYear = values[2] < 100 ? values[2] + 1900 : values[2];
-  return IsCalendarDate({static_cast<uint16_t>(fullYear), static_cast<uint16_t>(values[0]),
-                         static_cast<uint16_t>(values[1])});
-}
 
 // What the arguments say, before it is checked against the command they name.
 struct Parsed {
@@ -145,6 +123,10 @@ std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
       if (std::string error = ReadValue(*v, args, i, p); !error.empty()) return error;
     } else if (name == "--dry-run" && !inlineValue) {
       p.opts.DryRun = true;
+    } else if (name == "--force" && !inlineValue) {
+      p.opts.Force = true;
+    } else if (name == "--list" && !inlineValue) {
+      p.opts.List = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else {
@@ -185,14 +167,14 @@ std::string CheckExport(Parsed& p) {
   Options& o = p.opts;
   o.Cmd = Command::kExport;
   if (p.positional.size() != 2) return "export takes one FILE";
-  if (o.DryRun || AnyCsvOption(o.Csv) || !o.Account.empty())
+  if (o.DryRun || o.List || AnyCsvOption(o.Csv) || !o.Account.empty())
     return "export takes --format, --from and --to only";
   if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
     return "unknown export format " + p.format;
   std::string sm, sd, sy, em, ed, ey;
-  if (o.HasFrom && !ReadRangeEnd(p.from, sm, sd, sy))
+  if (o.HasFrom && !ReadDateText(p.from, sm, sd, sy))
     return "--from needs a date M/D/YYYY: " + p.from;
-  if (o.HasTo && !ReadRangeEnd(p.to, em, ed, ey)) return "--to needs a date M/D/YYYY: " + p.to;
+  if (o.HasTo && !ReadDateText(p.to, em, ed, ey)) return "--to needs a date M/D/YYYY: " + p.to;
   o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
   return {};
 }
@@ -202,9 +184,20 @@ std::string CheckImport(Parsed& p) {
   o.Cmd = Command::kImport;
   if (p.positional.size() != 3) return "import takes FILE and STATEMENT";
   if (o.HasFrom || o.HasTo) return "--from and --to belong to export";
+  if (o.List) return "--list belongs to undo";
   o.StatementPath = p.positional[2];
   if (p.formatGiven && !FindFormat(kStatementFormats, p.format, o.Format))
     return "unknown statement format " + p.format;
+  return {};
+}
+
+std::string CheckUndoRedo(Parsed& p, bool undo) {
+  Options& o = p.opts;
+  o.Cmd = undo ? Command::kUndo : Command::kRedo;
+  if (p.positional.size() != 1) return std::string(undo ? "undo" : "redo") + " takes no FILE";
+  if (p.formatGiven || o.HasFrom || o.HasTo || o.Force || AnyCsvOption(o.Csv) ||
+      !o.Account.empty() || (!undo && o.List))
+    return undo ? "undo takes --list and --dry-run only" : "redo takes --dry-run only";
   return {};
 }
 
@@ -212,8 +205,8 @@ std::string CheckImport(Parsed& p) {
 std::string CheckCommand(Parsed& p) {
   const Options& o = p.opts;
   if (p.positional.empty()) {
-    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || AnyCsvOption(o.Csv) ||
-        !o.Account.empty())
+    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || o.List ||
+        AnyCsvOption(o.Csv) || !o.Account.empty())
       return "options without a command";
     return {};  // the full-screen program
   }
@@ -223,6 +216,8 @@ std::string CheckCommand(Parsed& p) {
     error = CheckExport(p);
   else if (command == "import")
     error = CheckImport(p);
+  else if (command == "undo" || command == "redo")
+    return CheckUndoRedo(p, command == "undo");
   else
     return "unknown command " + command;
   if (error.empty()) p.opts.File = p.positional[1];
@@ -234,14 +229,18 @@ std::string CheckCommand(Parsed& p) {
 const char* UsageText() {
   return "Usage: tallywick [--data DIR]                 the full-screen program\n"
          "       tallywick [--data DIR] export FILE [--format csv|qif|ledger]\n"
-         "                 [--from M/D/YYYY] [--to M/D/YYYY]\n"
+         "                 [--from M/D/YYYY] [--to M/D/YYYY] [--force]\n"
          "       tallywick [--data DIR] import FILE STATEMENT [--format ofx|qif|csv] [--dry-run]\n"
+         "                 [--force]\n"
          "                 [--date-col COL] [--amount-col COL] [--desc-col COL]\n"
          "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
+         "       tallywick [--data DIR] undo [--list] [--dry-run]\n"
+         "       tallywick [--data DIR] redo [--dry-run]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"
-         "CHKFILES beside the program. See tallywick(1).\n";
+         "CHKFILES beside the program. --force sets aside a journal that is not applied\n"
+         "(see tallywick(1)).\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {

@@ -1,5 +1,6 @@
 #pragma once
-// The command line: `tallywick [--data DIR] [export ... | import ...]`, `--help`, `--version`.
+// The command line: `tallywick [--data DIR] [export ... | import ... | undo ... | redo ...]`,
+// `--help`, `--version`.
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 
 namespace cli {
 
-enum class Command { kFullScreen, kHelp, kVersion, kExport, kImport };
+enum class Command { kFullScreen, kHelp, kVersion, kExport, kImport, kUndo, kRedo };
 enum class ExportFormat { kCsv, kQif, kLedger };
 enum class StatementFormat { kFromExtension, kOfx, kQif, kCsv };
 
@@ -22,6 +23,8 @@ struct Options {
   bool HasFrom = false, HasTo = false;
   TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
   bool DryRun = false;
+  bool Force = false;  // a journal that is not applied is set aside rather than ending the command
+  bool List = false;   // undo --list
   CsvOptions Csv;
   std::string Account;  // --account: the account of a statement that holds several
 };

@@ -54,6 +54,8 @@ std::string OpenProblem(int code) {
       return "access denied";
     case sys::kSharingViolation:
       return "in use by another copy of tallywick";
+    case sys::kJournalHeld:
+      return "the books are closed to changes (a journal was not applied)";
     default:
       return "cannot open (error " + std::to_string(code) + ")";
   }

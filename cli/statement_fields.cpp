@@ -44,15 +44,6 @@ std::size_t Utf8Length(std::string_view s, std::size_t pos) {
   return len;
 }
 
-bool IsUtf8(std::string_view s) {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t len = Utf8Length(s, pos);
-    if (len == 0) return false;
-    pos += len;
-  }
-  return true;
-}
-
 // Latin-1 bytes as UTF-8: each byte is the character of the same number.
 std::string Latin1ToUtf8(std::string_view s) {
   std::string out;
@@ -82,6 +73,15 @@ bool ReadNumber(std::string_view text, std::size_t& pos, int maxDigits, bool exa
 }
 
 }  // namespace
+
+bool IsUtf8(std::string_view s) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t len = Utf8Length(s, pos);
+    if (len == 0) return false;
+    pos += len;
+  }
+  return true;
+}
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -206,14 +206,6 @@ bool ReadAmount(std::string_view text, double& out) {
 
 bool AmountHasSign(std::string_view text) {
   return Trim(text).find_first_of("-+(") != std::string_view::npos;
-}
-
-bool IsCalendarDate(const TDate& d) {
-  static constexpr std::array<int, 13> kDays = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.Year < 1 || d.Month < 1 || d.Month > 12 || d.Day < 1 || d.Day > kDays[d.Month])
-    return false;
-  const bool leap = (d.Year % 4 == 0 && d.Year % 100 != 0) || d.Year % 400 == 0;
-  return !(d.Month == 2 && d.Day == 29 && !leap);
 }
 
 namespace {

@@ -22,7 +22,6 @@ bool AmountHasSign(std::string_view text);
 // follows them in the pattern. A pattern with "%" is read as strptime reads it ("%d/%m/%Y",
 // "%Y-%m-%d %H:%M:%S"; also %y %e %b %B %I %p). The date must be a real calendar date.
 bool ReadDate(std::string_view text, std::string_view pattern, TDate& out);
-bool IsCalendarDate(const TDate& d);
 // The date of a date with a time of day after a blank or a "T" ("2020-01-23 08:26:29",
 // "2017-04-25T03:15:53"); the text itself when no time follows.
 std::string_view WithoutTime(std::string_view text);
@@ -41,6 +40,8 @@ std::string DescriptionText(std::string_view raw);
 // The same text kept as written (blanks and all), as our own exports write a description.
 std::string RecordText(std::string_view raw);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view s);
 std::string_view Trim(std::string_view s);
 // Lower case ASCII letters and digits only: "Check No." -> "checkno".
 std::string Folded(std::string_view s);

@@ -1,9 +1,19 @@
 #include "common/date.h"
 
+#include <array>
+
 #include "sys/clock.h"
 
 TDate Today() {
   const sys::CivilDate d = sys::TodayDate();
   return TDate{static_cast<uint16_t>(d.year), static_cast<uint16_t>(d.month),
                static_cast<uint16_t>(d.day)};
+}
+
+bool IsCalendarDate(const TDate& d) {
+  static constexpr std::array<int, 13> kDays = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (d.Year < 1 || d.Month < 1 || d.Month > 12 || d.Day < 1 || d.Day > kDays[d.Month])
+    return false;
+  const bool leap = (d.Year % 4 == 0 && d.Year % 100 != 0) || d.Year % 400 == 0;
+  return !(d.Month == 2 && d.Day == 29 && !leap);
 }

@@ -11,5 +11,8 @@ struct TDate {
   friend auto operator<=>(const TDate&, const TDate&) = default;
 };
 
+// A day the calendar has (2/29 only in a leap year; year 1 and on).
+bool IsCalendarDate(const TDate& d);
+
 // Today's date from the system clock (which tests can set, see sys/clock.h).
 TDate Today();

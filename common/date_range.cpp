@@ -1,9 +1,11 @@
 #include "common/date_range.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "common/convert.h"
+#include "common/date.h"
 
 namespace {
 
@@ -52,4 +54,25 @@ bool InDateRange(uint16_t year, uint16_t month, uint16_t day, const TDateRange& 
                                                                           : month <= range.EndMonth)
                                                : year <= range.EndYear;
   return afterStart && beforeEnd;
+}
+
+bool ReadDateText(std::string_view text, std::string& month, std::string& day, std::string& year) {
+  const std::size_t a = text.find('/');
+  const std::size_t b = a == std::string_view::npos ? a : text.find('/', a + 1);
+  if (b == std::string_view::npos || text.find('/', b + 1) != std::string_view::npos) return false;
+  month = text.substr(0, a);
+  day = text.substr(a + 1, b - a - 1);
+  year = text.substr(b + 1);
+  int32_t v = 0;
+  std::array<int32_t, 3> values{};
+  std::size_t i = 0;
+  for (const std::string* part : {&month, &day, &year}) {
+    if (part->empty() || part->front() == '$' || !ValInt(*part, v) || v < 0 || v > 65535)
+      return false;
+    values[i++] = v;
+  }
+  // A day the calendar does not have (13/1/2024, 2/30/2024) is a typing error, not a range.
+  const int32_t fullYear = values[2] < 100 ? values[2] + 1900 : values[2];
+  return IsCalendarDate({static_cast<uint16_t>(fullYear), static_cast<uint16_t>(values[0]),
+                         static_cast<uint16_t>(values[1])});
 }

@@ -19,5 +19,10 @@ struct TDateRange {
 TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view startDay,
                               std::string_view startYear, std::string_view endMonth,
                               std::string_view endDay, std::string_view endYear);
+// Splits "M/D/YYYY", as the command line and the Go to Date dialog take a date, into the
+// three texts DateRangeFromTexts reads (which adds 1900 to a year below 100). False unless
+// there are three parts, each a whole decimal number from 0 to 65535, that make a day of
+// the calendar.
+bool ReadDateText(std::string_view text, std::string& month, std::string& day, std::string& year);
 // Both ends included; dates are compared as numbers (year, month, day), never validated.
 bool InDateRange(uint16_t year, uint16_t month, uint16_t day, const TDateRange& range);

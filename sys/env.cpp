@@ -17,6 +17,9 @@ namespace sys {
 int Env::Open(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
+int Env::OpenAt(int dirFd, const char* name, int flags, mode_t mode) {
+  return ::openat(dirFd, name, flags, mode);
+}
 int Env::Close(int fd) {
   return ::close(fd);
 }

@@ -16,6 +16,7 @@ class Env {
   virtual ~Env() = default;
   // Each returns what the POSIX call returns and leaves errno set on failure.
   virtual int Open(const char* path, int flags, mode_t mode);
+  virtual int OpenAt(int dirFd, const char* name, int flags, mode_t mode);
   virtual int Close(int fd);
   virtual ssize_t PRead(int fd, void* buf, size_t n, off_t off);
   virtual ssize_t PWrite(int fd, const void* buf, size_t n, off_t off);

@@ -14,6 +14,9 @@ enum IOCode : int {
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kFileNotOpen = 103,
+  // The books are closed to changes: a journal was refused or could not be applied, or no
+  // journal can be made where it must be (sys::HeldJournals, sys::JournalFolderProblem).
+  kJournalHeld = 150,
   kFloatOverflow = 205,
 };
 

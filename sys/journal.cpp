@@ -1,7 +1,9 @@
 #include "sys/journal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "sys/shared_file.h"
@@ -11,7 +13,8 @@ namespace sys {
 namespace {
 
 constexpr char kMagicV1[8] = {'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
-constexpr char kMagic[8] = {'T', 'W', 'J', 'R', 'N', 'L', '2', '\n'};
+constexpr char kMagicV2[8] = {'T', 'W', 'J', 'R', 'N', 'L', '2', '\n'};
+constexpr char kMagic[8] = {'T', 'W', 'J', 'R', 'N', 'L', '3', '\n'};
 constexpr const char* kPrefix = ".tallywick-";
 constexpr const char* kSuffix = ".journal";
 constexpr const char* kUnfinishedSuffix = ".journal-new";
@@ -20,22 +23,41 @@ constexpr uint64_t kPrime = 1099511628211ULL;
 // from where the file keeps them.
 constexpr std::size_t kInlineRegion = 4096;
 
-// The checksum of older journals: four FNV-style lanes over 64-bit words, then the tail.
-uint64_t ChecksumV1(const uint8_t* p, std::size_t n) {
-  uint64_t lane[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
-                      0x165667B19E3779F9ULL};
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    for (int k = 0; k < 4; ++k) {
-      uint64_t w = 0;
-      std::memcpy(&w, p + i + 8 * static_cast<std::size_t>(k), 8);
-      lane[k] = (lane[k] ^ w) * kPrime;
+// The checksum of older journals: four FNV-style lanes over 64-bit words, then the tail
+// and the length.
+class ChecksumV1 {
+ public:
+  void Add(const uint8_t* p, std::size_t n) {
+    total_ += n;
+    while (n > 0) {
+      const std::size_t take = std::min(n, kBlock - pending_);
+      std::memcpy(buf_ + pending_, p, take);
+      pending_ += take;
+      p += take;
+      n -= take;
+      if (pending_ < kBlock) return;
+      for (std::size_t k = 0; k < 4; ++k) {
+        uint64_t w = 0;
+        std::memcpy(&w, buf_ + 8 * k, 8);
+        lane_[k] = (lane_[k] ^ w) * kPrime;
+      }
+      pending_ = 0;
     }
   }
-  uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ n;
-  for (; i < n; ++i) h = (h ^ p[i]) * kPrime;
-  return h;
-}
+  uint64_t Value() const {
+    uint64_t h = lane_[0] ^ (lane_[1] * 3) ^ (lane_[2] * 5) ^ (lane_[3] * 7) ^ total_;
+    for (std::size_t i = 0; i < pending_; ++i) h = (h ^ buf_[i]) * kPrime;
+    return h;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 32;
+  uint64_t lane_[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
+                       0x165667B19E3779F9ULL};
+  uint8_t buf_[kBlock] = {};
+  std::size_t pending_ = 0;
+  uint64_t total_ = 0;
+};
 
 // Enough to tell a journal cut short, or mixed with an older one, from a whole one: four
 // lanes of Fletcher sums over 64-bit words, which depend on each word's place. Additions
@@ -93,37 +115,6 @@ class Checksum {
   uint64_t total_ = 0;
 };
 
-class Reader {
- public:
-  Reader(const uint8_t* p, std::size_t n) : p_(p), n_(n) {}
-  bool U32(uint32_t& v) {
-    if (n_ - at_ < 4) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p_[at_ + i]) << (8 * i);
-    at_ += 4;
-    return true;
-  }
-  bool U64(uint64_t& v) {
-    if (n_ - at_ < 8) return false;
-    v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p_[at_ + i]) << (8 * i);
-    at_ += 8;
-    return true;
-  }
-  bool Bytes(std::size_t len, const uint8_t*& out) {
-    if (n_ - at_ < len) return false;
-    out = p_ + at_;
-    at_ += len;
-    return true;
-  }
-  bool AtEnd() const { return at_ == n_; }
-
- private:
-  const uint8_t* p_;
-  std::size_t n_;
-  std::size_t at_ = 0;
-};
-
 bool EndsWith(const std::string& s, const char* suffix) {
   const std::size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
@@ -131,12 +122,12 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 }  // namespace
 
-JournalImage::JournalImage(const std::vector<SharedFile*>& files) {
+JournalImage::JournalImage(const std::vector<SharedFile*>& files, const std::string& dir) {
   parts_.emplace_back();
   Put(kMagic, sizeof kMagic);
   PutInt(0, 8);  // the length, known at the end
   PutInt(files.size(), 4);
-  for (const SharedFile* f : files) PutFile(*f);
+  for (const SharedFile* f : files) PutFile(*f, dir);
   Seal();
 }
 
@@ -154,10 +145,17 @@ void JournalImage::PutInt(uint64_t v, int bytes) {
   Put(b, static_cast<std::size_t>(bytes));
 }
 
-void JournalImage::PutFile(const SharedFile& f) {
+void JournalImage::PutFile(const SharedFile& f, const std::string& dir) {
   const std::string& path = f.AbsolutePath();
-  PutInt(path.size(), 4);
-  Put(path.data(), path.size());
+  // A file of the journal's own folder by its bare name, so the journal travels with it.
+  const std::size_t slash = path.rfind('/');
+  const bool inDir = slash != std::string::npos && path.compare(0, slash, dir) == 0 &&
+                     slash == dir.size() && slash + 1 < path.size();
+  const std::string name = inDir ? path.substr(slash + 1) : path;
+  PutInt(name.size(), 4);
+  Put(name.data(), name.size());
+  PutInt(static_cast<uint64_t>(f.Device()), 8);
+  PutInt(static_cast<uint64_t>(f.Inode()), 8);
   PutInt(static_cast<uint64_t>(f.DiskSize()), 8);
   const auto regions = f.OriginalRegions();
   PutInt(regions.size(), 4);
@@ -197,64 +195,259 @@ std::vector<JournalImage::Piece> JournalImage::Pieces() const {
   return out;
 }
 
-namespace {
-
-bool DecodeBody(Reader in, std::vector<JournalFile>& files) {
-  uint32_t count = 0;
-  if (!in.U32(count)) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    JournalFile f;
-    uint32_t pathLen = 0;
-    const uint8_t* p = nullptr;
-    uint64_t size = 0;
-    uint32_t regions = 0;
-    if (!in.U32(pathLen) || !in.Bytes(pathLen, p) || !in.U64(size) || !in.U32(regions)) {
-      return false;
-    }
-    f.path.assign(reinterpret_cast<const char*>(p), pathLen);
-    f.originalSize = static_cast<off_t>(size);
-    for (uint32_t k = 0; k < regions; ++k) {
-      uint64_t off = 0;
-      uint32_t len = 0;
-      if (!in.U64(off) || !in.U32(len) || !in.Bytes(len, p)) return false;
-      f.regions.push_back({static_cast<off_t>(off), std::vector<uint8_t>(p, p + len)});
-    }
-    files.push_back(std::move(f));
-  }
-  return in.AtEnd();
+off_t JournalBound(uint32_t count, std::size_t nameBytes) {
+  // Head, length and count; per file its name's length, identity, length and region count;
+  // regions of at least a byte each, 12 bytes of offset and length apiece; the seal.
+  constexpr off_t kPerFile = 4 + 8 + 8 + 8 + 4 + 13 * kMaxRecordFileBytes;
+  return 8 + 8 + 4 + static_cast<off_t>(nameBytes) + static_cast<off_t>(count) * kPerFile + 8;
 }
 
-uint64_t SealOf(const std::vector<uint8_t>& bytes, std::size_t end) {
-  uint64_t sum = 0;
-  Reader seal(bytes.data() + end - 8, 8);
-  seal.U64(sum);
-  return sum;
+off_t MaxJournalBytes() {
+  return JournalBound(kMaxJournalFiles, kMaxJournalFiles * kMaxJournalName);
+}
+
+namespace {
+
+// A journal's bytes from `begin` to `end`, read through a window of a fixed size.
+class PieceReader {
+ public:
+  PieceReader(const JournalBytes& read, off_t begin, off_t end)
+      : read_(read), at_(begin), end_(end) {}
+  // False when the bytes end first, or a read fails (Failed then).
+  bool Take(uint8_t* out, std::size_t n) {
+    while (n > 0) {
+      if (pos_ == len_ && !Fill()) return false;
+      const std::size_t take = std::min(n, len_ - pos_);
+      std::memcpy(out, window_.data() + pos_, take);
+      pos_ += take;
+      out += take;
+      n -= take;
+    }
+    return true;
+  }
+  bool Int(uint64_t& v, int bytes) {
+    uint8_t b[8];
+    if (!Take(b, static_cast<std::size_t>(bytes))) return false;
+    v = 0;
+    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
+    return true;
+  }
+  // The bytes left before the end.
+  off_t Left() const { return end_ - at_ + static_cast<off_t>(len_ - pos_); }
+  bool Failed() const { return failed_; }
+  int Error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kWindow = 65536;
+  bool Fill() {
+    if (at_ >= end_) return false;
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end_ - at_, kWindow));
+    if (window_.size() < want) window_.resize(want);
+    ssize_t got = -1;
+    do {
+      got = read_(window_.data(), want, at_);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      failed_ = got < 0;
+      error_ = got < 0 ? errno : 0;
+      return false;
+    }
+    at_ += got;
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(got);
+    return true;
+  }
+  const JournalBytes& read_;
+  off_t at_;
+  off_t end_;
+  std::vector<uint8_t> window_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+// Whether the bytes [0, end - 8) sum to the seal in their last 8 bytes.
+template <typename Sum>
+JournalCheck CheckSeal(const JournalBytes& read, off_t end, std::string& why) {
+  PieceReader in(read, 0, end);
+  Sum sum;
+  uint8_t piece[4096];
+  for (off_t left = end - 8; left > 0;) {
+    const auto n = static_cast<std::size_t>(std::min<off_t>(left, sizeof piece));
+    if (!in.Take(piece, n)) break;
+    sum.Add(piece, n);
+    left -= static_cast<off_t>(n);
+  }
+  uint64_t seal = 0;
+  if (in.Int(seal, 8) && seal == sum.Value()) return JournalCheck::kWhole;
+  if (!in.Failed()) return JournalCheck::kUnsealed;
+  why = std::string("cannot be read: ") + std::strerror(in.Error());
+  return JournalCheck::kUnread;
+}
+
+bool HasDotDot(const std::string& name) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t slash = name.find('/', from);
+    if (name.compare(from, slash == std::string::npos ? std::string::npos : slash - from, "..") ==
+        0)
+      return true;
+    if (slash == std::string::npos) return false;
+    from = slash + 1;
+  }
+}
+
+// Checks and completes a file's name: "" when it is one a journal of `dir` may hold, else
+// the problem. Older journals name every file by absolute path: one in `dir` is taken as
+// its bare name, anything else cannot be checked and is refused.
+std::string CheckName(JournalFile& f, bool current, const std::string& dir) {
+  const std::string shown = "\"" + f.name + "\"";
+  if (f.name.empty() || f.name.find('\0') != std::string::npos)
+    return "names a file with an empty or broken name";
+  if (HasDotDot(f.name)) return "names " + shown + ", a path through \"..\"";
+  if (!current) {
+    const std::size_t slash = f.name.rfind('/');
+    if (f.name[0] != '/' || slash != dir.size() || f.name.compare(0, slash, dir) != 0 ||
+        slash + 1 == f.name.size())
+      return "names " + shown + ", a file outside its folder";
+    f.name.erase(0, slash + 1);
+    return {};
+  }
+  f.bare = f.name[0] != '/';
+  if (f.bare && f.name.find('/') != std::string::npos)
+    return "names " + shown + ", a path that is not a name in its folder";
+  if (f.name == ".") return "names " + shown + ", which is no file";
+  return {};
+}
+
+// The regions of `f`, `count` of them: the original bytes below its old length, in order,
+// never overlapping. "" or the problem.
+std::string ReadRegions(PieceReader& in, uint64_t count, JournalFile& f) {
+  const auto size = static_cast<uint64_t>(f.originalSize);
+  if (count > size) return "gives \"" + f.name + "\" more regions than bytes";
+  off_t end = 0;
+  for (uint64_t k = 0; k < count; ++k) {
+    uint64_t off = 0;
+    uint64_t len = 0;
+    if (!in.Int(off, 8) || !in.Int(len, 4)) return "ends inside a region";
+    if (len == 0 || off > size || len > size - off || static_cast<off_t>(off) < end ||
+        static_cast<off_t>(len) > in.Left())
+      return "holds a region of \"" + f.name + "\" outside its old length";
+    JournalFile::Region& r = f.regions.emplace_back();
+    r.offset = static_cast<off_t>(off);
+    r.bytes.resize(static_cast<std::size_t>(len));
+    if (!in.Take(r.bytes.data(), r.bytes.size())) return "ends inside a region";
+    end = r.offset + static_cast<off_t>(len);
+  }
+  return {};
+}
+
+// One file of a journal, after the `files` read before it. "" or the problem.
+std::string ReadFileRecord(PieceReader& in, bool current, const std::string& dir,
+                           const std::vector<JournalFile>& files, JournalFile& f) {
+  uint64_t nameLen = 0;
+  if (!in.Int(nameLen, 4)) return "ends inside its list of files";
+  if (nameLen > kMaxJournalName || static_cast<off_t>(nameLen) > in.Left())
+    return "gives a file name a length of " + std::to_string(nameLen) + " bytes";
+  f.name.resize(static_cast<std::size_t>(nameLen));
+  if (!in.Take(reinterpret_cast<uint8_t*>(f.name.data()), f.name.size()))
+    return "ends inside a file name";
+  if (std::string problem = CheckName(f, current, dir); !problem.empty()) return problem;
+  for (const JournalFile& other : files)
+    if (other.name == f.name) return "names \"" + f.name + "\" twice";
+  uint64_t size = 0;
+  uint64_t regions = 0;
+  if ((current && (!in.Int(f.dev, 8) || !in.Int(f.ino, 8))) || !in.Int(size, 8) ||
+      !in.Int(regions, 4))
+    return "ends inside the record of \"" + f.name + "\"";
+  if (size > static_cast<uint64_t>(kMaxRecordFileBytes))
+    return "gives \"" + f.name + "\" a length of " + std::to_string(static_cast<int64_t>(size)) +
+           " bytes, more than a register holds";
+  f.originalSize = static_cast<off_t>(size);
+  return ReadRegions(in, regions, f);
+}
+
+// The body of a sealed journal: its files, one after another, up to `in`'s end.
+JournalCheck ReadBody(PieceReader& in, bool current, const std::string& dir,
+                      std::vector<JournalFile>& files, std::string& why) {
+  std::string problem;
+  uint64_t count = 0;
+  if (!in.Int(count, 4)) {
+    problem = "ends before its count of files";
+  } else if (count > kMaxJournalFiles) {
+    problem = "names " + std::to_string(count) + " files, more than one change touches";
+  }
+  for (uint64_t i = 0; problem.empty() && i < count; ++i) {
+    JournalFile f;
+    problem = ReadFileRecord(in, current, dir, files, f);
+    if (problem.empty()) files.push_back(std::move(f));
+  }
+  if (problem.empty() && in.Left() != 0) problem = "holds bytes after its last file";
+  if (in.Failed()) {
+    why = std::string("cannot be read: ") + std::strerror(in.Error());
+    return JournalCheck::kUnread;
+  }
+  if (problem.empty()) return JournalCheck::kWhole;
+  why = std::move(problem);
+  return JournalCheck::kInvalid;
 }
 
 }  // namespace
 
-bool DecodeJournal(const std::vector<uint8_t>& bytes, std::vector<JournalFile>& files) {
+JournalCheck ReadJournal(const JournalBytes& read, off_t fileSize, const std::string& dir,
+                         std::vector<JournalFile>& files, std::string& why) {
   files.clear();
-  constexpr std::size_t kHead = sizeof kMagic + 8;
-  if (bytes.size() >= kHead + 12 && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0) {
+  why.clear();
+  if (fileSize > MaxJournalBytes()) {
+    why = "is " + std::to_string(fileSize) + " bytes long, more than any journal holds";
+    return JournalCheck::kInvalid;
+  }
+  constexpr off_t kHead = sizeof kMagic + 8;
+  uint8_t head[kHead] = {};
+  PieceReader start(read, 0, std::min<off_t>(fileSize, kHead));
+  if (!start.Take(head, sizeof head)) {
+    if (!start.Failed()) return JournalCheck::kUnsealed;
+    why = std::string("cannot be read: ") + std::strerror(start.Error());
+    return JournalCheck::kUnread;
+  }
+  const bool current = std::memcmp(head, kMagic, sizeof kMagic) == 0;
+  if (current || std::memcmp(head, kMagicV2, sizeof kMagicV2) == 0) {
     uint64_t length = 0;
-    Reader head(bytes.data() + sizeof kMagic, 8);
-    head.U64(length);
-    if (length < kHead + 12 || length > bytes.size()) return false;
-    const auto end = static_cast<std::size_t>(length);
-    Checksum sum;
-    sum.Add(bytes.data(), end - 8);
-    if (SealOf(bytes, end) != sum.Value()) return false;
-    return DecodeBody(Reader(bytes.data() + kHead, end - 8 - kHead), files);
+    for (int i = 0; i < 8; ++i) length |= static_cast<uint64_t>(head[sizeof kMagic + i]) << (8 * i);
+    // Cut short: never whole. A length no journal can have is not read either way.
+    if (length < kHead + 12 || length > static_cast<uint64_t>(fileSize))
+      return JournalCheck::kUnsealed;
+    const auto end = static_cast<off_t>(length);
+    const JournalCheck sealed = CheckSeal<Checksum>(read, end, why);
+    if (sealed != JournalCheck::kWhole) return sealed;
+    PieceReader body(read, kHead, end - 8);
+    const JournalCheck check = ReadBody(body, current, dir, files, why);
+    if (check != JournalCheck::kWhole) files.clear();
+    return check;
   }
-  // A journal of an older release fills its file exactly.
-  if (bytes.size() < sizeof kMagicV1 + 12 ||
-      std::memcmp(bytes.data(), kMagicV1, sizeof kMagicV1) != 0) {
-    return false;
-  }
-  const std::size_t body = bytes.size() - 8;
-  if (SealOf(bytes, bytes.size()) != ChecksumV1(bytes.data(), body)) return false;
-  return DecodeBody(Reader(bytes.data() + sizeof kMagicV1, body - sizeof kMagicV1), files);
+  // A journal of the first format fills its file exactly.
+  if (std::memcmp(head, kMagicV1, sizeof kMagicV1) != 0 ||
+      fileSize < static_cast<off_t>(sizeof kMagicV1) + 12)
+    return JournalCheck::kUnsealed;
+  const JournalCheck sealed = CheckSeal<ChecksumV1>(read, fileSize, why);
+  if (sealed != JournalCheck::kWhole) return sealed;
+  PieceReader body(read, sizeof kMagicV1, fileSize - 8);
+  const JournalCheck check = ReadBody(body, false, dir, files, why);
+  if (check != JournalCheck::kWhole) files.clear();
+  return check;
+}
+
+std::vector<uint8_t> SealJournal(const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
+  const uint64_t total = sizeof kMagic + 8 + body.size() + 8;
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(total >> (8 * i)));
+  out.insert(out.end(), body.begin(), body.end());
+  Checksum sum;
+  sum.Add(out.data(), out.size());
+  const uint64_t seal = sum.Value();
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(seal >> (8 * i)));
+  return out;
 }
 
 std::string JournalPath(const std::string& dir, long pid) {

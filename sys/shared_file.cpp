@@ -84,6 +84,16 @@ int OpenData(const std::string& path, bool create, bool& created) {
   return Os().Open(path.c_str(), kOpenFlags, 0);
 }
 
+// Journals left by a copy that is gone are rolled back first; the books stay closed to
+// changes while a journal is held or where no journal can be made for them.
+int BooksOpenFor(const std::string& absPath) {
+  const std::string journalDir = JournalDirFor(absPath);
+  const int code = RecoverJournals(journalDir);
+  if (code == kIoOk && !ReadingOnly() && !JournalFolderProblem(journalDir).empty())
+    return kJournalHeld;
+  return code;
+}
+
 // Block operations build and drop images of whole files (up to 1.4 MB each, a few per
 // operation). Left to its defaults the allocator hands such blocks back to the kernel at
 // once, and every operation then pays for faulting fresh pages in again, which costs more
@@ -123,6 +133,8 @@ int OpenRegular(const std::string& path, const std::string& absPath, bool create
 std::shared_ptr<SharedFile> SharedFile::Acquire(const std::string& path, bool create, int& code) {
   KeepFreedBlocks();
   const std::string absPath = Absolute(path);
+  // Books closed to changes are refused before a new file is made in them.
+  if (create && (code = BooksOpenFor(absPath)) != kIoOk) return nullptr;
   struct stat st {};
   const int fd = OpenRegular(path, absPath, create, st, code);
   if (fd < 0) return nullptr;
@@ -147,7 +159,7 @@ std::shared_ptr<SharedFile> SharedFile::Share(int fd, struct stat& st, const std
     return found->second->shared_from_this();
   }
   // The first object on this file: a journal left by a copy that is gone goes first.
-  code = RecoverJournals(JournalDirFor(absPath));
+  code = BooksOpenFor(absPath);
   if (code == kIoOk && Os().LockFile(fd) != 0) {
     // A file system without such locks still works; a lock held elsewhere refuses.
     if (errno == EAGAIN || errno == EACCES) code = kSharingViolation;
@@ -381,6 +393,78 @@ std::vector<SharedFile::Region> SharedFile::OriginalRegions() const {
   std::vector<Region> out;
   out.reserve(originals_.size());
   for (const auto& [at, bytes] : originals_) out.push_back({at, &bytes});
+  return out;
+}
+
+std::vector<uint8_t> SharedFile::KeptOriginals(off_t from, off_t to) const {
+  std::vector<uint8_t> out(static_cast<std::size_t>(std::max<off_t>(to - from, 0)));
+  auto kept = originals_.upper_bound(from);
+  if (kept != originals_.begin()) --kept;
+  for (; kept != originals_.end() && kept->first < to; ++kept) {
+    const off_t lo = std::max(from, kept->first);
+    const off_t hi = std::min(to, kept->first + static_cast<off_t>(kept->second.size()));
+    if (lo < hi)
+      std::memcpy(out.data() + (lo - from), kept->second.data() + (lo - kept->first),
+                  static_cast<std::size_t>(hi - lo));
+  }
+  return out;
+}
+
+namespace {
+
+bool SameByte(const std::vector<uint8_t>& old, const std::vector<uint8_t>& now, std::size_t i) {
+  return i < old.size() && old[i] == now[i];
+}
+
+// One past the last differing byte of the stretch whose first differing byte is `first`:
+// equal runs shorter than `gap` stay inside it.
+std::size_t StretchEnd(const std::vector<uint8_t>& old, const std::vector<uint8_t>& now,
+                       std::size_t first, std::size_t gap) {
+  const std::size_t n = now.size();
+  std::size_t last = first + 1;
+  while (last < n) {
+    std::size_t j = last;
+    while (j < n && j < last + gap && SameByte(old, now, j)) ++j;
+    if (j >= n || j == last + gap) break;
+    last = j + 1;
+  }
+  return last;
+}
+
+}  // namespace
+
+std::vector<SharedFile::ChangedStretch> SharedFile::Changes() const {
+  // Equal stretches shorter than this stay inside one change: a record whose amount and
+  // balance changed is one change, not two.
+  constexpr std::size_t kJoinGap = 32;
+  std::vector<ChangedStretch> out;
+  for (const auto& [at, now] : changes_) {
+    const off_t oldEnd = std::min(at + static_cast<off_t>(now.size()), diskSize_);
+    const std::vector<uint8_t> old = KeptOriginals(at, std::max(oldEnd, at));
+    const std::size_t n = now.size();
+    std::size_t i = 0;
+    while (i < n) {
+      // Whole words that match are skipped first: most of a rewritten block is unchanged.
+      while (i + 8 <= old.size() && std::memcmp(old.data() + i, now.data() + i, 8) == 0) i += 8;
+      while (i < n && SameByte(old, now, i)) ++i;
+      if (i >= n) break;
+      const std::size_t first = i;
+      const std::size_t last = StretchEnd(old, now, first, kJoinGap);
+      ChangedStretch c{at + static_cast<off_t>(first), {}, {}};
+      if (first < old.size())
+        c.before.assign(old.begin() + static_cast<std::ptrdiff_t>(first),
+                        old.begin() + static_cast<std::ptrdiff_t>(std::min(last, old.size())));
+      c.after.assign(now.begin() + static_cast<std::ptrdiff_t>(first),
+                     now.begin() + static_cast<std::ptrdiff_t>(last));
+      out.push_back(std::move(c));
+      i = last;
+    }
+  }
+  if (size_ < diskSize_) {
+    // The part cut off; a change that ends at the new length comes before it.
+    ChangedStretch cut{size_, KeptOriginals(size_, diskSize_), {}};
+    out.push_back(std::move(cut));
+  }
   return out;
 }
 

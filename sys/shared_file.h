@@ -28,6 +28,8 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   SharedFile& operator=(const SharedFile&) = delete;
 
   const std::string& AbsolutePath() const { return absPath_; }
+  dev_t Device() const { return dev_; }
+  ino_t Inode() const { return ino_; }
   // Length in bytes, changes of the running operation included.
   off_t Size() const { return size_; }
 
@@ -64,6 +66,16 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   off_t DiskSize() const { return diskSize_; }
   // The original bytes of every changed or cut-off byte, which a rollback puts back.
   std::vector<Region> OriginalRegions() const;
+  // A changed stretch of the file with its bytes before and after the operation: `before`
+  // stops at the old length, `after` at the new one (the undo history keeps them).
+  struct ChangedStretch {
+    off_t offset;
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+  };
+  // The stretches whose bytes the operation really changes, by offset (a block written
+  // again whole mostly holds what the disk holds), and the part cut off.
+  std::vector<ChangedStretch> Changes() const;
   // Writes the changes and the new length to the file and syncs it; errno or 0.
   int Apply();
   // Puts the original bytes and length back on disk and syncs; errno or 0.
@@ -87,6 +99,8 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   bool KeepOriginals(off_t from, off_t to);
   bool Change(off_t off, std::vector<uint8_t>&& bytes);
   bool Differs(off_t off, const std::vector<uint8_t>& bytes) const;
+  // The disk bytes of [from, to), all kept in originals_.
+  std::vector<uint8_t> KeptOriginals(off_t from, off_t to) const;
   void Join();  // registers with the active operation at the first change
 
   int fd_ = -1;

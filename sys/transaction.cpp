@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sys/env.h"
@@ -52,6 +54,7 @@ struct Running {
 };
 Running running;
 JournalDirSource journalDirSource = nullptr;
+CommitObserver commitObserver;
 
 std::string JournalDir() {
   return journalDirSource != nullptr ? journalDirSource() : std::string();
@@ -146,9 +149,20 @@ class LiveJournal {
  private:
   int Create(const std::string& dir) {
     dir_ = dir;
-    path_ = JournalPath(dir_, ::getpid());
-    fd_ = Os().Open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd_ < 0) return errno;
+    const std::string path = JournalPath(dir_, ::getpid());
+    // Never through a link, and never a file this user does not own alone: a file planted
+    // under the name must not be written for a journal.
+    const int fd = Os().Open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_nlink > 1) {
+      Os().Close(fd);
+      return EEXIST;
+    }
+    if ((st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+    fd_ = fd;
+    path_ = path;
     Os().LockFile(fd_);  // only tells other copies it is alive; nothing to do if it fails
     // Its name must last before any data file changes.
     if (Os().SyncDir(dir_) != 0) {
@@ -188,9 +202,10 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     }
   }
   if (changed.empty()) return;
+  if (commitObserver.changing != nullptr) commitObserver.changing(changed);
 
-  if (liveJournal.Write(JournalDirFor(changed.front()->AbsolutePath()), JournalImage(changed)) !=
-      0) {
+  const std::string dir = JournalDirFor(changed.front()->AbsolutePath());
+  if (liveJournal.Write(dir, JournalImage(changed, dir)) != 0) {
     // No data file was touched: the operation simply did not happen. The user is told of
     // the file the operation was writing.
     liveJournal.Abandon(false);
@@ -213,73 +228,184 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     for (SharedFile* f : changed) f->Discard();
     Fail(CodeFromErrno(err), "write", journal);
   }
+  if (commitObserver.committed != nullptr) commitObserver.committed();
   for (SharedFile* f : changed) f->Committed();
 }
 
-// The whole of an open file; 0 or an errno.
-int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
-  struct stat st {};
-  if (Os().FStat(fd, &st) != 0) return errno;
-  bytes.assign(static_cast<std::size_t>(st.st_size), 0);
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t r =
-        Os().PRead(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return r == 0 ? EIO : errno;
-    got += static_cast<std::size_t>(r);
+// Closes what it holds on every way out.
+struct Fds {
+  std::vector<int> fds;
+  ~Fds() {
+    for (const int f : fds) Os().Close(f);
   }
-  return 0;
+  int Keep(int fd) {
+    if (fd >= 0) fds.push_back(fd);
+    return fd;
+  }
+};
+
+// Why a file found in a folder is not this user's own to act on; "" when it is.
+std::string NotOwnProblem(const struct stat& st, bool journal) {
+  if (S_ISLNK(st.st_mode)) return "is a symbolic link";
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  if (st.st_uid != ::geteuid())
+    return "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if (journal && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "can be written by other users";
+  return {};
+}
+
+// The outcome of one journal, and of putting its files back.
+struct Verdict {
+  int err = 0;          // a failure of the system; EAGAIN when another copy holds a file
+  std::string refused;  // why the journal is not applied, when it is not
+  std::vector<std::string> restored;
+};
+
+std::string Shown(const JournalFile& f) {
+  return "\"" + f.name + "\"";
+}
+
+// Opens the file a journal names, for writing, only when it is the one the journal was
+// written for: a regular file of this user, reached without a symbolic link at its end, and
+// for a file of another folder the same device and inode.
+int OpenNamed(int dirFd, const JournalFile& f, Fds& held, std::string& refused) {
+  int at = dirFd;
+  std::string base = f.name;
+  if (!f.bare) {
+    const std::size_t slash = f.name.rfind('/');
+    const std::string parent = slash == 0 ? "/" : f.name.substr(0, slash);
+    at = held.Keep(Os().Open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    base = f.name.substr(slash + 1);
+    if (at < 0) {
+      refused = "names " + Shown(f) + ", whose folder cannot be opened: " + std::strerror(errno);
+      return -1;
+    }
+  }
+  const int fd =
+      held.Keep(Os().OpenAt(at, base.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
+  if (fd < 0) {
+    refused = errno == ELOOP
+                  ? "names " + Shown(f) + ", a symbolic link"
+                  : "names " + Shown(f) + ", which cannot be opened: " + std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (Os().FStat(fd, &st) != 0) {
+    refused = "names " + Shown(f) + ", which cannot be read: " + std::strerror(errno);
+    return -1;
+  }
+  if (const std::string problem = NotOwnProblem(st, false); !problem.empty()) {
+    refused = "names " + Shown(f) + ", which " + problem;
+    return -1;
+  }
+  if (!f.bare &&
+      (static_cast<uint64_t>(st.st_dev) != f.dev || static_cast<uint64_t>(st.st_ino) != f.ino)) {
+    refused = "names " + Shown(f) + ", which is not the file it was written for";
+    return -1;
+  }
+  return fd;
 }
 
 // Puts the original bytes and lengths of a journal back into its files. Every file is
-// opened and locked first, so no other copy works on one while it is put back.
-int RestoreFiles(const std::vector<JournalFile>& files) {
+// opened, checked and locked first, so none is touched unless all of them can be, and no
+// other copy works on one while it is put back.
+Verdict RestoreFiles(int dirFd, const std::vector<JournalFile>& files) {
+  Verdict v;
+  Fds held;
   std::vector<int> fds;
-  struct FdsCloser {
-    std::vector<int>& fds;
-    ~FdsCloser() {
-      for (int f : fds) Os().Close(f);
-    }
-  } fdsCloser{fds};
   for (const JournalFile& f : files) {
-    const int dfd = Os().Open(f.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
-    if (dfd < 0) return errno;
-    fds.push_back(dfd);
-    if (Os().LockFile(dfd) != 0 && (errno == EAGAIN || errno == EACCES)) return EAGAIN;
+    const int fd = OpenNamed(dirFd, f, held, v.refused);
+    if (fd < 0) return v;
+    fds.push_back(fd);
+    if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) {
+      v.err = EAGAIN;
+      return v;
+    }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (const auto& r : files[i].regions)
-      if (const int err = WriteAll(fds[i], r.bytes.data(), r.bytes.size(), r.offset); err != 0)
-        return err;
-    if (Os().FTruncate(fds[i], files[i].originalSize) != 0) return errno;
-    if (Os().FDataSync(fds[i]) != 0) return errno;
+      if (const int err = WriteAll(fds[i], r.bytes.data(), r.bytes.size(), r.offset); err != 0) {
+        v.err = err;
+        return v;
+      }
+    if (Os().FTruncate(fds[i], files[i].originalSize) != 0 || Os().FDataSync(fds[i]) != 0) {
+      v.err = errno;
+      return v;
+    }
+    v.restored.push_back(files[i].name);
   }
-  return 0;
+  return v;
 }
 
-// Rolls back one journal found in a directory; 0 or an errno.
-int RollBack(const std::string& path) {
-  const int fd = Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;  // another copy finished it
-  struct Closer {
-    int fd;
-    ~Closer() { Os().Close(fd); }
-  } closer{fd};
-  if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return 0;  // alive
-  std::vector<uint8_t> bytes;
-  if (const int err = ReadWhole(fd, bytes); err != 0) return err;
-  // A journal that does not decode was never complete: no data file was touched.
-  std::vector<JournalFile> files;
-  if (DecodeJournal(bytes, files)) {
-    if (const int err = RestoreFiles(files); err != 0) return err;
+// Journals this run was told to pass over (set aside where they could not be renamed).
+std::vector<std::pair<dev_t, ino_t>> passedOver;
+std::vector<JournalOutcome> heldJournals;
+
+bool PassedOver(const struct stat& st) {
+  for (const auto& [dev, ino] : passedOver)
+    if (dev == st.st_dev && ino == st.st_ino) return true;
+  return false;
+}
+
+// Rolls back one journal found in the folder open as `dirFd`.
+Verdict RollBack(int dirFd, const std::string& dir, const std::string& name) {
+  Verdict v;
+  const std::string path = dir + "/" + name;
+  struct stat st {};
+  if (Os().LStat(path.c_str(), &st) != 0) return v;  // another copy finished it
+  if (PassedOver(st)) return v;
+  if (std::string problem = NotOwnProblem(st, true); !problem.empty()) {
+    v.refused = std::move(problem);
+    return v;
   }
-  if (Os().Unlink(path.c_str()) != 0) return errno;
-  return Os().SyncDir(DirOf(path)) != 0 ? errno : 0;
+  // A file longer than any journal is not read at all.
+  if (st.st_size > MaxJournalBytes()) {
+    v.refused = "is " + std::to_string(st.st_size) + " bytes long, more than any journal holds";
+    return v;
+  }
+  Fds held;
+  const int fd =
+      held.Keep(Os().OpenAt(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
+  if (fd < 0) {
+    if (errno != ENOENT) v.refused = std::string("cannot be opened: ") + std::strerror(errno);
+    return v;
+  }
+  if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return v;  // alive
+  struct stat opened {};
+  if (Os().FStat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    v.refused = "changed while it was looked at";
+    return v;
+  }
+  std::vector<JournalFile> files;
+  const JournalBytes read = [fd](uint8_t* buf, std::size_t n, off_t off) {
+    return Os().PRead(fd, buf, n, off);
+  };
+  switch (ReadJournal(read, opened.st_size, dir, files, v.refused)) {
+    case JournalCheck::kWhole:
+      v = RestoreFiles(dirFd, files);
+      if (v.err != 0 || !v.refused.empty()) {
+        if (v.err != 0 && v.err != EAGAIN)
+          v.refused = std::string("could not be applied: ") + std::strerror(v.err);
+        if (!v.refused.empty()) v.err = 0;
+        v.restored.clear();
+        return v;
+      }
+      break;
+    case JournalCheck::kUnsealed:
+      break;  // never complete: no data file was touched
+    case JournalCheck::kInvalid:
+    case JournalCheck::kUnread:
+      return v;
+  }
+  if (Os().Unlink(path.c_str()) != 0 || Os().SyncDir(dir) != 0) v.err = errno;
+  return v;
 }
 
 void RemoveIfAbandoned(const std::string& name, const std::string& path) {
-  const int fd = Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
+  struct stat own {};
+  // Only this user's own, never through a link.
+  if (Os().LStat(path.c_str(), &own) != 0 || !NotOwnProblem(own, false).empty()) return;
+  const int fd = Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd < 0) return;
   struct stat st {};
   if (Os().LockFile(fd) == 0 && Os().FStat(fd, &st) == 0 &&
@@ -288,6 +414,19 @@ void RemoveIfAbandoned(const std::string& name, const std::string& path) {
   }
   Os().Close(fd);
 }
+
+// Why no journal may be acted on in a folder: one anybody can write, without the sticky bit
+// that keeps each user's files their own, may hold anybody's journal under any name.
+std::string FolderProblem(int dirFd) {
+  struct stat st {};
+  if (Os().FStat(dirFd, &st) != 0)
+    return std::string("its folder cannot be read: ") + std::strerror(errno);
+  if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0)
+    return "lies in a folder every user can write";
+  return {};
+}
+
+bool readingOnly = false;
 
 }  // namespace
 
@@ -334,6 +473,10 @@ void RemoveIdleJournal() {
   liveJournal.RemoveIfIdle();
 }
 
+void SetCommitObserver(CommitObserver observer) {
+  commitObserver = observer;
+}
+
 void SetJournalDirSource(JournalDirSource source) {
   journalDirSource = source;
 }
@@ -345,26 +488,104 @@ std::string JournalDirFor(const std::string& absFilePath) {
   return usable ? dir : DirOf(absFilePath);
 }
 
-int RecoverJournals(const std::string& dir) {
+int RecoverJournals(const std::string& dir, std::vector<JournalOutcome>& outcomes) {
+  outcomes.clear();
+  heldJournals.clear();
   std::vector<std::string> names;
   if (Os().ListDir(dir.c_str(), names) != 0) return kIoOk;  // nothing to find there
+  Fds folder;
+  const int dirFd = folder.Keep(Os().Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (dirFd < 0) return kIoOk;
+  const std::string folderProblem = FolderProblem(dirFd);
   int code = kIoOk;
   for (const std::string& name : names) {
     std::string path = dir;
     path += '/';
     path += name;
     if (IsUnfinishedJournalName(name)) {
-      RemoveIfAbandoned(name, path);
-    } else if (IsJournalName(name)) {
-      const int err = RollBack(path);
-      if (err == EAGAIN) {
-        code = kSharingViolation;
-      } else if (err != 0) {
-        code = kDiskWriteError;
-      }
+      if (folderProblem.empty()) RemoveIfAbandoned(name, path);
+      continue;
+    }
+    if (!IsJournalName(name)) continue;
+    Verdict v;
+    if (folderProblem.empty()) {
+      v = RollBack(dirFd, dir, name);
+    } else {
+      struct stat st {};
+      if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(st)) v.refused = folderProblem;
+    }
+    JournalOutcome out;
+    out.dir = dir;
+    out.journal = name;
+    if (!v.refused.empty()) {
+      out.why = std::move(v.refused);
+      heldJournals.push_back(out);
+      outcomes.push_back(std::move(out));
+      code = kJournalHeld;
+    } else if (v.err == EAGAIN) {
+      if (code == kIoOk) code = kSharingViolation;
+    } else if (v.err != 0) {
+      out.why = std::string("could not be removed: ") + std::strerror(v.err);
+      heldJournals.push_back(out);
+      outcomes.push_back(std::move(out));
+      code = kJournalHeld;
+    } else if (!v.restored.empty()) {
+      out.restored = true;
+      out.files = std::move(v.restored);
+      outcomes.push_back(std::move(out));
     }
   }
   return code;
+}
+
+int RecoverJournals(const std::string& dir) {
+  std::vector<JournalOutcome> outcomes;
+  return RecoverJournals(dir, outcomes);
+}
+
+const std::vector<JournalOutcome>& HeldJournals() {
+  return heldJournals;
+}
+
+int SetJournalAside(const JournalOutcome& journal, std::string* asideAs) {
+  const std::string path = journal.dir + "/" + journal.journal;
+  struct stat st {};
+  if (Os().LStat(path.c_str(), &st) != 0) return errno;
+  // Never over another file: a second refusal of the same name gets a number.
+  int err = 0;
+  for (int n = 1; n < 100; ++n) {
+    std::string to = path + kRefusedSuffix;
+    if (n > 1) {
+      to += '-';
+      to += std::to_string(n);
+    }
+    if (Os().RenameNoReplace(path.c_str(), to.c_str()) == 0) {
+      Os().SyncDir(journal.dir);
+      if (asideAs != nullptr) *asideAs = to;
+      err = 0;
+      break;
+    }
+    err = errno;
+    if (err != EEXIST) break;
+  }
+  if (err != 0) passedOver.emplace_back(st.st_dev, st.st_ino);  // not renamed: passed over
+  std::erase_if(heldJournals, [&](const JournalOutcome& h) {
+    return h.dir == journal.dir && h.journal == journal.journal;
+  });
+  return err;
+}
+
+std::string JournalFolderProblem(const std::string& dir) {
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+  return std::strerror(errno);
+}
+
+void SetReadingOnly(bool readingOnlyRun) {
+  readingOnly = readingOnlyRun;
+}
+
+bool ReadingOnly() {
+  return readingOnly;
 }
 
 }  // namespace sys

@@ -9,6 +9,7 @@
 // program wait until the operation is on disk.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sys {
 
@@ -29,6 +30,15 @@ class Transaction {
   static void Join(std::shared_ptr<SharedFile> file);
 };
 
+// Told of every operation that changes files (the undo history keeps them): `changing` sees
+// the files with their changes (SharedFile::Changes) before anything is written,
+// `committed` follows once they are all on disk. One observer at a time.
+struct CommitObserver {
+  void (*changing)(const std::vector<SharedFile*>& files) = nullptr;
+  void (*committed)() = nullptr;
+};
+void SetCommitObserver(CommitObserver observer);
+
 // Where journals are kept: the program names its data directory. Where that is unset or
 // not a directory, a journal goes beside the first file of its operation.
 using JournalDirSource = std::string (*)();
@@ -43,9 +53,39 @@ void ReleaseJournal();
 // operation that failed left it for the next start.
 void RemoveIdleJournal();
 
+// What recovery did with one journal it found.
+struct JournalOutcome {
+  std::string dir;      // the folder it lies in
+  std::string journal;  // its name there
+  bool restored = false;
+  std::vector<std::string> files;  // restored: the files put back as they were
+  std::string why;                 // not restored: why it was refused or could not be applied
+};
+
 // Rolls back every journal in `dir` whose owner is gone and removes it; removes journals
-// that never became complete. 0, or the DOS-numbered outcome of a failure (the journal
-// then stays for the next try).
+// that never became complete. Only this user's own journals are applied, in a folder that
+// others cannot fill with files of their own, and only to the files they were written for;
+// any other is left where it is and held (HeldJournals). 0; kJournalHeld when a journal is
+// held; 32 when another copy holds a file a journal names (the journal then stays for the
+// next try).
 int RecoverJournals(const std::string& dir);
+int RecoverJournals(const std::string& dir, std::vector<JournalOutcome>& outcomes);
+
+// The journals the latest recovery refused or could not apply: until they are set aside the
+// books stay closed to changes (opening a record file yields kJournalHeld).
+const std::vector<JournalOutcome>& HeldJournals();
+// Sets a held journal aside: renames it to a ".refused" name beside it, never deleting it
+// nor replacing another file. Where it cannot be renamed (another user's file in a shared
+// folder) this run passes it over. 0, or the errno of the rename.
+// `asideAs` receives the new path.
+int SetJournalAside(const JournalOutcome& journal, std::string* asideAs = nullptr);
+
+// Why no journal can be made in `dir` (the text of the error); empty when one can.
+std::string JournalFolderProblem(const std::string& dir);
+
+// A run that only reads (an export) needs no journal: its opens do not ask for a folder
+// where one can be made.
+void SetReadingOnly(bool readingOnly);
+bool ReadingOnly();
 
 }  // namespace sys

@@ -24,6 +24,11 @@ enum : uint16_t {
   cmDeleteCardTrans = 117,
   cmPrintCheckbook = 118,
   cmPrintCardTrans = 119,
+  cmUndo = 120,
+  cmRedo = 121,
+  cmFind = 122,
+  cmFindNext = 123,
+  cmGoToDate = 124,
   cmGraph = 125,  // Window > Graph: enabled while a register view is active
   cmCardAdd = 1002,
   cmCardEdit = 1003,
@@ -33,8 +38,9 @@ enum : uint16_t {
   cmRegisterReloaded = 1090,
 };
 
-// The ten register commands, disabled until a register view enables them.
+// The register commands, disabled until a register view enables them.
 inline TCommandSet RegisterCommands() {
   return {cmAddCardTrans, cmEditCardTrans, cmAddCheck,        cmEditCheck,      cmDeleteCheck,
-          cmBalance,      cmTogglePaid,    cmDeleteCardTrans, cmPrintCheckbook, cmPrintCardTrans};
+          cmBalance,      cmTogglePaid,    cmDeleteCardTrans, cmPrintCheckbook, cmPrintCardTrans,
+          cmFind,         cmFindNext,      cmGoToDate};
 }

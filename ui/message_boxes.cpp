@@ -6,8 +6,13 @@
 #include "sys/io_result.h"
 #include "tv/core/event.h"
 #include "tv/dialogs/message_box.h"
+#include "ui/journal_boxes.h"
 
 void ReportError(uint8_t code) {
+  if (code == sys::kJournalHeld) {
+    ReportBooksClosed();  // why the books are closed to changes, never a bare number
+    return;
+  }
   if (code == sys::kSharingViolation) {
     // The one code this program adds: say plainly who holds the file.
     MessageBox(

@@ -60,6 +60,23 @@ void TRegisterView::HandleEvent(TEvent& event) {
     DrawView();
     return;
   }
+  if (event.What == evCommand) {
+    switch (event.Message.Command) {
+      case cmFind:
+        Find();
+        break;
+      case cmFindNext:
+        FindNext();
+        break;
+      case cmGoToDate:
+        GoToDate();
+        break;
+      default:
+        return;
+    }
+    ClearEvent(event);
+    return;
+  }
   if (event.What != evMouseDown) return;
   const int row = MakeLocal(event.Mouse.Where).y;
   // The vertical bar clamps the position, so a click below the last line picks it.

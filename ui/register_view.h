@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/real48.h"
 #include "tv/controls/scroll_bar.h"
+#include "ui/register_find.h"
 
 class TRegisterView : public TScroller {
  public:
@@ -25,6 +27,13 @@ class TRegisterView : public TScroller {
   // Redraws this view, then the whole desktop.
   void RedrawAll();
 
+  // Find asks what to look for and moves the highlight to the next record that has it;
+  // Find Next looks again for the same; Go to Date moves it to the first record dated on
+  // or after a date (register_find_commands.cpp).
+  void Find();
+  void FindNext();
+  void GoToDate();
+
  protected:
   // Columns a register line may be scrolled over.
   static constexpr int32_t kLineWidth = 132;
@@ -40,6 +49,16 @@ class TRegisterView : public TScroller {
   // Removes record `position` from the register file.
   virtual void RemoveRecord(int32_t position) = 0;
 
+  // The bytes of records first..first+n-1, all in the register, in one read.
+  virtual std::vector<uint8_t> ReadRecordBytes(int32_t first, int32_t n) = 0;
+  // Where its records keep the fields a search reads.
+  virtual const TRegisterLayout& Layout() const = 0;
+  // Whether this is the card register: its Find asks for a card, not a check number.
+  virtual bool IsCardRegister() const = 0;
+
+  // The register's descriptions for QuickFill in its Add dialog, read now.
+  TDescriptionFill DescriptionFill();
+
   // Asks before deleting the focused record, deletes it, keeps the focus on a record and
   // redraws. A deletion whose recomputed values would not fit is refused with a message.
   void DeleteFocusedRecord();
@@ -47,6 +66,15 @@ class TRegisterView : public TScroller {
  private:
   // The record drawn on the view's first row.
   int32_t TopRecord() const;
+  // Searches on from the focused record with the criteria of the last Find.
+  void SearchAgain();
+  // Highlights record `position` and redraws.
+  void FocusRecord(int32_t position);
+  TRecordBytesRead RecordBytes();
+
+  // What the last Find of this view asked for, as typed.
+  TFindTexts findTexts_;
+  bool haveFind_ = false;
 
   const TCommandSet registerCommands_;
   const TCommandSet recordCommands_;

@@ -58,6 +58,15 @@ if now != before:
 PY
 }
 
+# A start that rolled back what a kill left says so once; the box is closed.
+close_restored_box() {
+  sleep 0.2
+  if screen | grep -qF "HOME.CKB was restored to how it was before an interrupted change"; then
+    keys Enter
+    wait_gone "was restored to how it was"
+  fi
+}
+
 open_register() {
   keys F2
   wait_for "Open Checkbook"
@@ -120,6 +129,7 @@ for round in $(seq 20); do
   wait_for "tallywick Personal Bookkeeping"
   keys Enter  # the About box; then the start rolls back what the last kill left
   wait_gone "tallywick Personal Bookkeeping"
+  close_restored_box
   ls -A "$data" | grep -q '^\.tallywick-.*\.journal$' && fail "round $round: journal left after start"
   if [ "$round" -gt 1 ]; then check_register "$data/HOME.CKB" "$work/before.CKB"; fi
   cp "$data/HOME.CKB" "$work/before.CKB"
@@ -143,6 +153,55 @@ keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
 wait_for "tallywick Personal Bookkeeping"
 keys Enter
 wait_gone "tallywick Personal Bookkeeping"
+close_restored_box
 check_register "$data/HOME.CKB" "$work/before.CKB"
 quit_program
-echo "PASS: books end to end ($torn of 20 kills came after the file had changed)"
+
+# ---- kill -9 during Undo of a Delete on a large register ----
+# Each round deletes the first record when the register is whole, then undoes the Delete
+# and is killed on the way: the next start finds the register whole or one record shorter,
+# and the history agreeing with it (the step stands undone exactly when the record is back).
+make_register "$data/HOME.CKB" 32767
+rm -f "$data/.tallywick.history"
+cp "$data/HOME.CKB" "$work/whole.CKB"
+undone=0
+for round in $(seq 10); do
+  keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
+  wait_for "tallywick Personal Bookkeeping"
+  keys Enter
+  wait_gone "tallywick Personal Bookkeeping"
+  check_register "$data/HOME.CKB" "$work/whole.CKB"
+  open_register
+  wait_for "Record"
+  if cmp -s "$data/HOME.CKB" "$work/whole.CKB"; then
+    keys M-b
+    wait_for "Delete Record"
+    keys d
+    wait_for "Are you sure you want to delete"
+    keys y
+    wait_gone "Are you sure you want to delete"
+  fi
+  keys M-BSpace
+  wait_for "Undo \"Delete"
+  shell=$(tm display -p -t tw '#{pane_pid}')
+  pid=$(ps -o pid= --ppid "$shell" | head -1 | tr -d ' ')
+  [ -n "$pid" ] || fail "no program to kill"
+  keys y
+  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+  kill -9 "$pid" 2>/dev/null || true
+  wait_for "EXIT="
+  cmp -s "$data/HOME.CKB" "$work/whole.CKB" && undone=$((undone + 1))
+done
+keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
+wait_for "tallywick Personal Bookkeeping"
+keys Enter
+wait_gone "tallywick Personal Bookkeeping"
+quit_program
+check_register "$data/HOME.CKB" "$work/whole.CKB"
+if cmp -s "$data/HOME.CKB" "$work/whole.CKB"; then
+  (cd "$work" && ./tallywick redo --dry-run >/dev/null) || fail "the Undo done is not in the history"
+else
+  (cd "$work" && ./tallywick undo --dry-run >/dev/null) || fail "the Delete left is not in the history"
+fi
+echo "PASS: books end to end ($torn of 20 kills came after the file had changed;" \
+  "$undone of 10 undos were done when killed)"

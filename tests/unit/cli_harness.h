@@ -58,4 +58,17 @@ inline std::vector<TCheckRec> ReadRegister(const std::string& path) {
   return recs;
 }
 
+// A data folder with HOUSE.CKB, where `Run` imports a statement into it.
+class ImportTest : public ::testing::Test {
+ protected:
+  std::string Book() const { return dir_.File("HOUSE.CKB"); }
+  std::vector<uint8_t> Bytes() const { return dir_.ReadBytes("HOUSE.CKB"); }
+  CliRun Run(const std::string& statement, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--data", dir_.Path(), "import", "house", statement};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCli(args);
+  }
+  ScratchDir dir_;
+};
+
 }  // namespace cli_test

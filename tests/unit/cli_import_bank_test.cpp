@@ -24,15 +24,8 @@ using cli_test::WriteRegister;
 using cli_test::WriteText;
 using report_test::Check;
 
-class BankImport : public ::testing::Test {
+class BankImport : public cli_test::ImportTest {
  protected:
-  std::string Book() const { return dir_.File("HOUSE.CKB"); }
-  std::vector<uint8_t> Bytes() const { return dir_.ReadBytes("HOUSE.CKB"); }
-  cli_test::CliRun Run(const std::string& statement, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--data", dir_.Path(), "import", "house", statement};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return RunCli(args);
-  }
   // Every name in the data directory: a refused import leaves no journal behind.
   std::set<std::string> Names() const {
     std::set<std::string> names;
@@ -52,7 +45,6 @@ class BankImport : public ::testing::Test {
     EXPECT_EQ(Bytes(), before) << statement;
     for (const std::string& name : Names()) EXPECT_TRUE(names.contains(name)) << name;
   }
-  ScratchDir dir_;
 };
 
 // A line the register cannot hold as the bank gives it refuses the whole statement.

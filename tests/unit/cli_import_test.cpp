@@ -19,17 +19,7 @@ using cli_test::WriteRegister;
 using cli_test::WriteText;
 using report_test::Check;
 
-class ImportCommand : public ::testing::Test {
- protected:
-  std::string Book() const { return dir_.File("HOUSE.CKB"); }
-  std::vector<uint8_t> Bytes() const { return dir_.ReadBytes("HOUSE.CKB"); }
-  cli_test::CliRun Run(const std::string& statement, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--data", dir_.Path(), "import", "house", statement};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return RunCli(args);
-  }
-  ScratchDir dir_;
-};
+class ImportCommand : public cli_test::ImportTest {};
 
 // The register already holds check 101 (unpaid, typed by hand with another description) and
 // the paycheck (paid): the check is marked paid, the paycheck is already there, the rest is

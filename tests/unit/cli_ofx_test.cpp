@@ -176,16 +176,11 @@ TEST(OfxReader, TellsTheAccountsApart) {
   EXPECT_EQ(twice.Accounts[0].Transactions, 2);
 }
 
-class OfxImport : public ::testing::Test {
+class OfxImport : public cli_test::ImportTest {
  protected:
   void SetUp() override {
     cli_test::WriteRegister(dir_.File("HOUSE.CKB"),
                             {report_test::Check(1, 2, 2024, 0, 6, "OPENING", 100, 100, true)});
-  }
-  cli_test::CliRun Run(const std::string& statement, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--data", dir_.Path(), "import", "house", statement};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return cli_test::RunCli(args);
   }
   // Every file of the folder with its bytes: a refusal changes none and leaves no journal.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Folder() const {
@@ -197,7 +192,6 @@ class OfxImport : public ::testing::Test {
     for (const std::string& n : names) out.emplace_back(n, dir_.ReadBytes(n));
     return out;
   }
-  ScratchDir dir_;
 };
 
 TEST_F(OfxImport, SeveralAccountsAreRefusedWithTheirList) {

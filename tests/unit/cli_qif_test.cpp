@@ -100,15 +100,9 @@ TEST(QifReader, AccountBlocksAndInvestmentSections) {
   EXPECT_EQ(st.Lines.size(), 3u);
 }
 
-class QifImport : public ::testing::Test {
+class QifImport : public cli_test::ImportTest {
  protected:
   void SetUp() override { WriteRegister(dir_.File("HOUSE.CKB"), {}); }
-  cli_test::CliRun Run(const std::string& statement, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--data", dir_.Path(), "import", "house", statement};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return RunCli(args);
-  }
-  ScratchDir dir_;
 };
 
 TEST_F(QifImport, OneAccountOutOfSeveral) {

@@ -4,15 +4,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cards/card_maintenance.h"
@@ -24,6 +30,7 @@
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "sys/env.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
@@ -44,11 +51,17 @@ bool IsJournal(const std::string& name) {
 // The calls that change what is on disk, counted; from the crash point on each of them is
 // dropped (it reports success and changes nothing, the crash point itself writing only the
 // first half of its bytes, as a write cut by a power loss), or, in the failing mode, the
-// call at that point fails with ENOSPC and the rest go through.
+// call at that point fails with ENOSPC and the rest go through. In the power-loss modes the
+// crash point also takes away what no sync made last: every write since the last sync of
+// its file is undone (wholly, or the second half of each), every truncation put back, and
+// every file made since its folder was last synced removed.
 class FaultEnv : public sys::Env {
  public:
-  enum Mode { kCrash, kFail };
+  enum Mode { kCrash, kFail, kPowerLoss, kPowerLossInPart };
   FaultEnv(Mode mode, int at) : mode_(mode), at_(at) {}
+  ~FaultEnv() override {
+    for (auto& [id, file] : unsynced_) ::close(file.fd);
+  }
   int calls = 0;
 
   int Open(const char* path, int flags, mode_t mode) override {
@@ -59,32 +72,42 @@ class FaultEnv : public sys::Env {
         case kFailNow:
           return Refuse();
         default:
-          return Env::Open("/dev/null", O_RDWR | O_CLOEXEC, 0);
+          // A dead process makes nothing: an anonymous file stands in for the one it opens.
+          return ::memfd_create("crashed", MFD_CLOEXEC);
       }
+      struct stat st {};
+      const bool existed = ::lstat(path, &st) == 0;
+      const int fd = Env::Open(path, flags, mode);
+      if (fd >= 0 && !existed && PowerLoss()) made_.emplace_back(path);
+      return fd;
     }
     return Env::Open(path, flags, mode);
   }
   ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
     switch (Step()) {
       case kThrough:
+        Remember(fd, off, n);
         return Env::PWrite(fd, buf, n, off);
       case kFailNow:
         return Refuse();
       case kCrashNow:
-        Env::PWrite(fd, buf, n / 2, off);
+        if (!PowerLoss()) Env::PWrite(fd, buf, n / 2, off);
         return static_cast<ssize_t>(n);
       default:
         return static_cast<ssize_t>(n);
     }
   }
   int FTruncate(int fd, off_t len) override {
-    return Gate([&] { return Env::FTruncate(fd, len); });
+    return Gate([&] {
+      Remember(fd, len, 0);
+      return Env::FTruncate(fd, len);
+    });
   }
   int FSync(int fd) override {
-    return Gate([&] { return Env::FSync(fd); });
+    return Gate([&] { return Synced(fd, Env::FSync(fd)); });
   }
   int FDataSync(int fd) override {
-    return Gate([&] { return Env::FDataSync(fd); });
+    return Gate([&] { return Synced(fd, Env::FDataSync(fd)); });
   }
   int Unlink(const char* path) override {
     return Gate([&] { return Env::Unlink(path); });
@@ -95,12 +118,76 @@ class FaultEnv : public sys::Env {
 
  private:
   enum Outcome { kThrough, kFailNow, kCrashNow, kCrashed };
+  using FileId = std::pair<dev_t, ino_t>;
+  // What a write or a truncation since the last sync changed: the bytes it covered and the
+  // length before it.
+  struct Change {
+    off_t at;
+    ByteVec old;
+    std::size_t written;
+    off_t oldSize;
+  };
+  struct Unsynced {
+    int fd;  // a copy of the descriptor, for undoing after the program closed its own
+    std::vector<Change> changes;
+  };
+
+  bool PowerLoss() const { return mode_ == kPowerLoss || mode_ == kPowerLossInPart; }
   Outcome Step() {
     if (crashed_) return kCrashed;
     if (++calls != at_) return kThrough;
     if (mode_ == kFail) return kFailNow;
     crashed_ = true;
+    if (PowerLoss()) LoseUnsynced();
     return kCrashNow;
+  }
+  void Remember(int fd, off_t at, std::size_t n) {
+    if (!PowerLoss()) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const FileId id{st.st_dev, st.st_ino};
+    auto found = unsynced_.find(id);
+    if (found == unsynced_.end()) found = unsynced_.emplace(id, Unsynced{::dup(fd), {}}).first;
+    Change c{at, {}, n, st.st_size};
+    // For a write the bytes it covers; for a truncation the bytes it cuts off.
+    const off_t end = n > 0 ? std::min<off_t>(at + static_cast<off_t>(n), st.st_size) : st.st_size;
+    if (end > at) {
+      c.old.resize(static_cast<std::size_t>(end - at));
+      if (::pread(fd, c.old.data(), c.old.size(), at) != static_cast<ssize_t>(c.old.size()))
+        c.old.clear();
+    }
+    found->second.changes.push_back(std::move(c));
+  }
+  int Synced(int fd, int rc) {
+    struct stat st {};
+    if (rc != 0 || ::fstat(fd, &st) != 0) return rc;
+    if (S_ISDIR(st.st_mode)) {
+      made_.clear();  // the names made in it are on disk
+    } else if (auto found = unsynced_.find({st.st_dev, st.st_ino}); found != unsynced_.end()) {
+      ::close(found->second.fd);
+      unsynced_.erase(found);
+    }
+    return rc;
+  }
+  // The power goes: what was not synced is undone, newest first.
+  void LoseUnsynced() {
+    for (auto& [id, file] : unsynced_) {
+      for (auto c = file.changes.rbegin(); c != file.changes.rend(); ++c) {
+        if (c->written == 0) {  // a truncation: the length and the bytes cut off come back
+          ::ftruncate(file.fd, c->oldSize);
+          if (!c->old.empty()) ::pwrite(file.fd, c->old.data(), c->old.size(), c->at);
+          continue;
+        }
+        // A write: in part, only its second half is lost (a single byte stays).
+        const std::size_t keep = mode_ == kPowerLossInPart ? (c->written + 1) / 2 : 0;
+        if (c->old.size() > keep)
+          ::pwrite(file.fd, c->old.data() + keep, c->old.size() - keep,
+                   c->at + static_cast<off_t>(keep));
+        if (c->at + static_cast<off_t>(c->written) > c->oldSize)
+          ::ftruncate(file.fd, std::max(c->oldSize, c->at + static_cast<off_t>(keep)));
+      }
+    }
+    for (const std::string& path : made_) ::unlink(path.c_str());
   }
   int Refuse() {
     errno = ENOSPC;
@@ -120,6 +207,8 @@ class FaultEnv : public sys::Env {
   Mode mode_;
   int at_;
   bool crashed_ = false;
+  std::map<FileId, Unsynced> unsynced_;
+  std::vector<std::string> made_;
 };
 
 // The open files of one run of the program.
@@ -282,16 +371,18 @@ class TornBooks : public ::testing::TestWithParam<Operation> {
     for (const auto& [name, bytes] : fixture_) dir_.WriteBytes(name, bytes);
   }
   // Every file of the folder, journals apart; `journals` counts those.
-  Files Snapshot(int* journals = nullptr) const {
+  Files Snapshot(int* journals = nullptr) const { return SnapshotOf(dir_.Path(), journals); }
+  static Files SnapshotOf(const std::string& folder, int* journals = nullptr) {
     Files files;
     int found = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
       const std::string name = e.path().filename().string();
       if (IsJournal(name)) {
         ++found;
         continue;
       }
-      files[name] = dir_.ReadBytes(name);
+      std::ifstream in(e.path(), std::ios::binary);
+      files[name] = ByteVec(std::istreambuf_iterator<char>(in), {});
     }
     if (journals != nullptr) *journals = found;
     return files;
@@ -355,6 +446,36 @@ TEST_P(TornBooks, CrashAtEveryWriteSyncRenameAndDeleteLeavesBeforeOrAfter) {
   EXPECT_GT(sawAfter, 0) << "a crash after the journal is gone keeps the operation";
 }
 
+// A power loss takes what was written but not synced: the journal must be on disk before
+// a data file changes, and the data before the journal is marked done.
+TEST_P(TornBooks, PowerLossAtEveryCallLeavesBeforeOrAfter) {
+  Lay();
+  const Files before = Snapshot();
+  int calls = 0;
+  {
+    // Its copies of the descriptors hold the files' locks until it goes.
+    FaultEnv counting(FaultEnv::kPowerLoss, INT_MAX);
+    RunWith(&counting);
+    calls = counting.calls;
+  }
+  const Files after = Snapshot();
+  ASSERT_NE(before, after);
+  for (const FaultEnv::Mode mode : {FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
+    for (int at = 1; at <= calls; ++at) {
+      Lay();
+      {
+        FaultEnv crash(mode, at);
+        RunWith(&crash);
+      }
+      const Files found = Reopened();
+      EXPECT_TRUE(found == before || found == after)
+          << GetParam().name << ": torn by a power loss "
+          << (mode == FaultEnv::kPowerLoss ? "" : "in part ") << "at call " << at << " of "
+          << calls;
+    }
+  }
+}
+
 TEST_P(TornBooks, CrashAfterAnEarlierOperationOfTheSessionLeavesBeforeOrAfter) {
   Lay();
   {
@@ -379,6 +500,58 @@ TEST_P(TornBooks, CrashAfterAnEarlierOperationOfTheSessionLeavesBeforeOrAfter) {
   }
 }
 
+// Journals name the files of their folder by bare name: a folder copied or moved after a
+// crash is put back where it now lies, and the copy's journal never touches the original.
+TEST_P(TornBooks, AFolderCopiedOrMovedAfterACrashRecoversInPlace) {
+  Lay();
+  const Files before = Snapshot();
+  FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+  RunWith(&counting);
+  // The latest crash that leaves the books changed, with a journal not yet marked done.
+  const auto unmarkedJournal = [this] {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
+      const std::string name = e.path().filename().string();
+      if (IsJournal(name) && !dir_.ReadBytes(name).empty() && dir_.ReadBytes(name)[0] == 'T')
+        return true;
+    }
+    return false;
+  };
+  int at = counting.calls;
+  for (; at > 0; --at) {
+    Lay();
+    FaultEnv crash(FaultEnv::kCrash, at);
+    RunWith(&crash);
+    if (Snapshot() != before && unmarkedJournal()) break;
+  }
+  ASSERT_GT(at, 0) << "no crash leaves a journal to undo";
+  int journals = 0;
+  const Files torn = Snapshot(&journals);
+
+  ScratchDir elsewhere;
+  const std::string copy = elsewhere.Path() + "/BOOKS2";
+  ASSERT_EQ(std::system(("cp -a '" + dir_.Path() + "' '" + copy + "'").c_str()), 0);
+  DataDir = copy;
+  Books books;
+  books.Open();
+  books.Close();
+  int left = 0;
+  EXPECT_TRUE(SnapshotOf(copy, &left) == before) << "the copy is put back";
+  EXPECT_EQ(left, 0);
+  int original = 0;
+  EXPECT_TRUE(Snapshot(&original) == torn) << "the copy's journal wrote the original folder";
+  EXPECT_EQ(original, journals);
+
+  const std::string moved = elsewhere.Path() + "/MOVED";
+  ASSERT_EQ(::rename(dir_.Path().c_str(), moved.c_str()), 0);
+  DataDir = moved;
+  Books again;
+  again.Open();
+  again.Close();
+  EXPECT_TRUE(SnapshotOf(moved, &left) == before) << "the moved folder is put back";
+  EXPECT_EQ(left, 0);
+  ASSERT_EQ(::rename(moved.c_str(), dir_.Path().c_str()), 0);
+}
+
 TEST_P(TornBooks, DiskFullAtEveryStepEndsInError101WithTheBooksAsBefore) {
   GTEST_FLAG_SET(death_test_style, "fast");
   Lay();
@@ -398,6 +571,131 @@ TEST_P(TornBooks, DiskFullAtEveryStepEndsInError101WithTheBooksAsBefore) {
     EXPECT_TRUE(Reopened() == before) << GetParam().name << ", failure at call " << at;
   }
 }
+
+// ---- Undo and Redo of each operation ----
+
+// The data files of a snapshot, without the undo history.
+Files DataFiles(Files files) {
+  files.erase(sys::kHistoryName);
+  return files;
+}
+
+class TornUndo : public TornBooks {
+ protected:
+  void TearDown() override {
+    sys::CloseHistory();
+    TornBooks::TearDown();
+  }
+  // The folder exactly as `files` (the history among them) has it.
+  void Restore(const Files& files) const {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+      std::filesystem::remove(e.path());
+    for (const auto& [name, bytes] : files) dir_.WriteBytes(name, bytes);
+    ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
+  }
+  // Undo (or Redo) from `start` with `env` installed; the history is let go as a process
+  // that dies leaves it.
+  void MoveWith(const Files& start, bool undo, sys::Env* env) const {
+    Restore(start);
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    sys::SetEnv(env);
+    undo ? sys::UndoStep() : sys::RedoStep();
+    sys::SetEnv(nullptr);
+    sys::CloseHistory();
+  }
+  // The next start finds the files before or after the Undo (Redo), and the history
+  // agreeing with them: the step is on the side the files say, and can be taken back.
+  void ExpectAgreeing(const Files& from, const Files& to, bool undo, const std::string& where) {
+    const Files found = DataFiles(Reopened());
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    const bool moved = found == to;
+    EXPECT_TRUE(moved || found == from) << where << ": files torn";
+    const bool undone = undo == moved;  // the step stands undone
+    EXPECT_EQ(sys::UndoSteps().size(), undone ? 0u : 1u) << where;
+    EXPECT_EQ(sys::RedoSteps().size(), undone ? 1u : 0u) << where;
+    EXPECT_TRUE(undone ? sys::RedoStep().written : sys::UndoStep().written) << where;
+    EXPECT_EQ(DataFiles(Snapshot()), undone ? DataFiles(done_) : before_) << where;
+    sys::CloseHistory();
+  }
+  // The books before and after the operation; the folder after it and after its Undo.
+  void Prepare() {
+    Lay();
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    before_ = DataFiles(Snapshot());
+    RunWith(nullptr);
+    done_ = Snapshot();
+    ASSERT_NE(before_, DataFiles(done_));
+    ASSERT_TRUE(sys::UndoStep().written);
+    undone_ = Snapshot();
+    sys::CloseHistory();
+  }
+  Files before_, done_, undone_;
+};
+
+TEST_P(TornUndo, UndoAndRedoCutByACrashAtAnyCallLeaveTheFilesAndTheHistoryAgreeing) {
+  Prepare();
+  if (HasFatalFailure()) return;
+  for (const bool undo : {true, false}) {
+    const Files& start = undo ? done_ : undone_;
+    FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+    MoveWith(start, undo, &counting);
+    ASSERT_GT(counting.calls, 2);
+    for (int at = 1; at <= counting.calls; ++at) {
+      FaultEnv crash(FaultEnv::kCrash, at);
+      MoveWith(start, undo, &crash);
+      ExpectAgreeing(DataFiles(start), undo ? before_ : DataFiles(done_), undo,
+                     std::string(GetParam().name) + (undo ? ", undo" : ", redo") + " cut at call " +
+                         std::to_string(at));
+    }
+  }
+}
+
+TEST_P(TornUndo, UndoAndRedoOnAFullDiskEndInError101OrSucceedWithTheHistoryAgreeing) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Prepare();
+  if (HasFatalFailure()) return;
+  const auto endsWell = [](int status) {
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 101);
+  };
+  for (const bool undo : {true, false}) {
+    const Files& start = undo ? done_ : undone_;
+    FaultEnv counting(FaultEnv::kFail, INT_MAX);
+    MoveWith(start, undo, &counting);
+    for (int at = 1; at <= counting.calls; ++at) {
+      EXPECT_EXIT(
+          {
+            FaultEnv full(FaultEnv::kFail, at);
+            MoveWith(start, undo, &full);
+            std::_Exit(0);
+          },
+          endsWell, "")
+          << GetParam().name << ", failure at call " << at;
+      ExpectAgreeing(DataFiles(start), undo ? before_ : DataFiles(done_), undo,
+                     std::string(GetParam().name) + (undo ? ", undo" : ", redo") +
+                         " failing at call " + std::to_string(at));
+    }
+  }
+}
+
+// Every call of an Undo and a Redo is cut in turn, for one operation: the loops over every
+// operation take many minutes under the sanitizers.
+std::vector<Operation> UndoneOperations() {
+  std::vector<Operation> picked;
+  for (const Operation& op : Operations()) {
+    const std::string name = op.name;
+    if (name == "toggle paid") picked.push_back(op);
+  }
+  return picked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, TornUndo, ::testing::ValuesIn(UndoneOperations()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Operations, TornBooks, ::testing::ValuesIn(Operations()),
                          [](const auto& info) {

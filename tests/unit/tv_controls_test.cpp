@@ -1,8 +1,10 @@
 // Dialog controls on the headless screen: typing, focus order, hot keys, default button.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tv/controls/controls.h"
@@ -103,6 +105,45 @@ INSTANTIATE_TEST_SUITE_P(
             "ShiftSelectsForReplace", {kbEnd, kbShiftLeft, kbShiftLeft, CharKey('Q')}, "abcdQ"},
         EditCase{"DelAtEndDoesNothing", {kbEnd, kbDel}, "abcdef"},
         EditCase{"BackspaceAtStartDoesNothing", {kbHome, kbBack}, "abcdef"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A completion that offers the first of two texts that begins with what was typed, any case.
+class InputLineCompletionTest : public InputLineTest,
+                                public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(InputLineCompletionTest, Keys) {
+  Make(16, 13, "");
+  line_->Completion = [](std::string_view typed) -> std::string {
+    for (const std::string_view text : {"Banana split", "bandana"}) {
+      if (text.size() < typed.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < typed.size(); ++i)
+        same = same && std::tolower(static_cast<unsigned char>(text[i])) ==
+                           std::tolower(static_cast<unsigned char>(typed[i]));
+      if (same) return std::string(text);
+    }
+    return {};
+  };
+  for (uint16_t k : GetParam().keys) Script().Key(k);
+  Script().Key(kbEsc);
+  EXPECT_EQ(RunAndGet(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputLineCompletionTest,
+    ::testing::Values(
+        // Offered, and kept when the data is read.
+        EditCase{"Offers", {CharKey('b')}, "Banana split"},
+        EditCase{"BackspaceRefuses", {CharKey('b'), CharKey('A'), kbBack}, "bA"},
+        EditCase{
+            "TypingOnNarrows", {CharKey('b'), CharKey('a'), CharKey('n'), CharKey('d')}, "bandana"},
+        EditCase{"TypedCaseKept",
+                 {CharKey('B'), CharKey('A'), CharKey('N'), CharKey('D'), kbBack},
+                 "BAND"},
+        EditCase{"ArrowAccepts", {CharKey('b'), kbLeft, CharKey('X')}, "XBanana split"},
+        EditCase{"NothingToOffer", {CharKey('x'), CharKey('b')}, "xb"},
+        EditCase{"NotInTheMiddle", {CharKey('x'), kbHome, CharKey('b')}, "bx"},
+        EditCase{"SecondBackspaceDeletes", {CharKey('b'), CharKey('a'), kbBack, kbBack}, "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputLineTest, ScrollsSidewaysWithArrowsAtTheEdges) {

@@ -1,5 +1,6 @@
 #pragma once
 // Dialog controls.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,12 @@ class TInputLine : public TView {
   int SelStart = 0;
   int SelEnd = 0;
 
+  // Completes what is typed at the end of the line: given the text so far, a longer text to
+  // show, or an empty one. The added part is shown selected with the cursor before it:
+  // typing on replaces it (and asks again), Backspace takes it back to the text as typed,
+  // and any other key, leaving the line or reading its data keeps it.
+  std::function<std::string(std::string_view typed)> Completion;
+
  private:
   int TextWidth() const;
   void AdjustFirstPos();
@@ -69,7 +76,13 @@ class TInputLine : public TView {
   void TrackSelection(TEvent& event);
   bool HandleKey(uint16_t key);
   std::optional<int> CursorTarget(uint16_t key) const;  // for a key that moves the cursor
-  bool EditKey(uint16_t key);
+  bool EditKey(uint16_t key, bool offered);
+  void TypeChar(char c, bool offered);
+  void OfferCompletion();
+
+  // While a completion is offered: the text as the user typed it.
+  std::string typed_;
+  bool offering_ = false;
 };
 
 // Text that names a control; its hot letter (and a click) focuses the linked control.

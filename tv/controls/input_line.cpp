@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "tv/controls/controls.h"
 
@@ -96,6 +97,7 @@ void TInputLine::Draw() {
 }
 
 void TInputLine::SelectAll(bool enable) {
+  offering_ = false;
   SelStart = 0;
   SelEnd = enable ? static_cast<int>(Data.size()) : 0;
   CurPos = SelEnd;
@@ -161,6 +163,7 @@ void TInputLine::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   if (!GetState(sfSelected)) return;
   if (event.What == evMouseDown) {
+    offering_ = false;
     if (event.Mouse.Double) {
       SelectAll(true);
     } else {
@@ -191,6 +194,8 @@ void TInputLine::TrackSelection(TEvent& event) {
 
 // False for a key the line does not take.
 bool TInputLine::HandleKey(uint16_t key) {
+  // Any key but typing on ends an offer; Backspace takes it back.
+  const bool offered = std::exchange(offering_, false);
   const bool extend = key == kbShiftLeft || key == kbShiftRight;
   // Shift+arrows grow or shrink the selection from its far end.
   int anchor = CurPos;
@@ -202,14 +207,15 @@ bool TInputLine::HandleKey(uint16_t key) {
   } else if (key == kbIns) {
     SetState(sfCursorIns, !GetState(sfCursorIns));
     keepSelection = true;
-  } else if (!EditKey(key)) {
+  } else if (!EditKey(key, offered)) {
+    offering_ = offered;
     return false;
   }
 
   if (extend) {
     SelStart = std::min(anchor, CurPos);
     SelEnd = std::max(anchor, CurPos);
-  } else if (!keepSelection) {
+  } else if (!keepSelection && !offering_) {
     SelStart = SelEnd = 0;
   }
   return true;
@@ -222,12 +228,15 @@ std::optional<int> TInputLine::CursorTarget(uint16_t key) const {
   return std::nullopt;
 }
 
-// Deleting and typing; false for a key that is neither.
-bool TInputLine::EditKey(uint16_t key) {
+// Deleting and typing; false for a key that is neither. `offered`: a completion was shown.
+bool TInputLine::EditKey(uint16_t key, bool offered) {
   const int len = static_cast<int>(Data.size());
   switch (key) {
     case kbBack:
-      if (HasSelection()) {
+      if (offered) {
+        Data = typed_;
+        CurPos = static_cast<int>(Data.size());
+      } else if (HasSelection()) {
         DeleteSelection();
       } else if (CurPos > 0) {
         Data.erase(static_cast<size_t>(--CurPos), 1);
@@ -249,7 +258,26 @@ bool TInputLine::EditKey(uint16_t key) {
     default:
       // Typed characters come as CP437 bytes with no scan code.
       if ((key >> 8) != 0 || (key & 0xFF) < 0x20) return false;
-      InsertChar(static_cast<char>(key & 0xFF));
+      TypeChar(static_cast<char>(key & 0xFF), offered);
       return true;
   }
+}
+
+void TInputLine::TypeChar(char c, bool offered) {
+  InsertChar(c);  // an offer is selected, so this replaces it
+  if (!Completion || CurPos != static_cast<int>(Data.size())) return;
+  // The offered letters typed over keep the case the user typed them in.
+  if (offered && typed_.size() + 1 == Data.size()) Data = typed_ + c;
+  OfferCompletion();
+}
+
+void TInputLine::OfferCompletion() {
+  std::string full = Completion(Data);
+  if (full.size() > static_cast<size_t>(MaxLen)) full.resize(static_cast<size_t>(MaxLen));
+  if (full.size() <= Data.size()) return;
+  typed_ = Data;
+  Data = std::move(full);
+  SelStart = CurPos = static_cast<int>(typed_.size());
+  SelEnd = static_cast<int>(Data.size());
+  offering_ = true;
 }

@@ -55,6 +55,7 @@ enum : uint16_t {
   kbShiftTab = 0x0F00,
   kbBack = 0x0E08,
   kbCtrlBack = 0x0E7F,
+  kbAltBack = 0x0E00,
   kbCtrlEnter = 0x1C0A,
   kbUp = 0x4800,
   kbDown = 0x5000,
@@ -156,6 +157,8 @@ enum : uint16_t {
   kbAlt9 = 0x8000,
   kbAlt0 = 0x8100,
   kbCtrlA = 0x0001,
+  kbCtrlF = 0x0006,
+  kbCtrlG = 0x0007,
   kbCtrlZ = 0x001A,
 };
 

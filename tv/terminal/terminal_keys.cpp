@@ -237,7 +237,7 @@ uint16_t ModifiedChar(int code, Mods mods) {
   if (code == 9) return mods.shift ? kbShiftTab : kbTab;
   if (code == 13) return mods.ctrl ? kbCtrlEnter : kbEnter;
   if (code == 27) return kbEsc;
-  if (code == 8 || code == 127) return mods.ctrl ? kbCtrlBack : kbBack;
+  if (code == 8 || code == 127) return mods.ctrl ? kbCtrlBack : mods.alt ? kbAltBack : kbBack;
   if (mods.alt) return code < 0x80 ? AltKeyFor(static_cast<uint8_t>(code)) : uint16_t{kbNoKey};
   if (mods.ctrl) {
     if (code >= 'a' && code <= 'z') return CharKey(static_cast<uint8_t>(code - 'a' + 1));
@@ -539,6 +539,7 @@ uint16_t AltKeyFor(uint8_t ch) {
   if (ch >= '1' && ch <= '9') return static_cast<uint16_t>(kbAlt1 + ((ch - '1') << 8));
   if (ch == '0') return kbAlt0;
   if (ch == ' ') return kbAltSpace;
+  if (ch == 0x7F || ch == 0x08) return kbAltBack;  // ESC before DEL or BS
   if (ch == '-') return kKbAltMinus;
   if (ch == '=') return kKbAltEqual;
   return kbNoKey;

@@ -1,0 +1,28 @@
+#pragma once
+// The operation benchmarks measure each figure twice: durable (the syncs made) and without
+// the syncs, chosen by the benchmark's first argument (0: no sync).
+#include <benchmark/benchmark.h>
+
+#include "sys/env.h"
+
+namespace bench_support {
+
+// The interface with the syncs skipped, for the figure without durability.
+class NoSyncEnv : public sys::Env {
+ public:
+  int FSync(int) override { return 0; }
+  int FDataSync(int) override { return 0; }
+};
+
+class SyncChoice {
+ public:
+  explicit SyncChoice(const benchmark::State& state) {
+    static NoSyncEnv noSync;
+    if (state.range(0) == 0) sys::SetEnv(&noSync);
+  }
+  ~SyncChoice() { sys::SetEnv(nullptr); }
+  SyncChoice(const SyncChoice&) = delete;
+  SyncChoice& operator=(const SyncChoice&) = delete;
+};
+
+}  // namespace bench_support

@@ -1,0 +1,52 @@
+#include "cli/journal_check.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "sys/dos.h"
+#include "sys/journal.h"
+#include "sys/transaction.h"
+
+namespace cli {
+
+std::string JournalFolderOf(const std::string& registerPath) {
+  std::string abs = registerPath;
+  if (!abs.starts_with('/')) abs = sys::GetCurDir() + "/" + abs;
+  return sys::JournalDirFor(abs);
+}
+
+bool RecoverBeforeOpening(const std::string& registerPath, bool force, std::ostream& err) {
+  const std::string dir = JournalFolderOf(registerPath);
+  std::vector<sys::JournalOutcome> outcomes;
+  sys::RecoverJournals(dir, outcomes);
+  bool goOn = true;
+  for (const sys::JournalOutcome& o : outcomes) {
+    if (o.restored) {
+      for (const std::string& file : o.files) {
+        const std::size_t slash = file.rfind('/');
+        err << "tallywick: " << (slash == std::string::npos ? file : file.substr(slash + 1))
+            << " was restored to how it was before an interrupted change\n";
+      }
+      continue;
+    }
+    const std::string journal = o.dir + "/" + o.journal;
+    if (!force) {
+      err << "tallywick: journal " << journal << " not applied: it " << o.why
+          << "; the books stay closed to changes (--force sets it aside)\n";
+      goOn = false;
+      continue;
+    }
+    std::string asideAs;
+    const int renamed = sys::SetJournalAside(o, &asideAs);
+    err << "tallywick: journal " << journal << " not applied: it " << o.why << "; ";
+    if (renamed == 0) {
+      err << "set aside as " << asideAs << "\n";
+    } else {
+      err << "passed over (it cannot be renamed: " << std::strerror(renamed) << ")\n";
+    }
+  }
+  return goOn;
+}
+
+}  // namespace cli

@@ -1,0 +1,68 @@
+// `tallywick undo [--list] [--dry-run]` and `tallywick redo [--dry-run]`: the undo history
+// of the data directory, for scripts; the same steps as Edit > Undo and Redo.
+#include <ctime>
+#include <ostream>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/register_files.h"
+#include "common/globals.h"
+#include "sys/history.h"
+#include "sys/io_result.h"
+
+namespace cli {
+
+namespace {
+
+std::string StepTime(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%m/%d/%Y %H:%M", &tm);
+  return text;
+}
+
+void PrintStep(const sys::HistoryStep& step, const char* note, std::ostream& out) {
+  out << step.number << "  " << StepTime(step.time) << "  " << step.label << note << "\n";
+}
+
+}  // namespace
+
+bool OpenUndoHistory(std::ostream& err, bool optional) {
+  const int code = sys::OpenHistory(DataDir);
+  if (code == 0) return true;
+  err << "tallywick: " << DataDir << "/" << sys::kHistoryName << ": " << OpenProblem(code);
+  const bool goOn = optional && code != sys::kSharingViolation;
+  err << (goOn ? "; the change is made without an undo step\n" : "\n");
+  return goOn;
+}
+
+int RunUndoRedo(const Options& o, std::ostream& out, std::ostream& err) {
+  if (!OpenUndoHistory(err)) return kExitFailure;
+  const bool undo = o.Cmd == Command::kUndo;
+  if (o.List) {
+    // Newest first: the steps undone (Redo takes the lowest of them next), then the rest.
+    const std::vector<sys::HistoryStep> redo = sys::RedoSteps();
+    for (auto it = redo.rbegin(); it != redo.rend(); ++it) PrintStep(*it, "  (undone)", out);
+    for (const sys::HistoryStep& step : sys::UndoSteps()) PrintStep(step, "", out);
+    return kExitOk;
+  }
+  const sys::HistoryOutcome outcome = undo ? sys::UndoStep(o.DryRun) : sys::RedoStep(o.DryRun);
+  const char* verb = undo ? "undo" : "redo";
+  if (!outcome.possible) {
+    err << "tallywick: ";
+    if (outcome.step.label.empty()) {
+      err << outcome.refusal << "\n";
+    } else {
+      err << "cannot " << verb << " \"" << outcome.step.label << "\": " << outcome.refusal
+          << " Nothing was changed.\n";
+    }
+    return kExitFailure;
+  }
+  out << (o.DryRun ? "dry run: would " : "") << (undo ? "undo" : "redo") << " ";
+  PrintStep(outcome.step, "", out);
+  return kExitOk;
+}
+
+}  // namespace cli

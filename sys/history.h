@@ -1,0 +1,75 @@
+#pragma once
+// The undo history of a data directory: the journals kept longer. Every operation that
+// changes files of the directory (sys::Transaction) leaves one step in ".tallywick.history":
+// its label (the program names it, StepLabel), its time, and for each file its bare name,
+// its length before and after and the bytes of every changed stretch before and after.
+// Undo puts the "before" bytes back and Redo the "after" bytes, each as an operation of its
+// own, newest step first, and only over files that hold exactly what the step left: a file
+// changed by anything else refuses the step (and so every older one), and nothing is
+// written. A new step drops the steps that were undone.
+//
+// Steps are appended without a sync of their own: each carries a checksum, so one lost or
+// torn by a crash ends the history there, and the files then differ from the newest step
+// left, which refuses. An Undo or Redo whose mark was lost is found again from the files.
+// The file is the user's own (owner, mode 0600), locked while open (one writer), and read
+// as input: every size bounded, every file it names a bare name resolved in the directory.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+// The label of the step the operation running now leaves; set around the operation by the
+// code that knows what the user did. Without one, the step is named after its files.
+class StepLabel {
+ public:
+  explicit StepLabel(std::string text);
+  ~StepLabel();
+  StepLabel(const StepLabel&) = delete;
+  StepLabel& operator=(const StepLabel&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+// At least this many steps are kept; older ones are dropped, oldest first.
+constexpr std::size_t kKeptSteps = 100;
+// The history's file name in the data directory.
+constexpr char kHistoryName[] = ".tallywick.history";
+
+struct HistoryStep {
+  uint64_t number = 0;
+  std::time_t time = 0;
+  std::string label;
+};
+
+// What Undo or Redo did, or would do, or why it refused.
+struct HistoryOutcome {
+  bool possible = false;  // the step can be (or was) undone or redone
+  bool written = false;   // the files were changed
+  HistoryStep step;       // the step concerned, when there is one
+  std::string refusal;    // why not, in a sentence
+};
+
+// Opens the history of `dir` (made when missing) and records every operation from then on.
+// 0, or the DOS-numbered outcome: 32 when another copy holds it, 5 when it is not the
+// user's own plain file, 100 when it cannot be read.
+int OpenHistory(const std::string& dir);
+// Stops recording and lets the file go.
+void CloseHistory();
+bool HistoryOpen();
+
+// The steps that can be undone, newest first; those that can be redone, next first.
+std::vector<HistoryStep> UndoSteps();
+std::vector<HistoryStep> RedoSteps();
+
+// The step Undo (Redo) would take next; false when there is none.
+bool NextStep(bool undo, HistoryStep& step);
+
+// Undoes (Redoes) the newest (next) step as one operation; with `dryRun` only checks.
+HistoryOutcome UndoStep(bool dryRun = false);
+HistoryOutcome RedoStep(bool dryRun = false);
+
+}  // namespace sys

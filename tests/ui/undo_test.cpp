@@ -1,0 +1,119 @@
+// Edit > Undo and Redo on the screen: the submenu's place, items that name the step and are
+// grey without one, the question before, the register shown as the files are after, and the
+// refusal box over a change made outside.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checkbook/check_entry_rules.h"
+#include "tests/support/app_harness.h"
+#include "tv/core/view.h"
+#include "ui/commands.h"
+
+namespace tw_test {
+namespace {
+
+constexpr uint16_t kbCtrlY = 0x0019;
+
+class UndoTest : public AppTest {
+ protected:
+  void SetUp() override {
+    WriteChecks("HOME.CKB",
+                WithRunningBalances({MakeCheck(1001, ctWriteCheck, {1992, 6, 1}, "RENT", -1500),
+                                     MakeCheck(1002, ctWriteCheck, {1992, 6, 2}, "PHONE", -50)}));
+    before_ = ReadBytes("HOME.CKB");
+  }
+  THeadlessDriver& OpenHome() {
+    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter);
+  }
+  // Checkbook > Delete Record on the first record, answered Yes.
+  THeadlessDriver& DeleteFirst() { return OpenHome().Key(kbAltB).Type("D").Key(kbAltY); }
+  std::string before_;
+};
+
+TEST_F(UndoTest, TheEditMenuSitsBetweenTheSystemMenuAndCheckbookAndIsGreyWithoutAStep) {
+  OpenHome().Then([&] {
+    const std::string bar = Row(0);
+    const auto edit = bar.find("Edit");
+    ASSERT_NE(edit, std::string::npos) << bar;
+    EXPECT_LT(bar.find('\xF0'), edit);
+    EXPECT_LT(edit, bar.find("Checkbook"));
+    EXPECT_FALSE(TView::CommandEnabled(cmUndo));
+    EXPECT_FALSE(TView::CommandEnabled(cmRedo));
+  });
+  Script().Key(kbAltE).Then([&] {
+    EXPECT_TRUE(Shows("Undo")) << Dump();
+    EXPECT_TRUE(Shows("Alt-Bksp")) << Dump();
+    EXPECT_TRUE(Shows("Redo")) << Dump();
+    EXPECT_TRUE(Shows("Ctrl-Y")) << Dump();
+  });
+  Script().Key(kbEsc).Key(kbEsc);
+  Run();
+}
+
+TEST_F(UndoTest, UndoAsksThenGivesBackTheRecordAndRedoTakesItAgain) {
+  std::string after;
+  DeleteFirst()
+      .Then([&] {
+        after = ReadBytes("HOME.CKB");
+        EXPECT_FALSE(Shows("RENT")) << Dump();
+        EXPECT_TRUE(TView::CommandEnabled(cmUndo));
+        EXPECT_FALSE(TView::CommandEnabled(cmRedo));
+      })
+      .Key(kbAltE)
+      .Then([&] { EXPECT_TRUE(Shows("Undo Delete check 1001 RENT")) << Dump(); })
+      .Key(kbEsc)
+      .Key(kbEsc)
+      .Key(kbAltBack)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Undo \"Delete check 1001 RENT -1,500.00")) << Dump();
+        EXPECT_TRUE(Shows("from HOME.CKB\"")) << Dump();
+        EXPECT_EQ(ReadBytes("HOME.CKB"), after) << "nothing written before the answer";
+      })
+      .Key(kbAltY)
+      .Then([&] {
+        EXPECT_EQ(ReadBytes("HOME.CKB"), before_);
+        EXPECT_TRUE(Shows("RENT")) << Dump();
+        EXPECT_FALSE(TView::CommandEnabled(cmUndo));
+        EXPECT_TRUE(TView::CommandEnabled(cmRedo));
+      })
+      .Key(kbAltE)
+      .Then([&] { EXPECT_TRUE(Shows("Redo Delete check 1001 RENT")) << Dump(); })
+      .Key(kbEsc)
+      .Key(kbEsc)
+      .Key(kbCtrlY)
+      .Then([&] { EXPECT_TRUE(Shows("Redo \"Delete check 1001")) << Dump(); })
+      .Key(kbAltY)
+      .Then([&] {
+        EXPECT_EQ(ReadBytes("HOME.CKB"), after);
+        EXPECT_FALSE(Shows("RENT")) << Dump();
+      })
+      // No, and the files stay.
+      .Key(kbAltBack)
+      .Key(kbAltN)
+      .Then([&] { EXPECT_EQ(ReadBytes("HOME.CKB"), after); });
+  Run();
+}
+
+TEST_F(UndoTest, AChangeMadeOutsideIsNotUndoneOver) {
+  std::string outside;
+  OpenHome()
+      .Key(kbAltSpace)
+      .Then([&] {
+        outside = ReadBytes("HOME.CKB");
+        outside.back() = 'X';
+        WriteBytes("HOME.CKB", outside);
+      })
+      .Key(kbAltBack)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Cannot undo \"Mark paid check 1001")) << Dump();
+        EXPECT_TRUE(Shows("HOME.CKB was changed since")) << Dump();
+        EXPECT_TRUE(Shows("Nothing was changed.")) << Dump();
+      })
+      .Key(kbEnter)
+      .Then([&] { EXPECT_EQ(ReadBytes("HOME.CKB"), outside); });
+  Run();
+}
+
+}  // namespace
+}  // namespace tw_test

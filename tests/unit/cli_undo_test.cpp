@@ -1,0 +1,80 @@
+// `tallywick undo` and `redo` on the command line: an import is a step that the list shows
+// and undo takes back byte for byte; a dry run changes nothing; what cannot be done fails
+// with one line and exit status 1, a command line it cannot read with status 2.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/command_line.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/unit/cli_harness.h"
+
+namespace cli_test {
+namespace {
+
+class CliUndo : public ::testing::Test {
+ protected:
+  CliRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data", dir_.Path()});
+    return RunCli(args);
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(CliUndo, AnImportIsListedUndoneAndRedone) {
+  WriteRegister(dir_.File("HOUSE.CKB"), {});
+  const std::string before = ReadText(dir_.File("HOUSE.CKB"));
+  ASSERT_EQ(Run({"import", "HOUSE", Fixture("bank.qif")}).Code, 0);
+  const std::string after = ReadText(dir_.File("HOUSE.CKB"));
+  ASSERT_NE(before, after);
+
+  CliRun list = Run({"undo", "--list"});
+  EXPECT_EQ(list.Code, 0);
+  EXPECT_NE(list.Out.find("1  "), std::string::npos) << list.Out;
+  EXPECT_NE(list.Out.find("Import of bank.qif into HOUSE.CKB: "), std::string::npos) << list.Out;
+  EXPECT_NE(list.Out.find(" added, 0 marked paid"), std::string::npos) << list.Out;
+
+  CliRun dry = Run({"undo", "--dry-run"});
+  EXPECT_EQ(dry.Code, 0);
+  EXPECT_NE(dry.Out.find("dry run: would undo"), std::string::npos) << dry.Out;
+  EXPECT_EQ(ReadText(dir_.File("HOUSE.CKB")), after);
+
+  EXPECT_EQ(Run({"undo"}).Code, 0);
+  EXPECT_EQ(ReadText(dir_.File("HOUSE.CKB")), before);
+  list = Run({"undo", "--list"});
+  EXPECT_NE(list.Out.find("(undone)"), std::string::npos) << list.Out;
+  CliRun none = Run({"undo"});
+  EXPECT_EQ(none.Code, 1);
+  EXPECT_NE(none.Err.find("nothing to undo"), std::string::npos) << none.Err;
+
+  EXPECT_EQ(Run({"redo"}).Code, 0);
+  EXPECT_EQ(ReadText(dir_.File("HOUSE.CKB")), after);
+  EXPECT_EQ(Run({"redo"}).Code, 1);
+}
+
+TEST_F(CliUndo, AChangeMadeOutsideFailsAndChangesNothing) {
+  WriteRegister(dir_.File("HOUSE.CKB"), {});
+  ASSERT_EQ(Run({"import", "HOUSE", Fixture("bank.qif")}).Code, 0);
+  std::string outside = ReadText(dir_.File("HOUSE.CKB"));
+  outside[5] = static_cast<char>(outside[5] ^ 1);
+  WriteText(dir_.File("HOUSE.CKB"), outside);
+  const CliRun run = Run({"undo"});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_NE(run.Err.find("cannot undo \"Import of bank.qif"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("HOUSE.CKB was changed since"), std::string::npos) << run.Err;
+  EXPECT_EQ(ReadText(dir_.File("HOUSE.CKB")), outside);
+}
+
+TEST_F(CliUndo, CommandLinesItCannotReadAreUsageErrors) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"undo", "HOUSE"},
+                                               {"redo", "--list"},
+                                               {"undo", "--format", "csv"},
+                                               {"--list"}}) {
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.Code, 2) << args.back();
+    EXPECT_NE(run.Err.find("Usage"), std::string::npos) << args.back();
+  }
+}
+
+}  // namespace
+}  // namespace cli_test

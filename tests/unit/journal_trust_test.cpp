@@ -1,0 +1,461 @@
+// Journals are evidence, not orders: a journal found in the data folder is applied only when
+// it is this user's own, names only files of its folder (or another folder's file by its
+// identity), and holds what a journal of those files can hold. Anything else is held and
+// reported, never applied, never deleted. The journals here are planted, built from the
+// format by hand.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "common/globals.h"
+#include "data/check_file.h"
+#include "sys/io_result.h"
+#include "sys/journal.h"
+#include "sys/transaction.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using ByteVec = std::vector<uint8_t>;
+
+constexpr uid_t kOtherUid = 1234;
+
+void PutInt(ByteVec& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+struct Planted {
+  std::string name;
+  uint64_t dev = 0, ino = 0;
+  uint64_t size = 0;
+  std::vector<std::pair<uint64_t, ByteVec>> regions;
+};
+
+// The body of a journal: its count of files, then each file. `identity` is false for the
+// older formats, which record none.
+ByteVec Body(const std::vector<Planted>& files, bool identity = true) {
+  ByteVec out;
+  PutInt(out, files.size(), 4);
+  for (const Planted& f : files) {
+    PutInt(out, f.name.size(), 4);
+    out.insert(out.end(), f.name.begin(), f.name.end());
+    if (identity) {
+      PutInt(out, f.dev, 8);
+      PutInt(out, f.ino, 8);
+    }
+    PutInt(out, f.size, 8);
+    PutInt(out, f.regions.size(), 4);
+    for (const auto& [at, bytes] : f.regions) {
+      PutInt(out, at, 8);
+      PutInt(out, bytes.size(), 4);
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+  }
+  return out;
+}
+
+// A journal of the first release: magic, body, and its seal (four FNV-style lanes over
+// 64-bit words, then the tail bytes).
+ByteVec FirstFormat(const std::vector<Planted>& files) {
+  ByteVec journal{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
+  const ByteVec body = Body(files, false);
+  journal.insert(journal.end(), body.begin(), body.end());
+  constexpr uint64_t kPrime = 1099511628211ULL;
+  uint64_t lane[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
+                      0x165667B19E3779F9ULL};
+  std::size_t i = 0;
+  for (; i + 32 <= journal.size(); i += 32) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      uint64_t w = 0;
+      std::memcpy(&w, journal.data() + i + 8 * k, 8);
+      lane[k] = (lane[k] ^ w) * kPrime;
+    }
+  }
+  uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();
+  for (; i < journal.size(); ++i) seal = (seal ^ journal[i]) * kPrime;
+  PutInt(journal, seal, 8);
+  return journal;
+}
+
+bool Present(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+constexpr const char* kJournal = ".tallywick-77.journal";
+
+// Two records of a register whose descriptions say which state it is in.
+ByteVec Register(const char* text) {
+  ByteVec bytes;
+  for (int i = 0; i < 2; ++i) {
+    TCheckRec r;
+    r.Description = text;
+    r.Year = 1992;
+    const std::size_t at = bytes.size();
+    bytes.resize(at + TCheckRec::kSize);
+    r.Encode(bytes.data() + at);
+  }
+  return bytes;
+}
+
+// A whole journal of the current format that puts "old" back into `name`.
+ByteVec RollBackTo(const std::string& name) {
+  const ByteVec old = Register("old");
+  return sys::SealJournal(Body({{name, 0, 0, old.size(), {{0, old}}}}));
+}
+
+void Plant(const ScratchDir& books, const ByteVec& journal, mode_t mode = 0600) {
+  books.WriteBytes(kJournal, journal);
+  ::chmod(books.File(kJournal).c_str(), mode);
+}
+
+ByteVec Xyz() {
+  return {'x', 'y', 'z'};
+}
+
+// A system call of a planting that must work.
+void Ok(int rc) {
+  ASSERT_EQ(rc, 0) << std::strerror(errno);
+}
+
+struct Attack {
+  const char* name;
+  bool needsRoot;
+  std::function<void(const ScratchDir& books, const ScratchDir& outside)> plant;
+  const char* why;
+};
+
+void PrintTo(const Attack& a, std::ostream* os) {
+  *os << a.name;
+}
+
+using Dirs = const ScratchDir&;
+
+const std::vector<Attack>& Attacks() {
+  static const std::vector<Attack> attacks = {
+      {"an absolute path elsewhere", false,
+       [](Dirs books, Dirs out) {
+         Plant(books, sys::SealJournal(Body({{out.File("notes.txt"), 0, 0, 3, {{0, Xyz()}}}})));
+       },
+       "not the file it was written for"},
+      {"a path up and out", false,
+       [](Dirs books, Dirs) {
+         Plant(books, sys::SealJournal(Body({{"../outside.txt", 0, 0, 3, {{0, Xyz()}}}})));
+       },
+       "\"..\""},
+      {"a name with a slash", false,
+       [](Dirs books, Dirs) {
+         Plant(books, sys::SealJournal(Body({{"sub/A.CKB", 0, 0, 3, {{0, Xyz()}}}})));
+       },
+       "not a name in its folder"},
+      {"an older journal naming a file elsewhere", false,
+       [](Dirs books, Dirs out) {
+         Plant(books, FirstFormat({{out.File("notes.txt"), 0, 0, 3, {{0, Xyz()}}}}));
+       },
+       "outside its folder"},
+      {"a journal that is a symbolic link", false,
+       [](Dirs books, Dirs out) {
+         out.WriteBytes("real.journal", RollBackTo("A.CKB"));
+         Ok(::symlink(out.File("real.journal").c_str(), books.File(kJournal).c_str()));
+       },
+       "symbolic link"},
+      {"a register that is a symbolic link out of the folder", false,
+       [](Dirs books, Dirs out) {
+         Ok(::symlink(out.File("notes.txt").c_str(), books.File("B.CKB").c_str()));
+         Plant(books, RollBackTo("B.CKB"));
+       },
+       "a symbolic link"},
+      {"an original length of 2^40", false,
+       [](Dirs books, Dirs) {
+         Plant(books, sys::SealJournal(Body({{"A.CKB", 0, 0, uint64_t{1} << 40, {}}})));
+       },
+       "more than a register holds"},
+      {"an original length of -1", false,
+       [](Dirs books, Dirs) {
+         Plant(books, sys::SealJournal(Body({{"A.CKB", 0, 0, ~uint64_t{0}, {}}})));
+       },
+       "more than a register holds"},
+      {"a region past the old length", false,
+       [](Dirs books, Dirs) {
+         Plant(books, sys::SealJournal(Body({{"A.CKB", 0, 0, 10, {{8, ByteVec(5, 1)}}}})));
+       },
+       "outside its old length"},
+      {"a file that no longer exists", false,
+       [](Dirs books, Dirs) { Plant(books, RollBackTo("GONE.CKB")); },
+       "\"GONE.CKB\", which cannot be opened"},
+      {"a folder with a journal's name", false,
+       [](Dirs books, Dirs) { Ok(::mkdir(books.File(kJournal).c_str(), 0700)); },
+       "not a regular file"},
+      {"a journal others may write", false,
+       [](Dirs books, Dirs) { Plant(books, RollBackTo("A.CKB"), 0666); },
+       "can be written by other users"},
+      {"more files than one change touches", false,
+       [](Dirs books, Dirs) {
+         ByteVec body;
+         PutInt(body, 99, 4);
+         Plant(books, sys::SealJournal(body));
+       },
+       "more than one change touches"},
+      {"a sparse file of 100 GB", false,
+       [](Dirs books, Dirs) {
+         books.WriteBytes(kJournal, {});
+         Ok(::truncate(books.File(kJournal).c_str(), off_t{100} << 30));
+       },
+       "more than any journal holds"},
+      {"a folder anyone can write", false,
+       [](Dirs books, Dirs) {
+         Plant(books, RollBackTo("A.CKB"));
+         ::chmod(books.Path().c_str(), 0777);
+       },
+       "folder every user can write"},
+      {"another user's journal", true,
+       [](Dirs books, Dirs) {
+         Plant(books, RollBackTo("A.CKB"));
+         Ok(::chown(books.File(kJournal).c_str(), kOtherUid, kOtherUid));
+       },
+       "belongs to another user (uid 1234)"},
+      {"another user's file", true,
+       [](Dirs books, Dirs) {
+         Plant(books, RollBackTo("A.CKB"));
+         Ok(::chown(books.File("A.CKB").c_str(), kOtherUid, kOtherUid));
+       },
+       "\"A.CKB\", which belongs to another user"},
+  };
+  return attacks;
+}
+
+class JournalTrust : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedDataDir_ = DataDir;
+    DataDir = books_.Path();
+    books_.WriteBytes("A.CKB", Register("now"));
+    outside_.WriteBytes("notes.txt", ByteVec(100, 'n'));
+    sys::FetchIOResult();
+  }
+  void TearDown() override {
+    ::chmod(books_.Path().c_str(), 0700);
+    DataDir = savedDataDir_;
+  }
+  std::string Journal() const { return books_.File(kJournal); }
+
+  ScratchDir books_;
+  ScratchDir outside_;
+  std::string savedDataDir_;
+};
+
+class PlantedJournal : public JournalTrust, public ::testing::WithParamInterface<Attack> {};
+
+TEST_P(PlantedJournal, IsHeldAndReportedNeverAppliedThenSetAsideOnRequest) {
+  if (GetParam().needsRoot && ::geteuid() != 0) GTEST_SKIP() << "another user needs root";
+  GetParam().plant(books_, outside_);
+  const ByteVec notes = outside_.ReadBytes("notes.txt");
+
+  std::vector<sys::JournalOutcome> outcomes;
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_FALSE(outcomes[0].restored);
+  EXPECT_EQ(outcomes[0].journal, kJournal);
+  EXPECT_NE(outcomes[0].why.find(GetParam().why), std::string::npos) << outcomes[0].why;
+  EXPECT_EQ(outside_.ReadBytes("notes.txt"), notes) << "a file outside was written";
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), Register("now")) << "the register was written";
+  EXPECT_TRUE(Present(Journal())) << "a refused journal is left where it is";
+
+  // The books stay closed to changes, and an open says so.
+  TCheckFile f;
+  EXPECT_EQ(f.Init(books_.File("A.CKB"), false), sys::kJournalHeld);
+  EXPECT_EQ(sys::HeldJournals().size(), 1u);
+
+  ::chmod(books_.Path().c_str(), 0700);  // a folder the user may rename in
+  ASSERT_EQ(sys::SetJournalAside(outcomes[0]), 0);
+  EXPECT_FALSE(Present(Journal()));
+  EXPECT_TRUE(Present(Journal() + ".refused")) << "set aside, never deleted";
+  EXPECT_TRUE(sys::HeldJournals().empty());
+  ::chown(books_.File("A.CKB").c_str(), ::geteuid(), ::getegid());
+  ASSERT_EQ(f.Init(books_.File("A.CKB"), false), sys::kIoOk);
+  f.Done();
+  EXPECT_EQ(outside_.ReadBytes("notes.txt"), notes);
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), Register("now"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, PlantedJournal, ::testing::ValuesIn(Attacks()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
+
+TEST_F(JournalTrust, TheUsersOwnJournalIsAppliedAndToldOnce) {
+  Plant(books_, RollBackTo("A.CKB"));
+  std::vector<sys::JournalOutcome> outcomes;
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_TRUE(outcomes[0].restored);
+  EXPECT_EQ(outcomes[0].files, std::vector<std::string>{"A.CKB"});
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), Register("old"));
+  EXPECT_FALSE(Present(Journal()));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  EXPECT_TRUE(outcomes.empty()) << "told once";
+}
+
+TEST_F(JournalTrust, AFileOfAnotherFolderIsRestoredOnlyWhileItIsTheSameFile) {
+  struct stat st {};
+  ASSERT_EQ(::stat(outside_.File("notes.txt").c_str(), &st), 0);
+  const Planted notes{outside_.File("notes.txt"),
+                      static_cast<uint64_t>(st.st_dev),
+                      static_cast<uint64_t>(st.st_ino),
+                      3,
+                      {{0, Xyz()}}};
+  Plant(books_, sys::SealJournal(Body({notes})));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
+  EXPECT_EQ(outside_.ReadBytes("notes.txt"), Xyz());
+
+  // Replaced by another file of the same name: not the one the journal was written for.
+  outside_.WriteBytes("notes.txt", ByteVec(100, 'n'));
+  ASSERT_EQ(::rename(outside_.File("notes.txt").c_str(), outside_.File("old.txt").c_str()), 0);
+  outside_.WriteBytes("notes.txt", ByteVec(100, 'n'));
+  Plant(books_, sys::SealJournal(Body({notes})));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kJournalHeld);
+  EXPECT_EQ(outside_.ReadBytes("notes.txt"), ByteVec(100, 'n'));
+}
+
+TEST_F(JournalTrust, AnOlderJournalOfAFileInItsFolderIsStillApplied) {
+  const ByteVec old = Register("old");
+  Plant(books_, FirstFormat({{books_.File("A.CKB"), 0, 0, old.size(), {{0, old}}}}));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
+}
+
+// Reading a journal goes in bounded pieces: what a journal says is checked before it is
+// believed, whatever the bytes.
+TEST(JournalReader, ReadsInBoundedPiecesAndNeverBelievesALength) {
+  const ByteVec whole = RollBackTo("A.CKB");
+  std::size_t largest = 0;
+  off_t furthest = 0;
+  const sys::JournalBytes read = [&](uint8_t* buf, std::size_t n, off_t off) -> ssize_t {
+    largest = std::max(largest, n);
+    if (off >= static_cast<off_t>(whole.size())) return 0;
+    const std::size_t take = std::min(n, whole.size() - static_cast<std::size_t>(off));
+    std::memcpy(buf, whole.data() + off, take);
+    furthest = std::max(furthest, off + static_cast<off_t>(take));
+    return static_cast<ssize_t>(take);
+  };
+  std::vector<sys::JournalFile> files;
+  std::string why;
+  EXPECT_EQ(sys::ReadJournal(read, static_cast<off_t>(whole.size()), "/books", files, why),
+            sys::JournalCheck::kWhole);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].name, "A.CKB");
+  EXPECT_TRUE(files[0].bare);
+
+  // A file said to be a terabyte long is not read at all.
+  largest = 0;
+  EXPECT_EQ(sys::ReadJournal(read, off_t{1} << 40, "/books", files, why),
+            sys::JournalCheck::kInvalid);
+  EXPECT_EQ(largest, 0u);
+  // Cut anywhere, it is a journal that never became whole.
+  for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
+    EXPECT_EQ(sys::ReadJournal(read, static_cast<off_t>(cut), "/books", files, why),
+              sys::JournalCheck::kUnsealed)
+        << "cut at " << cut;
+    EXPECT_LE(furthest, static_cast<off_t>(whole.size()));
+  }
+}
+
+// ---- The command line ----
+
+TEST_F(JournalTrust, CommandsStopAtAHeldJournalUnlessForcedAndTellWhatWasRestored) {
+  Plant(books_, RollBackTo("GONE.CKB"));
+  const std::vector<std::string> exportArgs{"--data", books_.Path(), "export", "A"};
+  std::ostringstream out, err;
+  int code = -1;
+  cli::RunCommandLine(exportArgs, out, err, code);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "tallywick: journal " + Journal() +
+                           " not applied: it names \"GONE.CKB\", which cannot be opened: No such "
+                           "file or directory; the books stay closed to changes (--force sets "
+                           "it aside)\n");
+  EXPECT_TRUE(Present(Journal()));
+
+  std::vector<std::string> forced = exportArgs;
+  forced.push_back("--force");
+  std::ostringstream out2, err2;
+  cli::RunCommandLine(forced, out2, err2, code);
+  EXPECT_EQ(code, 0) << err2.str();
+  EXPECT_NE(err2.str().find("set aside as " + Journal() + ".refused"), std::string::npos)
+      << err2.str();
+  EXPECT_TRUE(Present(Journal() + ".refused"));
+  EXPECT_FALSE(Present(Journal()));
+
+  Plant(books_, RollBackTo("A.CKB"));
+  std::ostringstream out3, err3;
+  cli::RunCommandLine(exportArgs, out3, err3, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(err3.str(),
+            "tallywick: A.CKB was restored to how it was before an interrupted change\n");
+  EXPECT_NE(out3.str().find("old"), std::string::npos) << out3.str();
+}
+
+// ---- A data folder where no journal can be made ----
+
+// Runs `body` in a child process as a user other than root where the test runs as root
+// (root may write any folder); the child's exit status.
+int AsAnotherUser(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0)) std::_Exit(90);
+    std::_Exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(JournalTrust, AnUnwritableDataFolderIsToldBeforeAnythingChanges) {
+  books_.WriteBytes("A.CKB", ByteVec());
+  const std::string statement = outside_.File("s.csv");
+  { std::ofstream(statement) << "Date,Description,Amount\n1992-01-15,COFFEE,-42.50\n"; }
+  if (::geteuid() == 0) {
+    ::chmod(outside_.Path().c_str(), 0755);
+    ::chmod(statement.c_str(), 0644);
+    Ok(::chown(books_.Path().c_str(), kOtherUid, kOtherUid));
+    Ok(::chown(books_.File("A.CKB").c_str(), kOtherUid, kOtherUid));
+  }
+  ::chmod(books_.Path().c_str(), 0555);
+  ::chmod(books_.File("A.CKB").c_str(), 0644);
+  const std::string books = books_.Path();
+  const int status = AsAnotherUser([&] {
+    std::ostringstream out, err;
+    int code = -1;
+    cli::RunCommandLine({"--data", books, "import", "A", statement}, out, err, code);
+    const bool told = err.str() == "tallywick: no journal can be made in " + books +
+                                       " (Permission denied); nothing imported\n";
+    if (code != 1 || !told) return 1;
+    TCheckFile f;
+    DataDir = books;
+    if (f.Init(books + "/A.CKB", false) != sys::kJournalHeld) return 2;
+    // An export only reads: it needs no journal.
+    std::ostringstream out2, err2;
+    cli::RunCommandLine({"--data", books, "export", "A"}, out2, err2, code);
+    return code == 0 ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(books_.ReadBytes("A.CKB").empty()) << "nothing was written";
+  if (::geteuid() == 0) ::chown(books_.Path().c_str(), 0, 0);
+}
+
+}  // namespace

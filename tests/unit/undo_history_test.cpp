@@ -1,0 +1,256 @@
+// The undo history: every operation on files of the data directory leaves a step; Undo and
+// Redo give back the files byte for byte, across a restart, newest first, and refuse over a
+// change made outside the history. The history file is read as input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sys/env.h"
+#include "sys/history.h"
+#include "sys/io_result.h"
+#include "sys/shared_file.h"
+#include "sys/transaction.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using ByteVec = std::vector<uint8_t>;
+
+class UndoHistory : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk); }
+  void TearDown() override { sys::CloseHistory(); }
+
+  // A restart: the history is read again from its file.
+  void Restart() {
+    sys::CloseHistory();
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  }
+
+  // One operation of random writes and cuts on the files A and B; returns their bytes after.
+  void RandomOperation(const std::string& label) {
+    const sys::StepLabel named(label);
+    int code = -1;
+    std::vector<std::shared_ptr<sys::SharedFile>> files;
+    for (const char* name : {"A.CKB", "B.CRD"}) {
+      files.push_back(sys::SharedFile::Acquire(dir_.File(name), false, code));
+      ASSERT_EQ(code, sys::kIoOk);
+    }
+    sys::Transaction op;
+    for (int k = 1 + static_cast<int>(rng_() % 4); k > 0; --k) {
+      sys::SharedFile& f = *files[rng_() % files.size()];
+      const auto size = static_cast<std::size_t>(f.Size());
+      if (rng_() % 5 == 0 && size > 0) {
+        ASSERT_TRUE(f.Truncate(static_cast<off_t>(rng_() % size)));
+        continue;
+      }
+      // Mostly one record changed; now and then a block written again whole, mostly unchanged.
+      ByteVec bytes(rng_() % 3 == 0 ? size + 100 : 1 + rng_() % 60);
+      const std::size_t at = bytes.size() > size ? 0 : rng_() % (size + 10);
+      if (bytes.size() > size) {
+        if (size > 0) {
+          ASSERT_TRUE(f.Read(0, bytes.data(), size));
+        }
+        bytes[rng_() % bytes.size()] ^= 0x5A;
+      } else {
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng_());
+      }
+      ASSERT_TRUE(f.Write(static_cast<off_t>(at), std::move(bytes)));
+    }
+  }
+
+  std::vector<ByteVec> Snapshot() const {
+    return {dir_.ReadBytes("A.CKB"), dir_.ReadBytes("B.CRD")};
+  }
+
+  ScratchDir dir_;
+  std::mt19937 rng_{20261215};
+};
+
+TEST_F(UndoHistory, UndoAndRedoGiveBackEveryStateByteForByteAcrossARestart) {
+  ByteVec a(3000);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint8_t>(i * 13);
+  dir_.WriteBytes("A.CKB", a);
+  dir_.WriteBytes("B.CRD", ByteVec(200, 7));
+  std::vector<std::vector<ByteVec>> states{Snapshot()};
+  constexpr int kSteps = 40;
+  for (int s = 0; s < kSteps; ++s) {
+    RandomOperation("op " + std::to_string(s));
+    if (HasFatalFailure()) return;
+    if (Snapshot() != states.back()) states.push_back(Snapshot());
+  }
+  ASSERT_EQ(sys::UndoSteps().size(), states.size() - 1);
+  EXPECT_EQ(sys::UndoSteps().front().label, "op " + std::to_string(kSteps - 1));
+  // Undo half of them, restart, undo the rest: each state comes back in turn.
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    if (i == states.size() / 2) Restart();
+    const sys::HistoryOutcome out = sys::UndoStep();
+    ASSERT_TRUE(out.written) << out.refusal;
+    ASSERT_EQ(Snapshot(), states[i - 1]) << "after undoing step " << i;
+  }
+  EXPECT_FALSE(sys::UndoStep().possible);
+  EXPECT_EQ(sys::RedoSteps().size(), states.size() - 1);
+  Restart();
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    const sys::HistoryOutcome out = sys::RedoStep();
+    ASSERT_TRUE(out.written) << out.refusal;
+    ASSERT_EQ(Snapshot(), states[i]) << "after redoing step " << i;
+  }
+  EXPECT_FALSE(sys::RedoStep().possible);
+}
+
+TEST_F(UndoHistory, ANewStepAfterAnUndoDropsTheRedoSteps) {
+  dir_.WriteBytes("A.CKB", ByteVec(100, 1));
+  dir_.WriteBytes("B.CRD", ByteVec(100, 2));
+  RandomOperation("first");
+  RandomOperation("second");
+  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_EQ(sys::RedoSteps().size(), 1u);
+  RandomOperation("third");
+  EXPECT_TRUE(sys::RedoSteps().empty());
+  Restart();
+  ASSERT_EQ(sys::UndoSteps().size(), 2u);
+  EXPECT_EQ(sys::UndoSteps()[0].label, "third");
+  EXPECT_EQ(sys::UndoSteps()[1].label, "first");
+}
+
+TEST_F(UndoHistory, AChangeMadeOutsideRefusesTheStepAndWritesNothing) {
+  dir_.WriteBytes("A.CKB", ByteVec(500, 1));
+  dir_.WriteBytes("B.CRD", ByteVec(500, 2));
+  RandomOperation("first");
+  RandomOperation("second");
+  // A changed byte where no step wrote, a file grown, a file gone: each refuses.
+  const ByteVec a = dir_.ReadBytes("A.CKB");
+  const ByteVec b = dir_.ReadBytes("B.CRD");
+  for (int outside = 0; outside < 3; ++outside) {
+    ByteVec changed = b;
+    if (outside == 0) changed[changed.size() / 2] ^= 1;
+    if (outside == 1) changed.push_back(0);
+    if (outside == 2) {
+      std::filesystem::remove(dir_.File("B.CRD"));
+    } else {
+      dir_.WriteBytes("B.CRD", changed);
+    }
+    for (const bool dry : {true, false}) {
+      const sys::HistoryOutcome out = sys::UndoStep(dry);
+      EXPECT_FALSE(out.possible);
+      EXPECT_FALSE(out.written);
+      EXPECT_NE(out.refusal.find("B.CRD"), std::string::npos) << out.refusal;
+    }
+    EXPECT_EQ(dir_.ReadBytes("A.CKB"), a);
+    if (outside != 2) {
+      EXPECT_EQ(dir_.ReadBytes("B.CRD"), changed);
+    }
+    EXPECT_EQ(sys::UndoSteps().size(), 2u);
+  }
+  // Put back as the history left it, the steps can be undone again.
+  dir_.WriteBytes("B.CRD", b);
+  EXPECT_TRUE(sys::UndoStep().written);
+}
+
+TEST_F(UndoHistory, AStepOfAFileOutsideTheDataDirectoryIsNotRecorded) {
+  ScratchDir other;
+  other.WriteBytes("X.CKB", ByteVec(10, 1));
+  int code = -1;
+  const auto file = sys::SharedFile::Acquire(other.File("X.CKB"), false, code);
+  ASSERT_EQ(code, sys::kIoOk);
+  {
+    sys::Transaction op;
+    ASSERT_TRUE(file->Write(0, ByteVec(3, 9)));
+  }
+  EXPECT_TRUE(sys::UndoSteps().empty());
+}
+
+TEST_F(UndoHistory, KeepsTheNewestStepsAndStaysSmall) {
+  dir_.WriteBytes("A.CKB", ByteVec(44 * 1000, 1));
+  dir_.WriteBytes("B.CRD", ByteVec(10, 2));
+  int code = -1;
+  const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+  ASSERT_EQ(code, sys::kIoOk);
+  const std::size_t total = 3 * sys::kKeptSteps;
+  for (std::size_t s = 0; s < total; ++s) {
+    const sys::StepLabel named("edit " + std::to_string(s));
+    sys::Transaction op;
+    ASSERT_TRUE(
+        file->Write(static_cast<off_t>(44 * (s % 1000)), ByteVec(44, static_cast<uint8_t>(s))));
+  }
+  const std::vector<sys::HistoryStep> steps = sys::UndoSteps();
+  ASSERT_GE(steps.size(), sys::kKeptSteps);
+  EXPECT_EQ(steps.front().label, "edit " + std::to_string(total - 1));
+  // One record changed costs about a record, not the 44,000-byte file.
+  EXPECT_LT(std::filesystem::file_size(dir_.File(sys::kHistoryName)), steps.size() * 400);
+  Restart();
+  for (std::size_t s = 0; s < sys::kKeptSteps; ++s) ASSERT_TRUE(sys::UndoStep().written);
+}
+
+TEST_F(UndoHistory, AStepLostOrCutByACrashEndsTheHistoryThere) {
+  dir_.WriteBytes("A.CKB", ByteVec(300, 1));
+  dir_.WriteBytes("B.CRD", ByteVec(300, 2));
+  RandomOperation("first");
+  const auto kept = std::filesystem::file_size(dir_.File(sys::kHistoryName));
+  RandomOperation("second");
+  const ByteVec after = dir_.ReadBytes("A.CKB");
+  sys::CloseHistory();
+  std::filesystem::resize_file(
+      dir_.File(sys::kHistoryName),
+      (kept + std::filesystem::file_size(dir_.File(sys::kHistoryName))) / 2);
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(sys::UndoSteps().size(), 1u);
+  EXPECT_EQ(sys::UndoSteps()[0].label, "first");
+  // The files hold the lost step's changes: "first" cannot be undone over them.
+  EXPECT_FALSE(sys::UndoStep().possible);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), after);
+}
+
+TEST_F(UndoHistory, AnUndoWhoseMarkWasLostIsFoundFromTheFiles) {
+  dir_.WriteBytes("A.CKB", ByteVec(300, 1));
+  dir_.WriteBytes("B.CRD", ByteVec(300, 2));
+  RandomOperation("first");
+  RandomOperation("second");
+  const auto withBoth = std::filesystem::file_size(dir_.File(sys::kHistoryName));
+  ASSERT_TRUE(sys::UndoStep().written);
+  sys::CloseHistory();
+  std::filesystem::resize_file(dir_.File(sys::kHistoryName), withBoth);
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(sys::UndoSteps().size(), 1u);
+  ASSERT_EQ(sys::RedoSteps().size(), 1u);
+  EXPECT_EQ(sys::RedoSteps()[0].label, "second");
+}
+
+TEST_F(UndoHistory, OnlyTheUsersOwnUnlockedHistoryIsUsed) {
+  const std::string path = dir_.File(sys::kHistoryName);
+  // Locked by another writer.
+  sys::CloseHistory();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(sys::Os().LockFile(fd), 0);
+  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kSharingViolation);
+  ::close(fd);
+  // Readable by others.
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kAccessDenied);
+  // A link to somewhere else.
+  std::filesystem::remove(path);
+  dir_.WriteBytes("elsewhere", ByteVec(8, 0));
+  std::filesystem::create_symlink(dir_.File("elsewhere"), path);
+  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kAccessDenied);
+  // A file that is no history is never written over.
+  std::filesystem::remove(path);
+  dir_.WriteBytes(sys::kHistoryName, ByteVec(40, 'x'));
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kAccessDenied);
+  EXPECT_EQ(dir_.ReadBytes(sys::kHistoryName), ByteVec(40, 'x'));
+  EXPECT_FALSE(sys::HistoryOpen());
+  std::filesystem::remove(path);
+  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+}
+
+}  // namespace
