@@ -19,7 +19,7 @@ bool ValidNumber(int n) {
 }  // namespace
 
 TGraphWindow::TGraphWindow(bool cardRegister, const std::string& fileName, int16_t number)
-    : TWindow(AccountWindowBounds(number), "Graph  " + sys::Utf8ToCp437(fileName), number) {
+    : TWindow(AccountWindowBounds(number), "Graph", number), fileName_(fileName) {
   if (ValidNumber(number)) WindowInUse[number] = true;
   Options |= ofTileable | ofCentered;
   TRect interior = GetExtent();
@@ -30,6 +30,11 @@ TGraphWindow::TGraphWindow(bool cardRegister, const std::string& fileName, int16
 
 TGraphWindow::~TGraphWindow() {
   if (ValidNumber(Number)) WindowInUse[Number] = false;
+}
+
+std::string TGraphWindow::GetTitle(int maxSize) const {
+  if (maxSize <= 0) return {};
+  return FitPathTitle("Graph  ", sys::ValidUtf8(fileName_), maxSize);
 }
 
 void OpenGraphWindow() {

@@ -42,12 +42,11 @@ class WidePathTest : public AppTest {
  protected:
   // HOUSE.CKB in the folder `folder` of the data directory, opened through the file dialog's
   // list (a CJK name cannot be typed: typed text is CP437); `inDialog` runs inside the
-  // folder, `inWindow` with the register open.
-  void OpenThroughTheList(const std::string& folder, std::function<void()> inDialog,
-                          std::function<void()> inWindow) {
+  // folder. The script goes on with the register open.
+  THeadlessDriver& OpenThroughTheList(const std::string& folder, std::function<void()> inDialog) {
     std::filesystem::create_directories(DataPath(folder));
     WriteChecks(folder + "/HOUSE.CKB", {MakeCheck(0, 6, {1992, 6, 1}, "Deposit", 500, 500)});
-    Script()
+    return Script()
         .Key(kbEnter)
         .Key(kbF2)
         .Type(DataDirPath() + "/")
@@ -57,50 +56,55 @@ class WidePathTest : public AppTest {
         .Then(std::move(inDialog))
         .Key(kbShiftTab)
         .Type("HOUSE.CKB")
-        .Key(kbEnter)
-        .Then(std::move(inWindow));
-    Run();
+        .Key(kbEnter);
   }
 
-  // The title row of window 1, and the cell where `text` starts in it (-1 when absent).
-  int CellOf(const std::string& text) {
-    const std::string row = RowUtf8(1);
+  // The title row `y` of a window, and the cell where `text` starts in it (-1 when absent).
+  int CellOf(const std::string& text, int y = 1) {
+    const std::string row = RowUtf8(y);
     const std::size_t at = row.find(text);
     return at == std::string::npos ? -1 : Utf8Cells(row.substr(0, at));
   }
 };
-
 TEST_F(WidePathTest, AFolderNameShowsInTheDialogAndInTheTitle) {
-  OpenThroughTheList(
-      "家計簿",
-      [&] {
-        // The info pane's path line ends in the folder, its characters whole.
-        bool shown = false;
-        for (int y = 0; y < 25; ++y) shown |= RowUtf8(y).find("/家計簿/*.CKB") != std::string::npos;
-        EXPECT_TRUE(shown) << Dump();
-      },
-      [&] {
-        ASSERT_EQ(Windows().size(), 1u) << Dump();
-        const int at = CellOf("/家計簿/HOUSE.CKB ");
-        ASSERT_GE(at, 0) << Dump();
-        // Two cells each: the file name starts six cells after the folder's first one.
-        EXPECT_EQ(Text(at + 7, 1, 10), "/HOUSE.CKB") << Dump();
-      });
+  OpenThroughTheList("家計簿", [&] {
+    // The info pane's path line ends in the folder, its characters whole.
+    bool shown = false;
+    for (int y = 0; y < 25; ++y) shown |= RowUtf8(y).find("/家計簿/*.CKB") != std::string::npos;
+    EXPECT_TRUE(shown) << Dump();
+  }).Then([&] {
+    ASSERT_EQ(Windows().size(), 1u) << Dump();
+    const int at = CellOf("/家計簿/HOUSE.CKB ");
+    ASSERT_GE(at, 0) << Dump();
+    // Two cells each: the file name starts six cells after the folder's first one.
+    EXPECT_EQ(Text(at + 7, 1, 10), "/HOUSE.CKB") << Dump();
+  });
+  Run();
 }
 
 TEST_F(WidePathTest, ALongTitleIsCutFromTheLeftByCells) {
   // 40 cells of folder name: the title has room for 66, and the whole path is longer.
   const std::string folder = "家計簿家計簿家計簿家計簿家計簿家計簿家計";
-  OpenThroughTheList(
-      folder, [] {},
-      [&] {
-        ASSERT_EQ(Windows().size(), 1u) << Dump();
-        const int at = CellOf(" Checkbook  ../" + folder + "/HOUSE.CKB ");
-        ASSERT_GE(at, 0) << Dump();
-        // Centred in 80 cells: 64 cells of title and its blanks.
-        EXPECT_EQ(Text(at + 65, 1, 1), " ") << Dump();
-        EXPECT_EQ(Text(at + 55, 1, 10), "/HOUSE.CKB") << Dump();
-      });
+  OpenThroughTheList(folder, [] {}).Then([&] {
+    ASSERT_EQ(Windows().size(), 1u) << Dump();
+    const int at = CellOf(" Checkbook  ../" + folder + "/HOUSE.CKB ");
+    ASSERT_GE(at, 0) << Dump();
+    // Centred in 80 cells: 64 cells of title and its blanks.
+    EXPECT_EQ(Text(at + 65, 1, 1), " ") << Dump();
+    EXPECT_EQ(Text(at + 55, 1, 10), "/HOUSE.CKB") << Dump();
+  });
+  Run();
+}
+
+TEST_F(WidePathTest, TheGraphOfTheRegisterIsTitledByItsPathAsTheRegisterIs) {
+  OpenThroughTheList("家計簿", [] {}).Key(kbAltW).Type("g").Then([&] {
+    ASSERT_EQ(Windows().size(), 2u) << Dump();
+    // Window 2's frame is one row lower; its title names the folder in wide cells.
+    const int at = CellOf("Graph  " + DataPath("家計簿") + "/HOUSE.CKB ", 2);
+    ASSERT_GE(at, 0) << Dump();
+    EXPECT_EQ(RowUtf8(2).find('?'), std::string::npos) << Dump();
+  });
+  Run();
 }
 
 }  // namespace
