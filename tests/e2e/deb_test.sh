@@ -39,8 +39,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Every library the program links is one the package depends on, found from the binary.
 depends=$(field Depends)
 names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
+# Read whole first: an awk that stops at its match would cut ldconfig off with SIGPIPE, and
+# pipefail would end the test without a word.
+cache=$(ldconfig -p)
 for lib in $(objdump -p "$bin_dir/tallywick" "$bin_dir/upgrade" | awk '/NEEDED/ {print $2}' | sort -u); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+  path=$(awk -v l="$lib" '$1 == l {print $NF; exit}' <<<"$cache")
   [ -n "$path" ] || fail "cannot find $lib"
   pkg=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path") || fail "no package holds $lib"
   pkg=${pkg%%:*}
