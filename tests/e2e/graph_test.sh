@@ -8,8 +8,9 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup graph "$1"
 fixtures="$(cd "$(dirname "$0")/../fixtures/reports/e2e" && pwd)"
 cp "$fixtures/HOME.CKB" "$work/CHKFILES/"
-# The full register: HOME.CKB's nine records over and over, 32,767 of them.
-for _ in $(seq 3641); do cat "$fixtures/HOME.CKB"; done | head -c $((32767 * 44)) >"$work/CHKFILES/BIG.CKB"
+# The full register: HOME.CKB's nine records over and over, 32,767 of them (fed by a process
+# substitution: a writer cut off by head must not fail the test under pipefail).
+head -c $((32767 * 44)) < <(for _ in $(seq 3641); do cat "$fixtures/HOME.CKB"; done) >"$work/CHKFILES/BIG.CKB"
 size_is "$work/CHKFILES/BIG.CKB" $((32767 * 44))
 
 open_graph() {  # NAME
