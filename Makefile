@@ -49,7 +49,10 @@ build-fuzz/build.ninja:
 run: all
 	@mkdir -p "$(RUN_DIR)"
 	@cp $(BUILD)/tallywick $(BUILD)/upgrade "$(RUN_DIR)/"
-	@echo "tallywick runs from $(RUN_DIR); its books are in $(RUN_DIR)/CHKFILES"
+	@books="$(RUN_DIR)/CHKFILES"; \
+	 case "$$(basename "$(RUN_DIR)")" in bin|sbin) [ -d "$$books" ] || \
+	   books="$${XDG_DATA_HOME:-$$HOME/.local/share}/tallywick/CHKFILES";; esac; \
+	 echo "tallywick runs from $(RUN_DIR); its books are in $$books"
 	@cd "$(RUN_DIR)" && ./tallywick
 
 test: test-deps all build-test/build.ninja build-clang/build.ninja build-fuzz/build.ninja

@@ -239,8 +239,9 @@ const char* UsageText() {
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"
-         "CHKFILES beside the program. --force sets aside a journal that is not applied\n"
-         "(see tallywick(1)).\n";
+         "CHKFILES beside the program when it exists or the user can write there (not a\n"
+         "bin folder), else $XDG_DATA_HOME/tallywick/CHKFILES. --force sets aside a\n"
+         "journal that is not applied (see tallywick(1)).\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {

@@ -15,7 +15,7 @@ enum class StatementFormat { kFromExtension, kOfx, kQif, kCsv };
 
 struct Options {
   Command Cmd = Command::kFullScreen;
-  std::string DataDir;  // empty: TALLYWICK_DATA, else CHKFILES beside the program
+  std::string DataDir;  // empty: TALLYWICK_DATA, else the default (ChooseDataDir)
   std::string File;
   std::string StatementPath;
   ExportFormat Export = ExportFormat::kCsv;
