@@ -51,7 +51,15 @@ class WidePathTest : public AppTest {
         .Key(kbF2)
         .Type(DataDirPath() + "/")
         .Key(kbEnter)  // into the data directory; the list has the focus
-        .Key(kbDown)   // past "../"
+        .Then([this, folder] {
+          // The list names the folder in its own characters, not "??" (the info pane shows "../").
+          int shown = 0;
+          for (int y = 0; y < 25; ++y) {
+            shown += RowUtf8(y).find(folder.substr(0, 6)) != std::string::npos ? 1 : 0;
+          }
+          EXPECT_EQ(shown, 1) << Dump();
+        })
+        .Key(kbDown)  // past "../"
         .Key(kbEnter)
         .Then(std::move(inDialog))
         .Key(kbShiftTab)

@@ -43,6 +43,12 @@ TFileEntry MakeEntry(const std::string& name, bool isDir, const struct stat& st)
 
 }  // namespace
 
+std::string ScreenName(const TFileEntry& e) {
+  std::string name = sys::ValidUtf8(e.Name);
+  if (e.IsDir) name += '/';
+  return name;
+}
+
 std::vector<TFileEntry> ScanDirectory(const std::string& dir, std::string_view wildCard) {
   std::vector<TFileEntry> dirs;
   std::vector<TFileEntry> files;

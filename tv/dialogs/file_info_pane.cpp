@@ -57,7 +57,7 @@ void TFileInfoPane::Draw() {
       if (!Entry.IsDir) right = std::to_string(Entry.Size) + "  ";
       right += FormatFileTime(Entry.Time);
       const int rightStart = std::max(Size.x - 1 - static_cast<int>(right.size()), 1);
-      b.MoveStr(1, std::string_view(Entry.Shown).substr(0, std::max(rightStart - 2, 0)), color);
+      b.MoveUtf8(1, ScreenName(Entry), color, std::max(rightStart - 2, 0));
       b.MoveStr(rightStart, right, color);
     }
     WriteLine(0, y, Size.x, 1, b);

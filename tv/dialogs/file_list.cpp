@@ -118,8 +118,7 @@ void TFileList::Draw() {
       const TAttr color = (item == Focused && active && item < count) ? focused : normal;
       b.MoveChar(x, ' ', color, std::min(cw - 1, Size.x - x));
       if (item < count) {
-        const std::string& s = Entries[item].Shown;
-        b.MoveStr(x + 1, std::string_view(s).substr(0, std::max(cw - 2, 0)), color);
+        b.MoveUtf8(x + 1, ScreenName(Entries[item]), color, std::max(cw - 2, 0));
       }
       if (c + 1 < NumCols) b.MoveChar(x + cw - 1, kDivider, divider, 1);
     }
