@@ -65,13 +65,40 @@ struct RawTransaction {
   bool HasDate = false, HasAmount = false;
 };
 
+// YYYYMMDD when the text starts with eight digits.
+bool EightDigits(std::string_view text, TDate& d) {
+  int v[8];
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v[i] = text[i] - '0';
+  }
+  d.Year = static_cast<uint16_t>(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3]);
+  d.Month = static_cast<uint16_t>(v[4] * 10 + v[5]);
+  d.Day = static_cast<uint16_t>(v[6] * 10 + v[7]);
+  return true;
+}
+
 // OFX dates: YYYYMMDD, then an optional time and time zone, which the register does not keep.
 bool ReadOfxDate(std::string_view text, TDate& out) {
   if (text.size() < 8) return false;
+  // The characters a time and a time zone are written with: digits, letters, ".[]:-+".
+  static constexpr std::array<bool, 256> kTimeChars = [] {
+    std::array<bool, 256> ok{};
+    for (int c = 0; c < 256; ++c)
+      ok[static_cast<std::size_t>(c)] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                        (c >= 'a' && c <= 'z') || c == '.' || c == '[' ||
+                                        c == ']' || c == ':' || c == '-' || c == '+';
+    return ok;
+  }();
   for (const char c : text.substr(8))
-    if (!(c >= '0' && c <= '9') && c != '.' && c != '[' && c != ']' && c != ':' && c != '-' &&
-        c != '+' && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z'))
-      return false;
+    if (!kTimeChars[static_cast<unsigned char>(c)]) return false;
+  // Eight digits, as every bank writes them, need no pattern.
+  TDate d;
+  if (EightDigits(text, d)) {
+    if (!IsCalendarDate(d)) return false;
+    out = d;
+    return true;
+  }
   return ReadDate(text.substr(0, 8), "YYYYMMDD", out);
 }
 
