@@ -3,6 +3,7 @@
 // its transactions; each statement becomes an account of the Statement, its STMTTRN blocks
 // lines. Dates and amounts are read as written: an unreadable one refuses the file with its
 // line, never becomes today or a zero.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -167,7 +168,13 @@ constexpr std::size_t kOtherReach = 64;
 
 class OfxReader {
  public:
-  explicit OfxReader(std::string_view text) : scanner_(text) {}
+  explicit OfxReader(std::string_view text) : scanner_(text) {
+    // Room for the lines up front, at a guess that errs large (even a terse transaction
+    // takes more than kBytesPerLine) but never past what a register holds: the lines are
+    // not moved as the list grows.
+    constexpr std::size_t kBytesPerLine = 128, kMostReserved = 32768;
+    st_.Lines.reserve(std::min(text.size() / kBytesPerLine, kMostReserved));
+  }
 
   Statement Read() {
     for (;;) {
