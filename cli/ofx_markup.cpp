@@ -127,6 +127,13 @@ int CountNewlines(std::string_view s) {
   return lines;
 }
 
+// Whether the end tag of `name` stands at `at`.
+bool EndTagAt(std::string_view text, std::size_t at, std::string_view name) {
+  const std::size_t len = name.size();
+  return at <= text.size() && text.size() - at >= len + 3 && text[at + 1] == '/' &&
+         text[at + 2 + len] == '>' && SameName(text.substr(at + 2, len), name);
+}
+
 }  // namespace
 
 bool PlainText(std::string_view value) {
@@ -261,12 +268,9 @@ Tag Scanner::Next() {
   tag.Value = TrimBlanks(std::string_view(data + pos_, next - pos_));
   pos_ = next;
   // Its own end tag right after: an element, empty or not ("<CODE>0</CODE>", "<MEMO></MEMO>").
-  const std::size_t nameLen = tag.Name.size();
-  const bool closed = size - next >= nameLen + 3 && data[next + 1] == '/' &&
-                      data[next + 2 + nameLen] == '>' &&
-                      SameName(std::string_view(data + next + 2, nameLen), tag.Name);
+  const bool closed = EndTagAt(text_, next, tag.Name);
   tag.HasValue = !tag.Value.empty() || closed;
-  if (closed) pos_ += nameLen + 3;
+  if (closed) pos_ += tag.Name.size() + 3;
   return tag;
 }
 

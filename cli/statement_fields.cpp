@@ -424,26 +424,30 @@ BankKind KindFromWord(std::string_view word) {
   return BankKind::kUnknown;
 }
 
-std::string DescriptionText(std::string_view raw) {
-  // ASCII, nearly every bank's text, is the same in CP437: cleaned and cut in one pass.
+namespace {
+
+// DescriptionText of ASCII, nearly every bank's text, which is the same in CP437: cleaned
+// and cut in one pass. False, with `out` untouched, for any other text.
+bool AsciiDescription(std::string_view raw, std::string& out) {
   constexpr std::size_t kWidth = 20;
   char ascii[kWidth];
   std::size_t len = 0;
-  bool plain = true;
   for (const char c : raw) {
     const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x80) {
-      plain = false;
-      break;
-    }
+    if (b >= 0x80) return false;
     const char ch = b < 0x20 || b == 0x7F ? ' ' : c;
     if ((ch == ' ' && (len == 0 || ascii[len - 1] == ' ')) || len == kWidth) continue;
     ascii[len++] = ch;
   }
-  if (plain) {
-    while (len > 0 && ascii[len - 1] == ' ') --len;
-    return std::string(ascii, len);
-  }
+  while (len > 0 && ascii[len - 1] == ' ') --len;
+  out.assign(ascii, len);
+  return true;
+}
+
+}  // namespace
+
+std::string DescriptionText(std::string_view raw) {
+  if (std::string ascii; AsciiDescription(raw, ascii)) return ascii;
   std::string cleaned;
   for (const char c : raw) {
     const auto b = static_cast<unsigned char>(c);
