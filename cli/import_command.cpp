@@ -17,6 +17,7 @@
 #include "cli/statement_accounts.h"
 #include "cli/statement_fields.h"
 #include "common/convert.h"
+#include "common/convert_fields.h"
 #include "sys/cp437.h"
 #include "sys/history.h"
 #include "sys/transaction.h"
@@ -82,22 +83,28 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
     problem = TooLarge();
     return false;
   }
+  // Read straight into the text: a regular file in one read of its size (and one more to
+  // see its end), a pipe a piece at a time.
   text.clear();
-  if (S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
-  char buf[65536];
+  std::size_t piece = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
   for (;;) {
-    const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    const std::size_t had = text.size();
+    piece = std::min(piece, kMaxStatementBytes + 1 - had);  // a byte past the bound is enough
+    text.resize(had + piece);
+    const ssize_t n = ::read(fd.Get(), text.data() + had, piece);
+    const int error = errno;
+    text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n < 0 && error == EINTR) continue;
     if (n < 0) {
-      problem = std::strerror(errno);
+      problem = std::strerror(error);
       return false;
     }
     if (n == 0) return true;
-    if (text.size() + static_cast<std::size_t>(n) > kMaxStatementBytes) {
+    if (text.size() > kMaxStatementBytes) {
       problem = TooLarge();
       return false;
     }
-    text.append(buf, static_cast<std::size_t>(n));
+    piece = 65536;
   }
 }
 
@@ -145,14 +152,43 @@ std::string LeftOut(const Statement& st) {
          (st.InvestmentLinesLeftOut == 1 ? "" : "s") + " left out";
 }
 
+// A listed line is built in a buffer with room for its longest fields (a description of
+// three-byte characters, the widest amounts) and the slack the field writers may use.
+constexpr std::size_t kListedLineRoom = 512;
+
+// CP437 text as UTF-8 at `out`, `width` columns padded with blanks (0: as long as it is):
+// printable ASCII is the same byte in both. Returns the end.
+char* PutCp437(char* out, std::string_view bytes, std::size_t width) {
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      *out++ = c;
+    } else {
+      const std::string glyph = sys::Cp437ToUtf8(std::string_view(&c, 1));
+      out = std::copy(glyph.begin(), glyph.end(), out);
+    }
+  }
+  if (bytes.size() < width) out = std::fill_n(out, width - bytes.size(), ' ');
+  return out;
+}
+
+char* PutText(char* out, std::string_view text) {
+  return std::copy(text.begin(), text.end(), out);
+}
+
 // "  1/15/2024  CHECK   101  COFFEE SHOP             -42.50    1457.50"
-std::string RecordLine(const TCheckRec& r) {
-  std::string line = IntStr(r.Month, 2) + "/" + IntStr(r.Day, 2) + "/" + IntStr(r.Year, 4) + "  " +
-                     std::string(CheckTypeName(r.TransType)) + "  " +
-                     (r.CheckNum != 0 ? IntStr(r.CheckNum, 5) : std::string(5, ' ')) + "  " +
-                     sys::Cp437ToUtf8(FitWidth(r.Description.View(), 20)) + "  " +
-                     AmountStr(r.Amount, 10) + "  " + AmountStr(r.Balance, 10);
-  return line;
+char* PutRecordLine(char* out, const TCheckRec& r) {
+  out = PutDateField(out, r.Month, r.Day, r.Year);
+  out = PutText(out, "  ");
+  out = PutText(out, CheckTypeName(r.TransType));
+  out = PutText(out, "  ");
+  out = r.CheckNum != 0 ? PutIntField(out, r.CheckNum, 5) : std::fill_n(out, 5, ' ');
+  out = PutText(out, "  ");
+  out = PutCp437(out, r.Description.View().substr(0, 20), 20);
+  out = PutText(out, "  ");
+  out = PutAmountField(out, r.Amount, 10);
+  out = PutText(out, "  ");
+  return PutAmountField(out, r.Balance, 10);
 }
 
 int StatementFailure(const std::string& path, const StatementError& e, std::ostream& err) {
@@ -203,21 +239,52 @@ std::string SummaryNotes(const Statement& st, const ImportPlan& plan) {
 }
 
 // "line 12:  1/16/2024    -42.50  CHECK 101": a statement line beside the record it matched.
-std::string StatementLineText(const StatementLine& line) {
-  return "line " + std::to_string(line.Line) + ": " + IntStr(line.Date.Month, 2) + "/" +
-         IntStr(line.Date.Day, 2) + "/" + IntStr(line.Date.Year, 4) + "  " +
-         AmountStr(line.Amount, 10) + "  " + sys::Cp437ToUtf8(line.Description);
+void AppendStatementLine(std::string& out, const StatementLine& line) {
+  out += "line ";
+  AppendInt(out, line.Line, 0);
+  out += ": ";
+  AppendInt(out, line.Date.Month, 2);
+  out += '/';
+  AppendInt(out, line.Date.Day, 2);
+  out += '/';
+  AppendInt(out, line.Date.Year, 4);
+  out += "  ";
+  AppendAmount(out, line.Amount, 10);
+  out += "  ";
+  out += sys::Cp437ToUtf8(line.Description);
 }
 
+// The listing is built whole and written at once: tens of thousands of lines through the
+// stream one field at a time would cost more than reading the statement.
 void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
                  const ImportPlan& plan, std::ostream& out) {
-  for (std::size_t i = 0; i < plan.MarkPaid.size(); ++i)
-    out << "mark paid  " << RecordLine(existing[static_cast<std::size_t>(plan.MarkPaid[i])])
-        << "  <- " << StatementLineText(plan.MatchedBy[i]) << "\n";
-  for (const TCheckRec& r : plan.Appends) out << "add        " << RecordLine(r) << "\n";
-  out << "dry run: " << plan.Appends.size() << " to add, " << plan.MarkPaid.size()
-      << " to mark paid, " << plan.AlreadyThere << " already there" << SummaryNotes(st, plan)
-      << "; nothing changed\n";
+  std::string text;
+  text.reserve((plan.MarkPaid.size() * 2 + plan.Appends.size() + 1) * 100);
+  char line[kListedLineRoom];
+  for (std::size_t i = 0; i < plan.MarkPaid.size(); ++i) {
+    char* end = PutText(line, "mark paid  ");
+    end = PutRecordLine(end, existing[static_cast<std::size_t>(plan.MarkPaid[i])]);
+    end = PutText(end, "  <- ");
+    text.append(line, end);
+    AppendStatementLine(text, plan.MatchedBy[i]);
+    text += '\n';
+  }
+  for (const TCheckRec& r : plan.Appends) {
+    char* end = PutText(line, "add        ");
+    end = PutRecordLine(end, r);
+    *end++ = '\n';
+    text.append(line, end);
+  }
+  text += "dry run: ";
+  text += std::to_string(plan.Appends.size());
+  text += " to add, ";
+  text += std::to_string(plan.MarkPaid.size());
+  text += " to mark paid, ";
+  text += std::to_string(plan.AlreadyThere);
+  text += " already there";
+  text += SummaryNotes(st, plan);
+  text += "; nothing changed\n";
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::string BaseName(const std::string& path) {

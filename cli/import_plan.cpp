@@ -9,6 +9,7 @@
 
 #include "cli/statement_fields.h"
 #include "common/convert.h"
+#include "common/convert_fields.h"
 #include "common/real48.h"
 #include "sys/transaction.h"
 
@@ -100,7 +101,13 @@ class Matcher {
     const int32_t day = DayNumber(line.Date);
     const uint16_t type = CheckTypeFor(line);
     int32_t best = -1, bestDistance = kMatchDays + 1;
-    const std::string desc = DescKey(line.Description);
+    std::string desc;  // made when a paid candidate needs it
+    bool haveDesc = false;
+    const auto sameText = [&](const TCheckRec& rec) {
+      if (!haveDesc) desc = DescKey(line.Description);
+      haveDesc = true;
+      return DescKey(rec.Description.View()) == desc;
+    };
     for (auto it = near_.lower_bound({cents, day - kMatchDays, 0});
          it != near_.end() && std::get<0>(*it) == cents && std::get<1>(*it) <= day + kMatchDays;
          ++it) {
@@ -109,7 +116,7 @@ class Matcher {
       const int32_t distance = std::abs(std::get<1>(*it) - day);
       if (used_[static_cast<std::size_t>(pos)] || distance > bestDistance ||
           (distance == bestDistance && pos > best) || !Compatible(type, rec, line.CheckNum) ||
-          (rec.Paid != 0 && DescKey(rec.Description.View()) == desc))
+          (rec.Paid != 0 && sameText(rec)))
         continue;
       best = pos;
       bestDistance = distance;
@@ -184,8 +191,13 @@ std::string LineProblem(const StatementLine& line, Real48& amount) {
   if (!std::isfinite(line.Amount) || std::fabs(line.Amount) >= kLargestAmount ||
       !Real48::TryFromDouble(line.Amount, amount))
     return "amount out of range";
-  // The register's number format holds 40 bits: beyond about 10^10 not every cent.
-  if (AmountStr(amount, 0) != AmountStr(line.Amount, 0))
+  // The register's number format holds 40 bits: beyond about 10^10 not every cent. The
+  // texts are equal when cents and sign are (the common case, without making them).
+  uint64_t asRead = 0, asStored = 0;
+  const bool sameText = SmallAmountCents(line.Amount, asRead) &&
+                        SmallAmountCents(amount.ToDouble(), asStored) && asRead == asStored &&
+                        (line.Amount < 0) == (amount.ToDouble() < 0);
+  if (!sameText && AmountStr(amount, 0) != AmountStr(line.Amount, 0))
     return "amount " + AmountStr(line.Amount, 0) + " does not store to the cent (it would be " +
            AmountStr(amount, 0) + ")";
   return {};
@@ -196,29 +208,44 @@ std::string LineProblem(const StatementLine& line, Real48& amount) {
 namespace {
 
 // The lines in date order (statement order within a day), a number too large for a record
-// moved into the description.
-std::vector<StatementLine> Prepared(const std::vector<StatementLine>& lines, ImportPlan& plan) {
-  std::vector<StatementLine> sorted;
-  sorted.reserve(lines.size());
+// moved into the description: each points into `lines`, or into `mended` for such a line.
+std::vector<const StatementLine*> Prepared(const std::vector<StatementLine>& lines,
+                                           std::vector<StatementLine>& mended, ImportPlan& plan) {
+  const auto tooLarge = [](const StatementLine& line) {
+    return line.CheckNum > kLargestCheckNum || line.CheckNum < 0;
+  };
+  mended.reserve(static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), tooLarge)));
+  // Sorted by date and then position: the order a stable sort by date gives.
+  std::vector<std::pair<uint64_t, const StatementLine*>> keyed;
+  keyed.reserve(lines.size());
   for (const StatementLine& line : lines) {
-    const bool tooLarge = line.CheckNum > kLargestCheckNum || line.CheckNum < 0;
-    sorted.push_back(tooLarge ? NumberInDescription(line) : line);
-    if (tooLarge) ++plan.NumbersInDescription;
+    const StatementLine* at = &line;
+    if (tooLarge(line)) {
+      mended.push_back(NumberInDescription(line));
+      at = &mended.back();
+      ++plan.NumbersInDescription;
+    }
+    const uint64_t day =
+        uint64_t{line.Date.Year} << 32 | uint64_t{line.Date.Month} << 16 | uint64_t{line.Date.Day};
+    keyed.emplace_back(day, at);
   }
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const StatementLine& a, const StatementLine& b) { return a.Date < b.Date; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const StatementLine*> sorted(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].second;
   return sorted;
 }
 
 // The record each line matches, or -1: the exact rules for every line first, so that a near
 // match never takes the record another line names exactly.
 std::vector<int32_t> Matches(const std::vector<TCheckRec>& existing,
-                             const std::vector<StatementLine>& sorted) {
+                             const std::vector<const StatementLine*>& sorted) {
+  std::vector<int32_t> match(sorted.size(), -1);
+  if (existing.empty()) return match;  // nothing to match
   Matcher matcher(existing);
-  std::vector<int32_t> match(sorted.size());
-  for (std::size_t i = 0; i < sorted.size(); ++i) match[i] = matcher.Match(sorted[i]);
+  for (std::size_t i = 0; i < sorted.size(); ++i) match[i] = matcher.Match(*sorted[i]);
   for (std::size_t i = 0; i < sorted.size(); ++i)
-    if (match[i] < 0) match[i] = matcher.MatchNear(sorted[i]);
+    if (match[i] < 0) match[i] = matcher.MatchNear(*sorted[i]);
   return match;
 }
 
@@ -236,17 +263,19 @@ std::string RoomProblem(std::size_t existing, std::size_t appends) {
 ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
                       const std::vector<StatementLine>& lines) {
   ImportPlan plan;
-  const std::vector<StatementLine> sorted = Prepared(lines, plan);
+  std::vector<StatementLine> mended;
+  const std::vector<const StatementLine*> sorted = Prepared(lines, mended, plan);
   std::vector<Real48> amounts(sorted.size());
   for (std::size_t i = 0; i < sorted.size(); ++i)
-    if (std::string problem = LineProblem(sorted[i], amounts[i]); !problem.empty())
-      return Refused(std::move(plan), sorted[i].Line, std::move(problem));
+    if (std::string problem = LineProblem(*sorted[i], amounts[i]); !problem.empty())
+      return Refused(std::move(plan), sorted[i]->Line, std::move(problem));
   const std::vector<int32_t> match = Matches(existing, sorted);
 
   std::vector<std::pair<int32_t, std::size_t>> marks;
   Real48 balance = existing.empty() ? Real48() : existing.back().Balance;
+  plan.Appends.reserve(sorted.size());
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    const StatementLine& line = sorted[i];
+    const StatementLine& line = *sorted[i];
     if (match[i] >= 0) {
       if (existing[static_cast<std::size_t>(match[i])].Paid == 0 && line.Paid) {
         marks.emplace_back(match[i], i);
@@ -267,7 +296,7 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
   std::sort(marks.begin(), marks.end());
   for (const auto& [pos, i] : marks) {
     plan.MarkPaid.push_back(pos);
-    plan.MatchedBy.push_back(sorted[i]);
+    plan.MatchedBy.push_back(*sorted[i]);
   }
   return plan;
 }

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cli/statement_fields.h"
 
@@ -107,6 +112,28 @@ bool Entity(std::string_view s, std::size_t& pos, uint32_t& cp) {
   return true;
 }
 
+// Counted in blocks of at most 255 bytes into a byte counter, a loop the compiler turns into
+// wide compares: the whole file passes through here once.
+int CountNewlines(std::string_view s) {
+  int lines = 0;
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t block = std::min<std::size_t>(255, s.size() - at);
+    const char* const p = s.data() + at;
+    uint8_t n = 0;
+    for (std::size_t i = 0; i < block; ++i) n = static_cast<uint8_t>(n + (p[i] == '\n' ? 1 : 0));
+    lines += n;
+    at += block;
+  }
+  return lines;
+}
+
+// Whether the end tag of `name` stands at `at`.
+bool EndTagAt(std::string_view text, std::size_t at, std::string_view name) {
+  const std::size_t len = name.size();
+  return at <= text.size() && text.size() - at >= len + 3 && text[at + 1] == '/' &&
+         text[at + 2 + len] == '>' && SameName(text.substr(at + 2, len), name);
+}
+
 }  // namespace
 
 bool PlainText(std::string_view value) {
@@ -132,7 +159,30 @@ std::string DecodeText(std::string_view value) {
   return out;
 }
 
-Scanner::Scanner(std::string_view text) : text_(text) {
+uint64_t ByteFinder::Mask(std::size_t block) const {
+  const char* const p = text_.data() + block;
+  const std::size_t n = std::min(kBlock, text_.size() - block);
+  uint64_t mask = 0;
+#if defined(__SSE2__)
+  if (n == kBlock) {
+    const __m128i a = _mm_set1_epi8(a_);
+    const __m128i b = _mm_set1_epi8(b_);
+    for (std::size_t i = 0; i < 4; ++i) {
+      __m128i v;
+      std::memcpy(&v, p + 16 * i, sizeof v);
+      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b));
+      mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * i);
+    }
+    return mask;
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] == a_ || p[i] == b_) mask |= uint64_t{1} << i;
+  return mask;
+}
+
+Scanner::Scanner(std::string_view text)
+    : text_(text), tagStart_(text, '<', '<'), tagEnd_(text, '>', '<') {
   // Version 1 opens with "KEY:VALUE" lines; whatever stands before the first tag is header.
   pos_ = Find(text_, text_.starts_with("\xEF\xBB\xBF") ? 3 : 0, '<');
 }
@@ -143,62 +193,69 @@ int Scanner::LineOf(std::size_t offset) {
     counted_ = 0;
     countedLines_ = 1;
   }
-  countedLines_ +=
-      static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
-                                  text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  countedLines_ += CountNewlines(text_.substr(counted_, offset - counted_));
   counted_ = offset;
   return countedLines_;
 }
 
-Tag Scanner::Failed(std::size_t offset, std::string_view problem) {
-  Tag tag;
+// Fills in the tag being read rather than returning another: with one object returned on
+// every path, the tag is built where the caller keeps it.
+void Scanner::Failed(Tag& tag, std::size_t offset, std::string_view problem) {
   tag.Kind = TagKind::kError;
   tag.Offset = offset;
   tag.Problem = problem;
-  return tag;
 }
 
-bool Scanner::SkipMarkup(Tag& tag) {
-  const char second = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
-  if (second != '!' && second != '?') return false;
+void Scanner::SkipMarkup(Tag& tag) {
+  const char second = text_[pos_ + 1];
   const std::string_view rest = text_.substr(pos_);
   const std::string_view close = rest.starts_with("<!--") ? "-->" : second == '?' ? "?>" : ">";
   const std::size_t end = text_.find(close, pos_ + 2);
   if (end == std::string_view::npos) {
-    tag = Failed(pos_, "a comment or declaration without its end");
-    return true;
+    Failed(tag, pos_, "a comment or declaration without its end");
+    return;
   }
   pos_ = end + close.size();
-  return true;
 }
 
 Tag Scanner::Next() {
   Tag tag;
+  const char* const data = text_.data();
+  const std::size_t size = text_.size();
   for (;;) {
-    pos_ = Find(text_, pos_, '<');  // text between aggregates is layout
-    if (pos_ >= text_.size()) {
+    pos_ = tagStart_.Next(pos_);  // text between aggregates is layout
+    if (pos_ >= size) {
       tag.Kind = TagKind::kEndOfFile;
       tag.Offset = pos_;
       return tag;
     }
-    if (!SkipMarkup(tag)) break;
+    const char second = pos_ + 1 < size ? data[pos_ + 1] : '\0';
+    if (second != '!' && second != '?') break;
+    SkipMarkup(tag);
     if (tag.Kind == TagKind::kError) return tag;
   }
   tag.Offset = pos_;
-  const std::size_t gt = Find(text_, pos_ + 1, '>');
-  if (gt == text_.size() || std::find(text_.begin() + static_cast<std::ptrdiff_t>(pos_ + 1),
-                                      text_.begin() + static_cast<std::ptrdiff_t>(gt),
-                                      '<') != text_.begin() + static_cast<std::ptrdiff_t>(gt))
-    return Failed(pos_, "a tag without its '>'");
-  std::string_view inside = text_.substr(pos_ + 1, gt - pos_ - 1);
-  const bool end = !inside.empty() && inside.front() == '/';
-  const bool selfClosing = !end && !inside.empty() && inside.back() == '/';
-  if (end) inside.remove_prefix(1);
-  if (selfClosing) inside.remove_suffix(1);
-  std::size_t nameEnd = 0;
-  while (nameEnd < inside.size() && !Blank(inside[nameEnd])) ++nameEnd;
-  tag.Name = inside.substr(0, nameEnd);
-  if (tag.Name.empty()) return Failed(pos_, "a tag without a name");
+  // The tag ends at the first '>'; a '<' before it means the '>' is missing.
+  const std::size_t gt = tagEnd_.Next(pos_ + 1);
+  if (gt >= size || data[gt] == '<') {
+    Failed(tag, pos_, "a tag without its '>'");
+    return tag;
+  }
+  std::size_t first = pos_ + 1;  // what is inside: [first, last)
+  std::size_t last = gt;
+  const bool end = first < last && data[first] == '/';
+  const bool selfClosing = !end && first < last && data[last - 1] == '/';
+  if (end) ++first;
+  if (selfClosing) --last;
+  std::size_t nameEnd = first;
+  while (nameEnd < last &&
+         (static_cast<unsigned char>(data[nameEnd]) > ' ' || !Blank(data[nameEnd])))
+    ++nameEnd;
+  if (nameEnd == first) {
+    Failed(tag, pos_, "a tag without a name");
+    return tag;
+  }
+  tag.Name = std::string_view(data + first, nameEnd - first);
   pos_ = gt + 1;
   tag.Kind = end ? TagKind::kEnd : TagKind::kStart;
   if (end) return tag;
@@ -207,14 +264,11 @@ Tag Scanner::Next() {
     return tag;
   }
   // The text up to the next tag: the value of an element, or layout inside an aggregate.
-  const std::size_t next = Find(text_, pos_, '<');
-  tag.Value = TrimBlanks(text_.substr(pos_, next - pos_));
+  const std::size_t next = tagStart_.Next(pos_);
+  tag.Value = TrimBlanks(std::string_view(data + pos_, next - pos_));
   pos_ = next;
   // Its own end tag right after: an element, empty or not ("<CODE>0</CODE>", "<MEMO></MEMO>").
-  const std::string_view after = text_.substr(next);
-  const bool closed = after.size() >= tag.Name.size() + 3 && after[1] == '/' &&
-                      SameName(after.substr(2, tag.Name.size()), tag.Name) &&
-                      after[2 + tag.Name.size()] == '>';
+  const bool closed = EndTagAt(text_, next, tag.Name);
   tag.HasValue = !tag.Value.empty() || closed;
   if (closed) pos_ += tag.Name.size() + 3;
   return tag;

@@ -2,6 +2,8 @@
 // The markup of an OFX file as a stream of tags, for both versions: 1 (SGML: "KEY:VALUE"
 // headers, end tags of elements often left out) and 2 (XML: a declaration and processing
 // instructions). One pass over the bytes, no copies: names and values point into the text.
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,36 @@ struct Tag {
   std::string_view Problem;  // kError: what is wrong at Offset
 };
 
+// Finds the next of one or two bytes through a text, 64 bytes at a time: the positions of a
+// block are kept as bits, so the next one is a shift and a bit scan while it lasts.
+class ByteFinder {
+ public:
+  ByteFinder(std::string_view text, char a, char b) : text_(text), a_(a), b_(b) {}
+  // The first `a` or `b` at or after `from`, or the end of the text.
+  std::size_t Next(std::size_t from) {
+    while (from < text_.size()) {
+      const std::size_t block = from - from % kBlock;
+      if (block != block_) {
+        block_ = block;
+        mask_ = Mask(block);
+      }
+      if (const uint64_t m = mask_ >> (from - block); m != 0)
+        return from + static_cast<std::size_t>(std::countr_zero(m));
+      from = block + kBlock;
+    }
+    return text_.size();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+  uint64_t Mask(std::size_t block) const;
+
+  std::string_view text_;
+  char a_, b_;
+  std::size_t block_ = std::string_view::npos;  // where the block of `mask_` starts
+  uint64_t mask_ = 0;
+};
+
 class Scanner {
  public:
   // `text` is the whole file: a byte order mark and the version 1 header are skipped.
@@ -30,10 +62,13 @@ class Scanner {
   int LineOf(std::size_t offset);
 
  private:
-  bool SkipMarkup(Tag& tag);  // comments, declarations, processing instructions
-  static Tag Failed(std::size_t offset, std::string_view problem);
+  // At "<!" or "<?": past a comment, declaration or processing instruction, or `tag` failed.
+  void SkipMarkup(Tag& tag);
+  static void Failed(Tag& tag, std::size_t offset, std::string_view problem);
 
   std::string_view text_;
+  ByteFinder tagStart_;  // '<'
+  ByteFinder tagEnd_;    // '>', or a '<' that cuts a tag short
   std::size_t pos_ = 0;
   std::size_t counted_ = 0;
   int countedLines_ = 1;

@@ -3,6 +3,7 @@
 // its transactions; each statement becomes an account of the Statement, its STMTTRN blocks
 // lines. Dates and amounts are read as written: an unreadable one refuses the file with its
 // line, never becomes today or a zero.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -65,13 +66,40 @@ struct RawTransaction {
   bool HasDate = false, HasAmount = false;
 };
 
+// YYYYMMDD when the text starts with eight digits.
+bool EightDigits(std::string_view text, TDate& d) {
+  int v[8];
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v[i] = text[i] - '0';
+  }
+  d.Year = static_cast<uint16_t>(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3]);
+  d.Month = static_cast<uint16_t>(v[4] * 10 + v[5]);
+  d.Day = static_cast<uint16_t>(v[6] * 10 + v[7]);
+  return true;
+}
+
 // OFX dates: YYYYMMDD, then an optional time and time zone, which the register does not keep.
 bool ReadOfxDate(std::string_view text, TDate& out) {
   if (text.size() < 8) return false;
+  // The characters a time and a time zone are written with: digits, letters, ".[]:-+".
+  static constexpr std::array<bool, 256> kTimeChars = [] {
+    std::array<bool, 256> ok{};
+    for (int c = 0; c < 256; ++c)
+      ok[static_cast<std::size_t>(c)] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                        (c >= 'a' && c <= 'z') || c == '.' || c == '[' ||
+                                        c == ']' || c == ':' || c == '-' || c == '+';
+    return ok;
+  }();
   for (const char c : text.substr(8))
-    if (!(c >= '0' && c <= '9') && c != '.' && c != '[' && c != ']' && c != ':' && c != '-' &&
-        c != '+' && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z'))
-      return false;
+    if (!kTimeChars[static_cast<unsigned char>(c)]) return false;
+  // Eight digits, as every bank writes them, need no pattern.
+  TDate d;
+  if (EightDigits(text, d)) {
+    if (!IsCalendarDate(d)) return false;
+    out = d;
+    return true;
+  }
   return ReadDate(text.substr(0, 8), "YYYYMMDD", out);
 }
 
@@ -140,7 +168,13 @@ constexpr std::size_t kOtherReach = 64;
 
 class OfxReader {
  public:
-  explicit OfxReader(std::string_view text) : scanner_(text) {}
+  explicit OfxReader(std::string_view text) : scanner_(text) {
+    // Room for the lines up front, at a guess that errs large (even a terse transaction
+    // takes more than kBytesPerLine) but never past what a register holds: the lines are
+    // not moved as the list grows.
+    constexpr std::size_t kBytesPerLine = 128, kMostReserved = 32768;
+    st_.Lines.reserve(std::min(text.size() / kBytesPerLine, kMostReserved));
+  }
 
   Statement Read() {
     for (;;) {

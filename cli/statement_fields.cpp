@@ -183,12 +183,43 @@ std::string CentDigits(const std::string& whole, const std::string& fraction) {
   return cents.substr(0, cents.size() - 2) + "." + cents.substr(cents.size() - 2);
 }
 
+// Digits, then a point with at most two decimals or none: how nearly every statement writes
+// an amount. Its cents are exact in an integer, and cents / 100.0 is the double the general
+// path's strtod gives for the same text (both round the exact value once). False, with
+// nothing read, for any other text.
+bool ReadPlainAmount(std::string_view s, double& value) {
+  constexpr std::size_t kMaxWhole = 13;  // cents stay below 2^53
+  std::size_t pos = 0;
+  int64_t cents = 0;
+  for (; pos < s.size() && IsDigit(s[pos]); ++pos) {
+    if (pos == kMaxWhole) return false;
+    cents = cents * 10 + (s[pos] - '0');
+  }
+  const std::size_t whole = pos;
+  int decimals = 0;
+  if (pos < s.size() && s[pos] == '.') {
+    ++pos;
+    for (; pos < s.size() && IsDigit(s[pos]) && decimals < 2; ++pos, ++decimals)
+      cents = cents * 10 + (s[pos] - '0');
+  }
+  if (pos != s.size() || (whole == 0 && decimals == 0)) return false;
+  for (; decimals < 2; ++decimals) cents *= 10;
+  value = static_cast<double>(cents) / 100.0;
+  return true;
+}
+
 }  // namespace
 
 bool ReadAmount(std::string_view text, double& out) {
   std::string_view s = Trim(text);
   bool negative = false;
   if (!StripSign(s, negative)) return false;
+  if (double plain = 0; ReadPlainAmount(s, plain)) {
+    Real48 r;
+    if (!Real48::TryFromDouble(plain, r)) return false;
+    out = negative && plain != 0 ? -plain : plain;
+    return true;
+  }
   std::string number(s);
   MendDecimalComma(number);
   const std::size_t point = number.find('.');
@@ -393,7 +424,30 @@ BankKind KindFromWord(std::string_view word) {
   return BankKind::kUnknown;
 }
 
+namespace {
+
+// DescriptionText of ASCII, nearly every bank's text, which is the same in CP437: cleaned
+// and cut in one pass. False, with `out` untouched, for any other text.
+bool AsciiDescription(std::string_view raw, std::string& out) {
+  constexpr std::size_t kWidth = 20;
+  char ascii[kWidth];
+  std::size_t len = 0;
+  for (const char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) return false;
+    const char ch = b < 0x20 || b == 0x7F ? ' ' : c;
+    if ((ch == ' ' && (len == 0 || ascii[len - 1] == ' ')) || len == kWidth) continue;
+    ascii[len++] = ch;
+  }
+  while (len > 0 && ascii[len - 1] == ' ') --len;
+  out.assign(ascii, len);
+  return true;
+}
+
+}  // namespace
+
 std::string DescriptionText(std::string_view raw) {
+  if (std::string ascii; AsciiDescription(raw, ascii)) return ascii;
   std::string cleaned;
   for (const char c : raw) {
     const auto b = static_cast<unsigned char>(c);

@@ -111,6 +111,9 @@ TEST(OfxReader, NamesTheLineAndTheCause) {
        "ends before </OFX>"},
       {std::string("<OFX>") + std::string(5000, 'x') + "<" + std::string(3000, 'A'), 1,
        "a tag without its '>'"},
+      // Lines counted on past the first few hundred bytes.
+      {std::string("<OFX>") + std::string(700, '\n') + "<STMTRS></STMTRS>\n<OFX\n<OFX>", 702,
+       "a tag without its '>'"},
   };
   for (const auto& c : cases) {
     const cli::Statement st = cli::ReadOfx(c.Text);

@@ -1,6 +1,7 @@
 // Statements of every format against the records an import into an empty register makes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"OfxDate", "ofx",
                 Ofx("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2024XX31<TRNAMT>-5.00\n</STMTTRN>\n"), 9,
                 "date does not read: 2024XX31"},
+        BadCase{"OfxNoSuchDay", "ofx",
+                Ofx("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20230229120000<TRNAMT>-5.00\n</STMTTRN>\n"),
+                9, "date does not read: 20230229120000"},
         BadCase{"OfxAmount", "ofx",
                 Ofx("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240103<TRNAMT>12x\n</STMTTRN>\n"), 9,
                 "amount does not read: 12x"},
@@ -252,12 +256,42 @@ TEST(ReadAmount, AcceptsBankFormsAndRefusesTheRest) {
       {"--5", false, 0},
       {"-5.00-", false, 0},
       {"(5.00-)", false, 0},
+      {"12.", true, 12},
+      {".", false, 0},
+      {"007.30", true, 7.3},
+      {"1234567890123.45", true, 1234567890123.45},  // the most whole digits taken plainly
+      {"12345678901234.5", true, 12345678901234.5},  // one more: the general path
+      {"-0.00", true, 0},
   };
   for (const auto& c : cases) {
     double v = 0;
     EXPECT_EQ(cli::ReadAmount(c.Text, v), c.Ok) << c.Text;
     if (c.Ok) {
       EXPECT_DOUBLE_EQ(v, c.Value) << c.Text;
+    }
+  }
+}
+
+// An amount as most statements write it is exactly the double of its text, as the general
+// path's strtod reads it: no last-bit difference between "12.34" and "12.340".
+TEST(ReadAmount, PlainAmountsAreTheDoubleOfTheirText) {
+  for (const int64_t cents :
+       {int64_t{1}, int64_t{10}, int64_t{99}, int64_t{105}, int64_t{1234}, int64_t{987654321},
+        int64_t{123456789012345}, int64_t{99999999999999}}) {
+    for (const int decimals : {0, 1, 2}) {
+      std::string text = std::to_string(cents / 100);
+      if (decimals > 0) {
+        const std::string fraction = std::to_string(100 + cents % 100).substr(1);
+        text += '.';
+        text += fraction.substr(0, static_cast<std::size_t>(decimals));
+      }
+      std::string negative(1, '-');
+      negative += text;
+      for (const std::string& written : {text, negative, text + "0"}) {
+        double v = 0;
+        ASSERT_TRUE(cli::ReadAmount(written, v)) << written;
+        EXPECT_EQ(v, std::strtod(written.c_str(), nullptr)) << written;
+      }
     }
   }
 }
@@ -313,6 +347,14 @@ TEST(DescriptionText, CleansMapsAndCuts) {
   EXPECT_EQ(cli::DescriptionText("Caf\xC3\xA9 \xE2\x82\xAC"), "Caf\x82 ?");  // UTF-8: é, €
   EXPECT_EQ(cli::DescriptionText("Caf\xE9"), "Caf\x82");                     // Latin-1 é
   EXPECT_EQ(cli::DescriptionText("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), "ABCDEFGHIJKLMNOPQRST");
+  // Controls and DEL are blanks; a blank where the text is cut comes off.
+  EXPECT_EQ(cli::DescriptionText("\x01"
+                                 "A\r\n\x7F"
+                                 "B\x1F"),
+            "A B");
+  EXPECT_EQ(cli::DescriptionText("ABCDEFGHIJKLMNOPQRS TUVWXYZ"), "ABCDEFGHIJKLMNOPQRS");
+  // Text past the cut that is not ASCII changes nothing before it.
+  EXPECT_EQ(cli::DescriptionText("ABCDEFGHIJKLMNOPQRSTUV\xE9"), "ABCDEFGHIJKLMNOPQRST");
 }
 
 }  // namespace
