@@ -186,7 +186,9 @@ bool DecodeFile(Reader& r, std::size_t limit, StepFile& f) {
     const auto nAfter = static_cast<std::size_t>(r.Int(4));
     s.before = r.Bytes(nBefore);
     s.after = r.Bytes(nAfter);
-    if (!r.Ok() || s.offset < end) return false;
+    // Bounded before the sums below: a damaged offset near the top of the range would
+    // overflow them.
+    if (!r.Ok() || s.offset < end || s.offset > kMaxFileLength) return false;
     beforeEnd = s.offset + static_cast<off_t>(nBefore);
     afterEnd = s.offset + static_cast<off_t>(nAfter);
     if (beforeEnd > f.sizeBefore || afterEnd > f.sizeAfter) return false;

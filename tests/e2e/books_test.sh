@@ -157,23 +157,75 @@ close_restored_box
 check_register "$data/HOME.CKB" "$work/before.CKB"
 quit_program
 
-# ---- kill -9 during Undo of a Delete on a large register ----
+# ---- kill -9 inside Undo of a Delete on a large register ----
 # Each round deletes the first record when the register is whole, then undoes the Delete
-# and is killed on the way: the next start finds the register whole or one record shorter,
-# and the history agreeing with it (the step stands undone exactly when the record is back).
+# and is killed inside the Undo: the kill waits until the program's journal is live (it
+# holds the journal's own bytes at its start, not the zeros of one marked done), then a
+# random 0-8 ms more, about as long as the Undo writes. The next start finds the register
+# whole or one record shorter, and the history agreeing with it: Redo (Ctrl-Y) offers the
+# Delete when the record is back, Undo otherwise.
+
+# kill_inside PID: kills the program inside its next operation; prints "inside" when its
+# journal was still live when it died, "after" when the operation had ended.
+kill_inside() {
+  python3 - "$data" "$1" "$work/poller.ready" <<'PY'
+import os, random, sys, time
+data, pid = sys.argv[1], int(sys.argv[2])
+path = os.path.join(data, ".tallywick-%d.journal" % pid)
+def live():
+    try:
+        with open(path, "rb") as f:
+            head = f.read(8)
+    except OSError:
+        return False
+    return len(head) == 8 and head != bytes(8)
+open(sys.argv[3], "w").close()
+# On a busy machine the poller may not run while the whole Undo does: it then kills late.
+deadline = time.monotonic() + 2
+while not live() and time.monotonic() < deadline:
+    pass
+end = time.monotonic() + random.uniform(0, 0.008)
+while time.monotonic() < end:
+    pass
+os.kill(pid, 9)
+while True:  # dead once it is gone or a zombie
+    try:
+        if open("/proc/%d/stat" % pid).read().split(")")[-1].split()[0] == "Z":
+            break
+    except OSError:
+        break
+    time.sleep(0.001)
+print("inside" if live() else "after")
+PY
+}
+
 make_register "$data/HOME.CKB" 32767
 rm -f "$data/.tallywick.history"
 cp "$data/HOME.CKB" "$work/whole.CKB"
+inside=0
 undone=0
-for round in $(seq 10); do
+rounds=12
+started=$SECONDS
+for round in $(seq "$rounds"); do
   keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
   wait_for "tallywick Personal Bookkeeping"
   keys Enter
   wait_gone "tallywick Personal Bookkeeping"
+  close_restored_box
+  ls -A "$data" | grep -q '^\.tallywick-.*\.journal$' && fail "round $round: journal left after start"
   check_register "$data/HOME.CKB" "$work/whole.CKB"
+  whole=0
+  cmp -s "$data/HOME.CKB" "$work/whole.CKB" && whole=1
+  [ "$round" -gt 1 ] && undone=$((undone + whole))
   open_register
   wait_for "Record"
-  if cmp -s "$data/HOME.CKB" "$work/whole.CKB"; then
+  if [ "$whole" = 1 ]; then
+    if [ "$round" -gt 1 ]; then
+      keys C-y
+      wait_for "Redo \"Delete"
+      keys n
+      wait_gone "Redo \"Delete"
+    fi
     keys M-b
     wait_for "Delete Record"
     keys d
@@ -186,22 +238,37 @@ for round in $(seq 10); do
   shell=$(tm display -p -t tw '#{pane_pid}')
   pid=$(ps -o pid= --ppid "$shell" | head -1 | tr -d ' ')
   [ -n "$pid" ] || fail "no program to kill"
+  rm -f "$work/poller.ready"
+  kill_inside "$pid" > "$work/kill.out" &
+  poller=$!
+  for _ in $(seq 100); do [ -e "$work/poller.ready" ] && break; sleep 0.02; done
   keys y
-  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
-  kill -9 "$pid" 2>/dev/null || true
+  wait "$poller" || fail "round $round: the poller failed"
+  case "$(cat "$work/kill.out")" in
+    inside) inside=$((inside + 1)) ;;
+    after) ;;
+    *) fail "round $round: the program was not killed" ;;
+  esac
+  echo "undo round $round: killed $(cat "$work/kill.out") the Undo"
   wait_for "EXIT="
-  cmp -s "$data/HOME.CKB" "$work/whole.CKB" && undone=$((undone + 1))
 done
 keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
 wait_for "tallywick Personal Bookkeeping"
 keys Enter
 wait_gone "tallywick Personal Bookkeeping"
-quit_program
+close_restored_box
 check_register "$data/HOME.CKB" "$work/whole.CKB"
-if cmp -s "$data/HOME.CKB" "$work/whole.CKB"; then
+whole=0
+cmp -s "$data/HOME.CKB" "$work/whole.CKB" && whole=1
+undone=$((undone + whole))
+quit_program
+if [ "$whole" = 1 ]; then
   (cd "$work" && ./tallywick redo --dry-run >/dev/null) || fail "the Undo done is not in the history"
 else
   (cd "$work" && ./tallywick undo --dry-run >/dev/null) || fail "the Delete left is not in the history"
 fi
+echo "undo kill loop: $inside of $rounds kills landed inside the Undo (journal live)," \
+  "$undone Undos were whole when killed; $((SECONDS - started)) s"
+[ "$inside" -gt 0 ] || fail "no kill landed inside the Undo: the loop tested nothing"
 echo "PASS: books end to end ($torn of 20 kills came after the file had changed;" \
-  "$undone of 10 undos were done when killed)"
+  "$inside of $rounds kills inside an Undo)"

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
@@ -25,6 +27,7 @@
 #include "cardtrans/card_trans_entry.h"
 #include "checkbook/balancing_rules.h"
 #include "checkbook/check_entry_rules.h"
+#include "cli/import_plan.h"
 #include "common/globals.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
@@ -103,11 +106,13 @@ class FaultEnv : public sys::Env {
       return Env::FTruncate(fd, len);
     });
   }
+  // No real sync: a dead process loses nothing the kernel holds, and what a power loss
+  // takes is played here. (Real syncs made the loops over every call many times slower.)
   int FSync(int fd) override {
-    return Gate([&] { return Synced(fd, Env::FSync(fd)); });
+    return Gate([&] { return Synced(fd, 0); });
   }
   int FDataSync(int fd) override {
-    return Gate([&] { return Synced(fd, Env::FDataSync(fd)); });
+    return Gate([&] { return Synced(fd, 0); });
   }
   int Unlink(const char* path) override {
     return Gate([&] { return Env::Unlink(path); });
@@ -285,10 +290,11 @@ const std::vector<Operation>& Operations() {
        }},
       {"toggle paid",
        [](Books& b) {
+         const int32_t at = b.check.Count() * 7 / 10;
          TCheckRec c;
-         b.check.Read(700, c);
+         b.check.Read(at, c);
          c.Paid = c.Paid ? 0 : 1;
-         b.check.Write(700, c);
+         b.check.Write(at, c);
        }},
       {"delete check", [](Books& b) { b.check.Delete(2); }},
       {"balancing adjustment",
@@ -332,6 +338,16 @@ const std::vector<Operation>& Operations() {
          TCardTransFile t;
          RemoveCard(b.cards, t, 1);
        }},
+      {"import",
+       [](Books& b) {
+         cli::ImportPlan plan;
+         plan.MarkPaid = {1, 4};
+         TCheckRec c = Check(310.5, "PAYROLL");
+         c.Paid = 1;
+         c.Balance = LastBalance(b.check) + c.Amount;
+         plan.Appends = {c};
+         cli::ApplyImport(b.check, plan);
+       }},
   };
   return ops;
 }
@@ -339,13 +355,16 @@ const std::vector<Operation>& Operations() {
 class TornBooks : public ::testing::TestWithParam<Operation> {
  protected:
   void SetUp() override {
+    // Over a thousand records each: operations span several pages and write in blocks.
+    Fixture(1000, 1200);
+  }
+  void Fixture(int checkCount, int transCount) {
     ASSERT_FALSE(dir_.Path().empty());
     savedDataDir_ = DataDir;
     DataDir = dir_.Path();
-    // Over a thousand records each: operations span several pages and write in blocks.
     ByteVec checks;
     Real48 balance;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < checkCount; ++i) {
       TCheckRec c = Check(i % 7 == 0 ? 500.0 : -(i % 50) - 0.25, "rec");
       balance += c.Amount;
       c.Balance = balance;
@@ -357,8 +376,8 @@ class TornBooks : public ::testing::TestWithParam<Operation> {
     Put(cards, CardFromTexts("Store", "", "Mall"));
     Put(cards, CardFromTexts("Blue", "500", "Second"));
     ByteVec trans;
-    for (int i = 0; i < 1200; ++i)
-      Put(trans, Trans(static_cast<int16_t>(i * 3 / 1200), -(i % 40) - 1.0));
+    for (int i = 0; i < transCount; ++i)
+      Put(trans, Trans(static_cast<int16_t>(i * 3 / transCount), -(i % 40) - 1.0));
     for (int i = 0; i < 20; ++i) Put(trans, Trans(DeletedCard, 5));
     fixture_ = {{"A.CKB", checks}, {"CREDIT.CRD", cards}, {"CARDTRAN.CRD", trans}};
   }
@@ -580,8 +599,23 @@ Files DataFiles(Files files) {
   return files;
 }
 
+// Syncs skipped where nothing is cut: they change nothing a test can see.
+class NoSyncEnv : public sys::Env {
+ public:
+  int FSync(int) override { return 0; }
+  int FDataSync(int) override { return 0; }
+};
+
+// Every call of an Undo and of a Redo is cut in turn, for every operation. The registers are
+// small: an Undo writes back each changed stretch of a rebalanced register on its own, so
+// every record it touches is a call to cut, and what is tested is how those calls end, not
+// how many there are.
 class TornUndo : public TornBooks {
  protected:
+  void SetUp() override {
+    Fixture(24, 30);
+    sys::SetEnv(&noSync_);
+  }
   void TearDown() override {
     sys::CloseHistory();
     TornBooks::TearDown();
@@ -593,19 +627,30 @@ class TornUndo : public TornBooks {
     for (const auto& [name, bytes] : files) dir_.WriteBytes(name, bytes);
     ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
   }
-  // Undo (or Redo) from `start` with `env` installed; the history is let go as a process
-  // that dies leaves it.
-  void MoveWith(const Files& start, bool undo, sys::Env* env) const {
-    Restore(start);
+  // The folder an Undo (Redo) starts from: after the operation (after its Undo).
+  const Files& Start(bool undo) const { return undo ? done_ : undone_; }
+  // Undo (or Redo) with `env` installed; the history is let go as a process that dies
+  // leaves it.
+  void MoveWith(bool undo, sys::Env* env) {
+    Restore(Start(undo));
     ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
     sys::SetEnv(env);
     undo ? sys::UndoStep() : sys::RedoStep();
-    sys::SetEnv(nullptr);
+    sys::SetEnv(&noSync_);
     sys::CloseHistory();
+  }
+  // The calls an uncut Undo (Redo) makes.
+  int Calls(bool undo) {
+    FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+    MoveWith(undo, &counting);
+    EXPECT_GT(counting.calls, 2);
+    return counting.calls;
   }
   // The next start finds the files before or after the Undo (Redo), and the history
   // agreeing with them: the step is on the side the files say, and can be taken back.
-  void ExpectAgreeing(const Files& from, const Files& to, bool undo, const std::string& where) {
+  void ExpectAgreeing(bool undo, const std::string& where) {
+    const Files from = DataFiles(Start(undo));
+    const Files to = undo ? before_ : DataFiles(done_);
     const Files found = DataFiles(Reopened());
     ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
     const bool moved = found == to;
@@ -617,37 +662,55 @@ class TornUndo : public TornBooks {
     EXPECT_EQ(DataFiles(Snapshot()), undone ? DataFiles(done_) : before_) << where;
     sys::CloseHistory();
   }
+  static std::string Where(const char* cut, bool undo, int at, int calls) {
+    return std::string(GetParam().name) + (undo ? ", undo" : ", redo") + cut + " at call " +
+           std::to_string(at) + " of " + std::to_string(calls);
+  }
   // The books before and after the operation; the folder after it and after its Undo.
   void Prepare() {
     Lay();
     ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
     before_ = DataFiles(Snapshot());
-    RunWith(nullptr);
+    RunWith(&noSync_);
+    sys::SetEnv(&noSync_);
     done_ = Snapshot();
     ASSERT_NE(before_, DataFiles(done_));
     ASSERT_TRUE(sys::UndoStep().written);
     undone_ = Snapshot();
+    ASSERT_EQ(DataFiles(undone_), before_);
     sys::CloseHistory();
   }
+  // Each call of the Undo, then of the Redo, cut in each of `modes`.
+  void CutEveryCall(std::initializer_list<FaultEnv::Mode> modes, const char* cut) {
+    Prepare();
+    if (HasFatalFailure()) return;
+    for (const bool undo : {true, false}) {
+      const int calls = Calls(undo);
+      for (const FaultEnv::Mode mode : modes) {
+        for (int at = 1; at <= calls; ++at) {
+          {
+            // Its copies of the descriptors hold the files' locks until it goes.
+            FaultEnv fault(mode, at);
+            MoveWith(undo, &fault);
+          }
+          ExpectAgreeing(undo, Where(cut, undo, at, calls));
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+  NoSyncEnv noSync_;
   Files before_, done_, undone_;
 };
 
 TEST_P(TornUndo, UndoAndRedoCutByACrashAtAnyCallLeaveTheFilesAndTheHistoryAgreeing) {
-  Prepare();
-  if (HasFatalFailure()) return;
-  for (const bool undo : {true, false}) {
-    const Files& start = undo ? done_ : undone_;
-    FaultEnv counting(FaultEnv::kCrash, INT_MAX);
-    MoveWith(start, undo, &counting);
-    ASSERT_GT(counting.calls, 2);
-    for (int at = 1; at <= counting.calls; ++at) {
-      FaultEnv crash(FaultEnv::kCrash, at);
-      MoveWith(start, undo, &crash);
-      ExpectAgreeing(DataFiles(start), undo ? before_ : DataFiles(done_), undo,
-                     std::string(GetParam().name) + (undo ? ", undo" : ", redo") + " cut at call " +
-                         std::to_string(at));
-    }
-  }
+  CutEveryCall({FaultEnv::kCrash}, " cut by a crash");
+}
+
+// What an Undo wrote but did not sync is lost with the power: the step's mark in the
+// history among it.
+TEST_P(TornUndo, UndoAndRedoCutByAPowerLossAtAnyCallLeaveTheFilesAndTheHistoryAgreeing) {
+  CutEveryCall({FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}, " cut by a power loss");
 }
 
 TEST_P(TornUndo, UndoAndRedoOnAFullDiskEndInError101OrSucceedWithTheHistoryAgreeing) {
@@ -658,53 +721,32 @@ TEST_P(TornUndo, UndoAndRedoOnAFullDiskEndInError101OrSucceedWithTheHistoryAgree
     return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 101);
   };
   for (const bool undo : {true, false}) {
-    const Files& start = undo ? done_ : undone_;
-    FaultEnv counting(FaultEnv::kFail, INT_MAX);
-    MoveWith(start, undo, &counting);
-    for (int at = 1; at <= counting.calls; ++at) {
+    const int calls = Calls(undo);
+    for (int at = 1; at <= calls; ++at) {
       EXPECT_EXIT(
           {
             FaultEnv full(FaultEnv::kFail, at);
-            MoveWith(start, undo, &full);
+            MoveWith(undo, &full);
             std::_Exit(0);
           },
           endsWell, "")
-          << GetParam().name << ", failure at call " << at;
-      ExpectAgreeing(DataFiles(start), undo ? before_ : DataFiles(done_), undo,
-                     std::string(GetParam().name) + (undo ? ", undo" : ", redo") +
-                         " failing at call " + std::to_string(at));
+          << Where(" failing", undo, at, calls);
+      ExpectAgreeing(undo, Where(" failing", undo, at, calls));
+      if (HasFatalFailure()) return;
     }
   }
 }
 
-// Every call of an Undo and a Redo is cut in turn, for one operation: the loops over every
-// operation take many minutes under the sanitizers.
-std::vector<Operation> UndoneOperations() {
-  std::vector<Operation> picked;
-  for (const Operation& op : Operations()) {
-    const std::string name = op.name;
-    if (name == "toggle paid") picked.push_back(op);
+std::string TestName(const ::testing::TestParamInfo<Operation>& info) {
+  std::string name;
+  for (const char c : std::string(info.param.name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
   }
-  return picked;
+  return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, TornUndo, ::testing::ValuesIn(UndoneOperations()),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char c : std::string(info.param.name)) {
-                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                           }
-                           return name;
-                         });
-
-INSTANTIATE_TEST_SUITE_P(Operations, TornBooks, ::testing::ValuesIn(Operations()),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char c : std::string(info.param.name)) {
-                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Operations, TornUndo, ::testing::ValuesIn(Operations()), TestName);
+INSTANTIATE_TEST_SUITE_P(Operations, TornBooks, ::testing::ValuesIn(Operations()), TestName);
 
 // ---- One writer per file ----
 

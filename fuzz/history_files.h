@@ -1,0 +1,68 @@
+#pragma once
+// What the history fuzz target and its seed generator share: the data folder's files the
+// seeds' steps were made over, and the history's record checksum as its file format fixes
+// it, with which the target seals mutated records so the checks behind the checksum are
+// reached (the generator checks that it leaves the program's own histories as they are).
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace fuzz_history {
+
+// The files of the data folder before the seeds' steps (and after they are all undone).
+inline std::map<std::string, std::vector<uint8_t>> Files() {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& [name, records, size] :
+       {std::tuple<const char*, int, int>{"A.CKB", 10, 44}, {"CARDTRAN.CRD", 6, 43}}) {
+    std::vector<uint8_t>& bytes = files[name];
+    for (int i = 0; i < records * size; ++i)
+      bytes.push_back(static_cast<uint8_t>(i * 7 + i / size));
+  }
+  return files;
+}
+
+constexpr std::size_t kFileMagicSize = 8;
+constexpr std::size_t kHeaderSize = 28;
+constexpr std::size_t kHashedHeader = 20;
+
+inline uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w = 0;
+    for (int k = 7; k >= 0; --k) w = (w << 8) | p[k];
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  for (; n > 0; ++p, --n) {
+    h = (h ^ *p) * kMul;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// Writes the file's magic and, record by record as far as each body fits, the record magic
+// and the checksum of its header and body.
+inline void Seal(std::vector<uint8_t>& bytes) {
+  static constexpr uint8_t kFileMagic[kFileMagicSize] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '1'};
+  static constexpr uint8_t kRecordMagic[4] = {'S', 'T', 'E', 'P'};
+  constexpr uint64_t kSeed = 0x6C62272E07BB0142ULL;
+  if (bytes.size() < kFileMagicSize) return;
+  for (std::size_t i = 0; i < kFileMagicSize; ++i) bytes[i] = kFileMagic[i];
+  std::size_t at = kFileMagicSize;
+  while (bytes.size() - at >= kHeaderSize) {
+    uint8_t* head = bytes.data() + at;
+    for (std::size_t i = 0; i < 4; ++i) head[i] = kRecordMagic[i];
+    const std::size_t body =
+        head[8] | (head[9] << 8) | (head[10] << 16) | (static_cast<std::size_t>(head[11]) << 24);
+    if (body > bytes.size() - at - kHeaderSize) return;
+    const uint64_t h = Hash(Hash(kSeed, head, kHashedHeader), head + kHeaderSize, body);
+    for (std::size_t k = 0; k < 8; ++k)
+      head[kHashedHeader + k] = static_cast<uint8_t>(h >> (8 * k));
+    at += kHeaderSize + body;
+  }
+}
+
+}  // namespace fuzz_history

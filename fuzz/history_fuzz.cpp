@@ -1,0 +1,132 @@
+// The undo history reader on arbitrary bytes, as a file found under the history's name in a
+// data folder holds them: opening it, the step lists, and the dry runs of Undo and Redo over
+// it never crash or hang; the lists agree with the next steps, each dry run ends in a step
+// or a refusal, and nothing is written but the history itself: the folder's files, and a
+// file beside the folder, stay as they were. Half the inputs are sealed record by record
+// (history_files.h), so the checks behind the checksum are reached too.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuzz/history_files.h"
+#include "sys/history.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+Bytes ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Cut to its length after the writing, not emptied first: a file emptied and written again
+// is flushed to the disk at its close, which made each input cost a disk write.
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  Check(fd >= 0 && ::fchmod(fd, 0600) == 0);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    Check(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  Check(::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0);
+  ::close(fd);
+}
+
+// A scratch folder holding the data folder "books" and a file beside it, for the whole run.
+class Scratch {
+ public:
+  Scratch() {
+    // In memory where the system has such a folder: no input waits for the disk.
+    std::string tmpl = ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+    tmpl += "/history-fuzz-XXXXXX";
+    Check(::mkdtemp(tmpl.data()) != nullptr);
+    base_ = tmpl;
+    books_ = base_ / "books";
+    std::filesystem::create_directory(books_);
+    for (const auto& [name, bytes] : fuzz_history::Files()) WriteFile(books_ / name, bytes);
+    WriteFile(base_ / "OUTSIDE.CKB", outside_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(base_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  std::string Books() const { return books_.string(); }
+  void PutHistory(const Bytes& bytes) const { WriteFile(books_ / sys::kHistoryName, bytes); }
+  // Nothing but the history was written, made or removed.
+  void CheckUntouched() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(books_))
+      names.insert(e.path().filename().string());
+    std::set<std::string> want{sys::kHistoryName};
+    for (const auto& [name, bytes] : fuzz_history::Files()) {
+      want.insert(name);
+      Check(ReadFile(books_ / name) == bytes);
+    }
+    Check(names == want);
+    Check(ReadFile(base_ / "OUTSIDE.CKB") == outside_);
+    Check(std::distance(std::filesystem::directory_iterator(base_), {}) == 2);
+  }
+
+ private:
+  std::filesystem::path base_;
+  std::filesystem::path books_;
+  Bytes outside_ = Bytes(44, 0x33);
+};
+
+void Exercise(const Scratch& scratch, std::size_t size) {
+  if (sys::OpenHistory(scratch.Books()) != 0) {
+    Check(!sys::HistoryOpen());
+    return;
+  }
+  // Each step takes at least one record's header.
+  const std::vector<sys::HistoryStep> undo = sys::UndoSteps();
+  const std::vector<sys::HistoryStep> redo = sys::RedoSteps();
+  Check(undo.size() + redo.size() <= size / fuzz_history::kHeaderSize);
+  for (const bool isUndo : {true, false}) {
+    const std::vector<sys::HistoryStep>& steps = isUndo ? undo : redo;
+    sys::HistoryStep next;
+    Check(sys::NextStep(isUndo, next) == !steps.empty());
+    if (!steps.empty()) Check(next.number == steps.front().number);
+    const sys::HistoryOutcome out = isUndo ? sys::UndoStep(true) : sys::RedoStep(true);
+    Check(!out.written);
+    Check(out.possible == out.refusal.empty());
+    // A step it could take is the one the history names next.
+    if (out.possible)
+      Check(sys::NextStep(isUndo, next) && next.number == out.step.number &&
+            next.label == out.step.label);
+  }
+  sys::CloseHistory();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Scratch scratch;
+  if (size == 0) return 0;
+  Bytes bytes(data + 1, data + size);
+  if ((data[0] & 1) != 0) fuzz_history::Seal(bytes);
+  scratch.PutHistory(bytes);
+  Exercise(scratch, bytes.size());
+  scratch.CheckUntouched();
+  return 0;
+}
