@@ -58,13 +58,33 @@ if now != before:
 PY
 }
 
-# A start that rolled back what a kill left says so once; the box is closed.
+# A start that rolled back what a kill left says so once; the box is closed. The roll-back
+# runs after the About box, and on a busy machine it can take seconds: when the killed copy
+# left a live journal (not the zeros of one marked done) the box is waited for longer.
 close_restored_box() {
-  sleep 0.2
-  if screen | grep -qF "HOME.CKB was restored to how it was before an interrupted change"; then
-    keys Enter
-    wait_gone "was restored to how it was"
-  fi
+  local tries=2
+  [ "${1:-0}" = 1 ] && tries=50
+  for _ in $(seq "$tries"); do
+    if screen | grep -qF "HOME.CKB was restored to how it was before an interrupted change"; then
+      keys Enter
+      wait_gone "was restored to how it was"
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# Starts the program after a kill, closes its About box and the restored box if one comes.
+start_after_kill() {
+  local live=0 j
+  for j in "$data"/.tallywick-*.journal; do
+    [ -f "$j" ] && ! cmp -s -n 8 "$j" /dev/zero && live=1
+  done
+  keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
+  wait_for "tallywick Personal Bookkeeping"
+  keys Enter
+  wait_gone "tallywick Personal Bookkeeping"
+  close_restored_box "$live"
 }
 
 open_register() {
@@ -125,11 +145,7 @@ check_register "$data/HOME.CKB" "$data/HOME.CKB"
 make_register "$data/HOME.CKB" 32767
 torn=0
 for round in $(seq 20); do
-  keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
-  wait_for "tallywick Personal Bookkeeping"
-  keys Enter  # the About box; then the start rolls back what the last kill left
-  wait_gone "tallywick Personal Bookkeeping"
-  close_restored_box
+  start_after_kill
   ls -A "$data" | grep -q '^\.tallywick-.*\.journal$' && fail "round $round: journal left after start"
   if [ "$round" -gt 1 ]; then check_register "$data/HOME.CKB" "$work/before.CKB"; fi
   cp "$data/HOME.CKB" "$work/before.CKB"
@@ -149,11 +165,7 @@ for round in $(seq 20); do
   cmp -s "$data/HOME.CKB" "$work/before.CKB" || torn=$((torn + 1))
 done
 # The last round's leftovers are put right by one more start.
-keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
-wait_for "tallywick Personal Bookkeeping"
-keys Enter
-wait_gone "tallywick Personal Bookkeeping"
-close_restored_box
+start_after_kill
 check_register "$data/HOME.CKB" "$work/before.CKB"
 quit_program
 
@@ -207,11 +219,7 @@ undone=0
 rounds=12
 started=$SECONDS
 for round in $(seq "$rounds"); do
-  keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
-  wait_for "tallywick Personal Bookkeeping"
-  keys Enter
-  wait_gone "tallywick Personal Bookkeeping"
-  close_restored_box
+  start_after_kill
   ls -A "$data" | grep -q '^\.tallywick-.*\.journal$' && fail "round $round: journal left after start"
   check_register "$data/HOME.CKB" "$work/whole.CKB"
   whole=0
@@ -252,11 +260,7 @@ for round in $(seq "$rounds"); do
   echo "undo round $round: killed $(cat "$work/kill.out") the Undo"
   wait_for "EXIT="
 done
-keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
-wait_for "tallywick Personal Bookkeeping"
-keys Enter
-wait_gone "tallywick Personal Bookkeeping"
-close_restored_box
+start_after_kill
 check_register "$data/HOME.CKB" "$work/whole.CKB"
 whole=0
 cmp -s "$data/HOME.CKB" "$work/whole.CKB" && whole=1
