@@ -104,7 +104,8 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
       problem = TooLarge();
       return false;
     }
-    piece = 65536;
+    // What room is left first: growing past it would copy all that was read.
+    piece = text.capacity() > text.size() ? text.capacity() - text.size() : 65536;
   }
 }
 

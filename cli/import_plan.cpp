@@ -229,8 +229,10 @@ std::vector<const StatementLine*> Prepared(const std::vector<StatementLine>& lin
         uint64_t{line.Date.Year} << 32 | uint64_t{line.Date.Month} << 16 | uint64_t{line.Date.Day};
     keyed.emplace_back(day, at);
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+  // Most statements come in date order already.
+  if (!std::is_sorted(keyed.begin(), keyed.end(), earlier))
+    std::stable_sort(keyed.begin(), keyed.end(), earlier);
   std::vector<const StatementLine*> sorted(keyed.size());
   for (std::size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].second;
   return sorted;
