@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "sys/env.h"
@@ -21,18 +22,28 @@ namespace {
 
 // ---- the file's bytes ----
 //
-// "TWHIST01", then records one after another, each
+// "TWHIST02" (or "TWHIST01", read and then written again as "TWHIST02"), then records one
+// after another, each
 //   "STEP" | kind (1) | 3 zero bytes | body length (u32) | step number (u64) | checksum (u64)
-// the checksum covering the first 20 bytes and the body. A step's body:
+// the checksum covering the first 20 bytes and the body. A step's body (kind 1):
 //   time (i64) | label length (u8) | label | file count (u8) | per file:
 //     name length (u8) | name | length before (i64) | length after (i64) |
 //     whole-file checksum flag (u8) | its value (u64) | stretch count (u32) | per stretch:
 //       offset (i64) | before length (u32) | after length (u32) | before | after
+// A step of kind 4 (only in "TWHIST02") has per file, after the whole-file checksum:
+//     move flag (u8) | when set: from (i64) | to (i64) | length (i64) | checksum of the bytes
+//       moved (u64) | length (u32) and bytes of what the move wrote over |
+//     stretch count (u32) | per stretch, lengths as LEB128: gap since the end of the stretch
+//       before | before length | after length | before | after
+// A move says that the bytes [from, from + length) of the file before are at `to` after;
+// the stretches then hold what differs from the file with the move made, so a Delete that
+// shifts every later record keeps the record it removed, not the records it moved.
 // An Undo or Redo mark has no body: it names the step it undid or redid. Little-endian.
 
-constexpr uint8_t kFileMagic[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '1'};
+constexpr uint8_t kFileMagicV1[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '1'};
+constexpr uint8_t kFileMagic[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '2'};
 constexpr uint8_t kRecordMagic[4] = {'S', 'T', 'E', 'P'};
-enum : uint8_t { kStepRecord = 1, kUndoRecord = 2, kRedoRecord = 3 };
+enum : uint8_t { kStepRecord = 1, kUndoRecord = 2, kRedoRecord = 3, kMovingStepRecord = 4 };
 constexpr std::size_t kHeaderSize = 28;
 constexpr std::size_t kHashedHeader = 20;
 // What one step may hold: three registers rewritten whole, before and after, fit easily.
@@ -42,6 +53,11 @@ constexpr off_t kMaxFileLength = off_t{1} << 40;
 // A file this small is checked whole before an Undo or Redo, not only where the step
 // changed it.
 constexpr off_t kWholeFileCheck = off_t{64} * 1024;
+// A file up to this length is read, checked and made again in memory by an Undo or Redo
+// of a move or of many stretches; only such a file keeps a move.
+constexpr off_t kInMemory = off_t{64} << 20;
+// More stretches than this are checked and written in memory rather than one by one.
+constexpr std::size_t kFewStretches = 64;
 // The history is written again, holding the kept steps only, when it holds this many records.
 constexpr std::size_t kCompactAt = 2 * kKeptSteps + 20;
 
@@ -61,6 +77,27 @@ uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
 }
 constexpr uint64_t kHashSeed = 0x6C62272E07BB0142ULL;
 
+uint64_t Word(const uint8_t* p) {
+  uint64_t w = 0;
+  for (int k = 7; k >= 0; --k) w = (w << 8) | p[k];
+  return w;
+}
+
+// The checksum of a moved range: four lanes at once, as it covers a whole register.
+uint64_t RangeHash(const uint8_t* p, std::size_t n) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  uint64_t lane[4] = {kHashSeed ^ n, kHashSeed + 1, kHashSeed + 2, kHashSeed + 3};
+  for (; n >= 32; p += 32, n -= 32) {
+    for (int k = 0; k < 4; ++k) {
+      lane[k] = (lane[k] ^ Word(p + 8 * k)) * kMul;
+      lane[k] ^= lane[k] >> 29;
+    }
+  }
+  uint64_t h = Hash(kHashSeed, p, n);
+  for (const uint64_t l : lane) h = Hash(h, reinterpret_cast<const uint8_t*>(&l), sizeof l);
+  return h;
+}
+
 class Writer {
  public:
   void Bytes(const void* p, std::size_t n) {
@@ -73,6 +110,15 @@ class Writer {
   void Text(const std::string& s) {
     Int(s.size(), 1);
     Bytes(s.data(), s.size());
+  }
+  void Varint(uint64_t v) {
+    for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
+    out.push_back(static_cast<uint8_t>(v));
+  }
+  // Writes `v` over the `n` bytes at `at`, written before as a placeholder.
+  void Patch(std::size_t at, uint64_t v, int n) {
+    for (int k = 0; k < n; ++k)
+      out[at + static_cast<std::size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
   }
   std::vector<uint8_t> out;
 };
@@ -96,10 +142,26 @@ class Reader {
     return s;
   }
   std::vector<uint8_t> Bytes(std::size_t n) {
+    const std::span<const uint8_t> s = Span(n);
+    return {s.begin(), s.end()};
+  }
+  // The next `n` bytes where they lie.
+  std::span<const uint8_t> Span(std::size_t n) {
     if (!Has(n)) return {};
-    std::vector<uint8_t> v(p_ + at_, p_ + at_ + n);
+    const std::span<const uint8_t> s(p_ + at_, n);
     at_ += n;
-    return v;
+    return s;
+  }
+  uint64_t Varint() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      const uint64_t b = Int(1);
+      if (!ok_) return 0;
+      v |= (b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    ok_ = false;
+    return 0;
   }
   bool Ok() const { return ok_; }
   bool AtEnd() const { return ok_ && at_ == n_; }
@@ -116,10 +178,11 @@ class Reader {
   bool ok_ = true;
 };
 
+// A stretch's bytes lie in the body of its step (StepBody::raw).
 struct Stretch {
   off_t offset = 0;
-  std::vector<uint8_t> before;
-  std::vector<uint8_t> after;
+  std::span<const uint8_t> before;
+  std::span<const uint8_t> after;
 };
 
 struct StepFile {
@@ -128,10 +191,31 @@ struct StepFile {
   off_t sizeAfter = 0;
   bool whole = false;
   uint64_t wholeHash = 0;
+  bool moved = false;
+  SharedFile::Move move;
+  uint64_t movedHash = 0;
+  std::span<const uint8_t> overwritten;  // the bytes before that the move wrote over
   std::vector<Stretch> stretches;
+
+  // The length of the file with the move made: the stretches' "before" bytes end there.
+  off_t MidSize() const { return moved ? std::max(sizeBefore, move.to + move.length) : sizeBefore; }
 };
 
+// Where the move wrote over bytes of the file before that it did not move: [at, end).
+struct Span {
+  off_t at = 0;
+  off_t end = 0;
+};
+Span Overwritten(const SharedFile::Move& m, off_t sizeBefore) {
+  Span s = m.to < m.from ? Span{m.to, std::min(m.from, m.to + m.length)}
+                         : Span{std::max(m.from + m.length, m.to), m.to + m.length};
+  s.end = std::min(s.end, sizeBefore);
+  s.at = std::min(s.at, s.end);
+  return s;
+}
+
 struct StepBody {
+  std::vector<uint8_t> raw;  // the encoded body the stretches point into
   std::time_t time = 0;
   std::string label;
   std::vector<StepFile> files;
@@ -143,71 +227,148 @@ bool BareName(const std::string& name) {
          name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
-void EncodeStep(Writer& w, const StepBody& body) {
-  w.Int(static_cast<uint64_t>(body.time), 8);
-  w.Text(body.label);
-  w.Int(body.files.size(), 1);
-  for (const StepFile& f : body.files) {
-    w.Text(f.name);
-    w.Int(static_cast<uint64_t>(f.sizeBefore), 8);
-    w.Int(static_cast<uint64_t>(f.sizeAfter), 8);
-    w.Int(f.whole ? 1 : 0, 1);
-    w.Int(f.wholeHash, 8);
-    w.Int(f.stretches.size(), 4);
-    for (const Stretch& s : f.stretches) {
-      w.Int(static_cast<uint64_t>(s.offset), 8);
-      w.Int(s.before.size(), 4);
-      w.Int(s.after.size(), 4);
-      w.Bytes(s.before.data(), s.before.size());
-      w.Bytes(s.after.data(), s.after.size());
-    }
+// Writes the stretches of one file of a step, their count first.
+class StretchOut {
+ public:
+  StretchOut(Writer& w, bool compact) : w_(w), compact_(compact), countAt_(w.out.size()) {
+    w_.Int(0, 4);
   }
+  void Add(off_t at, const uint8_t* before, std::size_t nBefore, const uint8_t* after,
+           std::size_t nAfter) {
+    if (compact_) {
+      w_.Varint(static_cast<uint64_t>(at - end_));
+      w_.Varint(nBefore);
+      w_.Varint(nAfter);
+    } else {
+      w_.Int(static_cast<uint64_t>(at), 8);
+      w_.Int(nBefore, 4);
+      w_.Int(nAfter, 4);
+    }
+    w_.Bytes(before, nBefore);
+    w_.Bytes(after, nAfter);
+    end_ = at + static_cast<off_t>(std::max(nBefore, nAfter));
+    ++count_;
+  }
+  void Finish() { w_.Patch(countAt_, count_, 4); }
+
+ private:
+  Writer& w_;
+  bool compact_;
+  std::size_t countAt_;
+  off_t end_ = 0;
+  uint32_t count_ = 0;
+};
+
+// Adds the stretches where `now` differs from `old`, both beginning at file offset `base`;
+// `old` stops at its length and `now` at its own. Equal runs shorter than `gap` stay inside
+// one stretch (a record whose amount and balance changed is one change, not two).
+void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, const uint8_t* now,
+          std::size_t nNow) {
+  constexpr std::size_t kGap = 32;
+  const std::size_t common = std::min(nOld, nNow);
+  // One past the equal run that begins at `i` (within `common` and `limit`).
+  auto equalTo = [&](std::size_t i, std::size_t limit) {
+    limit = std::min(limit, common);
+    while (i + 8 <= limit && Word(old + i) == Word(now + i)) i += 8;
+    while (i < limit && old[i] == now[i]) ++i;
+    return i;
+  };
+  std::size_t i = 0;
+  while (i < nNow) {
+    i = equalTo(i, nNow);
+    if (i >= nNow) break;
+    const std::size_t first = i;
+    std::size_t last = first + 1;
+    while (last < nNow) {
+      const std::size_t j = equalTo(last, last + kGap);
+      if (j >= nNow || j == last + kGap) break;
+      last = j + 1;
+    }
+    const std::size_t beforeEnd = std::min(last, nOld);
+    out.Add(base + static_cast<off_t>(first), old + first,
+            first < beforeEnd ? beforeEnd - first : 0, now + first, last - first);
+    i = last;
+  }
+  if (nOld > nNow) out.Add(base + static_cast<off_t>(nNow), old + nNow, nOld - nNow, nullptr, 0);
 }
 
 // Decodes and checks one file of a step: every size within the lengths it states,
 // stretches in order, each length covered by the bytes that restore it.
-bool DecodeFile(Reader& r, std::size_t limit, StepFile& f) {
+bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
   f.name = r.Text();
   f.sizeBefore = r.Signed();
   f.sizeAfter = r.Signed();
   f.whole = r.Int(1) != 0;
   f.wholeHash = r.Int(8);
-  const uint64_t count = r.Int(4);
   if (!r.Ok() || !BareName(f.name) || f.sizeBefore < 0 || f.sizeAfter < 0 ||
-      f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength || count > limit)
+      f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength)
     return false;
+  if (moving && r.Int(1) != 0) {
+    f.moved = true;
+    SharedFile::Move& m = f.move;
+    m.from = r.Signed();
+    m.to = r.Signed();
+    m.length = r.Signed();
+    f.movedHash = r.Int(8);
+    f.overwritten = r.Span(static_cast<std::size_t>(r.Int(4)));
+    if (!r.Ok() || f.sizeBefore > kInMemory || f.sizeAfter > kInMemory || m.from < 0 || m.to < 0 ||
+        m.length <= 0 || m.from == m.to || m.from > f.sizeBefore - m.length ||
+        m.to > f.sizeAfter - m.length)
+      return false;
+    const Span over = Overwritten(m, f.sizeBefore);
+    if (static_cast<off_t>(f.overwritten.size()) != over.end - over.at) return false;
+  }
+  const uint64_t count = r.Int(4);
+  if (!r.Ok() || count > limit) return false;
+  const off_t mid = f.MidSize();
   off_t end = 0;
   off_t beforeEnd = 0;
   off_t afterEnd = 0;
+  f.stretches.reserve(static_cast<std::size_t>(count));
   for (uint64_t k = 0; k < count; ++k) {
     Stretch s;
-    s.offset = r.Signed();
-    const auto nBefore = static_cast<std::size_t>(r.Int(4));
-    const auto nAfter = static_cast<std::size_t>(r.Int(4));
-    s.before = r.Bytes(nBefore);
-    s.after = r.Bytes(nAfter);
-    if (!r.Ok() || s.offset < end) return false;
+    std::size_t nBefore = 0;
+    std::size_t nAfter = 0;
+    if (moving) {
+      const uint64_t gap = r.Varint();
+      nBefore = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
+      nAfter = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
+      if (gap > static_cast<uint64_t>(kMaxFileLength)) return false;
+      s.offset = end + static_cast<off_t>(gap);
+    } else {
+      s.offset = r.Signed();
+      nBefore = static_cast<std::size_t>(r.Int(4));
+      nAfter = static_cast<std::size_t>(r.Int(4));
+    }
+    s.before = r.Span(nBefore);
+    s.after = r.Span(nAfter);
+    if (!r.Ok() || s.offset < end || s.offset > kMaxFileLength) return false;
     beforeEnd = s.offset + static_cast<off_t>(nBefore);
     afterEnd = s.offset + static_cast<off_t>(nAfter);
-    if (beforeEnd > f.sizeBefore || afterEnd > f.sizeAfter) return false;
+    if (beforeEnd > mid || afterEnd > f.sizeAfter) return false;
+    // What the file holds only before (after) is given whole, from the shorter length on.
+    if (moving &&
+        ((beforeEnd > f.sizeAfter || afterEnd > mid) && s.offset > std::min(mid, f.sizeAfter)))
+      return false;
     end = std::max(beforeEnd, afterEnd);
-    f.stretches.push_back(std::move(s));
+    f.stretches.push_back(s);
   }
   // A file that grows or shrinks: the bytes beyond the shorter length are all there.
-  return !(f.sizeBefore > f.sizeAfter && beforeEnd != f.sizeBefore) &&
-         !(f.sizeAfter > f.sizeBefore && afterEnd != f.sizeAfter);
+  return !(mid > f.sizeAfter && beforeEnd != mid) &&
+         !(f.sizeAfter > mid && afterEnd != f.sizeAfter);
 }
 
-// Decodes and checks a step; false when anything is off.
-bool DecodeStep(const std::vector<uint8_t>& bytes, StepBody& body) {
-  Reader r(bytes.data(), bytes.size());
+// Decodes and checks a step of the record kind given; false when anything is off.
+bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body) {
+  body.raw = std::move(bytes);
+  Reader r(body.raw.data(), body.raw.size());
   body.time = static_cast<std::time_t>(r.Signed());
   body.label = r.Text();
   const auto fileCount = static_cast<std::size_t>(r.Int(1));
   if (!r.Ok() || fileCount == 0 || fileCount > kMaxFiles) return false;
   body.files.assign(fileCount, {});
   for (std::size_t i = 0; i < fileCount; ++i) {
-    if (!DecodeFile(r, bytes.size(), body.files[i])) return false;
+    if (!DecodeFile(r, body.raw.size(), kind == kMovingStepRecord, body.files[i])) return false;
     for (std::size_t k = 0; k < i; ++k)
       if (body.files[k].name == body.files[i].name) return false;
   }
@@ -258,6 +419,7 @@ struct Entry {
   uint64_t number = 0;
   off_t at = 0;  // where its record begins
   uint32_t bodySize = 0;
+  uint8_t kind = kStepRecord;
   std::time_t time = 0;
   std::string label;
 };
@@ -303,6 +465,10 @@ class History {
   OpenStep Prepare(const Entry& e);
   // Whether the file holds what the step left (`after`) or found.
   bool Holds(const StepFile& f, bool after) const;
+  // The same for a file read whole.
+  static bool HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after);
+  // Records the changes of one file in the step written by `w`; false when it cannot.
+  bool PrepareFile(Writer& w, SharedFile& file, const std::string& name);
   void Settle();
   bool InDirectory(const std::string& absPath, std::string& name) const;
 
@@ -314,10 +480,12 @@ class History {
   std::vector<Entry> steps_;
   std::size_t applied_ = 0;  // steps_[0, applied_) are done; the rest were undone
   std::size_t records_ = 0;
+  int version_ = 2;  // of the file: 1 until a history of the first version is written again
   off_t end_ = 0;
   uint64_t nextNumber_ = 1;
   bool moving_ = false;           // an Undo or Redo is writing: no step of its own
   std::vector<uint8_t> pending_;  // the body of the step of the operation committing
+  uint8_t pendingKind_ = kStepRecord;
   std::time_t pendingTime_ = 0;
   std::string pendingLabel_;
 };
@@ -378,8 +546,11 @@ int History::Load() {
   const off_t size = Os().FileSize(fd_);
   if (size < 0) return kDiskReadError;
   uint8_t magic[sizeof kFileMagic] = {};
-  if (size < static_cast<off_t>(sizeof magic) || !ReadAll(fd_, magic, sizeof magic, 0) ||
-      std::memcmp(magic, kFileMagic, sizeof magic) != 0) {
+  const bool read =
+      size >= static_cast<off_t>(sizeof magic) && ReadAll(fd_, magic, sizeof magic, 0);
+  version_ = 2;
+  if (read && std::memcmp(magic, kFileMagicV1, sizeof magic) == 0) version_ = 1;
+  if (!read || (version_ == 2 && std::memcmp(magic, kFileMagic, sizeof magic) != 0)) {
     // New, or not a history at all: a file under this name that is no history is not
     // written over.
     if (size != 0) return kAccessDenied;
@@ -394,6 +565,9 @@ int History::Load() {
   // What follows the last whole record was cut by a crash: it goes, so nothing appended
   // later can be read together with it.
   if (end_ < size && Os().FTruncate(fd_, end_) != 0) return kDiskWriteError;
+  // A history of the first version is written again in the second, whose steps may keep a
+  // move; until that succeeds its steps are written as before.
+  if (version_ == 1) Compact();
   return kIoOk;
 }
 
@@ -415,11 +589,12 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body) {
   if (!ReadAll(fd_, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize)) ||
       Hash(Hash(kHashSeed, head, kHashedHeader), body.data(), body.size()) != hash)
     return false;
-  if (kind == kStepRecord) {
+  if (kind == kStepRecord || (kind == kMovingStepRecord && version_ == 2)) {
     StepBody step;
-    if (!DecodeStep(body, step)) return false;
+    if (!DecodeStep(body, kind, step)) return false;
+    body = std::move(step.raw);
     steps_.resize(applied_);
-    steps_.push_back({number, at, bodySize, step.time, step.label});
+    steps_.push_back({number, at, bodySize, kind, step.time, step.label});
     ++applied_;
     nextNumber_ = std::max(nextNumber_, number + 1);
   } else if (kind == kUndoRecord && bodySize == 0 && applied_ > 0 &&
@@ -470,7 +645,7 @@ void History::Compact() {
   std::vector<uint8_t> body;
   for (std::size_t i = first; ok && i < steps_.size(); ++i) {
     ok = Body(steps_[i], body);
-    const std::vector<uint8_t> rec = EncodeRecord(kStepRecord, steps_[i].number, body);
+    const std::vector<uint8_t> rec = EncodeRecord(steps_[i].kind, steps_[i].number, body);
     ok = ok && WriteAll(fd, rec.data(), rec.size(), at) == 0;
     kept.push_back(steps_[i]);
     kept.back().at = at;
@@ -495,6 +670,7 @@ void History::Compact() {
   applied_ -= first;
   steps_ = std::move(kept);
   end_ = at;
+  version_ = 2;
 }
 
 bool History::InDirectory(const std::string& absPath, std::string& name) const {
@@ -509,44 +685,90 @@ bool History::InDirectory(const std::string& absPath, std::string& name) const {
 
 void History::Prepare(const std::vector<SharedFile*>& files) {
   pending_.clear();
-  if (fd_ < 0 || moving_) return;
-  StepBody body;
-  body.time = Os().Now();
-  std::string names;
+  if (fd_ < 0 || moving_ || files.size() > kMaxFiles) return;
+  std::vector<std::string> names;
+  std::string joined;
   for (SharedFile* file : files) {
-    StepFile f;
     // A file outside the data directory cannot be named safely by a bare name: such an
     // operation leaves no step (and the steps before it no longer match its files).
-    if (!InDirectory(file->AbsolutePath(), f.name) || body.files.size() == kMaxFiles) return;
-    f.sizeBefore = file->DiskSize();
-    f.sizeAfter = file->Size();
-    for (SharedFile::ChangedStretch& c : file->Changes())
-      f.stretches.push_back({c.offset, std::move(c.before), std::move(c.after)});
-    if (f.sizeAfter <= kWholeFileCheck) {
-      std::vector<uint8_t> whole(static_cast<std::size_t>(f.sizeAfter));
-      if (!file->Read(0, whole.data(), whole.size())) return;
-      f.whole = true;
-      f.wholeHash = Hash(kHashSeed, whole.data(), whole.size());
-    }
-    names += names.empty() ? "" : ", ";
-    names += f.name;
-    body.files.push_back(std::move(f));
+    std::string name;
+    if (!InDirectory(file->AbsolutePath(), name)) return;
+    joined += joined.empty() ? "" : ", ";
+    joined += name;
+    names.push_back(std::move(name));
   }
-  body.label = label.empty() ? "Change of " + names : label;
-  if (body.label.size() > 255) body.label.resize(255);
+  const std::time_t time = Os().Now();
+  std::string text = label.empty() ? "Change of " + joined : label;
+  if (text.size() > 255) text.resize(255);
   Writer w;
-  EncodeStep(w, body);
+  w.Int(static_cast<uint64_t>(time), 8);
+  w.Text(text);
+  w.Int(files.size(), 1);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!PrepareFile(w, *files[i], names[i])) return;
   if (w.out.size() > kMaxBody) return;  // too large to keep: the step is not recorded
   pending_ = std::move(w.out);
-  pendingTime_ = body.time;
-  pendingLabel_ = body.label;
+  pendingKind_ = version_ == 2 ? kMovingStepRecord : kStepRecord;
+  pendingTime_ = time;
+  pendingLabel_ = std::move(text);
+}
+
+bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) {
+  const bool moving = version_ == 2;
+  const off_t sizeBefore = file.DiskSize();
+  const off_t sizeAfter = file.Size();
+  w.Text(name);
+  w.Int(static_cast<uint64_t>(sizeBefore), 8);
+  w.Int(static_cast<uint64_t>(sizeAfter), 8);
+  if (sizeAfter <= kWholeFileCheck) {
+    std::vector<uint8_t> whole(static_cast<std::size_t>(sizeAfter));
+    if (!file.Read(0, whole.data(), whole.size())) return false;
+    w.Int(1, 1);
+    w.Int(Hash(kHashSeed, whole.data(), whole.size()), 8);
+  } else {
+    w.Int(0, 1);
+    w.Int(0, 8);
+  }
+  SharedFile::Move m;
+  if (!moving || !file.NotedMove(m) || sizeBefore > kInMemory || sizeAfter > kInMemory) {
+    if (moving) w.Int(0, 1);
+    StretchOut out(w, moving);
+    for (const SharedFile::ChangedStretch& c : file.Changes())
+      out.Add(c.offset, c.before.data(), c.before.size(), c.after.data(), c.after.size());
+    out.Finish();
+    return true;
+  }
+  // The file as it was, with the move made, against the file as it is now, from the first
+  // byte either of them differs from the file as it was.
+  const off_t lo = std::min({file.FirstChange(), m.from, m.to});
+  const off_t mid = std::max(sizeBefore, m.to + m.length);
+  std::vector<uint8_t> before(static_cast<std::size_t>(sizeBefore - lo));
+  std::vector<uint8_t> moved(static_cast<std::size_t>(mid - lo));
+  std::vector<uint8_t> now(static_cast<std::size_t>(sizeAfter - lo));
+  if (!file.ReadBefore(lo, before.data(), before.size()) || !file.Read(lo, now.data(), now.size()))
+    return false;
+  std::memcpy(moved.data(), before.data(), before.size());
+  std::memcpy(moved.data() + (m.to - lo), before.data() + (m.from - lo),
+              static_cast<std::size_t>(m.length));
+  const Span over = Overwritten(m, sizeBefore);
+  w.Int(1, 1);
+  w.Int(static_cast<uint64_t>(m.from), 8);
+  w.Int(static_cast<uint64_t>(m.to), 8);
+  w.Int(static_cast<uint64_t>(m.length), 8);
+  w.Int(RangeHash(before.data() + (m.from - lo), static_cast<std::size_t>(m.length)), 8);
+  w.Int(static_cast<uint64_t>(over.end - over.at), 4);
+  w.Bytes(before.data() + (over.at - lo), static_cast<std::size_t>(over.end - over.at));
+  StretchOut out(w, true);
+  Diff(out, lo, moved.data(), moved.size(), now.data(), now.size());
+  out.Finish();
+  return true;
 }
 
 void History::Record() {
   if (fd_ < 0 || pending_.empty()) return;
-  const Entry e{nextNumber_, end_, static_cast<uint32_t>(pending_.size()), pendingTime_,
-                pendingLabel_};
-  const bool kept = Append(kStepRecord, e.number, pending_);
+  const Entry e{nextNumber_,  end_,         static_cast<uint32_t>(pending_.size()),
+                pendingKind_, pendingTime_, pendingLabel_};
+  const bool kept = Append(e.kind, e.number, pending_);
   pending_.clear();
   if (!kept) return;
   ++nextNumber_;
@@ -569,7 +791,7 @@ std::vector<HistoryStep> History::Steps(bool undo) const {
 OpenStep History::Prepare(const Entry& e) {
   OpenStep step;
   std::vector<uint8_t> bytes;
-  if (!Body(e, bytes) || !DecodeStep(bytes, step.body)) {
+  if (!Body(e, bytes) || !DecodeStep(std::move(bytes), e.kind, step.body)) {
     step.refusal = "The history of this step is damaged.";
     return step;
   }
@@ -597,6 +819,12 @@ OpenStep History::Prepare(const Entry& e) {
   return step;
 }
 
+// Whether a file of the step is checked and made again in memory, read whole.
+bool InMemory(const StepFile& f) {
+  return f.moved ||
+         (f.stretches.size() > kFewStretches && std::max(f.MidSize(), f.sizeAfter) <= kInMemory);
+}
+
 bool History::Holds(const StepFile& f, bool after) const {
   // Read from the disk, not through the open file's own view of it: another program may
   // have written the file while this one had it open.
@@ -607,18 +835,75 @@ bool History::Holds(const StepFile& f, bool after) const {
     int fd;
     ~Closer() { Os().Close(fd); }
   } closer{fd};
-  if (Os().FileSize(fd) != (after ? f.sizeAfter : f.sizeBefore)) return false;
+  const off_t size = after ? f.sizeAfter : f.sizeBefore;
+  if (Os().FileSize(fd) != size) return false;
   std::vector<uint8_t> got;
+  if (InMemory(f)) {
+    got.resize(static_cast<std::size_t>(size));
+    return ReadAll(fd, got.data(), got.size(), 0) && HoldsInMemory(f, got, after);
+  }
   for (const Stretch& s : f.stretches) {
-    const std::vector<uint8_t>& want = after ? s.after : s.before;
+    const std::span<const uint8_t> want = after ? s.after : s.before;
     got.resize(want.size());
-    if (!ReadAll(fd, got.data(), got.size(), s.offset) || got != want) return false;
+    if (!ReadAll(fd, got.data(), got.size(), s.offset) ||
+        !std::equal(got.begin(), got.end(), want.begin(), want.end()))
+      return false;
   }
   if (after && f.whole) {
     got.resize(static_cast<std::size_t>(f.sizeAfter));
     if (!ReadAll(fd, got.data(), got.size(), 0) ||
         Hash(kHashSeed, got.data(), got.size()) != f.wholeHash)
       return false;
+  }
+  return true;
+}
+
+bool History::HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after) {
+  const SharedFile::Move& m = f.move;
+  const auto at = [&img](off_t offset) { return img.data() + offset; };
+  const auto size = static_cast<off_t>(img.size());
+  if (after) {
+    for (const Stretch& s : f.stretches)
+      if (!std::equal(s.after.begin(), s.after.end(), at(s.offset))) return false;
+    if (f.whole && Hash(kHashSeed, img.data(), img.size()) != f.wholeHash) return false;
+    if (!f.moved) return true;
+    // The moved bytes as the move left them, before the stretches changed some of them.
+    std::vector<uint8_t> moved(at(m.to), at(m.to + m.length));
+    for (const Stretch& s : f.stretches) {
+      const off_t lo = std::max(s.offset, m.to);
+      const off_t hi = std::min(s.offset + static_cast<off_t>(s.before.size()), m.to + m.length);
+      if (lo < hi)
+        std::memcpy(moved.data() + (lo - m.to), s.before.data() + (lo - s.offset),
+                    static_cast<std::size_t>(hi - lo));
+    }
+    return RangeHash(moved.data(), moved.size()) == f.movedHash;
+  }
+  if (f.moved) {
+    const Span over = Overwritten(m, f.sizeBefore);
+    if (!std::equal(f.overwritten.begin(), f.overwritten.end(), at(over.at)) ||
+        RangeHash(at(m.from), static_cast<std::size_t>(m.length)) != f.movedHash)
+      return false;
+  }
+  // The stretches' bytes before are those of the file with the move made: inside the
+  // bytes moved they are found where the move took them from.
+  const off_t destFrom = f.moved ? m.to : 0;
+  const off_t destTo = f.moved ? m.to + m.length : 0;
+  for (const Stretch& s : f.stretches) {
+    off_t y = s.offset;
+    const off_t end = s.offset + static_cast<off_t>(s.before.size());
+    while (y < end) {
+      const bool inside = y >= destFrom && y < destTo;
+      const off_t stop =
+          inside ? std::min(end, destTo) : (y < destFrom ? std::min(end, destFrom) : end);
+      const off_t src = inside ? y - m.to + m.from : y;
+      // Outside the moved bytes and past the length before, the file with the move made
+      // holds nothing the file before had.
+      const off_t n = inside ? stop - y : std::min(stop, size) - y;
+      if (n > 0 &&
+          std::memcmp(s.before.data() + (y - s.offset), at(src), static_cast<std::size_t>(n)) != 0)
+        return false;
+      y = stop;
+    }
   }
   return true;
 }
@@ -648,6 +933,31 @@ void History::Settle() {
   }
 }
 
+// The file as the step found it (`undo`) or left it, made in memory from the file as the
+// step left (found) it; the first offset that differs from `img` as given comes in `lo`.
+void Remake(const StepFile& f, bool undo, std::vector<uint8_t>& img, off_t& lo) {
+  const SharedFile::Move& m = f.move;
+  img.resize(static_cast<std::size_t>(std::max(f.MidSize(), f.sizeAfter)));
+  lo = undo ? f.sizeBefore : f.sizeAfter;
+  if (f.moved) lo = std::min({lo, m.from, m.to});
+  if (!f.stretches.empty()) lo = std::min(lo, f.stretches.front().offset);
+  if (undo) {
+    for (const Stretch& s : f.stretches)
+      std::memcpy(img.data() + s.offset, s.before.data(), s.before.size());
+    if (f.moved) {
+      std::memmove(img.data() + m.from, img.data() + m.to, static_cast<std::size_t>(m.length));
+      const Span over = Overwritten(m, f.sizeBefore);
+      std::memcpy(img.data() + over.at, f.overwritten.data(), f.overwritten.size());
+    }
+  } else {
+    if (f.moved)
+      std::memmove(img.data() + m.to, img.data() + m.from, static_cast<std::size_t>(m.length));
+    for (const Stretch& s : f.stretches)
+      std::memcpy(img.data() + s.offset, s.after.data(), s.after.size());
+  }
+  img.resize(static_cast<std::size_t>(undo ? f.sizeBefore : f.sizeAfter));
+}
+
 std::string History::Apply(const OpenStep& step, bool undo) {
   std::string refusal;
   moving_ = true;
@@ -657,8 +967,20 @@ std::string History::Apply(const OpenStep& step, bool undo) {
       SharedFile& file = *step.files[i];
       const StepFile& f = step.body.files[i];
       bool read = true;
-      for (const Stretch& s : f.stretches)
-        read = read && file.Write(s.offset, std::vector<uint8_t>(undo ? s.before : s.after));
+      if (InMemory(f)) {
+        std::vector<uint8_t> img(static_cast<std::size_t>(file.Size()));
+        off_t lo = 0;
+        read = file.Size() == (undo ? f.sizeAfter : f.sizeBefore) &&
+               file.Read(0, img.data(), img.size());
+        if (read) Remake(f, undo, img, lo);
+        if (read && lo < static_cast<off_t>(img.size()))
+          read = file.Write(lo, std::vector<uint8_t>(img.begin() + lo, img.end()));
+      } else {
+        for (const Stretch& s : f.stretches) {
+          const std::span<const uint8_t> bytes = undo ? s.before : s.after;
+          read = read && file.Write(s.offset, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        }
+      }
       if (!read || !file.Truncate(undo ? f.sizeBefore : f.sizeAfter)) {
         refusal = f.name + " cannot be read.";
         Transaction::Refuse();
