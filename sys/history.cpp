@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <thread>
 #include <utility>
 
 #include "sys/env.h"
@@ -77,10 +78,10 @@ uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
 }
 constexpr uint64_t kHashSeed = 0x6C62272E07BB0142ULL;
 
+// Eight bytes, little-endian (written out so that the compiler makes it one load).
 uint64_t Word(const uint8_t* p) {
-  uint64_t w = 0;
-  for (int k = 7; k >= 0; --k) w = (w << 8) | p[k];
-  return w;
+  return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 |
+         uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
 }
 
 // The checksum of a moved range: four lanes at once, as it covers a whole register.
@@ -114,11 +115,6 @@ class Writer {
   void Varint(uint64_t v) {
     for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
     out.push_back(static_cast<uint8_t>(v));
-  }
-  // Writes `v` over the `n` bytes at `at`, written before as a placeholder.
-  void Patch(std::size_t at, uint64_t v, int n) {
-    for (int k = 0; k < n; ++k)
-      out[at + static_cast<std::size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
   }
   std::vector<uint8_t> out;
 };
@@ -227,34 +223,56 @@ bool BareName(const std::string& name) {
          name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
-// Writes the stretches of one file of a step, their count first.
+// Writes the stretches of one file of a step, their count first. A register may have tens
+// of thousands of them: they are written in place, not byte by byte.
 class StretchOut {
  public:
-  StretchOut(Writer& w, bool compact) : w_(w), compact_(compact), countAt_(w.out.size()) {
-    w_.Int(0, 4);
+  StretchOut(Writer& w, bool compact)
+      : out_(w.out), compact_(compact), countAt_(w.out.size()), at_(w.out.size() + 4) {
+    out_.resize(std::max(out_.capacity(), at_ + 4096));
   }
+  ~StretchOut() { out_.resize(at_); }
+  StretchOut(const StretchOut&) = delete;
+  StretchOut& operator=(const StretchOut&) = delete;
+
   void Add(off_t at, const uint8_t* before, std::size_t nBefore, const uint8_t* after,
            std::size_t nAfter) {
+    const std::size_t need = at_ + 30 + nBefore + nAfter;
+    if (need > out_.size()) out_.resize(std::max(2 * out_.size(), need));
+    uint8_t* p = out_.data();
+    const auto put = [&](uint64_t v, int bytes) {
+      for (int k = 0; k < bytes; ++k) p[at_++] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    const auto varint = [&](uint64_t v) {
+      for (; v >= 0x80; v >>= 7) p[at_++] = static_cast<uint8_t>(v | 0x80);
+      p[at_++] = static_cast<uint8_t>(v);
+    };
     if (compact_) {
-      w_.Varint(static_cast<uint64_t>(at - end_));
-      w_.Varint(nBefore);
-      w_.Varint(nAfter);
+      varint(static_cast<uint64_t>(at - end_));
+      varint(nBefore);
+      varint(nAfter);
     } else {
-      w_.Int(static_cast<uint64_t>(at), 8);
-      w_.Int(nBefore, 4);
-      w_.Int(nAfter, 4);
+      put(static_cast<uint64_t>(at), 8);
+      put(nBefore, 4);
+      put(nAfter, 4);
     }
-    w_.Bytes(before, nBefore);
-    w_.Bytes(after, nAfter);
+    if (nBefore > 0) std::memcpy(p + at_, before, nBefore);
+    at_ += nBefore;
+    if (nAfter > 0) std::memcpy(p + at_, after, nAfter);
+    at_ += nAfter;
     end_ = at + static_cast<off_t>(std::max(nBefore, nAfter));
     ++count_;
   }
-  void Finish() { w_.Patch(countAt_, count_, 4); }
+  void Finish() {
+    for (int k = 0; k < 4; ++k)
+      out_[countAt_ + static_cast<std::size_t>(k)] = static_cast<uint8_t>(count_ >> (8 * k));
+  }
 
  private:
-  Writer& w_;
+  std::vector<uint8_t>& out_;
   bool compact_;
   std::size_t countAt_;
+  std::size_t at_;  // where the next stretch goes; the vector is cut there at the end
   off_t end_ = 0;
   uint32_t count_ = 0;
 };
@@ -269,7 +287,7 @@ void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, con
   // One past the equal run that begins at `i` (within `common` and `limit`).
   auto equalTo = [&](std::size_t i, std::size_t limit) {
     limit = std::min(limit, common);
-    while (i + 8 <= limit && Word(old + i) == Word(now + i)) i += 8;
+    while (i + 8 <= limit && std::memcmp(old + i, now + i, 8) == 0) i += 8;
     while (i < limit && old[i] == now[i]) ++i;
     return i;
   };
@@ -375,7 +393,9 @@ bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body) {
   return r.AtEnd();
 }
 
-std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
+// The record's header and (with `withBody`) its body.
+std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body,
+                                  bool withBody = true) {
   Writer w;
   w.Bytes(kRecordMagic, sizeof kRecordMagic);
   w.Int(kind, 1);
@@ -384,7 +404,7 @@ std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vect
   w.Int(number, 8);
   const uint64_t h = Hash(Hash(kHashSeed, w.out.data(), kHashedHeader), body.data(), body.size());
   w.Int(h, 8);
-  w.Bytes(body.data(), body.size());
+  if (withBody) w.Bytes(body.data(), body.size());
   return std::move(w.out);
 }
 
@@ -431,6 +451,18 @@ struct OpenStep {
   std::string refusal;
 };
 
+// A file whose step keeps a move: its bytes before and after, from `lo` on.
+struct MoveJob {
+  std::size_t at = 0;  // where its part goes in the step's body
+  SharedFile::Move move;
+  off_t lo = 0;
+  off_t sizeBefore = 0;
+  std::size_t midLength = 0;  // of the file with the move made, from `lo`
+  std::size_t nowLength = 0;
+  std::vector<uint8_t> moved;  // the file before, then with the move made
+  std::vector<uint8_t> now;
+};
+
 HistoryStep Summary(const Entry& e) {
   return {e.number, e.time, e.label};
 }
@@ -467,8 +499,14 @@ class History {
   bool Holds(const StepFile& f, bool after) const;
   // The same for a file read whole.
   static bool HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after);
-  // Records the changes of one file in the step written by `w`; false when it cannot.
+  // Records the changes of one file in the step written by `w`, or what the worker needs
+  // to record them; false when the file cannot be read.
   bool PrepareFile(Writer& w, SharedFile& file, const std::string& name);
+  // Makes the step's body (pending_) of head_ and the moves.
+  void FinishStep();
+  void Wait() {
+    if (worker_.joinable()) worker_.join();
+  }
   void Settle();
   bool InDirectory(const std::string& absPath, std::string& name) const;
 
@@ -485,6 +523,12 @@ class History {
   uint64_t nextNumber_ = 1;
   bool moving_ = false;           // an Undo or Redo is writing: no step of its own
   std::vector<uint8_t> pending_;  // the body of the step of the operation committing
+  // The step of the operation committing as Prepare leaves it: all but the moves, and the
+  // moves, worked out by worker_. Neither is touched by this thread while it runs.
+  std::vector<uint8_t> head_;
+  std::vector<MoveJob> moveJobs_;  // kept with their buffers: [0, moveCount_) are this step's
+  std::size_t moveCount_ = 0;
+  std::jthread worker_;
   uint8_t pendingKind_ = kStepRecord;
   std::time_t pendingTime_ = 0;
   std::string pendingLabel_;
@@ -534,6 +578,7 @@ int History::Open(const std::string& dir) {
 }
 
 void History::Close() {
+  Wait();
   if (fd_ >= 0) Os().Close(fd_);
   fd_ = -1;
   steps_.clear();
@@ -611,13 +656,16 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body) {
 }
 
 bool History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
-  const std::vector<uint8_t> rec = EncodeRecord(kind, number, body);
-  if (WriteAll(fd_, rec.data(), rec.size(), end_) != 0) {
+  // The header, then the body where it lies: a step may be large.
+  const std::vector<uint8_t> head = EncodeRecord(kind, number, body, false);
+  const std::size_t size = head.size() + body.size();
+  if (WriteAll(fd_, head.data(), head.size(), end_) != 0 ||
+      WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(head.size())) != 0) {
     // Lost: the files will not match the newest step left, which then refuses.
     Os().FTruncate(fd_, end_);
     return false;
   }
-  end_ += static_cast<off_t>(rec.size());
+  end_ += static_cast<off_t>(size);
   ++records_;
   return true;
 }
@@ -684,6 +732,7 @@ bool History::InDirectory(const std::string& absPath, std::string& name) const {
 }
 
 void History::Prepare(const std::vector<SharedFile*>& files) {
+  Wait();
   pending_.clear();
   if (fd_ < 0 || moving_ || files.size() > kMaxFiles) return;
   std::vector<std::string> names;
@@ -698,19 +747,29 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
     names.push_back(std::move(name));
   }
   const std::time_t time = Os().Now();
+  moveCount_ = 0;
   std::string text = label.empty() ? "Change of " + joined : label;
   if (text.size() > 255) text.resize(255);
   Writer w;
+  w.out.swap(head_);  // its room, kept from the step before
+  w.out.clear();
   w.Int(static_cast<uint64_t>(time), 8);
   w.Text(text);
   w.Int(files.size(), 1);
-  for (std::size_t i = 0; i < files.size(); ++i)
-    if (!PrepareFile(w, *files[i], names[i])) return;
-  if (w.out.size() > kMaxBody) return;  // too large to keep: the step is not recorded
-  pending_ = std::move(w.out);
+  bool read = true;
+  for (std::size_t i = 0; i < files.size() && read; ++i) read = PrepareFile(w, *files[i], names[i]);
+  head_ = std::move(w.out);
+  if (!read) return;
   pendingKind_ = version_ == 2 ? kMovingStepRecord : kStepRecord;
   pendingTime_ = time;
   pendingLabel_ = std::move(text);
+  if (moveCount_ == 0) {
+    FinishStep();
+  } else {
+    // The moves are worked out while the operation writes its journal and its files; the
+    // step is written only after them (Record), which waits for it.
+    worker_ = std::jthread([this] { FinishStep(); });
+  }
 }
 
 bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) {
@@ -738,38 +797,67 @@ bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) 
     out.Finish();
     return true;
   }
-  // The file as it was, with the move made, against the file as it is now, from the first
-  // byte either of them differs from the file as it was.
-  const off_t lo = std::min({file.FirstChange(), m.from, m.to});
-  const off_t mid = std::max(sizeBefore, m.to + m.length);
-  std::vector<uint8_t> before(static_cast<std::size_t>(sizeBefore - lo));
-  std::vector<uint8_t> moved(static_cast<std::size_t>(mid - lo));
-  std::vector<uint8_t> now(static_cast<std::size_t>(sizeAfter - lo));
-  if (!file.ReadBefore(lo, before.data(), before.size()) || !file.Read(lo, now.data(), now.size()))
-    return false;
-  std::memcpy(moved.data(), before.data(), before.size());
-  std::memcpy(moved.data() + (m.to - lo), before.data() + (m.from - lo),
-              static_cast<std::size_t>(m.length));
-  const Span over = Overwritten(m, sizeBefore);
+  // The file as it was and as it is now, from the first byte either of them or the move
+  // changes; the rest of this file's part of the step is found by the step's worker.
+  if (moveCount_ == moveJobs_.size()) moveJobs_.emplace_back();
+  MoveJob& job = moveJobs_[moveCount_++];
+  job.at = w.out.size();
+  job.move = m;
+  job.lo = std::min({file.FirstChange(), m.from, m.to});
+  job.sizeBefore = sizeBefore;
+  job.midLength = static_cast<std::size_t>(std::max(sizeBefore, m.to + m.length) - job.lo);
+  job.nowLength = static_cast<std::size_t>(sizeAfter - job.lo);
+  // The buffers stay from one operation to the next: fresh pages cost more than the copies.
+  if (job.moved.size() < job.midLength) job.moved.resize(job.midLength);
+  if (job.now.size() < job.nowLength) job.now.resize(job.nowLength);
+  const auto beforeLength = static_cast<std::size_t>(sizeBefore - job.lo);
+  std::memset(job.moved.data() + beforeLength, 0, job.midLength - beforeLength);
+  return file.ReadBefore(job.lo, job.moved.data(), beforeLength) &&
+         file.Read(job.lo, job.now.data(), job.nowLength);
+}
+
+// The move of a file and the bytes that differ from it, as a step keeps them.
+void EncodeMove(Writer& w, MoveJob& job) {
+  const SharedFile::Move& m = job.move;
+  uint8_t* const moved = job.moved.data();
+  const off_t lo = job.lo;
+  const Span over = Overwritten(m, job.sizeBefore);
   w.Int(1, 1);
   w.Int(static_cast<uint64_t>(m.from), 8);
   w.Int(static_cast<uint64_t>(m.to), 8);
   w.Int(static_cast<uint64_t>(m.length), 8);
-  w.Int(RangeHash(before.data() + (m.from - lo), static_cast<std::size_t>(m.length)), 8);
+  w.Int(RangeHash(moved + (m.from - lo), static_cast<std::size_t>(m.length)), 8);
   w.Int(static_cast<uint64_t>(over.end - over.at), 4);
-  w.Bytes(before.data() + (over.at - lo), static_cast<std::size_t>(over.end - over.at));
+  w.Bytes(moved + (over.at - lo), static_cast<std::size_t>(over.end - over.at));
+  std::memmove(moved + (m.to - lo), moved + (m.from - lo), static_cast<std::size_t>(m.length));
   StretchOut out(w, true);
-  Diff(out, lo, moved.data(), moved.size(), now.data(), now.size());
+  Diff(out, lo, moved, job.midLength, job.now.data(), job.nowLength);
   out.Finish();
-  return true;
+}
+
+void History::FinishStep() {
+  Writer w;
+  w.out.swap(pending_);  // its room, kept from the step before
+  w.out.clear();
+  std::size_t copied = 0;
+  for (std::size_t k = 0; k < moveCount_; ++k) {
+    MoveJob& job = moveJobs_[k];
+    w.Bytes(head_.data() + copied, job.at - copied);
+    copied = job.at;
+    EncodeMove(w, job);
+  }
+  w.Bytes(head_.data() + copied, head_.size() - copied);
+  if (w.out.size() <= kMaxBody) pending_ = std::move(w.out);  // else too large to keep
 }
 
 void History::Record() {
+  Wait();
   if (fd_ < 0 || pending_.empty()) return;
   const Entry e{nextNumber_,  end_,         static_cast<uint32_t>(pending_.size()),
                 pendingKind_, pendingTime_, pendingLabel_};
   const bool kept = Append(e.kind, e.number, pending_);
-  pending_.clear();
+  pending_.clear();  // keeps its room for the next step, unless a rare large one
+  if (pending_.capacity() > std::size_t{4} << 20) pending_ = {};
   if (!kept) return;
   ++nextNumber_;
   steps_.resize(applied_);

@@ -215,6 +215,10 @@ struct ShiftCase {
                           // none moved)
 };
 
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 constexpr int32_t kShiftRecords = 2000;
 // The running balance of every later record changes with a Delete of a record with an
 // amount: those bytes are new, 12 of them a record.
