@@ -89,7 +89,7 @@ uint64_t RangeHash(const uint8_t* p, std::size_t n) {
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
   uint64_t lane[4] = {kHashSeed ^ n, kHashSeed + 1, kHashSeed + 2, kHashSeed + 3};
   for (; n >= 32; p += 32, n -= 32) {
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
       lane[k] = (lane[k] ^ Word(p + 8 * k)) * kMul;
       lane[k] ^= lane[k] >> 29;
     }
@@ -310,6 +310,23 @@ void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, con
   if (nOld > nNow) out.Add(base + static_cast<off_t>(nNow), old + nNow, nOld - nNow, nullptr, 0);
 }
 
+// Decodes and checks the move of a file of a step: within the lengths before and after.
+bool DecodeMove(Reader& r, StepFile& f) {
+  f.moved = true;
+  SharedFile::Move& m = f.move;
+  m.from = r.Signed();
+  m.to = r.Signed();
+  m.length = r.Signed();
+  f.movedHash = r.Int(8);
+  f.overwritten = r.Span(static_cast<std::size_t>(r.Int(4)));
+  if (!r.Ok() || f.sizeBefore > kInMemory || f.sizeAfter > kInMemory || m.from < 0 || m.to < 0 ||
+      m.length <= 0 || m.from == m.to || m.from > f.sizeBefore - m.length ||
+      m.to > f.sizeAfter - m.length)
+    return false;
+  const Span over = Overwritten(m, f.sizeBefore);
+  return static_cast<off_t>(f.overwritten.size()) == over.end - over.at;
+}
+
 // Decodes and checks one file of a step: every size within the lengths it states,
 // stretches in order, each length covered by the bytes that restore it.
 bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
@@ -321,21 +338,7 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
   if (!r.Ok() || !BareName(f.name) || f.sizeBefore < 0 || f.sizeAfter < 0 ||
       f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength)
     return false;
-  if (moving && r.Int(1) != 0) {
-    f.moved = true;
-    SharedFile::Move& m = f.move;
-    m.from = r.Signed();
-    m.to = r.Signed();
-    m.length = r.Signed();
-    f.movedHash = r.Int(8);
-    f.overwritten = r.Span(static_cast<std::size_t>(r.Int(4)));
-    if (!r.Ok() || f.sizeBefore > kInMemory || f.sizeAfter > kInMemory || m.from < 0 || m.to < 0 ||
-        m.length <= 0 || m.from == m.to || m.from > f.sizeBefore - m.length ||
-        m.to > f.sizeAfter - m.length)
-      return false;
-    const Span over = Overwritten(m, f.sizeBefore);
-    if (static_cast<off_t>(f.overwritten.size()) != over.end - over.at) return false;
-  }
+  if (moving && r.Int(1) != 0 && !DecodeMove(r, f)) return false;
   const uint64_t count = r.Int(4);
   if (!r.Ok() || count > limit) return false;
   const off_t mid = f.MidSize();
@@ -946,54 +949,67 @@ bool History::Holds(const StepFile& f, bool after) const {
   return true;
 }
 
-bool History::HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after) {
+// Whether a file read whole holds what the step left.
+bool HoldsAfter(const StepFile& f, const std::vector<uint8_t>& img) {
+  for (const Stretch& s : f.stretches)
+    if (!std::equal(s.after.begin(), s.after.end(), img.data() + s.offset)) return false;
+  if (f.whole && Hash(kHashSeed, img.data(), img.size()) != f.wholeHash) return false;
+  if (!f.moved) return true;
+  // The moved bytes as the move left them, before the stretches changed some of them.
   const SharedFile::Move& m = f.move;
-  const auto at = [&img](off_t offset) { return img.data() + offset; };
-  const auto size = static_cast<off_t>(img.size());
-  if (after) {
-    for (const Stretch& s : f.stretches)
-      if (!std::equal(s.after.begin(), s.after.end(), at(s.offset))) return false;
-    if (f.whole && Hash(kHashSeed, img.data(), img.size()) != f.wholeHash) return false;
-    if (!f.moved) return true;
-    // The moved bytes as the move left them, before the stretches changed some of them.
-    std::vector<uint8_t> moved(at(m.to), at(m.to + m.length));
-    for (const Stretch& s : f.stretches) {
-      const off_t lo = std::max(s.offset, m.to);
-      const off_t hi = std::min(s.offset + static_cast<off_t>(s.before.size()), m.to + m.length);
-      if (lo < hi)
-        std::memcpy(moved.data() + (lo - m.to), s.before.data() + (lo - s.offset),
-                    static_cast<std::size_t>(hi - lo));
-    }
-    return RangeHash(moved.data(), moved.size()) == f.movedHash;
+  std::vector<uint8_t> moved(img.data() + m.to, img.data() + m.to + m.length);
+  for (const Stretch& s : f.stretches) {
+    const off_t lo = std::max(s.offset, m.to);
+    const off_t hi = std::min(s.offset + static_cast<off_t>(s.before.size()), m.to + m.length);
+    if (lo < hi)
+      std::memcpy(moved.data() + (lo - m.to), s.before.data() + (lo - s.offset),
+                  static_cast<std::size_t>(hi - lo));
   }
-  if (f.moved) {
-    const Span over = Overwritten(m, f.sizeBefore);
-    if (!std::equal(f.overwritten.begin(), f.overwritten.end(), at(over.at)) ||
-        RangeHash(at(m.from), static_cast<std::size_t>(m.length)) != f.movedHash)
-      return false;
-  }
-  // The stretches' bytes before are those of the file with the move made: inside the
-  // bytes moved they are found where the move took them from.
+  return RangeHash(moved.data(), moved.size()) == f.movedHash;
+}
+
+// Whether the bytes of [y, end) of the file with the move made are `want`.
+bool MovedImageHolds(const StepFile& f, const std::vector<uint8_t>& img, off_t y, off_t end,
+                     const uint8_t* want) {
+  const SharedFile::Move& m = f.move;
   const off_t destFrom = f.moved ? m.to : 0;
   const off_t destTo = f.moved ? m.to + m.length : 0;
-  for (const Stretch& s : f.stretches) {
-    off_t y = s.offset;
-    const off_t end = s.offset + static_cast<off_t>(s.before.size());
-    while (y < end) {
-      const bool inside = y >= destFrom && y < destTo;
-      const off_t stop =
-          inside ? std::min(end, destTo) : (y < destFrom ? std::min(end, destFrom) : end);
-      const off_t src = inside ? y - m.to + m.from : y;
-      // Outside the moved bytes and past the length before, the file with the move made
-      // holds nothing the file before had.
-      const off_t n = inside ? stop - y : std::min(stop, size) - y;
-      if (n > 0 &&
-          std::memcmp(s.before.data() + (y - s.offset), at(src), static_cast<std::size_t>(n)) != 0)
-        return false;
-      y = stop;
-    }
+  const auto size = static_cast<off_t>(img.size());
+  while (y < end) {
+    // Inside the bytes moved they are found where the move took them from; outside them
+    // and past the length before, the file with the move made holds nothing the file
+    // before had.
+    const bool inside = y >= destFrom && y < destTo;
+    const off_t stop = inside         ? std::min(end, destTo)
+                       : y < destFrom ? std::min(end, destFrom)
+                                      : end;
+    const off_t src = inside ? y - m.to + m.from : y;
+    const off_t n = inside ? stop - y : std::min(stop, size) - y;
+    if (n > 0 && std::memcmp(want, img.data() + src, static_cast<std::size_t>(n)) != 0)
+      return false;
+    want += stop - y;
+    y = stop;
   }
   return true;
+}
+
+// Whether a file read whole holds what the step found.
+bool HoldsBefore(const StepFile& f, const std::vector<uint8_t>& img) {
+  if (f.moved) {
+    const Span over = Overwritten(f.move, f.sizeBefore);
+    if (!std::equal(f.overwritten.begin(), f.overwritten.end(), img.data() + over.at) ||
+        RangeHash(img.data() + f.move.from, static_cast<std::size_t>(f.move.length)) != f.movedHash)
+      return false;
+  }
+  for (const Stretch& s : f.stretches)
+    if (!MovedImageHolds(f, img, s.offset, s.offset + static_cast<off_t>(s.before.size()),
+                         s.before.data()))
+      return false;
+  return true;
+}
+
+bool History::HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after) {
+  return after ? HoldsAfter(f, img) : HoldsBefore(f, img);
 }
 
 // A crash may have lost the mark of an Undo or Redo whose files are on disk: the files say
@@ -1046,6 +1062,25 @@ void Remake(const StepFile& f, bool undo, std::vector<uint8_t>& img, off_t& lo) 
   img.resize(static_cast<std::size_t>(undo ? f.sizeBefore : f.sizeAfter));
 }
 
+// Writes the bytes of one file of the step as the step found (`undo`) or left them, but for
+// the length; false when the file cannot be read.
+bool WriteStep(SharedFile& file, const StepFile& f, bool undo) {
+  if (!InMemory(f)) {
+    for (const Stretch& s : f.stretches) {
+      const std::span<const uint8_t> bytes = undo ? s.before : s.after;
+      if (!file.Write(s.offset, std::vector<uint8_t>(bytes.begin(), bytes.end()))) return false;
+    }
+    return true;
+  }
+  if (file.Size() != (undo ? f.sizeAfter : f.sizeBefore)) return false;
+  std::vector<uint8_t> img(static_cast<std::size_t>(file.Size()));
+  off_t lo = 0;
+  if (!file.Read(0, img.data(), img.size())) return false;
+  Remake(f, undo, img, lo);
+  return lo >= static_cast<off_t>(img.size()) ||
+         file.Write(lo, std::vector<uint8_t>(img.begin() + lo, img.end()));
+}
+
 std::string History::Apply(const OpenStep& step, bool undo) {
   std::string refusal;
   moving_ = true;
@@ -1054,22 +1089,7 @@ std::string History::Apply(const OpenStep& step, bool undo) {
     for (std::size_t i = 0; i < step.files.size() && refusal.empty(); ++i) {
       SharedFile& file = *step.files[i];
       const StepFile& f = step.body.files[i];
-      bool read = true;
-      if (InMemory(f)) {
-        std::vector<uint8_t> img(static_cast<std::size_t>(file.Size()));
-        off_t lo = 0;
-        read = file.Size() == (undo ? f.sizeAfter : f.sizeBefore) &&
-               file.Read(0, img.data(), img.size());
-        if (read) Remake(f, undo, img, lo);
-        if (read && lo < static_cast<off_t>(img.size()))
-          read = file.Write(lo, std::vector<uint8_t>(img.begin() + lo, img.end()));
-      } else {
-        for (const Stretch& s : f.stretches) {
-          const std::span<const uint8_t> bytes = undo ? s.before : s.after;
-          read = read && file.Write(s.offset, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        }
-      }
-      if (!read || !file.Truncate(undo ? f.sizeBefore : f.sizeAfter)) {
+      if (!WriteStep(file, f, undo) || !file.Truncate(undo ? f.sizeBefore : f.sizeAfter)) {
         refusal = f.name + " cannot be read.";
         Transaction::Refuse();
       }
