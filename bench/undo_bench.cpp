@@ -2,7 +2,8 @@
 // makes: the Delete of the first record with the history recording its step and without
 // it (goal: at most 20% more), the same for a one-record change (Toggle Paid), and the
 // Undo of that Delete as the screens run it, a check and then the Undo (goal: within 3x of
-// the Delete). fsync:1 is the program as it runs; fsync:0 skips the syncs.
+// the Delete). fsync:1 is the program as it runs; fsync:0 skips the syncs. history_bytes:
+// what the step of the Delete adds to the history.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,6 +141,8 @@ void BM_CheckDelete_NotRecorded(benchmark::State& state) {
 }
 void BM_CheckDelete_Recorded(benchmark::State& state) {
   DeleteFirst(state, true);
+  // What the step of the Delete adds to the history, from the file the fixture made.
+  state.counters["history_bytes"] = static_cast<double>(F().history.size() - sizeof "TWHIST02" + 1);
 }
 
 // Toggle Paid of a record in the middle: one record written.

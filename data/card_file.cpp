@@ -50,6 +50,7 @@ void TCardFile::Delete(int32_t i) {
   i = std::min(i, n - 1);
   sys::Transaction op;
   file_.WriteBytes(i, file_.ReadBytes(i + 1, n - 1 - i));
+  file_.NoteMove(i + 1, i, n - 1 - i);
   file_.Truncate(n - 1);
 }
 

@@ -112,6 +112,7 @@ void TCardTransFile::Write(int32_t i, const TCardTransRec& rec) {
 }
 
 void TCardTransFile::Insert(const TCardTransRec& rec) {
+  sys::Transaction op;  // the move is noted within the operation that makes it
   const int32_t n = Count();
   std::vector<uint8_t> all = DataFile.ReadBytes(0, n);
   int32_t at = n;
@@ -128,6 +129,7 @@ void TCardTransFile::Insert(const TCardTransRec& rec) {
   if (from < all.size())
     std::memcpy(block.data() + TCardTransRec::kSize, all.data() + from, all.size() - from);
   DataFile.WriteBytes(at, std::move(block));
+  DataFile.NoteMove(at, at + 1, n - at);
 }
 
 bool TCardTransFile::Delete(int32_t i) {
@@ -138,6 +140,7 @@ bool TCardTransFile::Delete(int32_t i) {
   i = std::min(i, n - 1);
   sys::Transaction op;
   DataFile.WriteBytes(i, DataFile.ReadBytes(i + 1, n - 1 - i));
+  DataFile.NoteMove(i + 1, i, n - 1 - i);
   DataFile.Truncate(n - 1);
   return Rebalance(removed.CardNo);
 }

@@ -123,6 +123,7 @@ bool TCheckFile::Delete(int32_t i) {
     return false;
   }
   file_.WriteBytes(i, std::move(tail));
+  file_.NoteMove(i + 1, i, n - 1 - i);
   file_.Truncate(n - 1);
   return true;
 }

@@ -69,6 +69,9 @@ class TypedFile {
   void WriteBytes(int32_t first, std::vector<uint8_t>&& bytes) {
     if (bytes.size() >= kSize) file_.Write(first, std::move(bytes));
   }
+  // The running operation moved `n` records from `from` to `to`: the undo history keeps the
+  // move, not the bytes.
+  void NoteMove(int32_t from, int32_t to, int32_t n) { file_.NoteMove(from, to, n); }
   // Cuts the file after `n` records.
   void Truncate(int32_t n) { file_.Truncate(n); }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <thread>
 #include <utility>
 
 #include "sys/env.h"
@@ -21,18 +23,28 @@ namespace {
 
 // ---- the file's bytes ----
 //
-// "TWHIST01", then records one after another, each
+// "TWHIST02" (or "TWHIST01", read and then written again as "TWHIST02"), then records one
+// after another, each
 //   "STEP" | kind (1) | 3 zero bytes | body length (u32) | step number (u64) | checksum (u64)
-// the checksum covering the first 20 bytes and the body. A step's body:
+// the checksum covering the first 20 bytes and the body. A step's body (kind 1):
 //   time (i64) | label length (u8) | label | file count (u8) | per file:
 //     name length (u8) | name | length before (i64) | length after (i64) |
 //     whole-file checksum flag (u8) | its value (u64) | stretch count (u32) | per stretch:
 //       offset (i64) | before length (u32) | after length (u32) | before | after
+// A step of kind 4 (only in "TWHIST02") has per file, after the whole-file checksum:
+//     move flag (u8) | when set: from (i64) | to (i64) | length (i64) | checksum of the bytes
+//       moved (u64) | length (u32) and bytes of what the move wrote over |
+//     stretch count (u32) | per stretch, lengths as LEB128: gap since the end of the stretch
+//       before | before length | after length | before | after
+// A move says that the bytes [from, from + length) of the file before are at `to` after;
+// the stretches then hold what differs from the file with the move made, so a Delete that
+// shifts every later record keeps the record it removed, not the records it moved.
 // An Undo or Redo mark has no body: it names the step it undid or redid. Little-endian.
 
-constexpr uint8_t kFileMagic[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '1'};
+constexpr uint8_t kFileMagicV1[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '1'};
+constexpr uint8_t kFileMagic[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '2'};
 constexpr uint8_t kRecordMagic[4] = {'S', 'T', 'E', 'P'};
-enum : uint8_t { kStepRecord = 1, kUndoRecord = 2, kRedoRecord = 3 };
+enum : uint8_t { kStepRecord = 1, kUndoRecord = 2, kRedoRecord = 3, kMovingStepRecord = 4 };
 constexpr std::size_t kHeaderSize = 28;
 constexpr std::size_t kHashedHeader = 20;
 // What one step may hold: three registers rewritten whole, before and after, fit easily.
@@ -42,6 +54,11 @@ constexpr off_t kMaxFileLength = off_t{1} << 40;
 // A file this small is checked whole before an Undo or Redo, not only where the step
 // changed it.
 constexpr off_t kWholeFileCheck = off_t{64} * 1024;
+// A file up to this length is read, checked and made again in memory by an Undo or Redo
+// of a move or of many stretches; only such a file keeps a move.
+constexpr off_t kInMemory = off_t{64} << 20;
+// More stretches than this are checked and written in memory rather than one by one.
+constexpr std::size_t kFewStretches = 64;
 // The history is written again, holding the kept steps only, when it holds this many records.
 constexpr std::size_t kCompactAt = 2 * kKeptSteps + 20;
 
@@ -61,6 +78,27 @@ uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
 }
 constexpr uint64_t kHashSeed = 0x6C62272E07BB0142ULL;
 
+// Eight bytes, little-endian (written out so that the compiler makes it one load).
+uint64_t Word(const uint8_t* p) {
+  return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 |
+         uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
+}
+
+// The checksum of a moved range: four lanes at once, as it covers a whole register.
+uint64_t RangeHash(const uint8_t* p, std::size_t n) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  uint64_t lane[4] = {kHashSeed ^ n, kHashSeed + 1, kHashSeed + 2, kHashSeed + 3};
+  for (; n >= 32; p += 32, n -= 32) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      lane[k] = (lane[k] ^ Word(p + 8 * k)) * kMul;
+      lane[k] ^= lane[k] >> 29;
+    }
+  }
+  uint64_t h = Hash(kHashSeed, p, n);
+  for (const uint64_t l : lane) h = Hash(h, reinterpret_cast<const uint8_t*>(&l), sizeof l);
+  return h;
+}
+
 class Writer {
  public:
   void Bytes(const void* p, std::size_t n) {
@@ -73,6 +111,10 @@ class Writer {
   void Text(const std::string& s) {
     Int(s.size(), 1);
     Bytes(s.data(), s.size());
+  }
+  void Varint(uint64_t v) {
+    for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
+    out.push_back(static_cast<uint8_t>(v));
   }
   std::vector<uint8_t> out;
 };
@@ -96,10 +138,26 @@ class Reader {
     return s;
   }
   std::vector<uint8_t> Bytes(std::size_t n) {
+    const std::span<const uint8_t> s = Span(n);
+    return {s.begin(), s.end()};
+  }
+  // The next `n` bytes where they lie.
+  std::span<const uint8_t> Span(std::size_t n) {
     if (!Has(n)) return {};
-    std::vector<uint8_t> v(p_ + at_, p_ + at_ + n);
+    const std::span<const uint8_t> s(p_ + at_, n);
     at_ += n;
-    return v;
+    return s;
+  }
+  uint64_t Varint() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      const uint64_t b = Int(1);
+      if (!ok_) return 0;
+      v |= (b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    ok_ = false;
+    return 0;
   }
   bool Ok() const { return ok_; }
   bool AtEnd() const { return ok_ && at_ == n_; }
@@ -116,10 +174,11 @@ class Reader {
   bool ok_ = true;
 };
 
+// A stretch's bytes lie in the body of its step (StepBody::raw).
 struct Stretch {
   off_t offset = 0;
-  std::vector<uint8_t> before;
-  std::vector<uint8_t> after;
+  std::span<const uint8_t> before;
+  std::span<const uint8_t> after;
 };
 
 struct StepFile {
@@ -128,10 +187,31 @@ struct StepFile {
   off_t sizeAfter = 0;
   bool whole = false;
   uint64_t wholeHash = 0;
+  bool moved = false;
+  SharedFile::Move move;
+  uint64_t movedHash = 0;
+  std::span<const uint8_t> overwritten;  // the bytes before that the move wrote over
   std::vector<Stretch> stretches;
+
+  // The length of the file with the move made: the stretches' "before" bytes end there.
+  off_t MidSize() const { return moved ? std::max(sizeBefore, move.to + move.length) : sizeBefore; }
 };
 
+// Where the move wrote over bytes of the file before that it did not move: [at, end).
+struct Span {
+  off_t at = 0;
+  off_t end = 0;
+};
+Span Overwritten(const SharedFile::Move& m, off_t sizeBefore) {
+  Span s = m.to < m.from ? Span{m.to, std::min(m.from, m.to + m.length)}
+                         : Span{std::max(m.from + m.length, m.to), m.to + m.length};
+  s.end = std::min(s.end, sizeBefore);
+  s.at = std::min(s.at, s.end);
+  return s;
+}
+
 struct StepBody {
+  std::vector<uint8_t> raw;  // the encoded body the stretches point into
   std::time_t time = 0;
   std::string label;
   std::vector<StepFile> files;
@@ -143,80 +223,184 @@ bool BareName(const std::string& name) {
          name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
-void EncodeStep(Writer& w, const StepBody& body) {
-  w.Int(static_cast<uint64_t>(body.time), 8);
-  w.Text(body.label);
-  w.Int(body.files.size(), 1);
-  for (const StepFile& f : body.files) {
-    w.Text(f.name);
-    w.Int(static_cast<uint64_t>(f.sizeBefore), 8);
-    w.Int(static_cast<uint64_t>(f.sizeAfter), 8);
-    w.Int(f.whole ? 1 : 0, 1);
-    w.Int(f.wholeHash, 8);
-    w.Int(f.stretches.size(), 4);
-    for (const Stretch& s : f.stretches) {
-      w.Int(static_cast<uint64_t>(s.offset), 8);
-      w.Int(s.before.size(), 4);
-      w.Int(s.after.size(), 4);
-      w.Bytes(s.before.data(), s.before.size());
-      w.Bytes(s.after.data(), s.after.size());
-    }
+// Writes the stretches of one file of a step, their count first. A register may have tens
+// of thousands of them: they are written in place, not byte by byte.
+class StretchOut {
+ public:
+  StretchOut(Writer& w, bool compact)
+      : out_(w.out), compact_(compact), countAt_(w.out.size()), at_(w.out.size() + 4) {
+    out_.resize(std::max(out_.capacity(), at_ + 4096));
   }
+  ~StretchOut() { out_.resize(at_); }
+  StretchOut(const StretchOut&) = delete;
+  StretchOut& operator=(const StretchOut&) = delete;
+
+  void Add(off_t at, const uint8_t* before, std::size_t nBefore, const uint8_t* after,
+           std::size_t nAfter) {
+    const std::size_t need = at_ + 30 + nBefore + nAfter;
+    if (need > out_.size()) out_.resize(std::max(2 * out_.size(), need));
+    uint8_t* p = out_.data();
+    const auto put = [&](uint64_t v, int bytes) {
+      for (int k = 0; k < bytes; ++k) p[at_++] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    const auto varint = [&](uint64_t v) {
+      for (; v >= 0x80; v >>= 7) p[at_++] = static_cast<uint8_t>(v | 0x80);
+      p[at_++] = static_cast<uint8_t>(v);
+    };
+    if (compact_) {
+      varint(static_cast<uint64_t>(at - end_));
+      varint(nBefore);
+      varint(nAfter);
+    } else {
+      put(static_cast<uint64_t>(at), 8);
+      put(nBefore, 4);
+      put(nAfter, 4);
+    }
+    if (nBefore > 0) std::memcpy(p + at_, before, nBefore);
+    at_ += nBefore;
+    if (nAfter > 0) std::memcpy(p + at_, after, nAfter);
+    at_ += nAfter;
+    end_ = at + static_cast<off_t>(std::max(nBefore, nAfter));
+    ++count_;
+  }
+  void Finish() {
+    for (int k = 0; k < 4; ++k)
+      out_[countAt_ + static_cast<std::size_t>(k)] = static_cast<uint8_t>(count_ >> (8 * k));
+  }
+
+ private:
+  std::vector<uint8_t>& out_;
+  bool compact_;
+  std::size_t countAt_;
+  std::size_t at_;  // where the next stretch goes; the vector is cut there at the end
+  off_t end_ = 0;
+  uint32_t count_ = 0;
+};
+
+// Adds the stretches where `now` differs from `old`, both beginning at file offset `base`;
+// `old` stops at its length and `now` at its own. Equal runs shorter than `gap` stay inside
+// one stretch (a record whose amount and balance changed is one change, not two).
+void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, const uint8_t* now,
+          std::size_t nNow) {
+  constexpr std::size_t kGap = 32;
+  const std::size_t common = std::min(nOld, nNow);
+  // One past the equal run that begins at `i` (within `common` and `limit`).
+  auto equalTo = [&](std::size_t i, std::size_t limit) {
+    limit = std::min(limit, common);
+    while (i + 8 <= limit && std::memcmp(old + i, now + i, 8) == 0) i += 8;
+    while (i < limit && old[i] == now[i]) ++i;
+    return i;
+  };
+  std::size_t i = 0;
+  while (i < nNow) {
+    i = equalTo(i, nNow);
+    if (i >= nNow) break;
+    const std::size_t first = i;
+    std::size_t last = first + 1;
+    while (last < nNow) {
+      const std::size_t j = equalTo(last, last + kGap);
+      if (j >= nNow || j == last + kGap) break;
+      last = j + 1;
+    }
+    const std::size_t beforeEnd = std::min(last, nOld);
+    out.Add(base + static_cast<off_t>(first), old + first,
+            first < beforeEnd ? beforeEnd - first : 0, now + first, last - first);
+    i = last;
+  }
+  if (nOld > nNow) out.Add(base + static_cast<off_t>(nNow), old + nNow, nOld - nNow, nullptr, 0);
+}
+
+// Decodes and checks the move of a file of a step: within the lengths before and after.
+bool DecodeMove(Reader& r, StepFile& f) {
+  f.moved = true;
+  SharedFile::Move& m = f.move;
+  m.from = r.Signed();
+  m.to = r.Signed();
+  m.length = r.Signed();
+  f.movedHash = r.Int(8);
+  f.overwritten = r.Span(static_cast<std::size_t>(r.Int(4)));
+  if (!r.Ok() || f.sizeBefore > kInMemory || f.sizeAfter > kInMemory || m.from < 0 || m.to < 0 ||
+      m.length <= 0 || m.from == m.to || m.from > f.sizeBefore - m.length ||
+      m.to > f.sizeAfter - m.length)
+    return false;
+  const Span over = Overwritten(m, f.sizeBefore);
+  return static_cast<off_t>(f.overwritten.size()) == over.end - over.at;
 }
 
 // Decodes and checks one file of a step: every size within the lengths it states,
 // stretches in order, each length covered by the bytes that restore it.
-bool DecodeFile(Reader& r, std::size_t limit, StepFile& f) {
+bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
   f.name = r.Text();
   f.sizeBefore = r.Signed();
   f.sizeAfter = r.Signed();
   f.whole = r.Int(1) != 0;
   f.wholeHash = r.Int(8);
-  const uint64_t count = r.Int(4);
   if (!r.Ok() || !BareName(f.name) || f.sizeBefore < 0 || f.sizeAfter < 0 ||
-      f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength || count > limit)
+      f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength)
     return false;
+  if (moving && r.Int(1) != 0 && !DecodeMove(r, f)) return false;
+  const uint64_t count = r.Int(4);
+  if (!r.Ok() || count > limit) return false;
+  const off_t mid = f.MidSize();
   off_t end = 0;
   off_t beforeEnd = 0;
   off_t afterEnd = 0;
+  f.stretches.reserve(static_cast<std::size_t>(count));
   for (uint64_t k = 0; k < count; ++k) {
     Stretch s;
-    s.offset = r.Signed();
-    const auto nBefore = static_cast<std::size_t>(r.Int(4));
-    const auto nAfter = static_cast<std::size_t>(r.Int(4));
-    s.before = r.Bytes(nBefore);
-    s.after = r.Bytes(nAfter);
+    std::size_t nBefore = 0;
+    std::size_t nAfter = 0;
+    if (moving) {
+      const uint64_t gap = r.Varint();
+      nBefore = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
+      nAfter = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
+      if (gap > static_cast<uint64_t>(kMaxFileLength)) return false;
+      s.offset = end + static_cast<off_t>(gap);
+    } else {
+      s.offset = r.Signed();
+      nBefore = static_cast<std::size_t>(r.Int(4));
+      nAfter = static_cast<std::size_t>(r.Int(4));
+    }
+    s.before = r.Span(nBefore);
+    s.after = r.Span(nAfter);
     // Bounded before the sums below: a damaged offset near the top of the range would
     // overflow them.
     if (!r.Ok() || s.offset < end || s.offset > kMaxFileLength) return false;
     beforeEnd = s.offset + static_cast<off_t>(nBefore);
     afterEnd = s.offset + static_cast<off_t>(nAfter);
-    if (beforeEnd > f.sizeBefore || afterEnd > f.sizeAfter) return false;
+    if (beforeEnd > mid || afterEnd > f.sizeAfter) return false;
+    // What the file holds only before (after) is given whole, from the shorter length on.
+    if (moving &&
+        ((beforeEnd > f.sizeAfter || afterEnd > mid) && s.offset > std::min(mid, f.sizeAfter)))
+      return false;
     end = std::max(beforeEnd, afterEnd);
-    f.stretches.push_back(std::move(s));
+    f.stretches.push_back(s);
   }
   // A file that grows or shrinks: the bytes beyond the shorter length are all there.
-  return !(f.sizeBefore > f.sizeAfter && beforeEnd != f.sizeBefore) &&
-         !(f.sizeAfter > f.sizeBefore && afterEnd != f.sizeAfter);
+  return !(mid > f.sizeAfter && beforeEnd != mid) &&
+         !(f.sizeAfter > mid && afterEnd != f.sizeAfter);
 }
 
-// Decodes and checks a step; false when anything is off.
-bool DecodeStep(const std::vector<uint8_t>& bytes, StepBody& body) {
-  Reader r(bytes.data(), bytes.size());
+// Decodes and checks a step of the record kind given; false when anything is off.
+bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body) {
+  body.raw = std::move(bytes);
+  Reader r(body.raw.data(), body.raw.size());
   body.time = static_cast<std::time_t>(r.Signed());
   body.label = r.Text();
   const auto fileCount = static_cast<std::size_t>(r.Int(1));
   if (!r.Ok() || fileCount == 0 || fileCount > kMaxFiles) return false;
   body.files.assign(fileCount, {});
   for (std::size_t i = 0; i < fileCount; ++i) {
-    if (!DecodeFile(r, bytes.size(), body.files[i])) return false;
+    if (!DecodeFile(r, body.raw.size(), kind == kMovingStepRecord, body.files[i])) return false;
     for (std::size_t k = 0; k < i; ++k)
       if (body.files[k].name == body.files[i].name) return false;
   }
   return r.AtEnd();
 }
 
-std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
+// The record's header and (with `withBody`) its body.
+std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body,
+                                  bool withBody = true) {
   Writer w;
   w.Bytes(kRecordMagic, sizeof kRecordMagic);
   w.Int(kind, 1);
@@ -225,7 +409,7 @@ std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vect
   w.Int(number, 8);
   const uint64_t h = Hash(Hash(kHashSeed, w.out.data(), kHashedHeader), body.data(), body.size());
   w.Int(h, 8);
-  w.Bytes(body.data(), body.size());
+  if (withBody) w.Bytes(body.data(), body.size());
   return std::move(w.out);
 }
 
@@ -260,6 +444,7 @@ struct Entry {
   uint64_t number = 0;
   off_t at = 0;  // where its record begins
   uint32_t bodySize = 0;
+  uint8_t kind = kStepRecord;
   std::time_t time = 0;
   std::string label;
 };
@@ -269,6 +454,18 @@ struct OpenStep {
   StepBody body;
   std::vector<std::shared_ptr<SharedFile>> files;
   std::string refusal;
+};
+
+// A file whose step keeps a move: its bytes before and after, from `lo` on.
+struct MoveJob {
+  std::size_t at = 0;  // where its part goes in the step's body
+  SharedFile::Move move;
+  off_t lo = 0;
+  off_t sizeBefore = 0;
+  std::size_t midLength = 0;  // of the file with the move made, from `lo`
+  std::size_t nowLength = 0;
+  std::vector<uint8_t> moved;  // the file before, then with the move made
+  std::vector<uint8_t> now;
 };
 
 HistoryStep Summary(const Entry& e) {
@@ -305,6 +502,16 @@ class History {
   OpenStep Prepare(const Entry& e);
   // Whether the file holds what the step left (`after`) or found.
   bool Holds(const StepFile& f, bool after) const;
+  // The same for a file read whole.
+  static bool HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after);
+  // Records the changes of one file in the step written by `w`, or what the worker needs
+  // to record them; false when the file cannot be read.
+  bool PrepareFile(Writer& w, SharedFile& file, const std::string& name);
+  // Makes the step's body (pending_) of head_ and the moves.
+  void FinishStep();
+  void Wait() {
+    if (worker_.joinable()) worker_.join();
+  }
   void Settle();
   bool InDirectory(const std::string& absPath, std::string& name) const;
 
@@ -316,10 +523,18 @@ class History {
   std::vector<Entry> steps_;
   std::size_t applied_ = 0;  // steps_[0, applied_) are done; the rest were undone
   std::size_t records_ = 0;
+  int version_ = 2;  // of the file: 1 until a history of the first version is written again
   off_t end_ = 0;
   uint64_t nextNumber_ = 1;
   bool moving_ = false;           // an Undo or Redo is writing: no step of its own
   std::vector<uint8_t> pending_;  // the body of the step of the operation committing
+  // The step of the operation committing as Prepare leaves it: all but the moves, and the
+  // moves, worked out by worker_. Neither is touched by this thread while it runs.
+  std::vector<uint8_t> head_;
+  std::vector<MoveJob> moveJobs_;  // kept with their buffers: [0, moveCount_) are this step's
+  std::size_t moveCount_ = 0;
+  std::jthread worker_;
+  uint8_t pendingKind_ = kStepRecord;
   std::time_t pendingTime_ = 0;
   std::string pendingLabel_;
 };
@@ -368,6 +583,7 @@ int History::Open(const std::string& dir) {
 }
 
 void History::Close() {
+  Wait();
   if (fd_ >= 0) Os().Close(fd_);
   fd_ = -1;
   steps_.clear();
@@ -380,8 +596,11 @@ int History::Load() {
   const off_t size = Os().FileSize(fd_);
   if (size < 0) return kDiskReadError;
   uint8_t magic[sizeof kFileMagic] = {};
-  if (size < static_cast<off_t>(sizeof magic) || !ReadAll(fd_, magic, sizeof magic, 0) ||
-      std::memcmp(magic, kFileMagic, sizeof magic) != 0) {
+  const bool read =
+      size >= static_cast<off_t>(sizeof magic) && ReadAll(fd_, magic, sizeof magic, 0);
+  version_ = 2;
+  if (read && std::memcmp(magic, kFileMagicV1, sizeof magic) == 0) version_ = 1;
+  if (!read || (version_ == 2 && std::memcmp(magic, kFileMagic, sizeof magic) != 0)) {
     // New, or not a history at all: a file under this name that is no history is not
     // written over.
     if (size != 0) return kAccessDenied;
@@ -396,6 +615,9 @@ int History::Load() {
   // What follows the last whole record was cut by a crash: it goes, so nothing appended
   // later can be read together with it.
   if (end_ < size && Os().FTruncate(fd_, end_) != 0) return kDiskWriteError;
+  // A history of the first version is written again in the second, whose steps may keep a
+  // move; until that succeeds its steps are written as before.
+  if (version_ == 1) Compact();
   return kIoOk;
 }
 
@@ -417,11 +639,12 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body) {
   if (!ReadAll(fd_, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize)) ||
       Hash(Hash(kHashSeed, head, kHashedHeader), body.data(), body.size()) != hash)
     return false;
-  if (kind == kStepRecord) {
+  if (kind == kStepRecord || (kind == kMovingStepRecord && version_ == 2)) {
     StepBody step;
-    if (!DecodeStep(body, step)) return false;
+    if (!DecodeStep(body, kind, step)) return false;
+    body = std::move(step.raw);
     steps_.resize(applied_);
-    steps_.push_back({number, at, bodySize, step.time, step.label});
+    steps_.push_back({number, at, bodySize, kind, step.time, step.label});
     ++applied_;
     nextNumber_ = std::max(nextNumber_, number + 1);
   } else if (kind == kUndoRecord && bodySize == 0 && applied_ > 0 &&
@@ -438,13 +661,16 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body) {
 }
 
 bool History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
-  const std::vector<uint8_t> rec = EncodeRecord(kind, number, body);
-  if (WriteAll(fd_, rec.data(), rec.size(), end_) != 0) {
+  // The header, then the body where it lies: a step may be large.
+  const std::vector<uint8_t> head = EncodeRecord(kind, number, body, false);
+  const std::size_t size = head.size() + body.size();
+  if (WriteAll(fd_, head.data(), head.size(), end_) != 0 ||
+      WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(head.size())) != 0) {
     // Lost: the files will not match the newest step left, which then refuses.
     Os().FTruncate(fd_, end_);
     return false;
   }
-  end_ += static_cast<off_t>(rec.size());
+  end_ += static_cast<off_t>(size);
   ++records_;
   return true;
 }
@@ -472,7 +698,7 @@ void History::Compact() {
   std::vector<uint8_t> body;
   for (std::size_t i = first; ok && i < steps_.size(); ++i) {
     ok = Body(steps_[i], body);
-    const std::vector<uint8_t> rec = EncodeRecord(kStepRecord, steps_[i].number, body);
+    const std::vector<uint8_t> rec = EncodeRecord(steps_[i].kind, steps_[i].number, body);
     ok = ok && WriteAll(fd, rec.data(), rec.size(), at) == 0;
     kept.push_back(steps_[i]);
     kept.back().at = at;
@@ -497,6 +723,7 @@ void History::Compact() {
   applied_ -= first;
   steps_ = std::move(kept);
   end_ = at;
+  version_ = 2;
 }
 
 bool History::InDirectory(const std::string& absPath, std::string& name) const {
@@ -510,46 +737,132 @@ bool History::InDirectory(const std::string& absPath, std::string& name) const {
 }
 
 void History::Prepare(const std::vector<SharedFile*>& files) {
+  Wait();
   pending_.clear();
-  if (fd_ < 0 || moving_) return;
-  StepBody body;
-  body.time = Os().Now();
-  std::string names;
+  if (fd_ < 0 || moving_ || files.size() > kMaxFiles) return;
+  std::vector<std::string> names;
+  std::string joined;
   for (SharedFile* file : files) {
-    StepFile f;
     // A file outside the data directory cannot be named safely by a bare name: such an
     // operation leaves no step (and the steps before it no longer match its files).
-    if (!InDirectory(file->AbsolutePath(), f.name) || body.files.size() == kMaxFiles) return;
-    f.sizeBefore = file->DiskSize();
-    f.sizeAfter = file->Size();
-    for (SharedFile::ChangedStretch& c : file->Changes())
-      f.stretches.push_back({c.offset, std::move(c.before), std::move(c.after)});
-    if (f.sizeAfter <= kWholeFileCheck) {
-      std::vector<uint8_t> whole(static_cast<std::size_t>(f.sizeAfter));
-      if (!file->Read(0, whole.data(), whole.size())) return;
-      f.whole = true;
-      f.wholeHash = Hash(kHashSeed, whole.data(), whole.size());
-    }
-    names += names.empty() ? "" : ", ";
-    names += f.name;
-    body.files.push_back(std::move(f));
+    std::string name;
+    if (!InDirectory(file->AbsolutePath(), name)) return;
+    joined += joined.empty() ? "" : ", ";
+    joined += name;
+    names.push_back(std::move(name));
   }
-  body.label = label.empty() ? "Change of " + names : label;
-  if (body.label.size() > 255) body.label.resize(255);
+  const std::time_t time = Os().Now();
+  moveCount_ = 0;
+  std::string text = label.empty() ? "Change of " + joined : label;
+  if (text.size() > 255) text.resize(255);
   Writer w;
-  EncodeStep(w, body);
-  if (w.out.size() > kMaxBody) return;  // too large to keep: the step is not recorded
-  pending_ = std::move(w.out);
-  pendingTime_ = body.time;
-  pendingLabel_ = body.label;
+  w.out.swap(head_);  // its room, kept from the step before
+  w.out.clear();
+  w.Int(static_cast<uint64_t>(time), 8);
+  w.Text(text);
+  w.Int(files.size(), 1);
+  bool read = true;
+  for (std::size_t i = 0; i < files.size() && read; ++i) read = PrepareFile(w, *files[i], names[i]);
+  head_ = std::move(w.out);
+  if (!read) return;
+  pendingKind_ = version_ == 2 ? kMovingStepRecord : kStepRecord;
+  pendingTime_ = time;
+  pendingLabel_ = std::move(text);
+  if (moveCount_ == 0) {
+    FinishStep();
+  } else {
+    // The moves are worked out while the operation writes its journal and its files; the
+    // step is written only after them (Record), which waits for it.
+    worker_ = std::jthread([this] { FinishStep(); });
+  }
+}
+
+bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) {
+  const bool moving = version_ == 2;
+  const off_t sizeBefore = file.DiskSize();
+  const off_t sizeAfter = file.Size();
+  w.Text(name);
+  w.Int(static_cast<uint64_t>(sizeBefore), 8);
+  w.Int(static_cast<uint64_t>(sizeAfter), 8);
+  if (sizeAfter <= kWholeFileCheck) {
+    std::vector<uint8_t> whole(static_cast<std::size_t>(sizeAfter));
+    if (!file.Read(0, whole.data(), whole.size())) return false;
+    w.Int(1, 1);
+    w.Int(Hash(kHashSeed, whole.data(), whole.size()), 8);
+  } else {
+    w.Int(0, 1);
+    w.Int(0, 8);
+  }
+  SharedFile::Move m;
+  if (!moving || !file.NotedMove(m) || sizeBefore > kInMemory || sizeAfter > kInMemory) {
+    if (moving) w.Int(0, 1);
+    StretchOut out(w, moving);
+    for (const SharedFile::ChangedStretch& c : file.Changes())
+      out.Add(c.offset, c.before.data(), c.before.size(), c.after.data(), c.after.size());
+    out.Finish();
+    return true;
+  }
+  // The file as it was and as it is now, from the first byte either of them or the move
+  // changes; the rest of this file's part of the step is found by the step's worker.
+  if (moveCount_ == moveJobs_.size()) moveJobs_.emplace_back();
+  MoveJob& job = moveJobs_[moveCount_++];
+  job.at = w.out.size();
+  job.move = m;
+  job.lo = std::min({file.FirstChange(), m.from, m.to});
+  job.sizeBefore = sizeBefore;
+  job.midLength = static_cast<std::size_t>(std::max(sizeBefore, m.to + m.length) - job.lo);
+  job.nowLength = static_cast<std::size_t>(sizeAfter - job.lo);
+  // The buffers stay from one operation to the next: fresh pages cost more than the copies.
+  if (job.moved.size() < job.midLength) job.moved.resize(job.midLength);
+  if (job.now.size() < job.nowLength) job.now.resize(job.nowLength);
+  const auto beforeLength = static_cast<std::size_t>(sizeBefore - job.lo);
+  std::memset(job.moved.data() + beforeLength, 0, job.midLength - beforeLength);
+  return file.ReadBefore(job.lo, job.moved.data(), beforeLength) &&
+         file.Read(job.lo, job.now.data(), job.nowLength);
+}
+
+// The move of a file and the bytes that differ from it, as a step keeps them.
+void EncodeMove(Writer& w, MoveJob& job) {
+  const SharedFile::Move& m = job.move;
+  uint8_t* const moved = job.moved.data();
+  const off_t lo = job.lo;
+  const Span over = Overwritten(m, job.sizeBefore);
+  w.Int(1, 1);
+  w.Int(static_cast<uint64_t>(m.from), 8);
+  w.Int(static_cast<uint64_t>(m.to), 8);
+  w.Int(static_cast<uint64_t>(m.length), 8);
+  w.Int(RangeHash(moved + (m.from - lo), static_cast<std::size_t>(m.length)), 8);
+  w.Int(static_cast<uint64_t>(over.end - over.at), 4);
+  w.Bytes(moved + (over.at - lo), static_cast<std::size_t>(over.end - over.at));
+  std::memmove(moved + (m.to - lo), moved + (m.from - lo), static_cast<std::size_t>(m.length));
+  StretchOut out(w, true);
+  Diff(out, lo, moved, job.midLength, job.now.data(), job.nowLength);
+  out.Finish();
+}
+
+void History::FinishStep() {
+  Writer w;
+  w.out.swap(pending_);  // its room, kept from the step before
+  w.out.clear();
+  std::size_t copied = 0;
+  for (std::size_t k = 0; k < moveCount_; ++k) {
+    MoveJob& job = moveJobs_[k];
+    w.Bytes(head_.data() + copied, job.at - copied);
+    copied = job.at;
+    EncodeMove(w, job);
+  }
+  w.Bytes(head_.data() + copied, head_.size() - copied);
+  if (w.out.size() <= kMaxBody) pending_ = std::move(w.out);  // else too large to keep
 }
 
 void History::Record() {
+  Wait();
   if (fd_ < 0 || pending_.empty()) return;
-  const Entry e{nextNumber_, end_, static_cast<uint32_t>(pending_.size()), pendingTime_,
-                pendingLabel_};
-  const bool kept = Append(kStepRecord, e.number, pending_);
-  pending_.clear();
+  const Entry e{nextNumber_,  end_,         static_cast<uint32_t>(pending_.size()),
+                pendingKind_, pendingTime_, pendingLabel_};
+  const bool kept = Append(e.kind, e.number, pending_);
+  pending_.clear();  // keeps its room for the next step, unless a rare large one
+  if (pending_.capacity() > std::size_t{4} << 20) pending_ = {};
   if (!kept) return;
   ++nextNumber_;
   steps_.resize(applied_);
@@ -571,7 +884,7 @@ std::vector<HistoryStep> History::Steps(bool undo) const {
 OpenStep History::Prepare(const Entry& e) {
   OpenStep step;
   std::vector<uint8_t> bytes;
-  if (!Body(e, bytes) || !DecodeStep(bytes, step.body)) {
+  if (!Body(e, bytes) || !DecodeStep(std::move(bytes), e.kind, step.body)) {
     step.refusal = "The history of this step is damaged.";
     return step;
   }
@@ -599,6 +912,12 @@ OpenStep History::Prepare(const Entry& e) {
   return step;
 }
 
+// Whether a file of the step is checked and made again in memory, read whole.
+bool InMemory(const StepFile& f) {
+  return f.moved ||
+         (f.stretches.size() > kFewStretches && std::max(f.MidSize(), f.sizeAfter) <= kInMemory);
+}
+
 bool History::Holds(const StepFile& f, bool after) const {
   // Read from the disk, not through the open file's own view of it: another program may
   // have written the file while this one had it open.
@@ -609,12 +928,19 @@ bool History::Holds(const StepFile& f, bool after) const {
     int fd;
     ~Closer() { Os().Close(fd); }
   } closer{fd};
-  if (Os().FileSize(fd) != (after ? f.sizeAfter : f.sizeBefore)) return false;
+  const off_t size = after ? f.sizeAfter : f.sizeBefore;
+  if (Os().FileSize(fd) != size) return false;
   std::vector<uint8_t> got;
+  if (InMemory(f)) {
+    got.resize(static_cast<std::size_t>(size));
+    return ReadAll(fd, got.data(), got.size(), 0) && HoldsInMemory(f, got, after);
+  }
   for (const Stretch& s : f.stretches) {
-    const std::vector<uint8_t>& want = after ? s.after : s.before;
+    const std::span<const uint8_t> want = after ? s.after : s.before;
     got.resize(want.size());
-    if (!ReadAll(fd, got.data(), got.size(), s.offset) || got != want) return false;
+    if (!ReadAll(fd, got.data(), got.size(), s.offset) ||
+        !std::equal(got.begin(), got.end(), want.begin(), want.end()))
+      return false;
   }
   if (after && f.whole) {
     got.resize(static_cast<std::size_t>(f.sizeAfter));
@@ -623,6 +949,69 @@ bool History::Holds(const StepFile& f, bool after) const {
       return false;
   }
   return true;
+}
+
+// Whether a file read whole holds what the step left.
+bool HoldsAfter(const StepFile& f, const std::vector<uint8_t>& img) {
+  for (const Stretch& s : f.stretches)
+    if (!std::equal(s.after.begin(), s.after.end(), img.data() + s.offset)) return false;
+  if (f.whole && Hash(kHashSeed, img.data(), img.size()) != f.wholeHash) return false;
+  if (!f.moved) return true;
+  // The moved bytes as the move left them, before the stretches changed some of them.
+  const SharedFile::Move& m = f.move;
+  std::vector<uint8_t> moved(img.data() + m.to, img.data() + m.to + m.length);
+  for (const Stretch& s : f.stretches) {
+    const off_t lo = std::max(s.offset, m.to);
+    const off_t hi = std::min(s.offset + static_cast<off_t>(s.before.size()), m.to + m.length);
+    if (lo < hi)
+      std::memcpy(moved.data() + (lo - m.to), s.before.data() + (lo - s.offset),
+                  static_cast<std::size_t>(hi - lo));
+  }
+  return RangeHash(moved.data(), moved.size()) == f.movedHash;
+}
+
+// Whether the bytes of [y, end) of the file with the move made are `want`.
+bool MovedImageHolds(const StepFile& f, const std::vector<uint8_t>& img, off_t y, off_t end,
+                     const uint8_t* want) {
+  const SharedFile::Move& m = f.move;
+  const off_t destFrom = f.moved ? m.to : 0;
+  const off_t destTo = f.moved ? m.to + m.length : 0;
+  const auto size = static_cast<off_t>(img.size());
+  while (y < end) {
+    // Inside the bytes moved they are found where the move took them from; outside them
+    // and past the length before, the file with the move made holds nothing the file
+    // before had.
+    const bool inside = y >= destFrom && y < destTo;
+    const off_t stop = inside         ? std::min(end, destTo)
+                       : y < destFrom ? std::min(end, destFrom)
+                                      : end;
+    const off_t src = inside ? y - m.to + m.from : y;
+    const off_t n = inside ? stop - y : std::min(stop, size) - y;
+    if (n > 0 && std::memcmp(want, img.data() + src, static_cast<std::size_t>(n)) != 0)
+      return false;
+    want += stop - y;
+    y = stop;
+  }
+  return true;
+}
+
+// Whether a file read whole holds what the step found.
+bool HoldsBefore(const StepFile& f, const std::vector<uint8_t>& img) {
+  if (f.moved) {
+    const Span over = Overwritten(f.move, f.sizeBefore);
+    if (!std::equal(f.overwritten.begin(), f.overwritten.end(), img.data() + over.at) ||
+        RangeHash(img.data() + f.move.from, static_cast<std::size_t>(f.move.length)) != f.movedHash)
+      return false;
+  }
+  for (const Stretch& s : f.stretches)
+    if (!MovedImageHolds(f, img, s.offset, s.offset + static_cast<off_t>(s.before.size()),
+                         s.before.data()))
+      return false;
+  return true;
+}
+
+bool History::HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after) {
+  return after ? HoldsAfter(f, img) : HoldsBefore(f, img);
 }
 
 // A crash may have lost the mark of an Undo or Redo whose files are on disk: the files say
@@ -650,6 +1039,50 @@ void History::Settle() {
   }
 }
 
+// The file as the step found it (`undo`) or left it, made in memory from the file as the
+// step left (found) it; the first offset that differs from `img` as given comes in `lo`.
+void Remake(const StepFile& f, bool undo, std::vector<uint8_t>& img, off_t& lo) {
+  const SharedFile::Move& m = f.move;
+  img.resize(static_cast<std::size_t>(std::max(f.MidSize(), f.sizeAfter)));
+  lo = undo ? f.sizeBefore : f.sizeAfter;
+  if (f.moved) lo = std::min({lo, m.from, m.to});
+  if (!f.stretches.empty()) lo = std::min(lo, f.stretches.front().offset);
+  if (undo) {
+    for (const Stretch& s : f.stretches)
+      std::memcpy(img.data() + s.offset, s.before.data(), s.before.size());
+    if (f.moved) {
+      std::memmove(img.data() + m.from, img.data() + m.to, static_cast<std::size_t>(m.length));
+      const Span over = Overwritten(m, f.sizeBefore);
+      std::memcpy(img.data() + over.at, f.overwritten.data(), f.overwritten.size());
+    }
+  } else {
+    if (f.moved)
+      std::memmove(img.data() + m.to, img.data() + m.from, static_cast<std::size_t>(m.length));
+    for (const Stretch& s : f.stretches)
+      std::memcpy(img.data() + s.offset, s.after.data(), s.after.size());
+  }
+  img.resize(static_cast<std::size_t>(undo ? f.sizeBefore : f.sizeAfter));
+}
+
+// Writes the bytes of one file of the step as the step found (`undo`) or left them, but for
+// the length; false when the file cannot be read.
+bool WriteStep(SharedFile& file, const StepFile& f, bool undo) {
+  if (!InMemory(f)) {
+    for (const Stretch& s : f.stretches) {
+      const std::span<const uint8_t> bytes = undo ? s.before : s.after;
+      if (!file.Write(s.offset, std::vector<uint8_t>(bytes.begin(), bytes.end()))) return false;
+    }
+    return true;
+  }
+  if (file.Size() != (undo ? f.sizeAfter : f.sizeBefore)) return false;
+  std::vector<uint8_t> img(static_cast<std::size_t>(file.Size()));
+  off_t lo = 0;
+  if (!file.Read(0, img.data(), img.size())) return false;
+  Remake(f, undo, img, lo);
+  return lo >= static_cast<off_t>(img.size()) ||
+         file.Write(lo, std::vector<uint8_t>(img.begin() + lo, img.end()));
+}
+
 std::string History::Apply(const OpenStep& step, bool undo) {
   std::string refusal;
   moving_ = true;
@@ -658,10 +1091,7 @@ std::string History::Apply(const OpenStep& step, bool undo) {
     for (std::size_t i = 0; i < step.files.size() && refusal.empty(); ++i) {
       SharedFile& file = *step.files[i];
       const StepFile& f = step.body.files[i];
-      bool read = true;
-      for (const Stretch& s : f.stretches)
-        read = read && file.Write(s.offset, std::vector<uint8_t>(undo ? s.before : s.after));
-      if (!read || !file.Truncate(undo ? f.sizeBefore : f.sizeAfter)) {
+      if (!WriteStep(file, f, undo) || !file.Truncate(undo ? f.sizeBefore : f.sizeAfter)) {
         refusal = f.name + " cannot be read.";
         Transaction::Refuse();
       }

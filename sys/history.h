@@ -3,10 +3,12 @@
 // changes files of the directory (sys::Transaction) leaves one step in ".tallywick.history":
 // its label (the program names it, StepLabel), its time, and for each file its bare name,
 // its length before and after and the bytes of every changed stretch before and after.
-// Undo puts the "before" bytes back and Redo the "after" bytes, each as an operation of its
-// own, newest step first, and only over files that hold exactly what the step left: a file
-// changed by anything else refuses the step (and so every older one), and nothing is
-// written. A new step drops the steps that were undone.
+// Where the operation moved records whole (a Delete or an Insert that shifts every later
+// record, SharedFile::NoteMove), the step keeps the move, a checksum of the bytes moved and
+// only the bytes that differ from the file with the move made. Undo puts the "before" bytes back
+// and Redo the "after" bytes, each as an operation of its own, newest step first, and only over
+// files that hold exactly what the step left: a file changed by anything else refuses the step (and
+// so every older one), and nothing is written. A new step drops the steps that were undone.
 //
 // Steps are appended without a sync of their own: each carries a checksum, so one lost or
 // torn by a crash ends the history there, and the files then differ from the newest step

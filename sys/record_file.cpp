@@ -73,6 +73,13 @@ void RecordFile::Write(int32_t pos, std::vector<uint8_t>&& bytes) {
   if (!file_->Write(base, std::move(bytes))) Fail(kDiskReadError, "read");
 }
 
+void RecordFile::NoteMove(int32_t from, int32_t to, int32_t n) {
+  // Outside an operation there is nothing it could describe.
+  if (file_ == nullptr || n <= 0 || !Transaction::Active()) return;
+  const auto size = static_cast<off_t>(recordSize_);
+  file_->NoteMove({from * size, to * size, n * size});
+}
+
 void RecordFile::Truncate(int32_t pos) {
   if (file_ == nullptr) Fail(kFileNotOpen, "truncate");
   if (pos < 0) Fail(kDiskWriteError, "truncate");

@@ -43,6 +43,8 @@ class RecordFile {
   void Write(int32_t pos, const uint8_t* buf, int32_t n = 1);
   // Writes the whole records of `bytes` starting at `pos`, handing the block over.
   void Write(int32_t pos, std::vector<uint8_t>&& bytes);
+  // The running operation moved `n` records from `from` to `to` (see SharedFile::NoteMove).
+  void NoteMove(int32_t from, int32_t to, int32_t n);
   // Cuts the file so that it ends after `pos` records.
   void Truncate(int32_t pos);
 

@@ -468,6 +468,56 @@ std::vector<SharedFile::ChangedStretch> SharedFile::Changes() const {
   return out;
 }
 
+void SharedFile::NoteMove(const Move& move) {
+  move_ = move;
+  ++moves_;
+}
+
+bool SharedFile::NotedMove(Move& move) const {
+  if (moves_ != 1) return false;
+  const Move& m = move_;
+  if (m.from < 0 || m.to < 0 || m.length <= 0 || m.from == m.to || m.from + m.length > diskSize_ ||
+      m.to + m.length > size_)
+    return false;
+  move = m;
+  return true;
+}
+
+off_t SharedFile::FirstChange() const {
+  off_t first = std::min(size_, diskSize_);
+  if (!changes_.empty()) first = std::min(first, changes_.begin()->first);
+  return first;
+}
+
+bool SharedFile::ReadBefore(off_t off, uint8_t* buf, std::size_t n) {
+  if (off < 0 || off + static_cast<off_t>(n) > diskSize_) {
+    errno = EIO;
+    return false;
+  }
+  // The disk still holds the file as it was; what the operation keeps of it is the same.
+  const off_t end = off + static_cast<off_t>(n);
+  auto kept = originals_.upper_bound(off);
+  if (kept != originals_.begin()) --kept;
+  while (off < end) {
+    while (kept != originals_.end() && kept->first + static_cast<off_t>(kept->second.size()) <= off)
+      ++kept;
+    if (kept != originals_.end() && kept->first <= off) {
+      const auto from = static_cast<std::size_t>(off - kept->first);
+      const std::size_t take =
+          std::min<std::size_t>(kept->second.size() - from, static_cast<std::size_t>(end - off));
+      std::memcpy(buf, kept->second.data() + from, take);
+      buf += take;
+      off += static_cast<off_t>(take);
+      continue;
+    }
+    const off_t stop = kept == originals_.end() ? end : std::min(end, kept->first);
+    if (!DiskRead(off, buf, static_cast<std::size_t>(stop - off))) return false;
+    buf += stop - off;
+    off = stop;
+  }
+  return true;
+}
+
 namespace {
 
 int WriteAll(int fd, const uint8_t* buf, std::size_t n, off_t off) {
@@ -518,6 +568,7 @@ int SharedFile::RestoreOnDisk() {
 }
 
 void SharedFile::Committed() {
+  moves_ = 0;
   diskSize_ = size_;
   changes_.clear();
   originals_.clear();
@@ -526,6 +577,7 @@ void SharedFile::Committed() {
 }
 
 void SharedFile::Discard() {
+  moves_ = 0;
   size_ = diskSize_;
   changes_.clear();
   originals_.clear();
@@ -574,6 +626,7 @@ int SharedFile::Reload() {
   changes_.clear();
   originals_.clear();
   cache_.clear();
+  moves_ = 0;
   return kIoOk;
 }
 

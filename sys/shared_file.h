@@ -76,6 +76,23 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   // The stretches whose bytes the operation really changes, by offset (a block written
   // again whole mostly holds what the disk holds), and the part cut off.
   std::vector<ChangedStretch> Changes() const;
+  // The running operation moved the bytes [from, from + length) of the file as it was to
+  // `to` (a Delete or an Insert that shifts every later record), whatever else it changed
+  // in them. Only a hint, for the undo history to keep the move rather than the bytes: an
+  // operation that notes two moves notes none.
+  struct Move {
+    off_t from = 0;
+    off_t to = 0;
+    off_t length = 0;
+  };
+  void NoteMove(const Move& move);
+  // The move noted by the running operation; false when there is none, or it does not fit
+  // the file before and after.
+  bool NotedMove(Move& move) const;
+  // The lowest offset the running operation changes or cuts off (Size() when none).
+  off_t FirstChange() const;
+  // Reads bytes of the file as it was before the running operation (below DiskSize()).
+  bool ReadBefore(off_t off, uint8_t* buf, std::size_t n);
   // Writes the changes and the new length to the file and syncs it; errno or 0.
   int Apply();
   // Puts the original bytes and length back on disk and syncs; errno or 0.
@@ -114,6 +131,8 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   Extents originals_;  // the disk bytes of every byte changed or cut off
   off_t cacheAt_ = 0;
   std::vector<uint8_t> cache_;  // read-ahead of the disk bytes at cacheAt_
+  Move move_;                   // noted by the running operation
+  int moves_ = 0;
 };
 
 }  // namespace sys

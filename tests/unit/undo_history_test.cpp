@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -223,6 +224,115 @@ TEST_F(UndoHistory, AnUndoWhoseMarkWasLostIsFoundFromTheFiles) {
   ASSERT_EQ(sys::UndoSteps().size(), 1u);
   ASSERT_EQ(sys::RedoSteps().size(), 1u);
   EXPECT_EQ(sys::RedoSteps()[0].label, "second");
+}
+
+// A history as the first version of its format lays it out, built byte by byte here: the
+// format is fixed, and histories users have are written so.
+class FirstVersionHistory {
+ public:
+  FirstVersionHistory() { Put(ByteVec{'T', 'W', 'H', 'I', 'S', 'T', '0', '1'}); }
+  struct Stretch {
+    uint64_t offset;
+    ByteVec before, after;
+  };
+  // One step of one file.
+  void Step(uint64_t number, const std::string& label, const std::string& file, uint64_t sizeBefore,
+            const ByteVec& after, const std::vector<Stretch>& stretches) {
+    ByteVec body;
+    Int(body, 1765800000, 8);
+    Text(body, label);
+    Int(body, 1, 1);
+    Text(body, file);
+    Int(body, sizeBefore, 8);
+    Int(body, after.size(), 8);
+    Int(body, 1, 1);  // small: checked whole
+    Int(body, Hash(kSeed, after.data(), after.size()), 8);
+    Int(body, stretches.size(), 4);
+    for (const Stretch& st : stretches) {
+      Int(body, st.offset, 8);
+      Int(body, st.before.size(), 4);
+      Int(body, st.after.size(), 4);
+      body.insert(body.end(), st.before.begin(), st.before.end());
+      body.insert(body.end(), st.after.begin(), st.after.end());
+    }
+    ByteVec head{'S', 'T', 'E', 'P', 1, 0, 0, 0};
+    Int(head, body.size(), 4);
+    Int(head, number, 8);
+    Int(head, Hash(Hash(kSeed, head.data(), head.size()), body.data(), body.size()), 8);
+    Put(head);
+    Put(body);
+  }
+  const ByteVec& Bytes() const { return bytes_; }
+
+ private:
+  static constexpr uint64_t kSeed = 0x6C62272E07BB0142ULL;
+  static uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t w = 0;
+      for (int k = 7; k >= 0; --k) w = (w << 8) | p[k];
+      h = (h ^ w) * kMul;
+      h ^= h >> 29;
+    }
+    for (; n > 0; ++p, --n) {
+      h = (h ^ *p) * kMul;
+      h ^= h >> 29;
+    }
+    return h;
+  }
+  static void Int(ByteVec& out, uint64_t v, int n) {
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+  }
+  static void Text(ByteVec& out, const std::string& text) {
+    Int(out, text.size(), 1);
+    out.insert(out.end(), text.begin(), text.end());
+  }
+  void Put(const ByteVec& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+  ByteVec bytes_;
+};
+
+TEST_F(UndoHistory, AHistoryOfTheFirstVersionIsReadUndoneAndKeptGoing) {
+  // Two old steps: four bytes changed, then the file cut by ten.
+  const ByteVec first(100, 1);
+  ByteVec second = first;
+  std::fill(second.begin() + 10, second.begin() + 14, 9);
+  ByteVec third = second;
+  third.resize(90);
+  FirstVersionHistory old;
+  old.Step(7, "old change", "A.CKB", 100, second, {{10, ByteVec(4, 1), ByteVec(4, 9)}});
+  old.Step(8, "old cut", "A.CKB", 100, third, {{90, ByteVec(10, 1), {}}});
+  sys::CloseHistory();
+  dir_.WriteBytes("A.CKB", third);
+  dir_.WriteBytes(sys::kHistoryName, old.Bytes());
+  ASSERT_EQ(::chmod(dir_.File(sys::kHistoryName).c_str(), 0600), 0);
+
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  const std::vector<sys::HistoryStep> steps = sys::UndoSteps();
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].label, "old cut");
+  EXPECT_EQ(steps[0].number, 8u);
+  ASSERT_TRUE(sys::UndoStep().written);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), second);
+  // New steps go on after the old ones, in the new version; the old ones still undo.
+  {
+    int code = -1;
+    const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+    ASSERT_EQ(code, sys::kIoOk);
+    sys::Transaction op;
+    ASSERT_TRUE(file->Write(0, ByteVec(3, 5)));
+  }
+  const ByteVec withNew = dir_.ReadBytes("A.CKB");
+  const ByteVec history = dir_.ReadBytes(sys::kHistoryName);
+  EXPECT_EQ(std::string(history.begin(), history.begin() + 8), "TWHIST02");
+  Restart();
+  ASSERT_EQ(sys::UndoSteps().size(), 2u);
+  ASSERT_TRUE(sys::UndoStep().written);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), second);
+  ASSERT_TRUE(sys::UndoStep().written);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), first);
+  ASSERT_TRUE(sys::RedoStep().written);
+  ASSERT_TRUE(sys::RedoStep().written);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), withNew);
 }
 
 TEST_F(UndoHistory, OnlyTheUsersOwnUnlockedHistoryIsUsed) {

@@ -3,6 +3,7 @@
 // restart; and refused, with nothing written, once a file was changed outside.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -196,6 +197,152 @@ TEST_P(UndoSteps, UndoRedoAcrossARestartAndRefusedOverAnOutsideChange) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, UndoSteps, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StepCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
+
+// A Delete or an Insert that shifts every later record keeps the move, not the records
+// moved: the history grows by about what really changes, and the step still gives back
+// every byte and refuses over a change anywhere it moved bytes.
+struct ShiftCase {
+  const char* name;
+  const char* file;  // the register the operation shifts
+  std::function<void(Books&)> op;
+  std::size_t maxGrowth;  // bytes the step may add to the history
+  int32_t touched;        // a record whose bytes the move carried, after the operation (-1:
+                          // none moved)
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr int32_t kShiftRecords = 2000;
+// The running balance of every later record changes with a Delete of a record with an
+// amount: those bytes are new, 12 of them a record.
+constexpr std::size_t kBalances = 20 * kShiftRecords;
+
+const ShiftCase kShiftCases[] = {
+    {"delete first check", "HOUSE.CKB", [](Books& b) { b.checks.Delete(0); }, kBalances, 100},
+    {"delete middle check", "HOUSE.CKB", [](Books& b) { b.checks.Delete(kShiftRecords / 2); },
+     kBalances / 2, kShiftRecords - 10},
+    {"delete last check", "HOUSE.CKB", [](Books& b) { b.checks.Delete(kShiftRecords - 1); }, 400,
+     -1},
+    // Every other check has no amount: deleting one leaves the later balances as they were.
+    {"delete check without amount", "HOUSE.CKB", [](Books& b) { b.checks.Delete(1); }, 400, 500},
+    {"delete first card transaction", "CARDTRAN.CRD", [](Books& b) { b.trans.Delete(0); },
+     kBalances, 1500},
+    {"add card transaction in card order", "CARDTRAN.CRD",
+     [](Books& b) {
+       BookCardTransaction(b.trans, b.cards, 0,
+                           MakeCardTrans(0, ttPurchase, {1992, 6, 2}, "GAS", 20));
+     },
+     kBalances / 2, kShiftRecords - 1},
+};
+
+class ShiftingSteps : public ::testing::TestWithParam<ShiftCase> {
+ protected:
+  void SetUp() override {
+    savedDataDir_ = DataDir;
+    DataDir = dir_.Path();
+    // Written straight: the registers are the fixture, not an operation.
+    std::vector<TCheckRec> checks;
+    for (int32_t k = 0; k < kShiftRecords; ++k)
+      checks.push_back(MakeCheck(static_cast<int16_t>(1000 + k), ctWriteCheck, {1992, 6, 1},
+                                 "PAYEE " + std::to_string(k), k % 2 == 0 ? -(k % 97) - 1 : 0));
+    std::vector<uint8_t> bytes;
+    for (const TCheckRec& r : tw_test::WithRunningBalances(checks)) {
+      bytes.resize(bytes.size() + TCheckRec::kSize);
+      r.Encode(bytes.data() + bytes.size() - TCheckRec::kSize);
+    }
+    dir_.WriteBytes("HOUSE.CKB", bytes);
+    bytes.clear();
+    for (const TCardRec& r : {MakeCard("VISA", "FIRST BANK", 0), MakeCard("SHOP", "STORE", 0)}) {
+      bytes.resize(bytes.size() + TCardRec::kSize);
+      r.Encode(bytes.data() + bytes.size() - TCardRec::kSize);
+    }
+    dir_.WriteBytes("CREDIT.CRD", bytes);
+    bytes.clear();
+    // Half of the transactions on each card, in card order.
+    double balance = 0;
+    for (int32_t k = 0; k < kShiftRecords; ++k) {
+      const int16_t card = k < kShiftRecords / 2 ? 0 : 1;
+      if (k == kShiftRecords / 2) balance = 0;
+      balance += 5 + k % 13;
+      bytes.resize(bytes.size() + TCardTransRec::kSize);
+      MakeCardTrans(card, ttPurchase, {1992, 6, 1}, "SHOP " + std::to_string(k), 5 + k % 13,
+                    balance)
+          .Encode(bytes.data() + bytes.size() - TCardTransRec::kSize);
+    }
+    dir_.WriteBytes("CARDTRAN.CRD", bytes);
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  }
+  void TearDown() override {
+    sys::CloseHistory();
+    DataDir = savedDataDir_;
+  }
+  std::vector<uint8_t> Bytes(const ShiftCase& c) const { return dir_.ReadBytes(c.file); }
+  std::uintmax_t HistorySize() const {
+    return std::filesystem::file_size(dir_.File(sys::kHistoryName));
+  }
+
+  ScratchDir dir_;
+  std::string savedDataDir_;
+};
+
+TEST_P(ShiftingSteps, KeepTheMoveGiveBackEveryByteAndRefuseOverAChangeInIt) {
+  const ShiftCase& c = GetParam();
+  const std::vector<uint8_t> before = Bytes(c);
+  const std::uintmax_t empty = HistorySize();
+  {
+    Books b;
+    ASSERT_EQ(b.checks.Init(dir_.File("HOUSE.CKB"), false), 0);
+    ASSERT_EQ(b.cards.Init(CardFileName(), false), 0);
+    ASSERT_EQ(b.trans.Init(CardTransFileName(), false), 0);
+    c.op(b);
+    b.trans.Done();
+    b.checks.Done();
+    b.cards.Done();
+  }
+  const std::vector<uint8_t> after = Bytes(c);
+  ASSERT_NE(before, after);
+  ASSERT_GT(before.size(), 64u * 1024);  // checked where the step changed it, not whole
+  EXPECT_LE(HistorySize() - empty, c.maxGrowth);
+
+  ASSERT_TRUE(sys::UndoStep().written);
+  EXPECT_EQ(Bytes(c), before);
+  sys::CloseHistory();
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_TRUE(sys::RedoStep().written);
+  EXPECT_EQ(Bytes(c), after);
+
+  // A byte of a record the move carried, changed outside: Undo refuses and writes nothing;
+  // so does Redo over a change where the move takes its bytes from.
+  const std::size_t size = c.file[0] == 'H' ? TCheckRec::kSize : TCardTransRec::kSize;
+  if (c.touched < 0) return;
+  for (const bool undo : {true, false}) {
+    std::vector<uint8_t> changed = undo ? after : before;
+    if (!undo) {
+      ASSERT_TRUE(sys::UndoStep().written);
+    }
+    const std::size_t at = size * static_cast<std::size_t>(c.touched) + 3;
+    ASSERT_LT(at, changed.size());
+    changed[at] ^= 0x20;
+    dir_.WriteBytes(c.file, changed);
+    const sys::HistoryOutcome out = undo ? sys::UndoStep() : sys::RedoStep();
+    EXPECT_FALSE(out.written);
+    EXPECT_NE(out.refusal.find(c.file), std::string::npos) << out.refusal;
+    EXPECT_EQ(Bytes(c), changed);
+    dir_.WriteBytes(c.file, undo ? after : before);
+  }
+  ASSERT_TRUE(sys::RedoStep().written);
+  EXPECT_EQ(Bytes(c), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteAndInsert, ShiftingSteps, ::testing::ValuesIn(kShiftCases),
+                         [](const ::testing::TestParamInfo<ShiftCase>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name)
                              if (ch == ' ') ch = '_';
