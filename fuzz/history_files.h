@@ -44,13 +44,15 @@ inline uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
 }
 
 // Writes the file's magic and, record by record as far as each body fits, the record magic
-// and the checksum of its header and body.
+// and the checksum of its header and body. The version stays the first one when the input
+// names it, else it is the second: both layouts of a step are reached.
 inline void Seal(std::vector<uint8_t>& bytes) {
-  static constexpr uint8_t kFileMagic[kFileMagicSize] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '1'};
+  static constexpr uint8_t kFileMagic[kFileMagicSize - 1] = {'T', 'W', 'H', 'I', 'S', 'T', '0'};
   static constexpr uint8_t kRecordMagic[4] = {'S', 'T', 'E', 'P'};
   constexpr uint64_t kSeed = 0x6C62272E07BB0142ULL;
   if (bytes.size() < kFileMagicSize) return;
-  for (std::size_t i = 0; i < kFileMagicSize; ++i) bytes[i] = kFileMagic[i];
+  for (std::size_t i = 0; i + 1 < kFileMagicSize; ++i) bytes[i] = kFileMagic[i];
+  bytes[kFileMagicSize - 1] = bytes[kFileMagicSize - 1] == '1' ? '1' : '2';
   std::size_t at = kFileMagicSize;
   while (bytes.size() - at >= kHeaderSize) {
     uint8_t* head = bytes.data() + at;

@@ -90,7 +90,9 @@ Bytes FarStretch() {
   Put(body, 10, 4);  // 10 bytes before
   Put(body, 0, 4);   // none after
   body.resize(body.size() + 10, 0x44);
+  // The first version's layout, where the stretch offset is written whole.
   Bytes history(fuzz_history::kFileMagicSize, 0);
+  history[fuzz_history::kFileMagicSize - 1] = '1';
   const std::string magic = "STEP";
   history.insert(history.end(), magic.begin(), magic.end());
   Put(history, 1, 4);  // a step
