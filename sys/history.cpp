@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -772,8 +773,13 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
     FinishStep();
   } else {
     // The moves are worked out while the operation writes its journal and its files; the
-    // step is written only after them (Record), which waits for it.
-    worker_ = std::jthread([this] { FinishStep(); });
+    // step is written only after them (Record), which waits for it. Without a thread to be
+    // had, they are worked out here.
+    try {
+      worker_ = std::jthread([this] { FinishStep(); });
+    } catch (const std::system_error&) {
+      FinishStep();
+    }
   }
 }
 
