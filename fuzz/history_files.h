@@ -1,14 +1,16 @@
 #pragma once
 // What the history fuzz target and its seed generator share: the data folder's files the
-// seeds' steps were made over, and the history's record checksum as its file format fixes
-// it, with which the target seals mutated records so the checks behind the checksum are
-// reached (the generator checks that it leaves the program's own histories as they are).
+// seeds' steps were made over, and how the target seals mutated records so the checks behind the
+// checksum are reached (the generator checks that it leaves the program's own histories as they
+// are).
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "sys/history_hash.h"
 
 namespace fuzz_history {
 
@@ -28,28 +30,12 @@ constexpr std::size_t kFileMagicSize = 8;
 constexpr std::size_t kHeaderSize = 28;
 constexpr std::size_t kHashedHeader = 20;
 
-inline uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w = 0;
-    for (int k = 7; k >= 0; --k) w = (w << 8) | p[k];
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-  }
-  for (; n > 0; ++p, --n) {
-    h = (h ^ *p) * kMul;
-    h ^= h >> 29;
-  }
-  return h;
-}
-
 // Writes the file's magic and, record by record as far as each body fits, the record magic
 // and the checksum of its header and body. The version stays the first one when the input
 // names it, else it is the second: both layouts of a step are reached.
 inline void Seal(std::vector<uint8_t>& bytes) {
   static constexpr uint8_t kFileMagic[kFileMagicSize - 1] = {'T', 'W', 'H', 'I', 'S', 'T', '0'};
   static constexpr uint8_t kRecordMagic[4] = {'S', 'T', 'E', 'P'};
-  constexpr uint64_t kSeed = 0x6C62272E07BB0142ULL;
   if (bytes.size() < kFileMagicSize) return;
   for (std::size_t i = 0; i + 1 < kFileMagicSize; ++i) bytes[i] = kFileMagic[i];
   bytes[kFileMagicSize - 1] = bytes[kFileMagicSize - 1] == '1' ? '1' : '2';
@@ -60,7 +46,8 @@ inline void Seal(std::vector<uint8_t>& bytes) {
     const std::size_t body =
         head[8] | (head[9] << 8) | (head[10] << 16) | (static_cast<std::size_t>(head[11]) << 24);
     if (body > bytes.size() - at - kHeaderSize) return;
-    const uint64_t h = Hash(Hash(kSeed, head, kHashedHeader), head + kHeaderSize, body);
+    const uint64_t h = sys::HistoryHash(
+        sys::HistoryHash(sys::kHistoryHashSeed, head, kHashedHeader), head + kHeaderSize, body);
     for (std::size_t k = 0; k < 8; ++k)
       head[kHashedHeader + k] = static_cast<uint8_t>(h >> (8 * k));
     at += kHeaderSize + body;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "sys/env.h"
+#include "sys/history_hash.h"
 #include "sys/io_result.h"
 #include "sys/shared_file.h"
 #include "sys/transaction.h"
@@ -64,20 +65,9 @@ constexpr std::size_t kFewStretches = 64;
 constexpr std::size_t kCompactAt = 2 * kKeptSteps + 20;
 
 uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w = 0;
-    for (int k = 7; k >= 0; --k) w = (w << 8) | p[k];
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-  }
-  for (; n > 0; ++p, --n) {
-    h = (h ^ *p) * kMul;
-    h ^= h >> 29;
-  }
-  return h;
+  return HistoryHash(h, p, n);
 }
-constexpr uint64_t kHashSeed = 0x6C62272E07BB0142ULL;
+constexpr uint64_t kHashSeed = kHistoryHashSeed;
 
 // Eight bytes, little-endian (written out so that the compiler makes it one load).
 uint64_t Word(const uint8_t* p) {
@@ -87,16 +77,12 @@ uint64_t Word(const uint8_t* p) {
 
 // The checksum of a moved range: four lanes at once, as it covers a whole register.
 uint64_t RangeHash(const uint8_t* p, std::size_t n) {
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
   uint64_t lane[4] = {kHashSeed ^ n, kHashSeed + 1, kHashSeed + 2, kHashSeed + 3};
   for (; n >= 32; p += 32, n -= 32) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      lane[k] = (lane[k] ^ Word(p + 8 * k)) * kMul;
-      lane[k] ^= lane[k] >> 29;
-    }
+    for (std::size_t k = 0; k < 4; ++k) lane[k] = HistoryHashWord(lane[k], Word(p + 8 * k));
   }
   uint64_t h = Hash(kHashSeed, p, n);
-  for (const uint64_t l : lane) h = Hash(h, reinterpret_cast<const uint8_t*>(&l), sizeof l);
+  for (const uint64_t l : lane) h = HistoryHashWord(h, l);
   return h;
 }
 

@@ -16,6 +16,7 @@
 
 #include "sys/env.h"
 #include "sys/history.h"
+#include "sys/history_hash.h"
 #include "sys/io_result.h"
 #include "sys/shared_file.h"
 #include "sys/transaction.h"
@@ -246,7 +247,7 @@ class FirstVersionHistory {
     Int(body, sizeBefore, 8);
     Int(body, after.size(), 8);
     Int(body, 1, 1);  // small: checked whole
-    Int(body, Hash(kSeed, after.data(), after.size()), 8);
+    Int(body, sys::HistoryHash(sys::kHistoryHashSeed, after.data(), after.size()), 8);
     Int(body, stretches.size(), 4);
     for (const Stretch& st : stretches) {
       Int(body, st.offset, 8);
@@ -258,28 +259,16 @@ class FirstVersionHistory {
     ByteVec head{'S', 'T', 'E', 'P', 1, 0, 0, 0};
     Int(head, body.size(), 4);
     Int(head, number, 8);
-    Int(head, Hash(Hash(kSeed, head.data(), head.size()), body.data(), body.size()), 8);
+    Int(head,
+        sys::HistoryHash(sys::HistoryHash(sys::kHistoryHashSeed, head.data(), head.size()),
+                         body.data(), body.size()),
+        8);
     Put(head);
     Put(body);
   }
   const ByteVec& Bytes() const { return bytes_; }
 
  private:
-  static constexpr uint64_t kSeed = 0x6C62272E07BB0142ULL;
-  static uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-    for (; n >= 8; p += 8, n -= 8) {
-      uint64_t w = 0;
-      for (int k = 7; k >= 0; --k) w = (w << 8) | p[k];
-      h = (h ^ w) * kMul;
-      h ^= h >> 29;
-    }
-    for (; n > 0; ++p, --n) {
-      h = (h ^ *p) * kMul;
-      h ^= h >> 29;
-    }
-    return h;
-  }
   static void Int(ByteVec& out, uint64_t v, int n) {
     for (int k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
   }
@@ -290,6 +279,15 @@ class FirstVersionHistory {
   void Put(const ByteVec& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
   ByteVec bytes_;
 };
+
+// Histories on disk are sealed with this checksum: a change to it would make every one of
+// them read as damaged.
+TEST(HistoryChecksum, StaysWhatStoredHistoriesWereSealedWith) {
+  const std::string text = "TWHIST02 and a step";
+  EXPECT_EQ(sys::HistoryHash(sys::kHistoryHashSeed, reinterpret_cast<const uint8_t*>(text.data()),
+                             text.size()),
+            0x2C3393DE095E4A93ULL);
+}
 
 TEST_F(UndoHistory, AHistoryOfTheFirstVersionIsReadUndoneAndKeptGoing) {
   // Two old steps: four bytes changed, then the file cut by ten.
