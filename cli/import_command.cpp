@@ -58,6 +58,12 @@ std::string TooLarge() {
          " MiB, more than a statement that fits a register (32767 records) can be";
 }
 
+// What the next read asks for: the room left first, as growing past it would copy all that
+// was read, then a piece.
+std::size_t NextPiece(const std::string& text) {
+  return text.capacity() > text.size() ? text.capacity() - text.size() : 65536;
+}
+
 // The statement at `path` ("-": standard input), a file or a pipe, read whole up to
 // kMaxStatementBytes; false, with the problem, for anything else or anything larger.
 bool ReadStatementBytes(const std::string& path, std::string& text, std::string& problem) {
@@ -104,8 +110,7 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
       problem = TooLarge();
       return false;
     }
-    // What room is left first: growing past it would copy all that was read.
-    piece = text.capacity() > text.size() ? text.capacity() - text.size() : 65536;
+    piece = NextPiece(text);
   }
 }
 
