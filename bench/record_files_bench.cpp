@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ledger_app.h"
+#include "bench/register_files.h"
 #include "bench/sync_choice.h"
 #include "cards/card_listing_text.h"
 #include "cards/card_maintenance.h"
@@ -38,28 +39,13 @@
 
 namespace {
 
-constexpr int32_t kRecords = 32767;
+constexpr int32_t kRecords = bench_support::kRegisterRecords;
 constexpr int kCards = 10;
 
+using bench_support::Put;
+using bench_support::RegisterCheck;
+using bench_support::SaveSynced;
 using bench_support::SyncChoice;
-
-template <typename Rec>
-void Put(std::vector<uint8_t>& file, const Rec& r) {
-  const std::size_t at = file.size();
-  file.resize(at + Rec::kSize);
-  r.Encode(file.data() + at);
-}
-
-// Written straight and synced, so an operation's sync pays only for its own writes.
-void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-      ::fsync(fd) != 0) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  ::close(fd);
-}
 
 class Fixture {
  public:
@@ -69,14 +55,7 @@ class Fixture {
     DataDir = DataDirFor(ProgramPath);
     Real48 balance;
     for (int32_t k = 0; k < kRecords; ++k) {
-      TCheckRec r;
-      r.Description = "Payee number " + std::to_string(k);
-      r.Year = static_cast<uint16_t>(1990 + k % 5);
-      r.Month = static_cast<uint16_t>(1 + k % 12);
-      r.Day = static_cast<uint16_t>(1 + k % 28);
-      r.TransType = static_cast<uint16_t>(k % 7);
-      r.CheckNum = static_cast<int16_t>(k % 10000);
-      r.Amount = Real48::FromDouble((k % 200 - 100) * 1.25);
+      TCheckRec r = RegisterCheck(k);
       balance += r.Amount;
       r.Balance = balance;
       Put(checks, r);
@@ -119,7 +98,7 @@ Fixture& F() {
 // ---- Floors: one read of the whole file and one write of it, straight system calls ----
 
 void RawFloor(benchmark::State& state, const std::string& path, const std::vector<uint8_t>& bytes) {
-  Save(path, bytes);
+  SaveSynced(path, bytes);
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   std::vector<uint8_t> buf(bytes.size());
   for (auto _ : state) {
@@ -148,7 +127,7 @@ class OpenWindow {
     F();  // the folders exist
     std::vector<uint8_t> one;
     Put(one, TCheckRec());
-    Save(Path(), one);
+    SaveSynced(Path(), one);
     if (window_.Init(Path(), false) != 0) std::exit(1);
   }
   ~OpenWindow() { window_.Done(); }
@@ -178,7 +157,7 @@ void Fresh(benchmark::State& state, Lay lay, Op op, bool session = true) {
 void DeleteFirst(benchmark::State& state, bool sumCheck, bool session) {
   SyncChoice sync(state);
   Fresh(
-      state, [] { Save(F().CheckPath(), F().checks); },
+      state, [] { SaveSynced(F().CheckPath(), F().checks); },
       [sumCheck] {
         TCheckFile f;
         f.Init(F().CheckPath(), false);
@@ -203,7 +182,7 @@ void BM_CheckDelete_FirstOfSession(benchmark::State& state) {
 void BM_CheckRebalance(benchmark::State& state) {
   SyncChoice sync(state);
   Fresh(
-      state, [] { Save(F().CheckPath(), F().staleChecks); },
+      state, [] { SaveSynced(F().CheckPath(), F().staleChecks); },
       [] {
         TCheckFile f;
         f.Init(F().CheckPath(), false);
@@ -213,8 +192,8 @@ void BM_CheckRebalance(benchmark::State& state) {
 }
 
 void LayCards(const std::vector<uint8_t>& trans) {
-  Save(CardFileName(), F().cards);
-  Save(CardTransFileName(), trans);
+  SaveSynced(CardFileName(), F().cards);
+  SaveSynced(CardTransFileName(), trans);
 }
 
 void BM_TransInsert(benchmark::State& state) {
@@ -313,7 +292,7 @@ void Report(benchmark::State& state, Lay lay, Print print) {
 
 void BM_Report_Checkbook(benchmark::State& state) {
   Report(
-      state, [] { Save(F().CheckPath(), F().checks); },
+      state, [] { SaveSynced(F().CheckPath(), F().checks); },
       [] {
         TCheckFile f;
         f.Init(F().CheckPath(), false);
@@ -338,7 +317,7 @@ void BM_Report_CardTrans(benchmark::State& state) {
 
 void BM_Report_CardListing(benchmark::State& state) {
   Report(
-      state, [] { Save(CardFileName(), F().manyCards); },
+      state, [] { SaveSynced(CardFileName(), F().manyCards); },
       [] {
         TCardFile c;
         c.Init(CardFileName(), false);
@@ -372,7 +351,7 @@ void ReportFloor(benchmark::State& state, Lay lay, Print print, const std::strin
 
 void BM_ReportFloor_Checkbook(benchmark::State& state) {
   ReportFloor(
-      state, [] { Save(F().CheckPath(), F().checks); },
+      state, [] { SaveSynced(F().CheckPath(), F().checks); },
       [] {
         TCheckFile f;
         f.Init(F().CheckPath(), false);
@@ -399,7 +378,7 @@ void BM_ReportFloor_CardTrans(benchmark::State& state) {
 
 void BM_ReportFloor_CardListing(benchmark::State& state) {
   ReportFloor(
-      state, [] { Save(CardFileName(), F().manyCards); },
+      state, [] { SaveSynced(CardFileName(), F().manyCards); },
       [] {
         TCardFile c;
         c.Init(CardFileName(), false);
@@ -412,7 +391,7 @@ void BM_ReportFloor_CardListing(benchmark::State& state) {
 // ---- Opening a register and drawing its first screen (headless, 80 x 25) ----
 
 void BM_OpenRegister(benchmark::State& state) {
-  Save(F().CheckPath(), F().checks);
+  SaveSynced(F().CheckPath(), F().checks);
   const std::string start = std::filesystem::current_path().string();
   THeadlessDriver::FailureHook = [](const std::string& what) {
     std::fprintf(stderr, "headless driver: %s\n", what.c_str());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/register_files.h"
 #include "bench/sync_choice.h"
 #include "common/globals.h"
 #include "data/check_file.h"
@@ -25,20 +26,14 @@
 
 namespace {
 
-constexpr int32_t kRecords = 32767;
+constexpr int32_t kRecords = bench_support::kRegisterRecords;
 
 using bench_support::SyncChoice;
 
-// Written straight and synced, so an operation's sync pays only for its own writes.
+// Made anew each time: the history must be a file made with its own mode.
 void Save(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode = 0644) {
   ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-      ::fsync(fd) != 0) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  ::close(fd);
+  bench_support::SaveSynced(path, bytes, mode);
 }
 
 std::vector<uint8_t> Load(const std::string& path) {
@@ -58,19 +53,10 @@ class Fixture {
     DataDir = dir_.Path();
     Real48 balance;
     for (int32_t k = 0; k < kRecords; ++k) {
-      TCheckRec r;
-      r.Description = "Payee number " + std::to_string(k);
-      r.Year = static_cast<uint16_t>(1990 + k % 5);
-      r.Month = static_cast<uint16_t>(1 + k % 12);
-      r.Day = static_cast<uint16_t>(1 + k % 28);
-      r.TransType = static_cast<uint16_t>(k % 7);
-      r.CheckNum = static_cast<int16_t>(k % 10000);
-      r.Amount = Real48::FromDouble((k % 200 - 100) * 1.25);
+      TCheckRec r = bench_support::RegisterCheck(k);
       balance += r.Amount;
       r.Balance = balance;
-      const std::size_t at = checks.size();
-      checks.resize(at + TCheckRec::kSize);
-      r.Encode(checks.data() + at);
+      bench_support::Put(checks, r);
     }
     // The register after the Delete, and the history holding its step.
     Save(CheckPath(), checks);

@@ -12,6 +12,7 @@
 #endif
 
 #include "cli/statement_fields.h"
+#include "sys/cp437.h"
 
 namespace cli::ofx {
 
@@ -39,24 +40,6 @@ std::size_t Find(std::string_view text, std::size_t from, char c) {
                        : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Windows-1252 at 0x80..0x9F (0 where the code page has no character); the rest is Latin-1.
 constexpr std::array<uint16_t, 32> kCp1252High = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -69,7 +52,7 @@ std::string Cp1252ToUtf8(std::string_view s) {
     const auto b = static_cast<unsigned char>(ch);
     uint32_t cp = b;
     if (b >= 0x80 && b < 0xA0) cp = kCp1252High[b - 0x80] != 0 ? kCp1252High[b - 0x80] : '?';
-    AppendUtf8(out, cp);
+    sys::AppendUtf8(out, cp);
   }
   return out;
 }
@@ -150,7 +133,7 @@ std::string DecodeText(std::string_view value) {
     uint32_t cp = 0;
     std::size_t after = pos + 1;
     if (text[pos] == '&' && Entity(text, after, cp)) {
-      AppendUtf8(out, cp);
+      sys::AppendUtf8(out, cp);
       pos = after;
     } else {
       out += text[pos++];
