@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -271,10 +272,15 @@ void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, con
           std::size_t nNow) {
   constexpr std::size_t kGap = 32;
   const std::size_t common = std::min(nOld, nNow);
-  // One past the equal run that begins at `i` (within `common` and `limit`).
+  // One past the equal run that begins at `i` (within `common` and `limit`): eight bytes at
+  // a time, the first that differs found from their difference, as a register moved whole
+  // differs in a few bytes of every record.
   auto equalTo = [&](std::size_t i, std::size_t limit) {
     limit = std::min(limit, common);
-    while (i + 8 <= limit && std::memcmp(old + i, now + i, 8) == 0) i += 8;
+    for (; i + 8 <= limit; i += 8) {
+      if (const uint64_t x = Word(old + i) ^ Word(now + i); x != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(x) / 8);
+    }
     while (i < limit && old[i] == now[i]) ++i;
     return i;
   };
@@ -429,7 +435,8 @@ bool ReadAll(int fd, uint8_t* p, std::size_t n, off_t at) {
 
 struct Entry {
   uint64_t number = 0;
-  off_t at = 0;  // where its record begins
+  off_t at = 0;        // where its record begins
+  bool older = false;  // in the older file (kOlderHistoryName), not the history itself
   uint32_t bodySize = 0;
   uint8_t kind = kStepRecord;
   std::time_t time = 0;
@@ -443,7 +450,26 @@ struct OpenStep {
   std::string refusal;
 };
 
-// A file whose step keeps a move: its bytes before and after, from `lo` on.
+using Runs = std::vector<std::span<const uint8_t>>;
+
+// The `n` bytes from `at` of what `runs` hold one after another.
+void CopyOut(const Runs& runs, std::size_t at, uint8_t* out, std::size_t n) {
+  for (const std::span<const uint8_t> run : runs) {
+    if (n == 0) return;
+    if (at >= run.size()) {
+      at -= run.size();
+      continue;
+    }
+    const std::size_t take = std::min(n, run.size() - at);
+    std::memcpy(out, run.data() + at, take);
+    out += take;
+    n -= take;
+    at = 0;
+  }
+}
+
+// A file whose step keeps a move: its bytes before and after, from `lo` on, where the
+// operation keeps them (read in place by the step's worker), or copies of them.
 struct MoveJob {
   std::size_t at = 0;  // where its part goes in the step's body
   SharedFile::Move move;
@@ -451,8 +477,11 @@ struct MoveJob {
   off_t sizeBefore = 0;
   std::size_t midLength = 0;  // of the file with the move made, from `lo`
   std::size_t nowLength = 0;
-  std::vector<uint8_t> moved;  // the file before, then with the move made
-  std::vector<uint8_t> now;
+  Runs before;
+  Runs after;
+  std::vector<uint8_t> moved;  // the file with the move made
+  std::vector<uint8_t> now;    // the file now, where it is not one run
+  std::vector<uint8_t> copy;   // the file before, where the operation does not keep it all
 };
 
 HistoryStep Summary(const Entry& e) {
@@ -467,6 +496,11 @@ class History {
   // The step of the operation about to write its files, kept until it is on disk.
   void Prepare(const std::vector<SharedFile*>& files);
   void Record();
+  // The operation failed: its step is not kept.
+  void Abandon() {
+    Wait();
+    pending_.clear();
+  }
   std::vector<HistoryStep> Steps(bool undo) const;
   bool Next(bool undo, HistoryStep& step) const {
     if (undo ? applied_ == 0 : applied_ == steps_.size()) return false;
@@ -478,13 +512,20 @@ class History {
 
  private:
   int Load();
-  // Reads and replays the record at `at`; false where the history ends (a record cut or
-  // damaged, or one that does not follow from those before it).
-  bool ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body);
+  // Opens and reads the older file, when there is one that is the user's own history.
+  void LoadOlder(const struct stat& current);
+  // Reads and replays the record at `at` of the history (of the older file); false where it
+  // ends (a record cut or damaged, or one that does not follow from those before it).
+  bool ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older = false);
   // Writes the step's "before" (Undo) or "after" bytes as one operation; why not, or nothing.
   std::string Apply(const OpenStep& step, bool undo);
   bool Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
   void Compact();
+  // The history becomes the older file, and a new history begins: false when that cannot be
+  // done here (nothing changed then).
+  bool Rotate();
+  // Lets the older file go, and its name too when it still names that file.
+  void DropOlder(bool unlink);
   bool Body(const Entry& e, std::vector<uint8_t>& bytes) const;
   OpenStep Prepare(const Entry& e);
   // Whether the file holds what the step left (`after`) or found.
@@ -504,13 +545,17 @@ class History {
 
   std::string dir_;
   std::string path_;
+  std::string olderPath_;
   int fd_ = -1;
+  int olderFd_ = -1;
   dev_t dirDev_ = 0;
   ino_t dirIno_ = 0;
   std::vector<Entry> steps_;
   std::size_t applied_ = 0;  // steps_[0, applied_) are done; the rest were undone
-  std::size_t records_ = 0;
-  int version_ = 2;  // of the file: 1 until a history of the first version is written again
+  std::size_t records_ = 0;  // in the history itself, not the older file
+  bool stepHere_ = false;    // while it is read: the history itself has shown a step
+  bool rotates_ = true;      // false where the file system has no hard links
+  int version_ = 2;          // of the file: 1 until a history of the first version is written again
   off_t end_ = 0;
   uint64_t nextNumber_ = 1;
   bool moving_ = false;           // an Undo or Redo is writing: no step of its own
@@ -534,6 +579,7 @@ int History::Open(const std::string& dir) {
   dirDev_ = dst.st_dev;
   dirIno_ = dst.st_ino;
   path_ = dir + "/" + kHistoryName;
+  olderPath_ = dir + "/" + kOlderHistoryName;
   // A second copy may be writing the history again under its name: the file locked must be
   // the one the name leads to.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -559,6 +605,7 @@ int History::Open(const std::string& dir) {
       return code;
     }
     fd_ = fd;
+    LoadOlder(st);
     if (const int loaded = Load(); loaded != kIoOk) {
       Close();
       return loaded;
@@ -571,12 +618,48 @@ int History::Open(const std::string& dir) {
 
 void History::Close() {
   Wait();
+  DropOlder(false);
   if (fd_ >= 0) Os().Close(fd_);
   fd_ = -1;
   steps_.clear();
   applied_ = records_ = 0;
   end_ = 0;
   nextNumber_ = 1;
+}
+
+void History::LoadOlder(const struct stat& current) {
+  const int fd = Os().Open(olderPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+  if (fd < 0) return;
+  struct stat st {};
+  uint8_t magic[sizeof kFileMagic] = {};
+  // Only the user's own history, and not the history itself under a second name (left so by
+  // a crash in the middle of Rotate).
+  if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 0777) != 0600 || (st.st_ino == current.st_ino && st.st_dev == current.st_dev) ||
+      st.st_size < static_cast<off_t>(sizeof magic) || !ReadAll(fd, magic, sizeof magic, 0) ||
+      std::memcmp(magic, kFileMagic, sizeof magic) != 0) {
+    Os().Close(fd);
+    return;
+  }
+  olderFd_ = fd;
+  version_ = 2;
+  stepHere_ = false;
+  off_t at = sizeof kFileMagic;
+  std::vector<uint8_t> body;
+  while (ReadRecord(at, st.st_size, body, true))
+    at += static_cast<off_t>(kHeaderSize + body.size());
+  records_ = 0;
+}
+
+void History::DropOlder(bool unlink) {
+  if (olderFd_ < 0) return;
+  struct stat st {};
+  struct stat named {};
+  if (unlink && Os().FStat(olderFd_, &st) == 0 && Os().LStat(olderPath_.c_str(), &named) == 0 &&
+      named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+    Os().Unlink(olderPath_.c_str());
+  Os().Close(olderFd_);
+  olderFd_ = -1;
 }
 
 int History::Load() {
@@ -608,10 +691,11 @@ int History::Load() {
   return kIoOk;
 }
 
-bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body) {
+bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older) {
+  const int fd = older ? olderFd_ : fd_;
   if (at + static_cast<off_t>(kHeaderSize) > size) return false;
   uint8_t head[kHeaderSize];
-  if (!ReadAll(fd_, head, sizeof head, at)) return false;
+  if (!ReadAll(fd, head, sizeof head, at)) return false;
   Reader r(head, sizeof head);
   const std::vector<uint8_t> magic = r.Bytes(4);
   const auto kind = static_cast<uint8_t>(r.Int(1));
@@ -623,15 +707,26 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body) {
       at + static_cast<off_t>(kHeaderSize + bodySize) > size)
     return false;
   body.resize(bodySize);
-  if (!ReadAll(fd_, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize)) ||
+  if (!ReadAll(fd, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize)) ||
       Hash(Hash(kHashSeed, head, kHashedHeader), body.data(), body.size()) != hash)
     return false;
   if (kind == kStepRecord || (kind == kMovingStepRecord && version_ == 2)) {
     StepBody step;
     if (!DecodeStep(body, kind, step)) return false;
     body = std::move(step.raw);
+    // The first step of a history begun by Rotate takes the number after the older file's
+    // last. Any other was written again whole (Compact) and the older file left by a crash
+    // before it went: its steps are not read.
+    if (!older && olderFd_ >= 0 && !stepHere_) {
+      stepHere_ = true;
+      if (number != nextNumber_) {
+        DropOlder(false);
+        steps_.clear();
+        applied_ = 0;
+      }
+    }
     steps_.resize(applied_);
-    steps_.push_back({number, at, bodySize, kind, step.time, step.label});
+    steps_.push_back({number, at, older, bodySize, kind, step.time, step.label});
     ++applied_;
     nextNumber_ = std::max(nextNumber_, number + 1);
   } else if (kind == kUndoRecord && bodySize == 0 && applied_ > 0 &&
@@ -640,6 +735,10 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body) {
   } else if (kind == kRedoRecord && bodySize == 0 && applied_ < steps_.size() &&
              steps_[applied_].number == number) {
     ++applied_;
+  } else if ((kind == kUndoRecord || kind == kRedoRecord) && bodySize == 0 && !older &&
+             olderFd_ < 0 && applied_ == 0) {
+    // A mark of a step of the older file, lost with it (a crash as the history became the
+    // older file): nothing to replay, and the steps that follow still stand.
   } else {
     return false;
   }
@@ -663,10 +762,11 @@ bool History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& 
 }
 
 bool History::Body(const Entry& e, std::vector<uint8_t>& bytes) const {
+  const int fd = e.older ? olderFd_ : fd_;
   uint8_t head[kHeaderSize];
-  if (!ReadAll(fd_, head, sizeof head, e.at)) return false;
+  if (!ReadAll(fd, head, sizeof head, e.at)) return false;
   bytes.resize(e.bodySize);
-  if (!ReadAll(fd_, bytes.data(), bytes.size(), e.at + static_cast<off_t>(kHeaderSize)))
+  if (!ReadAll(fd, bytes.data(), bytes.size(), e.at + static_cast<off_t>(kHeaderSize)))
     return false;
   Reader r(head, sizeof head);
   r.Bytes(kHashedHeader);
@@ -689,6 +789,7 @@ void History::Compact() {
     ok = ok && WriteAll(fd, rec.data(), rec.size(), at) == 0;
     kept.push_back(steps_[i]);
     kept.back().at = at;
+    kept.back().older = false;
     at += static_cast<off_t>(rec.size());
   }
   for (std::size_t i = steps_.size(); ok && i > applied_; --i) {
@@ -703,6 +804,9 @@ void History::Compact() {
     Os().Close(fd);
     return;
   }
+  // Every step kept is in the new history: the older file goes. A crash before this leaves
+  // it, and the next start sees that the history holds its steps again.
+  DropOlder(true);
   Os().SyncDir(dir_);
   Os().Close(fd_);
   fd_ = fd;
@@ -805,30 +909,58 @@ bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) 
   job.midLength = static_cast<std::size_t>(std::max(sizeBefore, m.to + m.length) - job.lo);
   job.nowLength = static_cast<std::size_t>(sizeAfter - job.lo);
   // The buffers stay from one operation to the next: fresh pages cost more than the copies.
-  if (job.moved.size() < job.midLength) job.moved.resize(job.midLength);
-  if (job.now.size() < job.nowLength) job.now.resize(job.nowLength);
   const auto beforeLength = static_cast<std::size_t>(sizeBefore - job.lo);
-  std::memset(job.moved.data() + beforeLength, 0, job.midLength - beforeLength);
-  return file.ReadBefore(job.lo, job.moved.data(), beforeLength) &&
-         file.Read(job.lo, job.now.data(), job.nowLength);
+  if (!file.KeptBytes(false, job.lo, beforeLength, job.before)) {
+    if (job.copy.size() < beforeLength) job.copy.resize(beforeLength);
+    if (!file.ReadBefore(job.lo, job.copy.data(), beforeLength)) return false;
+    job.before.assign(1, {job.copy.data(), beforeLength});
+  }
+  if (!file.KeptBytes(true, job.lo, job.nowLength, job.after)) {
+    if (job.now.size() < job.nowLength) job.now.resize(job.nowLength);
+    if (!file.Read(job.lo, job.now.data(), job.nowLength)) return false;
+    job.after.assign(1, {job.now.data(), job.nowLength});
+  }
+  return true;
 }
 
 // The move of a file and the bytes that differ from it, as a step keeps them.
 void EncodeMove(Writer& w, MoveJob& job) {
   const SharedFile::Move& m = job.move;
-  uint8_t* const moved = job.moved.data();
   const off_t lo = job.lo;
+  const auto beforeLength = static_cast<std::size_t>(job.sizeBefore - lo);
+  // The file with the move made, from `lo`: the moved bytes at `to`, elsewhere the file
+  // before, and nothing past its length.
+  if (job.moved.size() < job.midLength) job.moved.resize(job.midLength);
+  uint8_t* const moved = job.moved.data();
+  const auto put = [&](std::size_t at, std::size_t from, std::size_t n) {
+    const std::size_t have = from < beforeLength ? std::min(n, beforeLength - from) : 0;
+    CopyOut(job.before, from, moved + at, have);
+    std::memset(moved + at + have, 0, n - have);
+  };
+  const auto to = static_cast<std::size_t>(m.to - lo);
+  const auto length = static_cast<std::size_t>(m.length);
+  put(0, 0, to);
+  put(to, static_cast<std::size_t>(m.from - lo), length);
+  put(to + length, to + length, job.midLength - to - length);
   const Span over = Overwritten(m, job.sizeBefore);
   w.Int(1, 1);
   w.Int(static_cast<uint64_t>(m.from), 8);
   w.Int(static_cast<uint64_t>(m.to), 8);
   w.Int(static_cast<uint64_t>(m.length), 8);
-  w.Int(RangeHash(moved + (m.from - lo), static_cast<std::size_t>(m.length)), 8);
-  w.Int(static_cast<uint64_t>(over.end - over.at), 4);
-  w.Bytes(moved + (over.at - lo), static_cast<std::size_t>(over.end - over.at));
-  std::memmove(moved + (m.to - lo), moved + (m.from - lo), static_cast<std::size_t>(m.length));
+  w.Int(RangeHash(moved + to, length), 8);
+  const auto overLength = static_cast<std::size_t>(over.end - over.at);
+  w.Int(overLength, 4);
+  const std::size_t overAt = w.out.size();
+  w.out.resize(overAt + overLength);
+  CopyOut(job.before, static_cast<std::size_t>(over.at - lo), w.out.data() + overAt, overLength);
+  const uint8_t* now = job.after.size() == 1 ? job.after.front().data() : nullptr;
+  if (now == nullptr) {
+    if (job.now.size() < job.nowLength) job.now.resize(job.nowLength);
+    CopyOut(job.after, 0, job.now.data(), job.nowLength);
+    now = job.now.data();
+  }
   StretchOut out(w, true);
-  Diff(out, lo, moved, job.midLength, job.now.data(), job.nowLength);
+  Diff(out, lo, moved, job.midLength, now, job.nowLength);
   out.Finish();
 }
 
@@ -850,7 +982,7 @@ void History::FinishStep() {
 void History::Record() {
   Wait();
   if (fd_ < 0 || pending_.empty()) return;
-  const Entry e{nextNumber_,  end_,         static_cast<uint32_t>(pending_.size()),
+  const Entry e{nextNumber_,  end_,         false,        static_cast<uint32_t>(pending_.size()),
                 pendingKind_, pendingTime_, pendingLabel_};
   const bool kept = Append(e.kind, e.number, pending_);
   pending_.clear();  // keeps its room for the next step, unless a rare large one
@@ -860,7 +992,53 @@ void History::Record() {
   steps_.resize(applied_);
   steps_.push_back(e);
   ++applied_;
-  if (records_ >= kCompactAt) Compact();
+  const auto here = static_cast<std::size_t>(
+      std::count_if(steps_.begin(), steps_.end(), [](const Entry& s) { return !s.older; }));
+  // The kept steps are not written again: once the history holds as many, it becomes the
+  // older file (whose steps, the oldest, go) and a new one begins. Undo and Redo marks
+  // alone, or steps dropped by an Undo, still end in the history written again.
+  if ((version_ != 2 || here < kKeptSteps || !Rotate()) && records_ >= kCompactAt) Compact();
+}
+
+bool History::Rotate() {
+  struct stat st {};
+  if (!rotates_ || (Os().LStat(olderPath_.c_str(), &st) == 0 &&
+                    (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())))
+    return false;  // no hard links here, or not a file of ours: left alone
+  const std::string newPath = path_ + "-new";
+  const int fd =
+      Os().Open(newPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  // The history keeps its name at every moment (a second copy must find it locked): it is
+  // linked under the older name first, then the new one takes its name. A crash between
+  // leaves one file under both names, which the next start reads once. Neither name is
+  // renamed over with the history's unwritten bytes behind it: the file system would write
+  // them all out first.
+  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0;
+  if (ok && Os().Unlink(olderPath_.c_str()) != 0 && errno != ENOENT) ok = false;
+  if (ok && Os().Link(path_.c_str(), olderPath_.c_str()) != 0) {
+    ok = false;
+    rotates_ = errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK;
+  }
+  ok = ok && Os().SyncDir(dir_) == 0 && Os().Rename(newPath.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    Os().Unlink(newPath.c_str());
+    Os().Close(fd);
+    return false;
+  }
+  Os().SyncDir(dir_);
+  DropOlder(false);
+  olderFd_ = fd_;
+  fd_ = fd;
+  const auto gone = static_cast<std::size_t>(
+      std::find_if(steps_.begin(), steps_.end(), [](const Entry& s) { return !s.older; }) -
+      steps_.begin());
+  steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(gone));
+  applied_ -= gone;
+  for (Entry& s : steps_) s.older = true;
+  records_ = 0;
+  end_ = sizeof kFileMagic;
+  return true;
 }
 
 std::vector<HistoryStep> History::Steps(bool undo) const {
@@ -1140,6 +1318,10 @@ void Committed() {
   history.Record();
 }
 
+void Abandoned() {
+  history.Abandon();
+}
+
 }  // namespace
 
 StepLabel::StepLabel(std::string text) : saved_(std::move(history.label)) {
@@ -1152,7 +1334,8 @@ StepLabel::~StepLabel() {
 
 int OpenHistory(const std::string& dir) {
   const int code = history.Open(dir);
-  SetCommitObserver(code == kIoOk ? CommitObserver{Changing, Committed} : CommitObserver{});
+  SetCommitObserver(code == kIoOk ? CommitObserver{Changing, Committed, Abandoned}
+                                  : CommitObserver{});
   return code;
 }
 

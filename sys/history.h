@@ -40,6 +40,9 @@ class StepLabel {
 constexpr std::size_t kKeptSteps = 100;
 // The history's file name in the data directory.
 constexpr char kHistoryName[] = ".tallywick.history";
+// The steps before those of the history, in a file of their own: when the history holds
+// kKeptSteps steps it takes this name, and the steps this file held go.
+constexpr char kOlderHistoryName[] = ".tallywick.history.1";
 
 struct HistoryStep {
   uint64_t number = 0;

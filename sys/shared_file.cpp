@@ -489,6 +489,25 @@ off_t SharedFile::FirstChange() const {
   return first;
 }
 
+bool SharedFile::KeptBytes(bool after, off_t off, std::size_t n,
+                           std::vector<std::span<const uint8_t>>& runs) const {
+  const Extents& kept = after ? changes_ : originals_;
+  const off_t end = off + static_cast<off_t>(n);
+  auto run = kept.upper_bound(off);
+  if (run != kept.begin()) --run;
+  runs.clear();
+  for (; off < end; ++run) {
+    if (run == kept.end() || run->first > off) return false;
+    const off_t runEnd = run->first + static_cast<off_t>(run->second.size());
+    if (runEnd <= off) continue;
+    const off_t stop = std::min(end, runEnd);
+    runs.emplace_back(run->second.data() + (off - run->first),
+                      static_cast<std::size_t>(stop - off));
+    off = stop;
+  }
+  return true;
+}
+
 bool SharedFile::ReadBefore(off_t off, uint8_t* buf, std::size_t n) {
   if (off < 0 || off + static_cast<off_t>(n) > diskSize_) {
     errno = EIO;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   off_t FirstChange() const;
   // Reads bytes of the file as it was before the running operation (below DiskSize()).
   bool ReadBefore(off_t off, uint8_t* buf, std::size_t n);
+  // Where the running operation keeps the bytes [off, off + n) of the file as it leaves
+  // them (`after`) or as the disk held them: the runs that hold them, in order, read in
+  // place and valid until it commits or is discarded; false when some of them are not kept.
+  bool KeptBytes(bool after, off_t off, std::size_t n,
+                 std::vector<std::span<const uint8_t>>& runs) const;
   // Writes the changes and the new length to the file and syncs it; errno or 0.
   int Apply();
   // Puts the original bytes and length back on disk and syncs; errno or 0.

@@ -203,6 +203,10 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
   }
   if (changed.empty()) return;
   if (commitObserver.changing != nullptr) commitObserver.changing(changed);
+  const auto abandon = [&changed] {
+    if (commitObserver.abandoned != nullptr) commitObserver.abandoned();
+    for (SharedFile* f : changed) f->Discard();
+  };
 
   const std::string dir = JournalDirFor(changed.front()->AbsolutePath());
   if (liveJournal.Write(dir, JournalImage(changed, dir)) != 0) {
@@ -210,14 +214,14 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     // the file the operation was writing.
     liveJournal.Abandon(false);
     const std::string file = changed.front()->AbsolutePath();
-    for (SharedFile* f : changed) f->Discard();
+    abandon();
     Fail(kDiskWriteError, "write", file);
   }
   for (std::size_t i = 0; i < changed.size(); ++i) {
     if (changed[i]->Apply() == 0) continue;
     // Restored: the journal has done its job. Not restored: it stays for the next start.
     liveJournal.Abandon(!RestoreAll(changed, i + 1));
-    for (SharedFile* f : changed) f->Discard();
+    abandon();
     Fail(kDiskWriteError, "write", changed[i]->AbsolutePath());
   }
   if (const int err = liveJournal.Retire(); err != 0) {
@@ -225,7 +229,7 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     // it now, so what the user is told matches the files.
     const std::string journal = liveJournal.Path();
     liveJournal.Abandon(!RestoreAll(changed, changed.size()));
-    for (SharedFile* f : changed) f->Discard();
+    abandon();
     Fail(CodeFromErrno(err), "write", journal);
   }
   if (commitObserver.committed != nullptr) commitObserver.committed();

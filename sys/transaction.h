@@ -32,10 +32,13 @@ class Transaction {
 
 // Told of every operation that changes files (the undo history keeps them): `changing` sees
 // the files with their changes (SharedFile::Changes) before anything is written,
-// `committed` follows once they are all on disk. One observer at a time.
+// `committed` follows once they are all on disk; `abandoned` instead, when the operation
+// fails after `changing`, before its changes are forgotten (what reads them in place stops
+// first). One observer at a time.
 struct CommitObserver {
   void (*changing)(const std::vector<SharedFile*>& files) = nullptr;
   void (*committed)() = nullptr;
+  void (*abandoned)() = nullptr;
 };
 void SetCommitObserver(CommitObserver observer);
 

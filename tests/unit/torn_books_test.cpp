@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -119,6 +120,9 @@ class FaultEnv : public sys::Env {
   }
   int Rename(const char* from, const char* to) override {
     return Gate([&] { return Env::Rename(from, to); });
+  }
+  int Link(const char* from, const char* to) override {
+    return Gate([&] { return Env::Link(from, to); });
   }
 
  private:
@@ -594,8 +598,10 @@ TEST_P(TornBooks, DiskFullAtEveryStepEndsInError101WithTheBooksAsBefore) {
 // ---- Undo and Redo of each operation ----
 
 // The data files of a snapshot, without the undo history.
+// The books alone: the history's files apart.
 Files DataFiles(Files files) {
-  files.erase(sys::kHistoryName);
+  std::erase_if(files,
+                [](const auto& file) { return file.first.rfind(sys::kHistoryName, 0) == 0; });
   return files;
 }
 
@@ -734,6 +740,84 @@ TEST_P(TornUndo, UndoAndRedoOnAFullDiskEndInError101OrSucceedWithTheHistoryAgree
       ExpectAgreeing(undo, Where(" failing", undo, at, calls));
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// The step that fills the history moves it to the older file and begins a new one: a kill at
+// any call of the operation that leaves it loses no step of those before and repeats none,
+// and the books go back step by step to where they began.
+class TornRotation : public TornBooks {
+ protected:
+  void SetUp() override {
+    Fixture(24, 30);
+    Lay();
+    sys::SetEnv(&noSync_);
+  }
+  void TearDown() override {
+    sys::CloseHistory();
+    TornBooks::TearDown();
+  }
+  static void TogglePaid(int k) {
+    TCheckFile check;
+    ASSERT_EQ(check.Init(DataDir + "/A.CKB", false), 0);
+    TCheckRec r;
+    check.Read(k % check.Count(), r);
+    r.Paid = r.Paid == 0 ? 1 : 0;
+    check.Write(k % check.Count(), r);
+    check.Done();
+  }
+  // The step that fills the history, from `start`, with `env` installed.
+  void LastStep(const Files& start, sys::Env* env) {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+      std::filesystem::remove(e.path());
+    for (const auto& [name, bytes] : start) dir_.WriteBytes(name, bytes);
+    ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    sys::SetEnv(env);
+    TogglePaid(static_cast<int>(sys::kKeptSteps) - 1);
+    sys::SetEnv(&noSync_);
+    sys::CloseHistory();
+  }
+  NoSyncEnv noSync_;
+};
+
+TEST_F(TornRotation, AKillAtAnyCallLosesNoEarlierStepAndRepeatsNone) {
+  const Files initial = DataFiles(Snapshot());
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  for (int k = 0; k + 1 < static_cast<int>(sys::kKeptSteps); ++k) TogglePaid(k);
+  sys::CloseHistory();
+  const Files start = Snapshot();
+  FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+  LastStep(start, &counting);
+  ASSERT_TRUE(dir_.Exists(sys::kOlderHistoryName)) << "the uncut step did not move the history";
+  const Files after = DataFiles(Snapshot());
+  for (int at = 1; at <= counting.calls; ++at) {
+    {
+      FaultEnv fault(FaultEnv::kCrash, at);
+      LastStep(start, &fault);
+    }
+    const std::string where =
+        "cut at call " + std::to_string(at) + " of " + std::to_string(counting.calls);
+    const Files found = DataFiles(Reopened());
+    ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    const std::size_t steps = sys::UndoSteps().size();
+    if (steps < sys::kKeptSteps) {
+      ASSERT_EQ(steps, sys::kKeptSteps - 1) << where;
+      if (found == after) {
+        // The operation's own step was lost: it refuses, and nothing is written.
+        EXPECT_FALSE(sys::UndoStep().possible) << where;
+        EXPECT_EQ(DataFiles(Snapshot()), after) << where;
+        sys::CloseHistory();
+        continue;
+      }
+    } else {
+      ASSERT_EQ(steps, sys::kKeptSteps) << where;
+      ASSERT_EQ(found, after) << where;
+    }
+    for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
+    EXPECT_EQ(DataFiles(Snapshot()), initial) << where;
+    sys::CloseHistory();
   }
 }
 

@@ -187,10 +187,83 @@ TEST_F(UndoHistory, KeepsTheNewestStepsAndStaysSmall) {
   const std::vector<sys::HistoryStep> steps = sys::UndoSteps();
   ASSERT_GE(steps.size(), sys::kKeptSteps);
   EXPECT_EQ(steps.front().label, "edit " + std::to_string(total - 1));
-  // One record changed costs about a record, not the 44,000-byte file.
-  EXPECT_LT(std::filesystem::file_size(dir_.File(sys::kHistoryName)), steps.size() * 400);
+  // One record changed costs about a record, not the 44,000-byte file; the steps in the
+  // older file count too, and none is kept twice.
+  EXPECT_LT(std::filesystem::file_size(dir_.File(sys::kHistoryName)) +
+                std::filesystem::file_size(dir_.File(sys::kOlderHistoryName)),
+            steps.size() * 400);
   Restart();
+  EXPECT_EQ(sys::UndoSteps().size(), steps.size());
   for (std::size_t s = 0; s < sys::kKeptSteps; ++s) ASSERT_TRUE(sys::UndoStep().written);
+}
+
+// A crash after the history was written again whole, before the older file went: the
+// older file holds steps the history holds too, and is not read.
+TEST_F(UndoHistory, AnOlderFileWhoseStepsTheHistoryHoldsAgainIsNotRead) {
+  dir_.WriteBytes("A.CKB", ByteVec(300, 1));
+  dir_.WriteBytes("B.CRD", ByteVec(300, 2));
+  const ByteVec a = dir_.ReadBytes("A.CKB");
+  for (int k = 0; k < 5; ++k) RandomOperation("step " + std::to_string(k));
+  sys::CloseHistory();
+  std::filesystem::copy_file(dir_.File(sys::kHistoryName), dir_.File(sys::kOlderHistoryName));
+  ::chmod(dir_.File(sys::kOlderHistoryName).c_str(), 0600);
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(sys::UndoSteps().size(), 5u);
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(sys::UndoStep().written);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), a);
+}
+
+// A crash as the history became the older file may lose that file: the history's marks of
+// Undos that reached into it are passed over, and its own steps still stand.
+TEST_F(UndoHistory, TheStepsAfterALostOlderFileStand) {
+  dir_.WriteBytes("A.CKB", ByteVec(4400, 1));
+  dir_.WriteBytes("B.CRD", ByteVec(10, 2));
+  int code = -1;
+  const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+  ASSERT_EQ(code, sys::kIoOk);
+  const auto edit = [&](std::size_t s) {
+    const sys::StepLabel named("edit " + std::to_string(s));
+    sys::Transaction op;
+    ASSERT_TRUE(
+        file->Write(static_cast<off_t>(44 * (s % 100)), ByteVec(44, static_cast<uint8_t>(s))));
+  };
+  for (std::size_t s = 0; s < sys::kKeptSteps + 3; ++s) edit(s);
+  ASSERT_TRUE(dir_.Exists(sys::kOlderHistoryName));
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(sys::UndoStep().written);
+  edit(500);
+  const ByteVec after = dir_.ReadBytes("A.CKB");
+  sys::CloseHistory();
+  std::filesystem::remove(dir_.File(sys::kOlderHistoryName));
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(sys::UndoSteps().size(), 1u);
+  EXPECT_EQ(sys::UndoSteps()[0].label, "edit 500");
+  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_TRUE(sys::RedoStep().written);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), after);
+}
+
+// The older file's name leading elsewhere: nothing there is read or written, and the
+// history keeps its steps by writing itself again instead.
+TEST_F(UndoHistory, AnOlderFileNameThatIsALinkIsLeftAlone) {
+  const ScratchDir outside;
+  outside.WriteBytes("target", ByteVec{'k', 'e', 'e', 'p'});
+  std::filesystem::create_symlink(outside.File("target"), dir_.File(sys::kOlderHistoryName));
+  dir_.WriteBytes("A.CKB", ByteVec(4400, 1));
+  dir_.WriteBytes("B.CRD", ByteVec(10, 2));
+  const ByteVec a = dir_.ReadBytes("A.CKB");
+  int code = -1;
+  const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+  ASSERT_EQ(code, sys::kIoOk);
+  for (std::size_t s = 0; s < 3 * sys::kKeptSteps; ++s) {
+    sys::Transaction op;
+    ASSERT_TRUE(
+        file->Write(static_cast<off_t>(44 * (s % 100)), ByteVec(44, static_cast<uint8_t>(s))));
+  }
+  EXPECT_EQ(outside.ReadBytes("target"), (ByteVec{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File(sys::kOlderHistoryName)));
+  Restart();
+  ASSERT_GE(sys::UndoSteps().size(), sys::kKeptSteps);
+  EXPECT_LE(sys::UndoSteps().size(), 3 * sys::kKeptSteps);
 }
 
 TEST_F(UndoHistory, AStepLostOrCutByACrashEndsTheHistoryThere) {
