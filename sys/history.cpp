@@ -76,15 +76,47 @@ uint64_t Word(const uint8_t* p) {
          uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
 }
 
-// The checksum of a moved range: four lanes at once, as it covers a whole register.
-uint64_t RangeHash(const uint8_t* p, std::size_t n) {
-  uint64_t lane[4] = {kHashSeed ^ n, kHashSeed + 1, kHashSeed + 2, kHashSeed + 3};
-  for (; n >= 32; p += 32, n -= 32) {
-    for (std::size_t k = 0; k < 4; ++k) lane[k] = HistoryHashWord(lane[k], Word(p + 8 * k));
+// The checksum of a moved range of `n` bytes: four lanes at once, as it covers a whole
+// register; fed in pieces, as the range lies in the runs an operation keeps.
+class RangeHasher {
+ public:
+  explicit RangeHasher(std::size_t n)
+      : lane_{kHashSeed ^ n, kHashSeed + 1, kHashSeed + 2, kHashSeed + 3} {}
+  void Add(const uint8_t* p, std::size_t n) {
+    if (held_ > 0) {
+      const std::size_t take = std::min(n, kBlock - held_);
+      std::memcpy(block_ + held_, p, take);
+      held_ += take;
+      p += take;
+      n -= take;
+      if (held_ < kBlock) return;
+      Block(block_);
+      held_ = 0;
+    }
+    for (; n >= kBlock; p += kBlock, n -= kBlock) Block(p);
+    std::memcpy(block_, p, n);
+    held_ = n;
   }
-  uint64_t h = Hash(kHashSeed, p, n);
-  for (const uint64_t l : lane) h = HistoryHashWord(h, l);
-  return h;
+  uint64_t Finish() const {
+    uint64_t h = Hash(kHashSeed, block_, held_);
+    for (const uint64_t l : lane_) h = HistoryHashWord(h, l);
+    return h;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 32;
+  void Block(const uint8_t* p) {
+    for (std::size_t k = 0; k < 4; ++k) lane_[k] = HistoryHashWord(lane_[k], Word(p + 8 * k));
+  }
+  uint64_t lane_[4];
+  uint8_t block_[kBlock] = {};
+  std::size_t held_ = 0;
+};
+
+uint64_t RangeHash(const uint8_t* p, std::size_t n) {
+  RangeHasher h(n);
+  h.Add(p, n);
+  return h.Finish();
 }
 
 class Writer {
@@ -479,9 +511,9 @@ struct MoveJob {
   std::size_t nowLength = 0;
   Runs before;
   Runs after;
-  std::vector<uint8_t> moved;  // the file with the move made
-  std::vector<uint8_t> now;    // the file now, where it is not one run
-  std::vector<uint8_t> copy;   // the file before, where the operation does not keep it all
+  std::vector<uint8_t> tail;  // what the file holds only before, from the shorter length
+  std::vector<uint8_t> now;   // the file now, where it is not one run
+  std::vector<uint8_t> copy;  // the file before, where the operation does not keep it all
 };
 
 HistoryStep Summary(const Entry& e) {
@@ -890,7 +922,9 @@ bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) 
     w.Int(0, 8);
   }
   SharedFile::Move m;
-  if (!moving || !file.NotedMove(m) || sizeBefore > kInMemory || sizeAfter > kInMemory) {
+  // A move past the end the file had (nothing the program does) is kept as plain stretches.
+  if (!moving || !file.NotedMove(m) || sizeBefore > kInMemory || sizeAfter > kInMemory ||
+      m.to > sizeBefore) {
     if (moving) w.Int(0, 1);
     StretchOut out(w, moving);
     for (const SharedFile::ChangedStretch& c : file.Changes())
@@ -923,45 +957,89 @@ bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) 
   return true;
 }
 
-// The move of a file and the bytes that differ from it, as a step keeps them.
-void EncodeMove(Writer& w, MoveJob& job) {
+// Calls `f(x, bytes, n)` for the bytes [x, end) of what `runs` hold one after another, each
+// read from `x + shift` where it lies: in pieces, one for each run they fall in. False when
+// the runs end before.
+template <typename F>
+bool ForEachPiece(const Runs& runs, std::size_t x, std::size_t end, std::size_t shift, F f) {
+  std::size_t y = x + shift;
+  std::size_t k = 0;
+  for (; k < runs.size() && y >= runs[k].size(); ++k) y -= runs[k].size();
+  for (; x < end && k < runs.size(); ++k, y = 0) {
+    const std::size_t n = std::min(end - x, runs[k].size() - y);
+    f(x, runs[k].data() + y, n);
+    x += n;
+  }
+  return x >= end;
+}
+
+// The move of a file and the bytes that differ from it, as a step keeps them. The file with
+// the move made is not made: its bytes are read where they lie in the file before, the
+// moved ones checksummed and compared with the file now in one pass, a block at a time.
+bool EncodeMove(Writer& w, MoveJob& job) {
   const SharedFile::Move& m = job.move;
   const off_t lo = job.lo;
-  const auto beforeLength = static_cast<std::size_t>(job.sizeBefore - lo);
-  // The file with the move made, from `lo`: the moved bytes at `to`, elsewhere the file
-  // before, and nothing past its length.
-  if (job.moved.size() < job.midLength) job.moved.resize(job.midLength);
-  uint8_t* const moved = job.moved.data();
-  const auto put = [&](std::size_t at, std::size_t from, std::size_t n) {
-    const std::size_t have = from < beforeLength ? std::min(n, beforeLength - from) : 0;
-    CopyOut(job.before, from, moved + at, have);
-    std::memset(moved + at + have, 0, n - have);
-  };
   const auto to = static_cast<std::size_t>(m.to - lo);
+  const auto from = static_cast<std::size_t>(m.from - lo);
   const auto length = static_cast<std::size_t>(m.length);
-  put(0, 0, to);
-  put(to, static_cast<std::size_t>(m.from - lo), length);
-  put(to + length, to + length, job.midLength - to - length);
   const Span over = Overwritten(m, job.sizeBefore);
-  w.Int(1, 1);
-  w.Int(static_cast<uint64_t>(m.from), 8);
-  w.Int(static_cast<uint64_t>(m.to), 8);
-  w.Int(static_cast<uint64_t>(m.length), 8);
-  w.Int(RangeHash(moved + to, length), 8);
-  const auto overLength = static_cast<std::size_t>(over.end - over.at);
-  w.Int(overLength, 4);
-  const std::size_t overAt = w.out.size();
-  w.out.resize(overAt + overLength);
-  CopyOut(job.before, static_cast<std::size_t>(over.at - lo), w.out.data() + overAt, overLength);
   const uint8_t* now = job.after.size() == 1 ? job.after.front().data() : nullptr;
   if (now == nullptr) {
     if (job.now.size() < job.nowLength) job.now.resize(job.nowLength);
     CopyOut(job.after, 0, job.now.data(), job.nowLength);
     now = job.now.data();
   }
-  StretchOut out(w, true);
-  Diff(out, lo, moved, job.midLength, now, job.nowLength);
-  out.Finish();
+  // The moved bytes end within both lengths; from the shorter one on, the file holds bytes
+  // only before or only after, given whole in one stretch.
+  const std::size_t common = std::min(job.midLength, job.nowLength);
+  RangeHasher hash(length);
+  const std::size_t headAt = w.out.size();
+  w.out.resize(headAt + 1 + 8 + 8 + 8 + 8);  // the move's fields, once its checksum is known
+  const auto overLength = static_cast<std::size_t>(over.end - over.at);
+  w.Int(overLength, 4);
+  const std::size_t overAt = w.out.size();
+  w.out.resize(overAt + overLength);
+  CopyOut(job.before, static_cast<std::size_t>(over.at - lo), w.out.data() + overAt, overLength);
+  {
+    StretchOut out(w, true);
+    const auto diff = [&](bool moved, std::size_t x, const uint8_t* old, std::size_t n) {
+      constexpr std::size_t kStep = std::size_t{32} << 10;
+      for (std::size_t k = 0; k < n; k += kStep) {
+        const std::size_t piece = std::min(kStep, n - k);
+        if (moved) hash.Add(old + k, piece);
+        Diff(out, lo + static_cast<off_t>(x + k), old + k, piece, now + x + k, piece);
+      }
+    };
+    const auto plain = [&](std::size_t x, const uint8_t* b, std::size_t n) {
+      diff(false, x, b, n);
+    };
+    const auto moved = [&](std::size_t x, const uint8_t* b, std::size_t n) { diff(true, x, b, n); };
+    // The runs cover the file before from `lo`: anything else is a fault, and no step is
+    // better than a wrong one.
+    if (!ForEachPiece(job.before, 0, to, 0, plain) ||
+        !ForEachPiece(job.before, to, to + length, from - to, moved) ||
+        !ForEachPiece(job.before, to + length, common, 0, plain))
+      return false;
+    if (job.midLength > common) {
+      const std::size_t n = job.midLength - common;
+      if (job.tail.size() < n) job.tail.resize(n);
+      CopyOut(job.before, common, job.tail.data(), n);
+      out.Add(lo + static_cast<off_t>(common), job.tail.data(), n, nullptr, 0);
+    } else if (job.nowLength > common) {
+      out.Add(lo + static_cast<off_t>(common), nullptr, 0, now + common, job.nowLength - common);
+    }
+    out.Finish();
+  }
+  uint8_t* head = w.out.data() + headAt;
+  const auto put = [&head](uint64_t v, int n) {
+    for (int k = 0; k < n; ++k) *head++ = static_cast<uint8_t>(v >> (8 * k));
+  };
+  put(1, 1);
+  put(static_cast<uint64_t>(m.from), 8);
+  put(static_cast<uint64_t>(m.to), 8);
+  put(static_cast<uint64_t>(m.length), 8);
+  put(hash.Finish(), 8);
+  return true;
 }
 
 void History::FinishStep() {
@@ -973,7 +1051,11 @@ void History::FinishStep() {
     MoveJob& job = moveJobs_[k];
     w.Bytes(head_.data() + copied, job.at - copied);
     copied = job.at;
-    EncodeMove(w, job);
+    if (!EncodeMove(w, job)) {
+      pending_ = std::move(w.out);
+      pending_.clear();
+      return;
+    }
   }
   w.Bytes(head_.data() + copied, head_.size() - copied);
   if (w.out.size() <= kMaxBody) pending_ = std::move(w.out);  // else too large to keep
