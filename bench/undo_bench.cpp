@@ -3,7 +3,9 @@
 // it (goal: at most 20% more), the same for a one-record change (Toggle Paid), and the
 // Undo of that Delete as the screens run it, a check and then the Undo (goal: within 3x of
 // the Delete). fsync:1 is the program as it runs; fsync:0 skips the syncs. history_bytes:
-// what the step of the Delete adds to the history.
+// what the step of the Delete adds to the history. The syncs' times drift from run to run on
+// a shared machine: compare with --benchmark_enable_random_interleaving=true and
+// --benchmark_repetitions=12, medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -779,11 +779,14 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
 }
 
 bool History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
-  // The header, then the body where it lies: a step may be large.
-  const std::vector<uint8_t> head = EncodeRecord(kind, number, body, false);
-  const std::size_t size = head.size() + body.size();
+  // A small record in one write; a large step's body written where it lies.
+  constexpr std::size_t kOneWrite = 16 * 1024;
+  const bool small = body.size() <= kOneWrite;
+  const std::vector<uint8_t> head = EncodeRecord(kind, number, body, small);
+  const std::size_t size = kHeaderSize + body.size();
   if (WriteAll(fd_, head.data(), head.size(), end_) != 0 ||
-      WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(head.size())) != 0) {
+      (!small &&
+       WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(kHeaderSize)) != 0)) {
     // Lost: the files will not match the newest step left, which then refuses.
     Os().FTruncate(fd_, end_);
     return false;
