@@ -549,6 +549,8 @@ class History {
   // Reads and replays the record at `at` of the history (of the older file); false where it
   // ends (a record cut or damaged, or one that does not follow from those before it).
   bool ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older = false);
+  // A step of the history itself read: the older file is dropped when it does not lead to it.
+  void FirstStepHere(uint64_t number);
   // Writes the step's "before" (Undo) or "after" bytes as one operation; why not, or nothing.
   std::string Apply(const OpenStep& step, bool undo);
   bool Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
@@ -723,6 +725,19 @@ int History::Load() {
   return kIoOk;
 }
 
+void History::FirstStepHere(uint64_t number) {
+  if (olderFd_ < 0 || stepHere_) return;
+  stepHere_ = true;
+  // The first step of a history begun by Rotate takes the number after the older file's
+  // last. Any other was written again whole (Compact) and the older file left by a crash
+  // before it went: its steps are not read.
+  if (number != nextNumber_) {
+    DropOlder(false);
+    steps_.clear();
+    applied_ = 0;
+  }
+}
+
 bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older) {
   const int fd = older ? olderFd_ : fd_;
   if (at + static_cast<off_t>(kHeaderSize) > size) return false;
@@ -746,17 +761,7 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
     StepBody step;
     if (!DecodeStep(body, kind, step)) return false;
     body = std::move(step.raw);
-    // The first step of a history begun by Rotate takes the number after the older file's
-    // last. Any other was written again whole (Compact) and the older file left by a crash
-    // before it went: its steps are not read.
-    if (!older && olderFd_ >= 0 && !stepHere_) {
-      stepHere_ = true;
-      if (number != nextNumber_) {
-        DropOlder(false);
-        steps_.clear();
-        applied_ = 0;
-      }
-    }
+    if (!older) FirstStepHere(number);
     steps_.resize(applied_);
     steps_.push_back({number, at, older, bodySize, kind, step.time, step.label});
     ++applied_;
@@ -780,7 +785,7 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
 
 bool History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
   // A small record in one write; a large step's body written where it lies.
-  constexpr std::size_t kOneWrite = 16 * 1024;
+  constexpr std::size_t kOneWrite = std::size_t{16} << 10;
   const bool small = body.size() <= kOneWrite;
   const std::vector<uint8_t> head = EncodeRecord(kind, number, body, small);
   const std::size_t size = kHeaderSize + body.size();
