@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "sys/block_feed.h"
 #include "sys/env.h"
 #include "sys/history_hash.h"
 #include "sys/io_result.h"
@@ -83,34 +84,19 @@ class RangeHasher {
   explicit RangeHasher(std::size_t n)
       : lane_{kHashSeed ^ n, kHashSeed + 1, kHashSeed + 2, kHashSeed + 3} {}
   void Add(const uint8_t* p, std::size_t n) {
-    if (held_ > 0) {
-      const std::size_t take = std::min(n, kBlock - held_);
-      std::memcpy(block_ + held_, p, take);
-      held_ += take;
-      p += take;
-      n -= take;
-      if (held_ < kBlock) return;
-      Block(block_);
-      held_ = 0;
-    }
-    for (; n >= kBlock; p += kBlock, n -= kBlock) Block(p);
-    std::memcpy(block_, p, n);
-    held_ = n;
+    feed_.Add(p, n, [this](const uint8_t* block) {
+      for (std::size_t k = 0; k < 4; ++k) lane_[k] = HistoryHashWord(lane_[k], Word(block + 8 * k));
+    });
   }
   uint64_t Finish() const {
-    uint64_t h = Hash(kHashSeed, block_, held_);
+    uint64_t h = Hash(kHashSeed, feed_.Held(), feed_.HeldSize());
     for (const uint64_t l : lane_) h = HistoryHashWord(h, l);
     return h;
   }
 
  private:
-  static constexpr std::size_t kBlock = 32;
-  void Block(const uint8_t* p) {
-    for (std::size_t k = 0; k < 4; ++k) lane_[k] = HistoryHashWord(lane_[k], Word(p + 8 * k));
-  }
   uint64_t lane_[4];
-  uint8_t block_[kBlock] = {};
-  std::size_t held_ = 0;
+  BlockFeed<32> feed_;
 };
 
 uint64_t RangeHash(const uint8_t* p, std::size_t n) {

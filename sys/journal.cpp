@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "sys/block_feed.h"
 #include "sys/shared_file.h"
 
 namespace sys {
@@ -29,33 +30,24 @@ class ChecksumV1 {
  public:
   void Add(const uint8_t* p, std::size_t n) {
     total_ += n;
-    while (n > 0) {
-      const std::size_t take = std::min(n, kBlock - pending_);
-      std::memcpy(buf_ + pending_, p, take);
-      pending_ += take;
-      p += take;
-      n -= take;
-      if (pending_ < kBlock) return;
+    feed_.Add(p, n, [this](const uint8_t* block) {
       for (std::size_t k = 0; k < 4; ++k) {
         uint64_t w = 0;
-        std::memcpy(&w, buf_ + 8 * k, 8);
+        std::memcpy(&w, block + 8 * k, 8);
         lane_[k] = (lane_[k] ^ w) * kPrime;
       }
-      pending_ = 0;
-    }
+    });
   }
   uint64_t Value() const {
     uint64_t h = lane_[0] ^ (lane_[1] * 3) ^ (lane_[2] * 5) ^ (lane_[3] * 7) ^ total_;
-    for (std::size_t i = 0; i < pending_; ++i) h = (h ^ buf_[i]) * kPrime;
+    for (std::size_t i = 0; i < feed_.HeldSize(); ++i) h = (h ^ feed_.Held()[i]) * kPrime;
     return h;
   }
 
  private:
-  static constexpr std::size_t kBlock = 32;
   uint64_t lane_[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
                        0x165667B19E3779F9ULL};
-  uint8_t buf_[kBlock] = {};
-  std::size_t pending_ = 0;
+  BlockFeed<32> feed_;
   uint64_t total_ = 0;
 };
 
