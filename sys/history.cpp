@@ -262,10 +262,18 @@ class StretchOut {
       put(nBefore, 4);
       put(nAfter, 4);
     }
-    if (nBefore > 0) std::memcpy(p + at_, before, nBefore);
-    at_ += nBefore;
-    if (nAfter > 0) std::memcpy(p + at_, after, nAfter);
-    at_ += nAfter;
+    // Most stretches of a moved register are a byte or two of a balance: copied here
+    // rather than through a call.
+    const auto copy = [&](const uint8_t* from, std::size_t n) {
+      if (n <= 8) {
+        for (std::size_t k = 0; k < n; ++k) p[at_ + k] = from[k];
+      } else {
+        std::memcpy(p + at_, from, n);
+      }
+      at_ += n;
+    };
+    copy(before, nBefore);
+    copy(after, nAfter);
     end_ = at + static_cast<off_t>(std::max(nBefore, nAfter));
     ++count_;
   }
