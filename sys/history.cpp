@@ -608,6 +608,7 @@ int History::Open(const std::string& dir) {
   dirIno_ = dst.st_ino;
   path_ = dir + "/" + kHistoryName;
   olderPath_ = dir + "/" + kOlderHistoryName;
+  rotates_ = true;
   // A second copy may be writing the history again under its name: the file locked must be
   // the one the name leads to.
   for (int attempt = 0; attempt < 3; ++attempt) {
