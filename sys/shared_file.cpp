@@ -236,14 +236,17 @@ bool SharedFile::Read(off_t off, uint8_t* buf, std::size_t n) {
     errno = EIO;
     return false;
   }
+  return ReadOver(changes_, off, buf, n);
+}
+
+bool SharedFile::ReadOver(const Extents& runs, off_t off, uint8_t* buf, std::size_t n) {
   const off_t end = off + static_cast<off_t>(n);
   // The run that may cover `off`, then each later one up to `end`.
-  auto run = changes_.upper_bound(off);
-  if (run != changes_.begin()) --run;
+  auto run = runs.upper_bound(off);
+  if (run != runs.begin()) --run;
   while (off < end) {
-    while (run != changes_.end() && run->first + static_cast<off_t>(run->second.size()) <= off)
-      ++run;
-    if (run != changes_.end() && run->first <= off) {
+    while (run != runs.end() && run->first + static_cast<off_t>(run->second.size()) <= off) ++run;
+    if (run != runs.end() && run->first <= off) {
       const auto from = static_cast<std::size_t>(off - run->first);
       const std::size_t take =
           std::min<std::size_t>(run->second.size() - from, static_cast<std::size_t>(end - off));
@@ -252,8 +255,8 @@ bool SharedFile::Read(off_t off, uint8_t* buf, std::size_t n) {
       off += static_cast<off_t>(take);
       continue;
     }
-    // Up to the next changed run, straight from the disk bytes.
-    const off_t stop = run == changes_.end() ? end : std::min(end, run->first);
+    // Up to the next run, straight from the disk bytes.
+    const off_t stop = run == runs.end() ? end : std::min(end, run->first);
     if (!DiskRead(off, buf, static_cast<std::size_t>(stop - off))) return false;
     buf += stop - off;
     off = stop;
@@ -514,27 +517,7 @@ bool SharedFile::ReadBefore(off_t off, uint8_t* buf, std::size_t n) {
     return false;
   }
   // The disk still holds the file as it was; what the operation keeps of it is the same.
-  const off_t end = off + static_cast<off_t>(n);
-  auto kept = originals_.upper_bound(off);
-  if (kept != originals_.begin()) --kept;
-  while (off < end) {
-    while (kept != originals_.end() && kept->first + static_cast<off_t>(kept->second.size()) <= off)
-      ++kept;
-    if (kept != originals_.end() && kept->first <= off) {
-      const auto from = static_cast<std::size_t>(off - kept->first);
-      const std::size_t take =
-          std::min<std::size_t>(kept->second.size() - from, static_cast<std::size_t>(end - off));
-      std::memcpy(buf, kept->second.data() + from, take);
-      buf += take;
-      off += static_cast<off_t>(take);
-      continue;
-    }
-    const off_t stop = kept == originals_.end() ? end : std::min(end, kept->first);
-    if (!DiskRead(off, buf, static_cast<std::size_t>(stop - off))) return false;
-    buf += stop - off;
-    off = stop;
-  }
-  return true;
+  return ReadOver(originals_, off, buf, n);
 }
 
 namespace {

@@ -118,6 +118,8 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   static std::shared_ptr<SharedFile> Share(int fd, struct stat& st, const std::string& absPath,
                                            int& code);
   bool DiskRead(off_t off, uint8_t* buf, std::size_t n);
+  // Reads [off, off + n) with the bytes of `runs` over those of the disk.
+  bool ReadOver(const Extents& runs, off_t off, uint8_t* buf, std::size_t n);
   // Keeps the disk bytes of [from, to) (below the disk length) that are not kept yet.
   bool KeepOriginals(off_t from, off_t to);
   bool Change(off_t off, std::vector<uint8_t>&& bytes);
