@@ -197,4 +197,21 @@ TEST(Today, ComesFromTheClockTestsCanFix) {
   EXPECT_GE(now.Year, 2024);
 }
 
+TEST(NearestCenturyYear, IsTheYearOfItsCenturyNearestToThisYear) {
+  struct Case {
+    uint16_t twoDigits, thisYear, year;
+  };
+  static constexpr Case kCases[] = {
+      {26, 2027, 2026}, {92, 2027, 1992}, {0, 2027, 2000},  {27, 2027, 2027},
+      {76, 2027, 2076}, {77, 2027, 1977}, {78, 2027, 1978}, {99, 2000, 1999},
+      {1, 1999, 2001},  {50, 2000, 1950}, {18, 2027, 2018}, {5, 1905, 1905},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(NearestCenturyYear(c.twoDigits, c.thisYear), c.year)
+        << c.twoDigits << " in " << c.thisYear;
+  sys::SetFixedDate({2027, 1, 4});
+  EXPECT_EQ(NearestCenturyYear(26), 2026);
+  sys::ClearFixedDate();
+}
+
 }  // namespace
