@@ -53,7 +53,7 @@ bool ApostropheYear(const std::string& digits, int& year) {
 }
 
 // Quicken writes dates month first: "1/5/2024", " 1/ 5'24", "8/31' 0" (an apostrophe: 2000s),
-// "1/5/98" (a slash and two digits: 1900s), "01-05-2024"; ISO "2024-01-05" is read too. With
+// "1/5/98" and "12/19/18" (two digits: the nearest year, 1998 and 2018), "01-05-2024"; ISO "2024-01-05" is read too. With
 // `dayFirst`, day and month change places.
 bool ReadQifDate(std::string_view text, bool dayFirst, TDate& out) {
   std::string s;
@@ -74,13 +74,8 @@ bool ReadQifDate(std::string_view text, bool dayFirst, TDate& out) {
     std::string m = md;
     m[1] = sep;
     m += sep;
-    if (ReadDate(s, m + "YYYY", out)) return true;
-    TDate d;
-    if (ReadDate(s, m + "YY", d)) {
-      d.Year = static_cast<uint16_t>(d.Year - 100);  // "YY" reads 20YY; Quicken's slash means 19YY
-      out = d;
-      return true;
-    }
+    // Two digits are the year of their century nearest to today, as a typed date's are.
+    if (ReadDate(s, m + "YYYY", out) || ReadDate(s, m + "YY", out)) return true;
   }
   return false;
 }

@@ -306,7 +306,10 @@ TEST(ReadDate, PatternsAndCalendar) {
       {"1/5/2024", "MM/DD/YYYY", true, {2024, 1, 5}},
       {"20240229", "YYYYMMDD", true, {2024, 2, 29}},
       {"20230229", "YYYYMMDD", false, {}},
-      {"31.12.99", "DD.MM.YY", true, {2099, 12, 31}},
+      // Two digits: the year of that century nearest to today, as the entry dialogs read it.
+      {"31.12.99", "DD.MM.YY", true, {1999, 12, 31}},
+      {"31.12.18", "DD.MM.YY", true, {2018, 12, 31}},
+      {"1/5/99", "%m/%d/%y", true, {1999, 1, 5}},
       {"2024-13-01", "YYYY-MM-DD", false, {}},
       {"2024-01-15x", "YYYY-MM-DD", false, {}},
       {"24-01-15", "YYYY-MM-DD", false, {}},
