@@ -234,9 +234,13 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
 // What the summary adds when the statement held more than transactions: ", 2 rows skipped".
 std::string SummaryNotes(const Statement& st, const ImportPlan& plan) {
   std::string notes;
-  if (st.RowsSkipped > 0)
-    notes += ", " + std::to_string(st.RowsSkipped) + " row" + (st.RowsSkipped == 1 ? "" : "s") +
-             " without a transaction skipped";
+  const auto skipped = [&notes](int n, const char* one, const char* many) {
+    if (n > 0) notes += ", " + std::to_string(n) + " " + (n == 1 ? one : many) + " skipped";
+  };
+  skipped(st.RowsSkipped - st.HeadersSkipped - st.BalanceRowsSkipped,
+          "row without a transaction", "rows without a transaction");
+  skipped(st.HeadersSkipped, "repeated header", "repeated headers");
+  skipped(st.BalanceRowsSkipped, "balance row (no transaction)", "balance rows (no transaction)");
   if (plan.NumbersInDescription > 0)
     notes += ", " + std::to_string(plan.NumbersInDescription) + " check number" +
              (plan.NumbersInDescription == 1 ? "" : "s") +
