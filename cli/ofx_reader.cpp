@@ -34,11 +34,12 @@ enum Aggregate : uint8_t {
   kAccountFrom,
   kAccountTo,
   kInvestmentList,
+  kStatus,
   kAggregateCount
 };
 
 Aggregate Classify(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Aggregate>, 13> kNames = {{
+  static constexpr std::array<std::pair<std::string_view, Aggregate>, 14> kNames = {{
       {"OFX", kOfx},
       {"STMTRS", kBankStatement},
       {"CCSTMTRS", kCardStatement},
@@ -52,6 +53,7 @@ Aggregate Classify(std::string_view name) {
       {"CCACCTTO", kAccountTo},
       {"INVACCTTO", kAccountTo},
       {"INVTRANLIST", kInvestmentList},
+      {"STATUS", kStatus},
   }};
   for (const auto& [n, a] : kNames)
     if (SameName(name, n)) return a;
@@ -62,7 +64,7 @@ Aggregate Classify(std::string_view name) {
 struct RawTransaction {
   int Line = 0;
   int Account = 0;  // index into Statement::Accounts
-  std::string_view Type, Date, Amount, CheckNum, Name, PayeeName, Memo;
+  std::string_view Type, Date, Amount, CheckNum, Name, PayeeName, Memo, FitId;
   bool HasDate = false, HasAmount = false;
 };
 
@@ -136,8 +138,9 @@ std::string BankKindName(std::string_view type) {
 }
 
 // Statements for the same account (two periods of it, or a bank's repeated statement) are
-// one account: its lines come in together.
-void MergeSameAccounts(Statement& st) {
+// one account: its lines come in together. A line that two of them repeat (the same FITID,
+// date and amount) comes in once. `fitIds` holds each line's FITID.
+void MergeSameAccounts(Statement& st, const std::vector<std::string_view>& fitIds) {
   std::vector<StatementAccount> merged;
   std::map<std::pair<std::string, std::string>, int> byId;
   std::vector<int> into(st.Accounts.size());
@@ -155,8 +158,54 @@ void MergeSameAccounts(Statement& st) {
     into[i] = it->second;
   }
   if (merged.size() == st.Accounts.size()) return;
-  for (StatementLine& line : st.Lines) line.Account = into[static_cast<std::size_t>(line.Account)];
+  // The first statement of an account to hold a FITID keeps it; another that repeats it with
+  // the same date and amount is the same transaction sent again.
+  std::map<std::pair<int, std::string_view>, std::pair<int, std::size_t>> firstSeen;
+  std::vector<StatementLine> kept;
+  kept.reserve(st.Lines.size());
+  for (std::size_t i = 0; i < st.Lines.size(); ++i) {
+    StatementLine& line = st.Lines[i];
+    const int from = line.Account;
+    line.Account = into[static_cast<std::size_t>(from)];
+    if (!fitIds[i].empty()) {
+      const auto [seen, first] =
+          firstSeen.try_emplace({line.Account, fitIds[i]}, std::pair{from, kept.size()});
+      const StatementLine* earlier = first ? nullptr : &kept[seen->second.second];
+      if (earlier != nullptr && seen->second.first != from && earlier->Date == line.Date &&
+          earlier->Amount == line.Amount) {
+        --merged[static_cast<std::size_t>(line.Account)].Transactions;
+        continue;
+      }
+    }
+    kept.push_back(std::move(line));
+  }
+  st.Lines = std::move(kept);
   st.Accounts = std::move(merged);
+}
+
+// A status code and message the bank sent (SONRS or a transaction's STATUS).
+struct BankAnswer {
+  std::string_view Code, Message;
+};
+
+// What a file holds when it holds no statement: the answers it is made of, by name.
+std::string WhatItHolds(const std::vector<std::string_view>& answers) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kKinds = {{
+      {"PROFRS", "the bank's profile"},
+      {"ACCTINFORS", "a list of accounts"},
+      {"INTRARS", "a transfer answer"},
+      {"INTERRS", "a transfer answer"},
+      {"WIRERS", "a wire transfer answer"},
+      {"RECINTRARS", "a transfer answer"},
+      {"STMTENDRS", "a closing statement without transactions"},
+      {"MAILRS", "a message from the bank"},
+      {"SONRS", "a sign-on only"},
+  }};
+  for (const auto& [name, kind] : kKinds)
+    for (const std::string_view a : answers)
+      if (SameName(a, name)) return std::string(kind) + " (" + std::string(name) + ")";
+  if (!answers.empty()) return "<" + std::string(answers.front()) + ">";
+  return "no answer of the bank at all";
 }
 
 // Deeper than any real file nests; a bound, so a file of start tags cannot grow the stack
@@ -174,6 +223,7 @@ class OfxReader {
     // not moved as the list grows.
     constexpr std::size_t kBytesPerLine = 128, kMostReserved = 32768;
     st_.Lines.reserve(std::min(text.size() / kBytesPerLine, kMostReserved));
+    fitIds_.reserve(st_.Lines.capacity());
   }
 
   Statement Read() {
@@ -184,6 +234,7 @@ class OfxReader {
         st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: " + std::string(tag.Problem));
         break;
       }
+      if (firstTag_.empty()) firstTag_ = tag.Name.substr(0, 40);
       if (tag.Kind == TagKind::kEnd) {
         Close(tag);
       } else if (tag.HasValue) {
@@ -195,11 +246,16 @@ class OfxReader {
     }
     if (!st_.Ok) return std::move(st_);
     if (!sawOfx_) {
-      st_.Fail(0, "malformed OFX: no <OFX> element");
+      const std::string held = firstTag_.empty()
+                                   ? std::string("the file holds no OFX at all")
+                                   : "the file holds <" + std::string(firstTag_) + "> instead";
+      st_.Fail(0, "malformed OFX: no <OFX> element: " + held);
     } else if (open_[kOfx] > 0) {
       st_.Fail(0, "malformed OFX: the file ends before </OFX> (cut short?)");
+    } else if (st_.Accounts.empty()) {
+      NoStatement();
     }
-    MergeSameAccounts(st_);
+    MergeSameAccounts(st_, fitIds_);
     return std::move(st_);
   }
 
@@ -209,7 +265,21 @@ class OfxReader {
     std::string_view Name;
   };
 
+  // A file without a statement: the bank's refusal when it sent one, else what it holds.
+  void NoStatement() {
+    if (!refusal_.Code.empty()) {
+      std::string problem = "the bank answered " + ofx::DecodeText(refusal_.Code);
+      if (!refusal_.Message.empty()) problem += ": " + ofx::DecodeText(refusal_.Message);
+      return st_.Fail(0, problem + " (the file holds no statement)");
+    }
+    st_.Fail(0, "the file holds no statement, only " + WhatItHolds(answers_));
+  }
+
   void Open(const Tag& tag) {
+    // The answers of the message sets, for a file that turns out to hold no statement.
+    if (tag.Name.size() > 2 && ofx::SameName(tag.Name.substr(tag.Name.size() - 2), "RS") &&
+        answers_.size() < 16)
+      answers_.push_back(tag.Name);
     if (stack_.size() >= kMaxDepth) {
       st_.Fail(scanner_.LineOf(tag.Offset),
                "malformed OFX: tags nested deeper than " + std::to_string(kMaxDepth));
@@ -275,6 +345,10 @@ class OfxReader {
     const Opened top = stack_.back();
     stack_.pop_back();
     --open_[top.Kind];
+    if (top.Kind == kStatus) {
+      if (refusal_.Code.empty() && !status_.Code.empty()) refusal_ = status_;
+      status_ = {};
+    }
     if (top.Kind == kTransaction && open_[kInvestmentStatement] == 0) FinishTransaction();
     if (top.Kind == kBankStatement || top.Kind == kCardStatement ||
         top.Kind == kInvestmentStatement)
@@ -282,6 +356,10 @@ class OfxReader {
   }
 
   void Element(const Tag& tag) {
+    if (open_[kStatus] > 0 && refusal_.Code.empty() && !InStatement()) {
+      if (SameName(tag.Name, "CODE") && tag.Value != "0" && !tag.Value.empty()) status_.Code = tag.Value;
+      if (SameName(tag.Name, "MESSAGE")) status_.Message = tag.Value;
+    }
     if (!stack_.empty() && stack_.back().Kind == kInvestmentList && account_ >= 0 &&
         !SameName(tag.Name, "DTSTART") && !SameName(tag.Name, "DTEND"))
       ++st_.Accounts[static_cast<std::size_t>(account_)].InvestmentLines;
@@ -309,7 +387,7 @@ class OfxReader {
     } else if (open_[kPayee] > 0) {
       set("NAME", trn_.PayeeName);
     } else if (!set("TRNTYPE", trn_.Type) && !set("CHECKNUM", trn_.CheckNum) &&
-               !set("NAME", trn_.Name)) {
+               !set("NAME", trn_.Name) && !set("FITID", trn_.FitId)) {
       set("MEMO", trn_.Memo);
     }
   }
@@ -349,6 +427,7 @@ class OfxReader {
     line.Account = r.Account;
     ++st_.Accounts[static_cast<std::size_t>(r.Account)].Transactions;
     st_.Lines.push_back(std::move(line));
+    fitIds_.push_back(r.FitId);
   }
 
   ofx::Scanner scanner_;
@@ -360,6 +439,11 @@ class OfxReader {
   int unnamed_ = -1;  // the account of transactions outside any statement
   Aggregate kind_ = kOther;
   RawTransaction trn_;
+  std::vector<std::string_view> fitIds_;  // of each line
+  std::string_view firstTag_;             // the first tag of the file, for one that is no OFX
+  std::vector<std::string_view> answers_;  // the names of the answers (...RS) the file holds
+  BankAnswer status_;                      // the STATUS being read
+  BankAnswer refusal_;                     // the first non-zero status code, with its message
 };
 
 }  // namespace
