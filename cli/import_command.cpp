@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -58,10 +59,20 @@ std::string TooLarge() {
          " MiB, more than a statement that fits a register (32767 records) can be";
 }
 
-// What the next read asks for: the room left first, as growing past it would copy all that
-// was read, then a piece.
-std::size_t NextPiece(const std::string& text) {
-  return text.capacity() > text.size() ? text.capacity() - text.size() : 65536;
+// What the next read asks for: the room left first; then the text's room doubles, never
+// past a byte beyond the bound, so no more than the bound (and the old copy while it moves)
+// is ever held, whatever a pipe goes on sending.
+std::size_t NextPiece(std::string& text) {
+  if (text.capacity() == text.size())
+    text.reserve(std::min(std::max<std::size_t>(2 * text.capacity(), 65536),
+                          kMaxStatementBytes + 1));
+  return text.capacity() - text.size();
+}
+
+bool NotReadable(const struct stat& info, std::string& problem) {
+  if (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) return false;
+  problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
+  return true;
 }
 
 // The statement at `path` ("-": standard input), a file or a pipe, read whole up to
@@ -70,20 +81,25 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   const bool standardInput = path == "-";
   struct stat info {};
   // Looked at before it is opened: opening a device may already do something.
-  if (!standardInput && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-      !S_ISFIFO(info.st_mode)) {
-    problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
+  if (!standardInput && ::stat(path.c_str(), &info) == 0 && NotReadable(info, problem))
     return false;
-  }
+  // Opened without waiting: a named pipe that no program writes to would block the open.
   const FileDescriptor fd(standardInput ? STDIN_FILENO
-                                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+                                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY |
+                                                                   O_NONBLOCK));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
     problem = std::strerror(errno);
     return false;
   }
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
-    problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
-    return false;
+  if (NotReadable(info, problem)) return false;
+  const bool namedPipe = !standardInput && S_ISFIFO(info.st_mode);
+  if (!standardInput) {
+    // A pipe with a writer is read as it comes, waiting for the writer, as any reader does.
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      problem = std::strerror(errno);
+      return false;
+    }
   }
   if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxStatementBytes) {
     problem = TooLarge();
@@ -93,6 +109,7 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   // see its end), a pipe a piece at a time.
   text.clear();
   std::size_t piece = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
+  text.reserve(piece);
   for (;;) {
     const std::size_t had = text.size();
     piece = std::min(piece, kMaxStatementBytes + 1 - had);  // a byte past the bound is enough
@@ -103,6 +120,10 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
     if (n < 0 && error == EINTR) continue;
     if (n < 0) {
       problem = std::strerror(error);
+      return false;
+    }
+    if (n == 0 && namedPipe && text.empty()) {
+      problem = "is a named pipe that no program writes to (nothing came through it)";
       return false;
     }
     if (n == 0) return true;
@@ -145,7 +166,7 @@ int ChooseAccount(const Options& o, Statement& st, std::ostream& err) {
   const AccountChoice choice = PickAccount(st, o.Account);
   if (choice.Code == kExitOk) return kExitOk;
   const std::size_t eol = std::min(choice.Problem.find('\n'), choice.Problem.size());
-  err << "tallywick: " << o.StatementPath << ": " << choice.Problem.substr(0, eol);
+  err << "tallywick: " << ShownText(o.StatementPath) << ": " << choice.Problem.substr(0, eol);
   if (choice.Code == kExitFailure) err << "; nothing imported";
   err << choice.Problem.substr(eol) << "\n";
   return choice.Code;
@@ -198,9 +219,9 @@ char* PutRecordLine(char* out, const TCheckRec& r) {
 }
 
 int StatementFailure(const std::string& path, const StatementError& e, std::ostream& err) {
-  err << "tallywick: " << path;
+  err << "tallywick: " << ShownText(path);
   if (e.Line > 0) err << ":" << e.Line;
-  err << ": " << e.Problem << "; nothing imported\n";
+  err << ": " << ShownText(e.Problem) << "; nothing imported\n";
   return kExitFailure;
 }
 
@@ -220,13 +241,22 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
     return kExitUsage;
   }
   std::string text, problem;
-  if (!ReadStatementBytes(o.StatementPath, text, problem)) {
-    err << "tallywick: " << o.StatementPath << ": " << problem << "; nothing imported\n";
+  // Memory that runs out while the statement is read or its lines are built is said, with
+  // nothing changed, like any other reason a statement cannot be read.
+  try {
+    if (!ReadStatementBytes(o.StatementPath, text, problem)) {
+      err << "tallywick: " << ShownText(o.StatementPath) << ": " << problem
+          << "; nothing imported\n";
+      return kExitFailure;
+    }
+    st = format == StatementFormat::kOfx   ? ReadOfx(text)
+         : format == StatementFormat::kQif ? ReadQif(text, DayFirst(o.Csv.DateFormat))
+                                           : ReadCsv(text, o.Csv);
+  } catch (const std::bad_alloc&) {
+    err << "tallywick: " << ShownText(o.StatementPath)
+        << ": out of memory while reading the statement; nothing imported\n";
     return kExitFailure;
   }
-  st = format == StatementFormat::kOfx   ? ReadOfx(text)
-       : format == StatementFormat::kQif ? ReadQif(text, DayFirst(o.Csv.DateFormat))
-                                         : ReadCsv(text, o.Csv);
   if (!st.Ok) return StatementFailure(o.StatementPath, st.Error, err);
   return ChooseAccount(o, st, err);
 }

@@ -1,5 +1,6 @@
 #include "cli/statement_fields.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,32 @@ bool IsUtf8(std::string_view s) {
     pos += len;
   }
   return true;
+}
+
+std::string ShownText(std::string_view raw) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(raw.size());
+  const auto escape = [&out](unsigned char b) {
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  };
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const auto b = static_cast<unsigned char>(raw[pos]);
+    const std::size_t len = Utf8Length(raw, pos);
+    // U+0080..U+009F, written C2 80..C2 9F, are controls too (CSI among them).
+    const bool c1 = len == 2 && b == 0xC2 && static_cast<unsigned char>(raw[pos + 1]) < 0xA0;
+    if (len == 0 || b < 0x20 || b == 0x7F || c1) {
+      for (std::size_t i = 0; i < std::max<std::size_t>(len, 1); ++i)
+        escape(static_cast<unsigned char>(raw[pos + i]));
+      pos += std::max<std::size_t>(len, 1);
+      continue;
+    }
+    out.append(raw.substr(pos, len));
+    pos += len;
+  }
+  return out;
 }
 
 std::string_view Trim(std::string_view s) {

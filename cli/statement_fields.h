@@ -42,6 +42,11 @@ std::string DescriptionText(std::string_view raw);
 // The same text kept as written (blanks and all), as our own exports write a description.
 std::string RecordText(std::string_view raw);
 
+// Text from a statement as a message may print it: control bytes (NUL, ESC, ...), C1
+// controls and bytes that are not UTF-8 shown as \xNN, so a file cannot send the terminal
+// commands; the rest as it is.
+std::string ShownText(std::string_view raw);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(std::string_view s);
 std::string_view Trim(std::string_view s);
