@@ -1,9 +1,12 @@
 // CSV downloads through libcsv: a header row among the first lines names the columns (date,
-// amount or debit/credit, description or payee or memo, check number, type), or the options
+// amount or debit/credit, description or payee or memo, check number, type, debit/credit
+// marks), in the words of English, Dutch, German, French and Spanish banks, or the options
 // name them by header or by 1-based position. Title lines above the header and rows that are
-// no transaction are skipped and counted. Commas, semicolons or tabs, whichever the header
-// uses. Our own export (date, number, type, description, amount, balance, paid) reads back as
-// it was written.
+// no transaction (notes, footers, the header again, balance rows) are skipped and counted.
+// Commas, semicolons or tabs, whichever the header uses. Amounts are signed by themselves, by
+// their marks or by their columns; a file whose amounts nothing signs is refused, never read
+// as deposits. Our own export (date, number, type, description, amount, balance, paid) reads
+// back as it was written.
 #include <csv.h>
 
 #include <algorithm>
@@ -245,8 +248,8 @@ bool PickColumns(const Row& headerRow, const CsvOptions& options, Columns& col, 
       {options.DateCol,
        col.Date,
        {"date", "posteddate", "postingdate", "transactiondate", "valuedate", "bookingdate",
-        "datetime", "transdate", "datum", "buchungstag", "buchungsdatum", "fecha",
-        "fechaoperacion", "fechaoperacin", "dateoperation", "dateopration", "data"}},
+        "datetime", "transdate", "datum", "buchungstag", "buchungsdatum", "fecha", "fechaoperacion",
+        "fechaoperacin", "dateoperation", "dateopration", "data"}},
       {options.AmountCol,
        col.Amount,
        {"amount", "transactionamount", "amounttotal", "bedrag", "betrag", "umsatz", "importe",
@@ -275,8 +278,8 @@ bool PickColumns(const Row& headerRow, const CsvOptions& options, Columns& col, 
   }
   col.Type = FindByNames(header, {"type", "transactiontype", "trntype"});
   col.Indicator = FindByNames(
-      header, {"afbij", "debitcredit", "creditdebit", "dc", "cd", "drcr", "crdr", "sollhaben",
-               "sh", "creditdebitindicator", "debitcreditindicator", "cdindicator", "dcindicator"});
+      header, {"afbij", "debitcredit", "creditdebit", "dc", "cd", "drcr", "crdr", "sollhaben", "sh",
+               "creditdebitindicator", "debitcreditindicator", "cdindicator", "dcindicator"});
   // A description by memo when the payee column is there but empty.
   col.Memo = FindByNames(header, {"memo"});
   static constexpr std::array<std::string_view, 7> kOwnHeader = {
@@ -349,9 +352,9 @@ bool ReadRowAmount(const Row& row, const Columns& col, double& amount, bool& sig
       // The marks sign every unsigned amount; one without a mark is not guessed.
       const int direction = IndicatorWord(Cell(row, col.Indicator));
       if (direction == 0 && amount != 0) {
-        st.Fail(row.Line, "neither debit nor credit: " +
-                              std::string(Trim(Cell(row, col.Indicator))) + " beside amount " +
-                              std::string(text));
+        st.Fail(row.Line,
+                "neither debit nor credit: " + std::string(Trim(Cell(row, col.Indicator))) +
+                    " beside amount " + std::string(text));
         return false;
       }
       if (direction < 0) amount = -amount;
@@ -444,14 +447,31 @@ bool IsHeaderAgain(const Row& row, const Columns& col) {
 // A row that states a balance and is no transaction of its own: "Saldo Anterior", "Opening
 // balance", "Balance brought forward" (perhaps with its date after it) in one of its fields.
 bool IsBalanceRow(const Row& row) {
-  static constexpr std::string_view kBalances[] = {
-      "saldoanterior",   "saldoinicial",   "saldofinal",       "saldoactual",
-      "openingbalance",  "closingbalance", "balancebroughtforward", "balancecarriedforward",
-      "broughtforward",  "carriedforward", "balanceforward",   "beginningbalance",
-      "endingbalance",   "startingbalance", "previousbalance", "anfangssaldo",
-      "endsaldo",        "alterkontostand", "neuerkontostand", "beginsaldo",
-      "eindsaldo",       "anciensolde",    "nouveausolde",     "soldeinitial",
-      "soldefinal"};
+  static constexpr std::string_view kBalances[] = {"saldoanterior",
+                                                   "saldoinicial",
+                                                   "saldofinal",
+                                                   "saldoactual",
+                                                   "openingbalance",
+                                                   "closingbalance",
+                                                   "balancebroughtforward",
+                                                   "balancecarriedforward",
+                                                   "broughtforward",
+                                                   "carriedforward",
+                                                   "balanceforward",
+                                                   "beginningbalance",
+                                                   "endingbalance",
+                                                   "startingbalance",
+                                                   "previousbalance",
+                                                   "anfangssaldo",
+                                                   "endsaldo",
+                                                   "alterkontostand",
+                                                   "neuerkontostand",
+                                                   "beginsaldo",
+                                                   "eindsaldo",
+                                                   "anciensolde",
+                                                   "nouveausolde",
+                                                   "soldeinitial",
+                                                   "soldefinal"};
   for (const std::string& cell : row.Cells) {
     const std::string key = Folded(cell);
     for (const std::string_view b : kBalances) {

@@ -64,8 +64,8 @@ std::string TooLarge() {
 // is ever held, whatever a pipe goes on sending.
 std::size_t NextPiece(std::string& text) {
   if (text.capacity() == text.size())
-    text.reserve(std::min(std::max<std::size_t>(2 * text.capacity(), 65536),
-                          kMaxStatementBytes + 1));
+    text.reserve(
+        std::min(std::max<std::size_t>(2 * text.capacity(), 65536), kMaxStatementBytes + 1));
   return text.capacity() - text.size();
 }
 
@@ -84,9 +84,9 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   if (!standardInput && ::stat(path.c_str(), &info) == 0 && NotReadable(info, problem))
     return false;
   // Opened without waiting: a named pipe that no program writes to would block the open.
-  const FileDescriptor fd(standardInput ? STDIN_FILENO
-                                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY |
-                                                                   O_NONBLOCK));
+  const FileDescriptor fd(standardInput
+                              ? STDIN_FILENO
+                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
     problem = std::strerror(errno);
     return false;
@@ -267,8 +267,8 @@ std::string SummaryNotes(const Statement& st, const ImportPlan& plan) {
   const auto skipped = [&notes](int n, const char* one, const char* many) {
     if (n > 0) notes += ", " + std::to_string(n) + " " + (n == 1 ? one : many) + " skipped";
   };
-  skipped(st.RowsSkipped - st.HeadersSkipped - st.BalanceRowsSkipped,
-          "row without a transaction", "rows without a transaction");
+  skipped(st.RowsSkipped - st.HeadersSkipped - st.BalanceRowsSkipped, "row without a transaction",
+          "rows without a transaction");
   skipped(st.HeadersSkipped, "repeated header", "repeated headers");
   skipped(st.BalanceRowsSkipped, "balance row (no transaction)", "balance rows (no transaction)");
   if (plan.NumbersInDescription > 0)

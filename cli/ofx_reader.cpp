@@ -357,7 +357,8 @@ class OfxReader {
 
   void Element(const Tag& tag) {
     if (open_[kStatus] > 0 && refusal_.Code.empty() && !InStatement()) {
-      if (SameName(tag.Name, "CODE") && tag.Value != "0" && !tag.Value.empty()) status_.Code = tag.Value;
+      if (SameName(tag.Name, "CODE") && tag.Value != "0" && !tag.Value.empty())
+        status_.Code = tag.Value;
       if (SameName(tag.Name, "MESSAGE")) status_.Message = tag.Value;
     }
     if (!stack_.empty() && stack_.back().Kind == kInvestmentList && account_ >= 0 &&
@@ -439,8 +440,8 @@ class OfxReader {
   int unnamed_ = -1;  // the account of transactions outside any statement
   Aggregate kind_ = kOther;
   RawTransaction trn_;
-  std::vector<std::string_view> fitIds_;  // of each line
-  std::string_view firstTag_;             // the first tag of the file, for one that is no OFX
+  std::vector<std::string_view> fitIds_;   // of each line
+  std::string_view firstTag_;              // the first tag of the file, for one that is no OFX
   std::vector<std::string_view> answers_;  // the names of the answers (...RS) the file holds
   BankAnswer status_;                      // the STATUS being read
   BankAnswer refusal_;                     // the first non-zero status code, with its message

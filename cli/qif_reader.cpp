@@ -53,8 +53,8 @@ bool ApostropheYear(const std::string& digits, int& year) {
 }
 
 // Quicken writes dates month first: "1/5/2024", " 1/ 5'24", "8/31' 0" (an apostrophe: 2000s),
-// "1/5/98" and "12/19/18" (two digits: the nearest year, 1998 and 2018), "01-05-2024"; ISO "2024-01-05" is read too. With
-// `dayFirst`, day and month change places.
+// "1/5/98" and "12/19/18" (two digits: the nearest year, 1998 and 2018), "01-05-2024"; ISO
+// "2024-01-05" is read too. With `dayFirst`, day and month change places.
 bool ReadQifDate(std::string_view text, bool dayFirst, TDate& out) {
   std::string s;
   for (const char c : Trim(text))

@@ -301,8 +301,8 @@ bool ReadDateField(std::string_view text, std::size_t& pos, std::string_view pat
   if (rest.starts_with("YYYY") || rest.starts_with("YY")) {
     const std::size_t len = rest.starts_with("YYYY") ? 4 : 2;
     if (!ReadNumber(text, pos, static_cast<int>(len), true, value)) return false;
-    d.Year = len == 2 ? NearestCenturyYear(static_cast<uint16_t>(value))
-                      : static_cast<uint16_t>(value);
+    d.Year =
+        len == 2 ? NearestCenturyYear(static_cast<uint16_t>(value)) : static_cast<uint16_t>(value);
     p += len;
     return true;
   }

@@ -19,9 +19,10 @@ bool ReadAmount(std::string_view text, double& out);
 // True when the amount is written with a sign or parentheses.
 bool AmountHasSign(std::string_view text);
 
-// A date by a pattern of YYYY, YY (the year of its century nearest to today), MM, M, DD, D and literal characters, e.g.
-// "MM/DD/YYYY", "DD.MM.YYYY", "YYYYMMDD". MM and DD take one or two digits unless a digit
-// follows them in the pattern. A pattern with "%" is read as strptime reads it ("%d/%m/%Y",
+// A date by a pattern of YYYY, YY (the year of its century nearest to today), MM, M, DD, D and
+// literal characters, e.g. "MM/DD/YYYY", "DD.MM.YYYY", "YYYYMMDD". MM and DD take one or two digits
+// unless a digit follows them in the pattern. A pattern with "%" is read as strptime reads it
+// ("%d/%m/%Y",
 // "%Y-%m-%d %H:%M:%S"; also %y (as YY) %e %b %B %I %p). The date must be a real calendar date.
 bool ReadDate(std::string_view text, std::string_view pattern, TDate& out);
 // The date of a date with a time of day after a blank or a "T" ("2020-01-23 08:26:29",

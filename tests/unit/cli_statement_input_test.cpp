@@ -61,9 +61,8 @@ TEST_F(StatementInput, NamedPipesWithAndWithoutAWriter) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(InChild([&] {
               const auto run = Run(fifo);
-              return run.Code == 1 && run.Err.find("no program writes to") != std::string::npos
-                         ? 0
-                         : 1;
+              return run.Code == 1 && run.Err.find("no program writes to") != std::string::npos ? 0
+                                                                                                : 1;
             }),
             0);
   EXPECT_TRUE(ReadRegister(Book()).empty());
@@ -87,7 +86,8 @@ TEST_F(StatementInput, NamedPipesWithAndWithoutAWriter) {
 // space of 200 MB: no more than the bound is held. (The sanitizers' shadow memory does not
 // fit such a limit: the check runs in the builds without them.)
 TEST_F(StatementInput, EndlessStandardInputStopsAtTheBound) {
-  if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit and AddressSanitizer exclude each other";
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "an address-space limit and AddressSanitizer exclude each other";
   EXPECT_EQ(InChild([&] {
               int pipeFds[2];
               if (pipe(pipeFds) != 0) return 2;
@@ -104,8 +104,7 @@ TEST_F(StatementInput, EndlessStandardInputStopsAtTheBound) {
               const rlimit limit{200u << 20, 200u << 20};
               if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
               const auto run = Run("-", {"--format", "csv"});
-              return run.Code == 1 && run.Err.find("more than 64 MiB") != std::string::npos ? 0
-                                                                                            : 1;
+              return run.Code == 1 && run.Err.find("more than 64 MiB") != std::string::npos ? 0 : 1;
             }),
             0);
 }
@@ -136,8 +135,10 @@ TEST_F(StatementInput, MessagesShowControlBytesSafely) {
       {"CAF\xC3\x89 \xE2\x82\xAC", "CAF\xC3\x89 \xE2\x82\xAC"},  // UTF-8 stays
       {"A\tB\r\n", "A\\x09B\\x0D\\x0A"},
       {"\x7F", "\\x7F"},
-      {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},  // CSI as a C1 control
-      {"caf\xE9", "caf\\xE9"},              // Latin-1, not UTF-8
+      {"\xC2\x9B"
+       "31m",
+       "\\xC2\\x9B31m"},        // CSI as a C1 control
+      {"caf\xE9", "caf\\xE9"},  // Latin-1, not UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(cli::ShownText(c.Raw), c.Shown) << c.Shown;
 }

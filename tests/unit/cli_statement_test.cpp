@@ -215,9 +215,14 @@ TEST(CsvStatement, SignsComeFromTheMarkBesideTheAmount) {
   const struct {
     const char *Header, *Out, *In;
   } marks[] = {
-      {"D/C", "D", "C"},          {"DR/CR", "dr", "CR"},          {"Debit/Credit", "Debit", "credit"},
-      {"Af Bij", "AF", "bij"},    {"S/H", "S", "h"},              {"Soll/Haben", "SOLL", "Haben"},
-      {"Credit Debit Indicator", "DEBIT", "CREDIT"}, {"Type", "ATM", "DEP"},
+      {"D/C", "D", "C"},
+      {"DR/CR", "dr", "CR"},
+      {"Debit/Credit", "Debit", "credit"},
+      {"Af Bij", "AF", "bij"},
+      {"S/H", "S", "h"},
+      {"Soll/Haben", "SOLL", "Haben"},
+      {"Credit Debit Indicator", "DEBIT", "CREDIT"},
+      {"Type", "ATM", "DEP"},
   };
   for (const auto& m : marks) {
     const std::string text = std::string("Date,Description,Amount,") + m.Header +
@@ -301,8 +306,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "Date,Description,Amount,Af Bij\n2015-11-02,X,5.00,Af\n2015-11-03,Y,7.00,\n", 3,
                 "neither debit nor credit"},
         // Every column given by position: the first row is a transaction, not a header.
-        BadCase{"CsvByPositionFirstRowIsData", "csv",
-                "Date,Description,Amount\n2015-11-02,X,-5.00\n", 1, "date does not read: Date",
+        BadCase{"CsvByPositionFirstRowIsData",
+                "csv",
+                "Date,Description,Amount\n2015-11-02,X,-5.00\n",
+                1,
+                "date does not read: Date",
                 {"1", "3", "2", "", ""}},
         BadCase{"OfxDate", "ofx",
                 Ofx("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2024XX31<TRNAMT>-5.00\n</STMTTRN>\n"), 9,
@@ -369,7 +377,9 @@ TEST(ReadAmount, AcceptsBankFormsAndRefusesTheRest) {
       {"1.234.567", true, 1234567},
       {"1'234.50", true, 1234.5},
       {"-1'234'567.05", true, -1234567.05},
-      {"1\xE2\x80\x99" "234.50", true, 1234.5},
+      {"1\xE2\x80\x99"
+       "234.50",
+       true, 1234.5},
       {"1'234,50", true, 1234.5},
       {"-98,76", true, -98.76},
       {"1.00,000", false, 0},
