@@ -1,13 +1,16 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "cli/command_line.h"
@@ -59,14 +62,49 @@ std::string TooLarge() {
          " MiB, more than a statement that fits a register (32767 records) can be";
 }
 
-// What the next read asks for: the room left first; then the text's room doubles, never
-// past a byte beyond the bound, so no more than the bound (and the old copy while it moves)
-// is ever held, whatever a pipe goes on sending.
+// What the next read asks for: the room left first; then the text's room doubles up to the
+// bound, so no more than the bound (and the old copy while it moves) is ever held, whatever
+// a pipe goes on sending. 0 when the text holds the bound.
 std::size_t NextPiece(std::string& text) {
-  if (text.capacity() == text.size())
-    text.reserve(
-        std::min(std::max<std::size_t>(2 * text.capacity(), 65536), kMaxStatementBytes + 1));
-  return text.capacity() - text.size();
+  if (text.capacity() == text.size() && text.size() < kMaxStatementBytes)
+    text.reserve(std::min(std::max<std::size_t>(2 * text.capacity(), 65536), kMaxStatementBytes));
+  return std::min(text.capacity(), kMaxStatementBytes) - text.size();
+}
+
+// A program started beside the import (`cat s.csv > pipe &`) may open a named pipe just
+// after it: so long it is waited for, and no longer.
+constexpr int kWriterWaitMs = 3000;
+
+// Waits until a program has the named pipe `fd` (opened without blocking) open for writing,
+// kWriterWaitMs at most; the byte a read may already take is the first of `text`. False,
+// with the problem, when no program opens it for writing in that time.
+bool WaitForWriter(int fd, std::string& text, std::string& problem) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    char first = 0;
+    const ssize_t n = ::read(fd, &first, 1);
+    if (n == 1) {
+      text.push_back(first);
+      return true;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;  // written to later
+    if (n < 0 && errno != EINTR) {
+      problem = std::strerror(errno);
+      return false;
+    }
+    // The end of the file: no writer (yet).
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    if (waited >= kWriterWaitMs) break;
+    pollfd ready{fd, POLLIN, 0};
+    const int timeout = static_cast<int>(std::min<int64_t>(100, kWriterWaitMs - waited));
+    // A writer that came and went leaves the pipe hung up: poll no longer waits then.
+    if (::poll(&ready, 1, timeout) > 0 && (ready.revents & POLLIN) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+  }
+  problem = "is a named pipe that no program writes to";
+  return false;
 }
 
 bool NotReadable(const struct stat& info, std::string& problem) {
@@ -92,7 +130,9 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
     return false;
   }
   if (NotReadable(info, problem)) return false;
-  const bool namedPipe = !standardInput && S_ISFIFO(info.st_mode);
+  text.clear();
+  if (!standardInput && S_ISFIFO(info.st_mode) && !WaitForWriter(fd.Get(), text, problem))
+    return false;
   if (!standardInput) {
     // A pipe with a writer is read as it comes, waiting for the writer, as any reader does.
     const int flags = ::fcntl(fd.Get(), F_GETFL);
@@ -107,27 +147,25 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   }
   // Read straight into the text: a regular file in one read of its size (and one more to
   // see its end), a pipe a piece at a time.
-  text.clear();
   std::size_t piece = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
-  text.reserve(piece);
+  text.reserve(std::min(piece, kMaxStatementBytes));
   for (;;) {
     const std::size_t had = text.size();
-    piece = std::min(piece, kMaxStatementBytes + 1 - had);  // a byte past the bound is enough
-    text.resize(had + piece);
-    const ssize_t n = ::read(fd.Get(), text.data() + had, piece);
+    piece = std::min(piece, kMaxStatementBytes - had);
+    // At the bound one byte more, read aside, tells a statement of the bound from a larger one.
+    char beyond = 0;
+    if (piece > 0) text.resize(had + piece);
+    const ssize_t n =
+        ::read(fd.Get(), piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
     const int error = errno;
-    text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (piece > 0) text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0 && error == EINTR) continue;
     if (n < 0) {
       problem = std::strerror(error);
       return false;
     }
-    if (n == 0 && namedPipe && text.empty()) {
-      problem = "is a named pipe that no program writes to (nothing came through it)";
-      return false;
-    }
     if (n == 0) return true;
-    if (text.size() > kMaxStatementBytes) {
+    if (piece == 0) {
       problem = TooLarge();
       return false;
     }

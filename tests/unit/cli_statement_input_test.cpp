@@ -55,7 +55,8 @@ class StatementInput : public cli_test::ImportTest {
   void SetUp() override { WriteRegister(Book(), {}); }
 };
 
-// A named pipe that nobody writes to is refused at once; one with a writer is read whole.
+// A named pipe that no program opens for writing within a few seconds is refused, never
+// waited for without end; one whose writer comes is read whole.
 TEST_F(StatementInput, NamedPipesWithAndWithoutAWriter) {
   const std::string fifo = dir_.File("statement.csv");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -69,7 +70,9 @@ TEST_F(StatementInput, NamedPipesWithAndWithoutAWriter) {
 
   const pid_t writer = fork();
   if (writer == 0) {
-    const int fd = open(fifo.c_str(), O_WRONLY);  // waits for the import to open it
+    // Opened after the import has opened its end, as a program started beside it may be.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int fd = open(fifo.c_str(), O_WRONLY);
     const std::string text = "Date,Amount,Payee\n2024-01-02,-3.50,COFFEE\n";
     const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
     _exit(ok ? 0 : 1);
