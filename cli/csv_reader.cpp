@@ -421,7 +421,7 @@ bool HasDigit(std::string_view s) {
 // A row no transaction is written on: a title or note in one field, or a row whose date
 // holds no digit (empty, a word, a disclaimer cut at its commas) and whose amount columns
 // hold no amount ("Posted Transactions", a beginning balance, a footer).
-bool IsNoTransaction(const Row& row, const Columns& col) {
+bool IsNoTransaction(const Row& row, const Columns& col, const std::string& dateFormat) {
   if (row.Cells.size() == 1) return true;
   std::size_t filled = 0, at = 0;
   for (std::size_t i = 0; i < row.Cells.size(); ++i)
@@ -431,8 +431,12 @@ bool IsNoTransaction(const Row& row, const Columns& col) {
     return c && !Trim(Cell(row, c)).empty() && ReadAmount(Cell(row, c), amount);
   };
   const bool anyAmount = isAmount(col.Amount) || isAmount(col.Debit) || isAmount(col.Credit);
-  if (filled == 1 && !(anyAmount && (at == col.Amount || at == col.Debit || at == col.Credit)))
-    return at != col.Date || !HasDigit(row.Cells[at]);
+  // One field alone is a note ("Kontoauszug vom 01.11.2015"), unless it is a date or an
+  // amount where one belongs: a transaction with a part missing, refused as such.
+  if (filled == 1 && !(anyAmount && (at == col.Amount || at == col.Debit || at == col.Credit))) {
+    TDate date;
+    return at != col.Date || !ReadCsvDate(Trim(row.Cells[at]), dateFormat, date);
+  }
   return !HasDigit(Cell(row, col.Date)) && !anyAmount;
 }
 
@@ -574,12 +578,13 @@ Statement ReadCsv(std::string_view text, const CsvOptions& options) {
   std::vector<std::size_t> from;  // the row of each line
   for (std::size_t r = start; r < c.Rows.size(); ++r) {
     const Row& row = c.Rows[r];
-    if (IsHeaderAgain(row, col) || IsBalanceRow(row)) {
-      ++(IsBalanceRow(row) ? st.BalanceRowsSkipped : st.HeadersSkipped);
+    const bool balance = IsBalanceRow(row);
+    if (balance || IsHeaderAgain(row, col)) {
+      ++(balance ? st.BalanceRowsSkipped : st.HeadersSkipped);
       ++st.RowsSkipped;
       continue;
     }
-    if ((named || r > start) && IsNoTransaction(row, col)) {
+    if ((named || r > start) && IsNoTransaction(row, col, options.DateFormat)) {
       ++st.RowsSkipped;
       continue;
     }

@@ -201,10 +201,12 @@ std::string WhatItHolds(const std::vector<std::string_view>& answers) {
       {"MAILRS", "a message from the bank"},
       {"SONRS", "a sign-on only"},
   }};
+  // Appended piece by piece: g++ 12 at -O3 warns falsely on chains of "text" + std::string.
+  std::string out;
   for (const auto& [name, kind] : kKinds)
     for (const std::string_view a : answers)
-      if (SameName(a, name)) return std::string(kind) + " (" + std::string(name) + ")";
-  if (!answers.empty()) return "<" + std::string(answers.front()) + ">";
+      if (SameName(a, name)) return out.append(kind).append(" (").append(name).append(")");
+  if (!answers.empty()) return out.append("<").append(answers.front()).append(">");
   return "no answer of the bank at all";
 }
 

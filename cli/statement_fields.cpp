@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "common/real48.h"
 #include "sys/cp437.h"
@@ -182,8 +183,18 @@ bool DropThousands(std::string& whole, char sep) {
 // comma). False when the marks do not make one reading.
 bool SplitNumber(std::string number, std::string& whole, std::string& fraction) {
   // Swiss thousands: an apostrophe, ASCII or typographic (U+2019).
-  for (std::size_t at; (at = number.find("\xE2\x80\x99")) != std::string::npos;)
-    number.replace(at, 3, "'");
+  if (number.find('\xE2') != std::string::npos) {
+    std::string plain;
+    for (std::size_t i = 0; i < number.size(); ++i) {
+      if (number.compare(i, 3, "\xE2\x80\x99") == 0) {
+        plain += '\'';
+        i += 2;
+      } else {
+        plain += number[i];
+      }
+    }
+    number = std::move(plain);
+  }
   const std::size_t comma = number.rfind(','), dot = number.rfind('.');
   const bool commas = comma != std::string::npos, dots = dot != std::string::npos;
   char decimal = '.';
