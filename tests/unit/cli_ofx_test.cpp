@@ -296,27 +296,28 @@ TEST_F(OfxImport, AccountPicksOneByNumberOrLastDigits) {
   EXPECT_EQ(run.Code, 0) << run.Err;
 }
 
-TEST_F(OfxImport, InvestmentStatementIsRefused) {
-  const auto before = Folder();
-  const std::string path = Fixture("invest.ofx");
-  const auto run = Run(path);
-  EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, "tallywick: " + path +
-                         ": investment account IRA-5521 (INVSTMTRS, 3 investment transactions): a "
-                         "checkbook takes bank and card accounts only; nothing imported\n");
-  EXPECT_EQ(Folder(), before);
-}
-
-TEST_F(OfxImport, TheBanksRefusalIsSaid) {
-  const auto before = Folder();
-  const std::string path = Fixture("bank_error.ofx");
-  const auto run = Run(path);
-  EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, "tallywick: " + path +
-                         ": the bank answered 2000: General error: please try again later (the "
-                         "file holds no statement); nothing imported\n");
-  EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(Folder(), before);
+// An investment statement and a bank's refusal hold nothing for a checkbook: refused whole,
+// with the reason, and the folder left as it was.
+TEST_F(OfxImport, StatementsWithoutBankLinesAreRefusedWithTheReason) {
+  const struct {
+    const char *File, *Problem;
+  } cases[] = {
+      {"invest.ofx",
+       "investment account IRA-5521 (INVSTMTRS, 3 investment transactions): a checkbook takes "
+       "bank and card accounts only"},
+      {"bank_error.ofx",
+       "the bank answered 2000: General error: please try again later (the file holds no "
+       "statement)"},
+  };
+  for (const auto& c : cases) {
+    const auto before = Folder();
+    const std::string path = Fixture(c.File);
+    const auto run = Run(path);
+    EXPECT_EQ(run.Code, 1) << c.File;
+    EXPECT_EQ(run.Err, "tallywick: " + path + ": " + c.Problem + "; nothing imported\n");
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Folder(), before) << c.File;
+  }
 }
 
 // CSV options mean nothing to an OFX statement: a usage error, before the file is read.
