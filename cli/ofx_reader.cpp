@@ -39,7 +39,7 @@ enum Aggregate : uint8_t {
 };
 
 Aggregate Classify(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Aggregate>, 14> kNames = {{
+  static constexpr std::array<std::pair<std::string_view, Aggregate>, 13> kNames = {{
       {"OFX", kOfx},
       {"STMTRS", kBankStatement},
       {"CCSTMTRS", kCardStatement},
@@ -53,11 +53,17 @@ Aggregate Classify(std::string_view name) {
       {"CCACCTTO", kAccountTo},
       {"INVACCTTO", kAccountTo},
       {"INVTRANLIST", kInvestmentList},
-      {"STATUS", kStatus},
   }};
   for (const auto& [n, a] : kNames)
     if (SameName(name, n)) return a;
   return kOther;
+}
+
+// Classify, and the status of an answer, which only a file without a statement needs.
+// Inlined by force: it runs for every tag, and a call there costs the import benchmark.
+[[gnu::always_inline]] inline Aggregate AggregateOf(std::string_view name) {
+  const Aggregate a = Classify(name);
+  return a == kOther && name.size() == 6 && SameName(name, "STATUS") ? kStatus : a;
 }
 
 // A transaction's elements as written.
@@ -268,7 +274,11 @@ class OfxReader {
   };
 
   // A file without a statement: the bank's refusal when it sent one, else what it holds.
-  void NoStatement() {
+  [[gnu::cold]] void NoteAnswer(std::string_view name) {
+    if (name.size() > 2 && SameName(name.substr(name.size() - 2), "RS")) answers_.push_back(name);
+  }
+
+  [[gnu::cold]] void NoStatement() {
     if (!refusal_.Code.empty()) {
       std::string problem = "the bank answered " + ofx::DecodeText(refusal_.Code);
       if (!refusal_.Message.empty()) problem += ": " + ofx::DecodeText(refusal_.Message);
@@ -278,16 +288,15 @@ class OfxReader {
   }
 
   void Open(const Tag& tag) {
-    // The answers of the message sets, for a file that turns out to hold no statement.
-    if (tag.Name.size() > 2 && ofx::SameName(tag.Name.substr(tag.Name.size() - 2), "RS") &&
-        answers_.size() < 16)
-      answers_.push_back(tag.Name);
+    // The answers of the message sets, for a file that turns out to hold no statement: of
+    // no use once a statement is there.
+    if (st_.Accounts.empty() && answers_.size() < 16) NoteAnswer(tag.Name);
     if (stack_.size() >= kMaxDepth) {
       st_.Fail(scanner_.LineOf(tag.Offset),
                "malformed OFX: tags nested deeper than " + std::to_string(kMaxDepth));
       return;
     }
-    const Aggregate a = Classify(tag.Name);
+    const Aggregate a = AggregateOf(tag.Name);
     // A child of INVTRANLIST is one investment transaction (BUYSTOCK, INCOME, INVBANKTRAN...).
     if (!stack_.empty() && stack_.back().Kind == kInvestmentList && account_ >= 0)
       ++st_.Accounts[static_cast<std::size_t>(account_)].InvestmentLines;
@@ -332,7 +341,7 @@ class OfxReader {
     // closes nothing open is left alone. The search is bounded: a followed aggregate is looked
     // for only when one is open (what it passes is closed, so each entry is passed once), any
     // other within a few entries of the top and never past a followed one.
-    const Aggregate a = Classify(tag.Name);
+    const Aggregate a = AggregateOf(tag.Name);
     if (a != kOther && open_[a] == 0) return;
     std::size_t at = stack_.size();
     for (std::size_t passed = 0; at > 0; --at, ++passed) {
