@@ -1,0 +1,244 @@
+// A data folder other users can write, attacked as another user would: a second uid in a
+// forked child plants links and files under the names the program uses, or swaps names while
+// it works. Nothing outside the folder may change, no file of another user may become the
+// user's own, and what is refused says why. The user's own links in a folder nobody else can
+// change keep working. New files and folders are the user's alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/globals.h"
+#include "data/card_trans_file.h"
+#include "data/check_file.h"
+#include "sys/dos.h"
+#include "sys/folders.h"
+#include "sys/io_result.h"
+#include "sys/printer.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using ByteVec = std::vector<uint8_t>;
+
+constexpr uid_t kOtherUid = 1234;
+
+// Runs `body` in a child process as the other user; its exit status (0: it did its part).
+int AsOtherUser(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) std::_Exit(90);
+    std::_Exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The other user's link `name` in `dir`, leading to `target`.
+void PlantLink(const std::string& target, const std::string& dir, const std::string& name) {
+  const std::string at = dir + "/" + name;
+  ASSERT_EQ(AsOtherUser([&] { return ::symlink(target.c_str(), at.c_str()) == 0 ? 0 : 1; }), 0);
+}
+
+struct stat LStat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// The user is root, the victim whose files matter; the other user may write the data folder
+// (mode 0777, or the group's). The user's home is theirs alone.
+class SharedFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user needs root";
+    savedDataDir_ = DataDir;
+    DataDir = books_.Path();
+    ::chmod(books_.Path().c_str(), 0777);
+    home_.WriteBytes(".bashrc", Bashrc());
+    sys::FetchIOResult();
+  }
+  void TearDown() override {
+    if (::geteuid() != 0) return;
+    sys::Lpt1().SetFaultHandler(nullptr);
+    sys::Lpt1().Bind("");
+    DataDir = savedDataDir_;
+  }
+  static ByteVec Bashrc() {
+    const std::string text = "export PATH=$HOME/bin:$PATH\n";
+    return {text.begin(), text.end()};
+  }
+  std::string BashrcPath() const { return home_.File(".bashrc"); }
+
+  ScratchDir books_;
+  ScratchDir home_;
+  std::string savedDataDir_;
+};
+
+// ---- Planted links ----
+
+struct LinkAttack {
+  const char* name;       // the name the link is planted under
+  bool create;            // the program makes the file new (Ctrl-F2, Ctrl-F3 Yes)
+  bool cardTransactions;  // opened as the card transaction file, else as a checkbook
+};
+
+void PrintTo(const LinkAttack& a, std::ostream* os) {
+  *os << a.name << (a.create ? " made new" : " opened");
+}
+
+class PlantedLink : public SharedFolder, public ::testing::WithParamInterface<LinkAttack> {};
+
+// A register opened or made new under a name that is another user's link: the file it leads
+// to is never read, emptied or written. Opening is refused (access denied); making new puts
+// a new file of the user's own in the link's place.
+TEST_P(PlantedLink, IsNeverFollowed) {
+  const LinkAttack& a = GetParam();
+  PlantLink(BashrcPath(), books_.Path(), a.name);
+  const std::string path = books_.File(a.name);
+  // New Checkbook first asks whether to replace what the name holds: it holds nothing.
+  EXPECT_EQ(sys::FileSize(path), -1);
+
+  int code = -1;
+  if (a.cardTransactions) {
+    TCardTransFile f;
+    code = f.Init(path, a.create);
+    if (code == sys::kIoOk) f.Done();
+  } else {
+    TCheckFile f;
+    code = f.Init(path, a.create);
+    if (code == sys::kIoOk) f.Done();
+  }
+  EXPECT_EQ(home_.ReadBytes(".bashrc"), Bashrc()) << "a file outside the folder changed";
+  if (!a.create) {
+    EXPECT_EQ(code, sys::kAccessDenied);
+    EXPECT_TRUE(S_ISLNK(LStat(path).st_mode));
+    return;
+  }
+  ASSERT_EQ(code, sys::kIoOk);
+  const struct stat made = LStat(path);
+  EXPECT_TRUE(S_ISREG(made.st_mode)) << "the link gave way to a new file";
+  EXPECT_EQ(made.st_uid, ::geteuid());
+  EXPECT_EQ(made.st_mode & 07777, 0600u);
+  EXPECT_EQ(made.st_size, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, PlantedLink,
+                         ::testing::Values(LinkAttack{"CARDTRAN.CRD", true, true},
+                                           LinkAttack{"NEW.CKB", true, false},
+                                           LinkAttack{"HOUSE.CKB", false, false},
+                                           LinkAttack{"CARDTRAN.CRD", false, true}),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name + (info.param.create ? "MadeNew" : "Opened");
+                         });
+
+// Every report would be appended to the file the link leads to: the open is refused and the
+// prompt says why; Retry, once the link is gone, prints into a new LPT1.TXT of the user's own.
+TEST_F(SharedFolder, APlantedPrinterLinkIsNotFollowed) {
+  PlantLink(BashrcPath(), books_.Path(), "LPT1.TXT");
+  std::vector<std::string> prompts;
+  sys::Lpt1().SetFaultHandler([&](std::string_view message) {
+    prompts.emplace_back(message);
+    ::unlink(books_.File("LPT1.TXT").c_str());
+    return true;
+  });
+  sys::Lpt1().Bind(books_.File("LPT1.TXT"));
+  sys::Lpt1().WriteLine("BALANCE 1234.56");
+  sys::Lpt1().Flush();
+  EXPECT_EQ(home_.ReadBytes(".bashrc"), Bashrc());
+  EXPECT_EQ(prompts, std::vector<std::string>{
+                         "LPT1.TXT is a symbolic link another user may have made: not followed"});
+  const struct stat made = LStat(books_.File("LPT1.TXT"));
+  EXPECT_TRUE(S_ISREG(made.st_mode));
+  EXPECT_EQ(made.st_mode & 07777, 0600u);
+  const std::string printed = "BALANCE 1234.56\r\n";
+  EXPECT_EQ(books_.ReadBytes("LPT1.TXT"), ByteVec(printed.begin(), printed.end()));
+}
+
+// A plain LPT1.TXT that another user made in the shared folder would hand them the reports.
+TEST_F(SharedFolder, AnotherUsersPrinterFileIsNotWritten) {
+  ASSERT_EQ(AsOtherUser([&] {
+              const int fd = ::open(books_.File("LPT1.TXT").c_str(), O_CREAT | O_WRONLY, 0666);
+              return fd >= 0 && ::fchmod(fd, 0666) == 0 ? 0 : 1;
+            }),
+            0);
+  std::vector<std::string> prompts;
+  sys::Lpt1().SetFaultHandler([&](std::string_view message) {
+    prompts.emplace_back(message);
+    ::unlink(books_.File("LPT1.TXT").c_str());
+    return true;
+  });
+  sys::Lpt1().Bind(books_.File("LPT1.TXT"));
+  sys::Lpt1().WriteLine("BALANCE 1234.56");
+  sys::Lpt1().Flush();
+  EXPECT_EQ(prompts, std::vector<std::string>{
+                         "LPT1.TXT belongs to another user: reports are not written there"});
+  EXPECT_EQ(LStat(books_.File("LPT1.TXT")).st_uid, ::geteuid());
+}
+
+// The user's own links, in a folder only the user can change, keep working: a register kept
+// elsewhere, a printer file (a device, say) elsewhere. The same links in a shared folder are
+// not followed: another user could have swapped them.
+TEST_F(SharedFolder, TheUsersOwnLinksWorkWhereNobodyElseCanChangeThem) {
+  ::chmod(books_.Path().c_str(), 0700);
+  TCheckFile made;
+  ASSERT_EQ(made.Init(home_.File("REAL.CKB"), true), sys::kIoOk);
+  made.Done();
+  ASSERT_EQ(::symlink(home_.File("REAL.CKB").c_str(), books_.File("HOUSE.CKB").c_str()), 0);
+  ASSERT_EQ(::symlink(home_.File("printer.out").c_str(), books_.File("LPT1.TXT").c_str()), 0);
+
+  TCheckFile f;
+  ASSERT_EQ(f.Init(books_.File("HOUSE.CKB"), false), sys::kIoOk);
+  f.Done();
+  sys::Lpt1().Bind(books_.File("LPT1.TXT"));
+  sys::Lpt1().WriteLine("REPORT");
+  sys::Lpt1().Flush();
+  sys::Lpt1().Bind("");
+  const std::string printed = "REPORT\r\n";
+  EXPECT_EQ(home_.ReadBytes("printer.out"), ByteVec(printed.begin(), printed.end()));
+
+  ::chmod(books_.Path().c_str(), 0770);
+  EXPECT_EQ(f.Init(books_.File("HOUSE.CKB"), false), sys::kAccessDenied);
+}
+
+// ---- New files and folders ----
+
+// Under the usual umask, registers, card files and the printer file are made 0600 and data
+// folders 0700, their missing parents too.
+TEST_F(SharedFolder, NewFilesAndFoldersAreTheUsersAlone) {
+  const mode_t saved = ::umask(022);
+  ::chmod(books_.Path().c_str(), 0700);
+  TCheckFile check;
+  ASSERT_EQ(check.Init(books_.File("HOUSE.CKB"), true), sys::kIoOk);
+  check.Done();
+  TCardTransFile cards;
+  ASSERT_EQ(cards.Init(books_.File("CARDTRAN.CRD"), true), sys::kIoOk);
+  cards.Done();
+  sys::Lpt1().Bind(books_.File("LPT1.TXT"));
+  sys::Lpt1().WriteLine("REPORT");
+  sys::Lpt1().Flush();
+  sys::Lpt1().Bind("");
+  for (const char* name : {"HOUSE.CKB", "CARDTRAN.CRD", "LPT1.TXT"})
+    EXPECT_EQ(LStat(books_.File(name)).st_mode & 07777, 0600u) << name;
+  const std::string deep = books_.File("share/tallywick/CHKFILES");
+  ASSERT_EQ(sys::MkDirWithParents(deep), sys::kIoOk);
+  for (const std::string& dir : {books_.File("share"), books_.File("share/tallywick"), deep})
+    EXPECT_EQ(LStat(dir).st_mode & 07777, 0700u) << dir;
+  ::umask(saved);
+}
+
+}  // namespace
