@@ -174,10 +174,13 @@ class Stream : public PrinterOutput {
     const std::string name = NameOf(path_);
     if (err == ENXIO && ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
       fault.prompt = "Nothing is reading " + name + " (a FIFO): start the printer program";
-    } else if (err == ELOOP) {
-      fault.prompt = name + " is a symbolic link another user may have made: not followed";
-    } else if (err == EACCES && ::lstat(path_.c_str(), &st) == 0 && st.st_uid != ::geteuid()) {
-      fault.prompt = name + " belongs to another user: reports are not written there";
+    } else if ((err == ELOOP || err == EACCES) && ::lstat(path_.c_str(), &st) == 0) {
+      // A link refused by this program (or by the kernel's rule for sticky folders).
+      if (S_ISLNK(st.st_mode)) {
+        fault.prompt = name + " is a symbolic link another user may have made: not followed";
+      } else if (st.st_uid != ::geteuid()) {
+        fault.prompt = name + " belongs to another user: reports are not written there";
+      }
     }
     return fault;
   }

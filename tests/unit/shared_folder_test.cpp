@@ -23,8 +23,11 @@
 #include "data/check_file.h"
 #include "sys/dos.h"
 #include "sys/folders.h"
+#include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/printer.h"
+#include "sys/shared_file.h"
+#include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -58,14 +61,15 @@ struct stat LStat(const std::string& path) {
 }
 
 // The user is root, the victim whose files matter; the other user may write the data folder
-// (mode 0777, or the group's). The user's home is theirs alone.
+// (mode 1777: sticky, as a shared folder must be for journals to be applied in it). The
+// user's home is theirs alone.
 class SharedFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "another user needs root";
     savedDataDir_ = DataDir;
     DataDir = books_.Path();
-    ::chmod(books_.Path().c_str(), 0777);
+    ::chmod(books_.Path().c_str(), 01777);
     home_.WriteBytes(".bashrc", Bashrc());
     sys::FetchIOResult();
   }
@@ -239,6 +243,103 @@ TEST_F(SharedFolder, NewFilesAndFoldersAreTheUsersAlone) {
   for (const std::string& dir : {books_.File("share"), books_.File("share/tallywick"), deep})
     EXPECT_EQ(LStat(dir).st_mode & 07777, 0700u) << dir;
   ::umask(saved);
+}
+
+// ---- The undo history ----
+
+class SharedHistory : public SharedFolder {
+ protected:
+  void SetUp() override {
+    SharedFolder::SetUp();
+    if (IsSkipped()) return;
+    books_.WriteBytes("A.CKB", ByteVec(440, 'a'));
+    ASSERT_EQ(sys::OpenHistory(books_.Path()), sys::kIoOk);
+  }
+  void TearDown() override {
+    sys::CloseHistory();
+    SharedFolder::TearDown();
+  }
+  // One change of the first record of A.CKB, a step of the history.
+  void Change(uint8_t fill) {
+    int code = -1;
+    const auto file = sys::SharedFile::Acquire(books_.File("A.CKB"), false, code);
+    ASSERT_EQ(code, sys::kIoOk);
+    sys::Transaction op;
+    ASSERT_TRUE(file->Write(0, ByteVec(44, fill)));
+  }
+};
+
+// The other user swaps the register with a link to a file of the user's home, again and
+// again (renameat2 RENAME_EXCHANGE), while the user undoes and redoes. Whatever the moment,
+// nothing outside the folder is written, and the register holds the bytes before or after.
+TEST_F(SharedHistory, AnUndoRacedByASwappedLinkNeverWritesOutsideTheFolder) {
+  // Not sticky, so that the other user may rename the user's register; the journals go to a
+  // folder of the user's own, as no journal is applied in such a folder.
+  ::chmod(books_.Path().c_str(), 0777);
+  const ScratchDir journals;
+  DataDir = journals.Path();
+  Change('b');
+  const std::string a = books_.File("A.CKB");
+  const std::string link = books_.File("L");
+  const std::string target = BashrcPath();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) std::_Exit(90);
+    if (::symlink(target.c_str(), link.c_str()) != 0) std::_Exit(91);
+    for (;;) ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+  }
+  int written = 0;
+  for (int run = 0; run < 2000; ++run) {
+    sys::HistoryStep next;
+    written += (sys::NextStep(true, next) ? sys::UndoStep() : sys::RedoStep()).written;
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(home_.ReadBytes(".bashrc"), Bashrc()) << written << " undos and redos written";
+  EXPECT_GT(written, 0) << "the race never let an undo through";
+  // The register is under one of the two names, whole.
+  const std::string held = S_ISREG(LStat(a).st_mode) ? "A.CKB" : "L";
+  const ByteVec bytes = books_.ReadBytes(held);
+  ByteVec after(440, 'a');
+  std::fill_n(after.begin(), 44, 'b');
+  EXPECT_TRUE(bytes == ByteVec(440, 'a') || bytes == after);
+}
+
+// Another user's file under the name the history is written again in: at the 100th step
+// (rotation) and beyond (compaction) it is never written, never becomes the history, and the
+// user is told why; every step stays undoable.
+TEST_F(SharedHistory, APlantedNewHistoryFileNeverBecomesTheHistory) {
+  const std::string planted = books_.File(std::string(sys::kHistoryName) + "-new");
+  ASSERT_EQ(AsOtherUser([&] {
+              const int fd = ::open(planted.c_str(), O_CREAT | O_WRONLY, 0666);
+              return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, "mine", 4) == 4 ? 0 : 1;
+            }),
+            0);
+  constexpr int kSteps = 2 * sys::kKeptSteps + 40;
+  for (int s = 0; s < kSteps; ++s) Change(static_cast<uint8_t>(s));
+  const struct stat history = LStat(books_.File(sys::kHistoryName));
+  EXPECT_EQ(history.st_uid, ::geteuid());
+  EXPECT_EQ(history.st_mode & 07777, 0600u);
+  const struct stat other = LStat(planted);
+  EXPECT_EQ(other.st_uid, kOtherUid);
+  EXPECT_EQ(books_.ReadBytes(std::string(sys::kHistoryName) + "-new"),
+            (ByteVec{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(sys::HistoryProblem(),
+            ".tallywick.history-new belongs to another user: the undo history is not written "
+            "there, and its oldest steps stay.");
+  sys::CloseHistory();
+  ASSERT_EQ(sys::OpenHistory(books_.Path()), sys::kIoOk);
+  EXPECT_EQ(sys::UndoSteps().size(), static_cast<std::size_t>(kSteps));
+  EXPECT_TRUE(sys::UndoStep().written);
+}
+
+// A leftover of the user's own from a crash is removed and the history written again as usual.
+TEST_F(SharedHistory, TheUsersOwnLeftoverNewHistoryGivesWay) {
+  books_.WriteBytes(std::string(sys::kHistoryName) + "-new", ByteVec(10, 'x'));
+  for (std::size_t s = 0; s <= sys::kKeptSteps; ++s) Change(static_cast<uint8_t>(s));
+  EXPECT_TRUE(sys::HistoryProblem().empty());
+  EXPECT_FALSE(books_.Exists(std::string(sys::kHistoryName) + "-new"));
+  EXPECT_TRUE(books_.Exists(sys::kOlderHistoryName)) << "rotated at the 100th step";
 }
 
 }  // namespace
