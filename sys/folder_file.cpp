@@ -34,8 +34,9 @@ HeldFolder::~HeldFolder() {
   if (fd_ >= 0) Os().Close(fd_);
 }
 
-bool HeldFolder::Shared() const {
-  return (st_.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st_.st_uid != ::geteuid() && st_.st_uid != 0);
+bool OthersCanChange(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+         (folder.st_uid != ::geteuid() && folder.st_uid != 0);
 }
 
 int OpenInFolder(const HeldFolder& folder, const std::string& name, int flags, mode_t mode) {

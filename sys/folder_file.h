@@ -20,6 +20,11 @@ constexpr mode_t kDataFolderMode = 0700;
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
 
+// Whether users other than this one can add, remove or rename names in the folder whose
+// status is `folder`: it is writable by its group or by others, or it belongs to another user
+// (root excepted).
+bool OthersCanChange(const struct stat& folder);
+
 class HeldFolder {
  public:
   // Opens the folder `dir` (following links on its way: the folder is the user's choice).
@@ -30,9 +35,8 @@ class HeldFolder {
 
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
-  // Whether users other than this one can add, remove or rename names in it: it is writable
-  // by its group or by others, or it belongs to another user (root excepted).
-  bool Shared() const;
+  // OthersCanChange, for this folder.
+  bool Shared() const { return OthersCanChange(st_); }
 
  private:
   int fd_ = -1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sys/env.h"
+#include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/journal.h"
 #include "sys/run_error.h"
@@ -271,8 +272,10 @@ std::string Shown(const JournalFile& f) {
 
 // Opens the file a journal names, for writing, only when it is the one the journal was
 // written for: a regular file of this user, reached without a symbolic link at its end, and
-// for a file of another folder the same device and inode.
-int OpenNamed(int dirFd, const JournalFile& f, Fds& held, std::string& refused) {
+// for a file of another folder the same device and inode. In a folder other users can change
+// (`shared`) a bare name may name another file than it did: there too the device and inode
+// must match, and a journal that recorded none is not applied.
+int OpenNamed(int dirFd, bool shared, const JournalFile& f, Fds& held, std::string& refused) {
   int at = dirFd;
   std::string base = f.name;
   if (!f.bare) {
@@ -302,7 +305,11 @@ int OpenNamed(int dirFd, const JournalFile& f, Fds& held, std::string& refused) 
     refused = "names " + Shown(f) + ", which " + problem;
     return -1;
   }
-  if (!f.bare &&
+  if ((!f.bare || shared) && !f.identified) {
+    refused = "names " + Shown(f) + " without its device and inode, in a folder others can change";
+    return -1;
+  }
+  if ((!f.bare || shared) &&
       (static_cast<uint64_t>(st.st_dev) != f.dev || static_cast<uint64_t>(st.st_ino) != f.ino)) {
     refused = "names " + Shown(f) + ", which is not the file it was written for";
     return -1;
@@ -317,8 +324,14 @@ Verdict RestoreFiles(int dirFd, const std::vector<JournalFile>& files) {
   Verdict v;
   Fds held;
   std::vector<int> fds;
+  struct stat folder {};
+  if (Os().FStat(dirFd, &folder) != 0) {
+    v.err = errno;
+    return v;
+  }
+  const bool shared = OthersCanChange(folder);
   for (const JournalFile& f : files) {
-    const int fd = OpenNamed(dirFd, f, held, v.refused);
+    const int fd = OpenNamed(dirFd, shared, f, held, v.refused);
     if (fd < 0) return v;
     fds.push_back(fd);
     if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) {
@@ -419,14 +432,17 @@ void RemoveIfAbandoned(const std::string& name, const std::string& path) {
   Os().Close(fd);
 }
 
-// Why no journal may be acted on in a folder: one anybody can write, without the sticky bit
-// that keeps each user's files their own, may hold anybody's journal under any name.
+// Why no journal may be acted on in a folder: one that others can write (every user, or the
+// members of its group), without the sticky bit that keeps each user's files their own, may
+// hold anybody's journal under any name, and anybody may have renamed the files it names.
 std::string FolderProblem(int dirFd) {
   struct stat st {};
   if (Os().FStat(dirFd, &st) != 0)
     return std::string("its folder cannot be read: ") + std::strerror(errno);
-  if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0)
-    return "lies in a folder every user can write";
+  if ((st.st_mode & S_ISVTX) != 0) return {};
+  if ((st.st_mode & S_IWOTH) != 0) return "lies in a folder every user can write";
+  if ((st.st_mode & S_IWGRP) != 0)
+    return "lies in a folder its group can write, without the sticky bit";
   return {};
 }
 

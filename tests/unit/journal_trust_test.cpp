@@ -220,6 +220,12 @@ const std::vector<Attack>& Attacks() {
          ::chmod(books.Path().c_str(), 0777);
        },
        "folder every user can write"},
+      {"a folder its group can write", false,
+       [](Dirs books, Dirs) {
+         Plant(books, RollBackTo("A.CKB"));
+         ::chmod(books.Path().c_str(), 02770);
+       },
+       "folder its group can write, without the sticky bit"},
       {"another user's journal", true,
        [](Dirs books, Dirs) {
          Plant(books, RollBackTo("A.CKB"));
@@ -337,6 +343,53 @@ TEST_F(JournalTrust, AnOlderJournalOfAFileInItsFolderIsStillApplied) {
   Plant(books_, FirstFormat({{books_.File("A.CKB"), 0, 0, old.size(), {{0, old}}}}));
   EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
   EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
+}
+
+// A folder a household shares (group-writable, sticky and setgid): a journal there names its
+// files by bare name, but is applied only to the file it was written for, whatever now has
+// the name. Two renames after a killed change must not have another register cut.
+TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
+  ByteVec thirty;
+  for (int i = 0; i < 15; ++i) {
+    const ByteVec two = Register("other");
+    thirty.insert(thirty.end(), two.begin(), two.end());
+  }
+  books_.WriteBytes("B.CKB", thirty);
+  struct stat a {};
+  ASSERT_EQ(::stat(books_.File("A.CKB").c_str(), &a), 0);
+  const ByteVec old = Register("old");
+  const Planted identified{"A.CKB",
+                           static_cast<uint64_t>(a.st_dev),
+                           static_cast<uint64_t>(a.st_ino),
+                           old.size(),
+                           {{0, old}}};
+  ::chmod(books_.Path().c_str(), 03770);
+
+  Ok(::rename(books_.File("A.CKB").c_str(), books_.File("X.CKB").c_str()));
+  Ok(::rename(books_.File("B.CKB").c_str(), books_.File("A.CKB").c_str()));
+  Plant(books_, sys::SealJournal(Body({identified})));
+  std::vector<sys::JournalOutcome> outcomes;
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_NE(outcomes[0].why.find("not the file it was written for"), std::string::npos)
+      << outcomes[0].why;
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), thirty);
+
+  // A journal of an older release records no identity: not applied in such a folder.
+  Plant(books_, FirstFormat({{books_.File("A.CKB"), 0, 0, old.size(), {{0, old}}}}));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_NE(outcomes[0].why.find("without its device and inode"), std::string::npos)
+      << outcomes[0].why;
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), thirty);
+
+  // The file it was written for, back under its name, is restored.
+  Ok(::rename(books_.File("A.CKB").c_str(), books_.File("B.CKB").c_str()));
+  Ok(::rename(books_.File("X.CKB").c_str(), books_.File("A.CKB").c_str()));
+  Plant(books_, sys::SealJournal(Body({identified})));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
+  EXPECT_EQ(books_.ReadBytes("B.CKB"), thirty);
 }
 
 // Reading a journal goes in bounded pieces: what a journal says is checked before it is
