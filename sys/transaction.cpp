@@ -354,6 +354,17 @@ Verdict RestoreFiles(int dirFd, const std::vector<JournalFile>& files) {
   return v;
 }
 
+// Whether `name` is the journal of a copy of the program that another user is running in a
+// folder both share: the process its name gives is alive and that user's. It is theirs and in
+// use, no sign of a change cut short; once that copy is gone it is another user's journal.
+bool AnotherUsersRunningJournal(const std::string& name, const struct stat& st) {
+  const long pid = OwnerOf(name);
+  if (pid <= 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()) return false;
+  struct stat process {};
+  return Os().LStat(("/proc/" + std::to_string(pid)).c_str(), &process) == 0 &&
+         process.st_uid == st.st_uid;
+}
+
 // Journals this run was told to pass over (set aside where they could not be renamed).
 std::vector<std::pair<dev_t, ino_t>> passedOver;
 std::vector<JournalOutcome> heldJournals;
@@ -370,7 +381,7 @@ Verdict RollBack(int dirFd, const std::string& dir, const std::string& name) {
   const std::string path = dir + "/" + name;
   struct stat st {};
   if (Os().LStat(path.c_str(), &st) != 0) return v;  // another copy finished it
-  if (PassedOver(st)) return v;
+  if (PassedOver(st) || AnotherUsersRunningJournal(name, st)) return v;
   if (std::string problem = NotOwnProblem(st, true); !problem.empty()) {
     v.refused = std::move(problem);
     return v;

@@ -478,6 +478,45 @@ int AsAnotherUser(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A household's folder: another user's copy of the program, running, keeps its journal there
+// between changes. That journal is theirs and in use: it neither closes this user's books nor
+// is reported. Once that copy is gone, it is another user's journal, held and reported.
+TEST_F(JournalTrust, AnotherUsersRunningCopyDoesNotCloseTheBooks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user needs root";
+  ::chmod(books_.Path().c_str(), 01777);
+  int ready[2];
+  int done[2];
+  Ok(::pipe(ready));
+  Ok(::pipe(done));
+  const std::string dir = books_.Path();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) std::_Exit(90);
+    const std::string journal = dir + "/.tallywick-" + std::to_string(::getpid()) + ".journal";
+    const int fd = ::open(journal.c_str(), O_CREAT | O_RDWR, 0600);
+    char c = 0;
+    const bool ok = fd >= 0 && ::write(ready[1], "r", 1) == 1 && ::read(done[0], &c, 1) >= 0;
+    std::_Exit(ok ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  std::vector<sys::JournalOutcome> outcomes;
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  EXPECT_TRUE(outcomes.empty());
+  TCheckFile f;
+  EXPECT_EQ(f.Init(books_.File("A.CKB"), false), sys::kIoOk);
+  f.Done();
+
+  ASSERT_EQ(::write(done[1], "d", 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+  for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].why, "belongs to another user (uid 1234)");
+}
+
 TEST_F(JournalTrust, AnUnwritableDataFolderIsToldBeforeAnythingChanges) {
   books_.WriteBytes("A.CKB", ByteVec());
   const std::string statement = outside_.File("s.csv");
