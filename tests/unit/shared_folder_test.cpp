@@ -217,6 +217,19 @@ TEST_F(SharedFolder, TheUsersOwnLinksWorkWhereNobodyElseCanChangeThem) {
 
   ::chmod(books_.Path().c_str(), 0770);
   EXPECT_EQ(f.Init(books_.File("HOUSE.CKB"), false), sys::kAccessDenied);
+
+  // Making a register new never empties a file through a link, even the user's own.
+  ::chmod(books_.Path().c_str(), 0700);
+  TCheckRec r;
+  r.Description = "KEPT";
+  ASSERT_EQ(made.Init(home_.File("REAL.CKB"), false), sys::kIoOk);
+  made.Append(r);
+  made.Done();
+  const ByteVec real = home_.ReadBytes("REAL.CKB");
+  ASSERT_EQ(f.Init(books_.File("HOUSE.CKB"), true), sys::kIoOk);
+  f.Done();
+  EXPECT_EQ(home_.ReadBytes("REAL.CKB"), real);
+  EXPECT_TRUE(S_ISREG(LStat(books_.File("HOUSE.CKB")).st_mode));
 }
 
 // ---- New files and folders ----
