@@ -1,6 +1,8 @@
 #include "sys/folder_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,9 +36,19 @@ HeldFolder::~HeldFolder() {
   if (fd_ >= 0) Os().Close(fd_);
 }
 
+bool IsPrivateGroup(gid_t gid) {
+  const struct passwd* user = ::getpwuid(::geteuid());
+  if (user == nullptr || user->pw_gid != gid || user->pw_name == nullptr) return false;
+  const std::string name = user->pw_name;
+  const struct group* group = ::getgrgid(gid);
+  return group != nullptr && group->gr_name != nullptr && name == group->gr_name &&
+         (group->gr_mem == nullptr || group->gr_mem[0] == nullptr);
+}
+
 bool OthersCanChange(const struct stat& folder) {
-  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-         (folder.st_uid != ::geteuid() && folder.st_uid != 0);
+  if ((folder.st_mode & S_IWOTH) != 0) return true;
+  if ((folder.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(folder.st_gid)) return true;
+  return folder.st_uid != ::geteuid() && folder.st_uid != 0;
 }
 
 int OpenInFolder(const HeldFolder& folder, const std::string& name, int flags, mode_t mode) {

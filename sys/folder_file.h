@@ -20,9 +20,14 @@ constexpr mode_t kDataFolderMode = 0700;
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
 
+// Whether `gid` is the user's own private group, as most systems give each user: named as
+// the user, the user's primary group, and no other members listed. A folder writable by such
+// a group is writable by the user alone.
+bool IsPrivateGroup(gid_t gid);
+
 // Whether users other than this one can add, remove or rename names in the folder whose
-// status is `folder`: it is writable by its group or by others, or it belongs to another user
-// (root excepted).
+// status is `folder`: it is writable by others or by a group that is not the user's private
+// one, or it belongs to another user (root excepted).
 bool OthersCanChange(const struct stat& folder);
 
 class HeldFolder {

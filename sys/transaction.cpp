@@ -146,6 +146,11 @@ class LiveJournal {
   }
   bool Live() const { return live_; }
   const std::string& Path() const { return path_; }
+  // Whether `st` is the status of this journal's file, open or let go, while no failed
+  // operation left it for the next start.
+  bool IsFile(const struct stat& st) const {
+    return !path_.empty() && st.st_dev == dev_ && st.st_ino == ino_;
+  }
 
  private:
   int Create(const std::string& dir) {
@@ -164,6 +169,8 @@ class LiveJournal {
     if ((st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
     fd_ = fd;
     path_ = path;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
     Os().LockFile(fd_);  // only tells other copies it is alive; nothing to do if it fails
     // Its name must last before any data file changes.
     if (Os().SyncDir(dir_) != 0) {
@@ -176,6 +183,8 @@ class LiveJournal {
 
   std::string dir_;
   std::string path_;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
   int fd_ = -1;
   bool live_ = false;
 };
@@ -452,7 +461,7 @@ std::string FolderProblem(int dirFd) {
     return std::string("its folder cannot be read: ") + std::strerror(errno);
   if ((st.st_mode & S_ISVTX) != 0) return {};
   if ((st.st_mode & S_IWOTH) != 0) return "lies in a folder every user can write";
-  if ((st.st_mode & S_IWGRP) != 0)
+  if ((st.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(st.st_gid))
     return "lies in a folder its group can write, without the sticky bit";
   return {};
 }
@@ -542,8 +551,11 @@ int RecoverJournals(const std::string& dir, std::vector<JournalOutcome>& outcome
     if (folderProblem.empty()) {
       v = RollBack(dirFd, dir, name);
     } else {
+      // This copy's own journal, or that of another user's copy still running, is in use.
       struct stat st {};
-      if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(st)) v.refused = folderProblem;
+      if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(st) && !liveJournal.IsFile(st) &&
+          !AnotherUsersRunningJournal(name, st))
+        v.refused = folderProblem;
     }
     JournalOutcome out;
     out.dir = dir;

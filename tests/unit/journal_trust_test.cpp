@@ -21,6 +21,7 @@
 #include "cli/command_line.h"
 #include "common/globals.h"
 #include "data/check_file.h"
+#include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/journal.h"
 #include "sys/transaction.h"
@@ -220,9 +221,10 @@ const std::vector<Attack>& Attacks() {
          ::chmod(books.Path().c_str(), 0777);
        },
        "folder every user can write"},
-      {"a folder its group can write", false,
+      {"a folder its group can write", true,
        [](Dirs books, Dirs) {
          Plant(books, RollBackTo("A.CKB"));
+         Ok(::chown(books.Path().c_str(), 0, kOtherUid));
          ::chmod(books.Path().c_str(), 02770);
        },
        "folder its group can write, without the sticky bit"},
@@ -363,6 +365,8 @@ TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
                            static_cast<uint64_t>(a.st_ino),
                            old.size(),
                            {{0, old}}};
+  if (::geteuid() != 0) GTEST_SKIP() << "another group needs root";
+  Ok(::chown(books_.Path().c_str(), 0, kOtherUid));
   ::chmod(books_.Path().c_str(), 03770);
 
   Ok(::rename(books_.File("A.CKB").c_str(), books_.File("X.CKB").c_str()));
@@ -390,6 +394,17 @@ TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
   EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
   EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
   EXPECT_EQ(books_.ReadBytes("B.CKB"), thirty);
+}
+
+// Most systems give each user a group of their own: a folder that group may write is the
+// user's alone, and a journal there is applied as in any private folder.
+TEST_F(JournalTrust, AFolderOnlyTheUsersOwnGroupCanWriteIsNotShared) {
+  if (!sys::IsPrivateGroup(::getegid())) GTEST_SKIP() << "no private group";
+  Ok(::chown(books_.Path().c_str(), ::geteuid(), ::getegid()));
+  ::chmod(books_.Path().c_str(), 0770);
+  Plant(books_, RollBackTo("A.CKB"));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), Register("old"));
 }
 
 // Reading a journal goes in bounded pieces: what a journal says is checked before it is

@@ -22,6 +22,7 @@
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "sys/dos.h"
+#include "sys/folder_file.h"
 #include "sys/folders.h"
 #include "sys/history.h"
 #include "sys/io_result.h"
@@ -215,6 +216,13 @@ TEST_F(SharedFolder, TheUsersOwnLinksWorkWhereNobodyElseCanChangeThem) {
   const std::string printed = "REPORT\r\n";
   EXPECT_EQ(home_.ReadBytes("printer.out"), ByteVec(printed.begin(), printed.end()));
 
+  // Writable by the user's own private group alone, it is still the user's.
+  if (sys::IsPrivateGroup(::getegid())) {
+    ::chmod(books_.Path().c_str(), 0770);
+    ASSERT_EQ(f.Init(books_.File("HOUSE.CKB"), false), sys::kIoOk);
+    f.Done();
+  }
+  ASSERT_EQ(::chown(books_.Path().c_str(), 0, kOtherUid), 0);
   ::chmod(books_.Path().c_str(), 0770);
   EXPECT_EQ(f.Init(books_.File("HOUSE.CKB"), false), sys::kAccessDenied);
 
@@ -230,6 +238,24 @@ TEST_F(SharedFolder, TheUsersOwnLinksWorkWhereNobodyElseCanChangeThem) {
   f.Done();
   EXPECT_EQ(home_.ReadBytes("REAL.CKB"), real);
   EXPECT_TRUE(S_ISREG(LStat(books_.File("HOUSE.CKB")).st_mode));
+}
+
+// No journal is applied in a folder others can write without the sticky bit, but the journal
+// this copy keeps there between its own changes does not close the books to the next one.
+TEST_F(SharedFolder, WithoutTheStickyBitTheCopysOwnJournalLetsItWorkOn) {
+  ::chmod(books_.Path().c_str(), 0777);
+  TCheckRec r;
+  r.Description = "FIRST";
+  for (int change = 0; change < 3; ++change) {
+    TCheckFile f;
+    ASSERT_EQ(f.Init(books_.File("HOUSE.CKB"), change == 0), sys::kIoOk) << "change " << change;
+    f.Append(r);
+    f.Done();
+  }
+  TCheckFile f;
+  ASSERT_EQ(f.Init(books_.File("HOUSE.CKB"), false), sys::kIoOk);
+  EXPECT_EQ(f.Count(), 3);
+  f.Done();
 }
 
 // ---- New files and folders ----
