@@ -261,10 +261,11 @@ TEST_F(SharedFolder, WithoutTheStickyBitTheCopysOwnJournalLetsItWorkOn) {
 // ---- New files and folders ----
 
 // Under the usual umask, registers, card files and the printer file are made 0600 and data
-// folders 0700, their missing parents too.
+// folders 0700, their missing parents too; a shared folder keeps its mode.
 TEST_F(SharedFolder, NewFilesAndFoldersAreTheUsersAlone) {
   const mode_t saved = ::umask(022);
-  ::chmod(books_.Path().c_str(), 0700);
+  ASSERT_EQ(::chown(books_.Path().c_str(), 0, kOtherUid), 0);
+  ::chmod(books_.Path().c_str(), 03770);
   TCheckFile check;
   ASSERT_EQ(check.Init(books_.File("HOUSE.CKB"), true), sys::kIoOk);
   check.Done();
@@ -277,10 +278,11 @@ TEST_F(SharedFolder, NewFilesAndFoldersAreTheUsersAlone) {
   sys::Lpt1().Bind("");
   for (const char* name : {"HOUSE.CKB", "CARDTRAN.CRD", "LPT1.TXT"})
     EXPECT_EQ(LStat(books_.File(name)).st_mode & 07777, 0600u) << name;
+  EXPECT_EQ(LStat(books_.Path()).st_mode & 07777, 03770u);
   const std::string deep = books_.File("share/tallywick/CHKFILES");
   ASSERT_EQ(sys::MkDirWithParents(deep), sys::kIoOk);
   for (const std::string& dir : {books_.File("share"), books_.File("share/tallywick"), deep})
-    EXPECT_EQ(LStat(dir).st_mode & 07777, 0700u) << dir;
+    EXPECT_EQ(LStat(dir).st_mode & 0777, 0700u) << dir;  // setgid comes from the folder above
   ::umask(saved);
 }
 
@@ -370,6 +372,16 @@ TEST_F(SharedHistory, APlantedNewHistoryFileNeverBecomesTheHistory) {
   ASSERT_EQ(sys::OpenHistory(books_.Path()), sys::kIoOk);
   EXPECT_EQ(sys::UndoSteps().size(), static_cast<std::size_t>(kSteps));
   EXPECT_TRUE(sys::UndoStep().written);
+}
+
+// In a folder a household shares, the history is the member's who made it: for another it
+// is not opened, and Undo stays off.
+TEST_F(SharedHistory, AnotherMembersHistoryIsNotOpened) {
+  Change('b');
+  sys::CloseHistory();
+  ASSERT_EQ(::chown(books_.File(sys::kHistoryName).c_str(), kOtherUid, kOtherUid), 0);
+  EXPECT_EQ(sys::OpenHistory(books_.Path()), sys::kAccessDenied);
+  EXPECT_FALSE(sys::HistoryOpen());
 }
 
 // A leftover of the user's own from a crash is removed and the history written again as usual.
