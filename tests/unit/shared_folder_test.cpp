@@ -85,6 +85,13 @@ class SharedFolder : public ::testing::Test {
     return {text.begin(), text.end()};
   }
   std::string BashrcPath() const { return home_.File(".bashrc"); }
+  // A report of one line printed to the printer file `path`.
+  static void Print(const std::string& path, const char* line) {
+    sys::Lpt1().Bind(path);
+    sys::Lpt1().WriteLine(line);
+    sys::Lpt1().Flush();
+    sys::Lpt1().Bind("");
+  }
 
   ScratchDir books_;
   ScratchDir home_;
@@ -151,49 +158,58 @@ INSTANTIATE_TEST_SUITE_P(Registers, PlantedLink,
                            return name + (info.param.create ? "MadeNew" : "Opened");
                          });
 
-// Every report would be appended to the file the link leads to: the open is refused and the
-// prompt says why; Retry, once the link is gone, prints into a new LPT1.TXT of the user's own.
-TEST_F(SharedFolder, APlantedPrinterLinkIsNotFollowed) {
-  PlantLink(BashrcPath(), books_.Path(), "LPT1.TXT");
+struct PrinterPlant {
+  const char* name;
+  bool link;  // a link to the user's home, else a plain file of the other user's
+  const char* prompt;
+};
+
+void PrintTo(const PrinterPlant& p, std::ostream* os) {
+  *os << p.name;
+}
+
+class PlantedPrinterFile : public SharedFolder,
+                           public ::testing::WithParamInterface<PrinterPlant> {};
+
+// Through another user's link every report would be appended to a file of the user's home; into
+// another user's file it would go to them. The open is refused and the prompt says why; Retry,
+// once the name is free, prints into a new LPT1.TXT of the user's own.
+TEST_P(PlantedPrinterFile, IsNotWrittenAndThePromptSaysWhy) {
+  const std::string lpt1 = books_.File("LPT1.TXT");
+  if (GetParam().link) {
+    PlantLink(BashrcPath(), books_.Path(), "LPT1.TXT");
+  } else {
+    ASSERT_EQ(AsOtherUser([&] {
+                const int fd = ::open(lpt1.c_str(), O_CREAT | O_WRONLY, 0666);
+                return fd >= 0 && ::fchmod(fd, 0666) == 0 ? 0 : 1;
+              }),
+              0);
+  }
   std::vector<std::string> prompts;
   sys::Lpt1().SetFaultHandler([&](std::string_view message) {
     prompts.emplace_back(message);
-    ::unlink(books_.File("LPT1.TXT").c_str());
+    ::unlink(lpt1.c_str());
     return true;
   });
-  sys::Lpt1().Bind(books_.File("LPT1.TXT"));
-  sys::Lpt1().WriteLine("BALANCE 1234.56");
-  sys::Lpt1().Flush();
+  Print(lpt1, "BALANCE 1234.56");
   EXPECT_EQ(home_.ReadBytes(".bashrc"), Bashrc());
-  EXPECT_EQ(prompts, std::vector<std::string>{
-                         "LPT1.TXT is a symbolic link another user may have made: not followed"});
-  const struct stat made = LStat(books_.File("LPT1.TXT"));
+  EXPECT_EQ(prompts, std::vector<std::string>{GetParam().prompt});
+  const struct stat made = LStat(lpt1);
   EXPECT_TRUE(S_ISREG(made.st_mode));
+  EXPECT_EQ(made.st_uid, ::geteuid());
   EXPECT_EQ(made.st_mode & 07777, 0600u);
   const std::string printed = "BALANCE 1234.56\r\n";
   EXPECT_EQ(books_.ReadBytes("LPT1.TXT"), ByteVec(printed.begin(), printed.end()));
 }
 
-// A plain LPT1.TXT that another user made in the shared folder would hand them the reports.
-TEST_F(SharedFolder, AnotherUsersPrinterFileIsNotWritten) {
-  ASSERT_EQ(AsOtherUser([&] {
-              const int fd = ::open(books_.File("LPT1.TXT").c_str(), O_CREAT | O_WRONLY, 0666);
-              return fd >= 0 && ::fchmod(fd, 0666) == 0 ? 0 : 1;
-            }),
-            0);
-  std::vector<std::string> prompts;
-  sys::Lpt1().SetFaultHandler([&](std::string_view message) {
-    prompts.emplace_back(message);
-    ::unlink(books_.File("LPT1.TXT").c_str());
-    return true;
-  });
-  sys::Lpt1().Bind(books_.File("LPT1.TXT"));
-  sys::Lpt1().WriteLine("BALANCE 1234.56");
-  sys::Lpt1().Flush();
-  EXPECT_EQ(prompts, std::vector<std::string>{
-                         "LPT1.TXT belongs to another user: reports are not written there"});
-  EXPECT_EQ(LStat(books_.File("LPT1.TXT")).st_uid, ::geteuid());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Printer, PlantedPrinterFile,
+    ::testing::Values(
+        PrinterPlant{"Link", true,
+                     "LPT1.TXT is a symbolic link another user may have made: not followed"},
+        PrinterPlant{"OtherUsersFile", false,
+                     "LPT1.TXT belongs to another user: reports are not written there"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The user's own links, in a folder only the user can change, keep working: a register kept
 // elsewhere, a printer file (a device, say) elsewhere. The same links in a shared folder are
@@ -209,10 +225,7 @@ TEST_F(SharedFolder, TheUsersOwnLinksWorkWhereNobodyElseCanChangeThem) {
   TCheckFile f;
   ASSERT_EQ(f.Init(books_.File("HOUSE.CKB"), false), sys::kIoOk);
   f.Done();
-  sys::Lpt1().Bind(books_.File("LPT1.TXT"));
-  sys::Lpt1().WriteLine("REPORT");
-  sys::Lpt1().Flush();
-  sys::Lpt1().Bind("");
+  Print(books_.File("LPT1.TXT"), "REPORT");
   const std::string printed = "REPORT\r\n";
   EXPECT_EQ(home_.ReadBytes("printer.out"), ByteVec(printed.begin(), printed.end()));
 
@@ -272,10 +285,7 @@ TEST_F(SharedFolder, NewFilesAndFoldersAreTheUsersAlone) {
   TCardTransFile cards;
   ASSERT_EQ(cards.Init(books_.File("CARDTRAN.CRD"), true), sys::kIoOk);
   cards.Done();
-  sys::Lpt1().Bind(books_.File("LPT1.TXT"));
-  sys::Lpt1().WriteLine("REPORT");
-  sys::Lpt1().Flush();
-  sys::Lpt1().Bind("");
+  Print(books_.File("LPT1.TXT"), "REPORT");
   for (const char* name : {"HOUSE.CKB", "CARDTRAN.CRD", "LPT1.TXT"})
     EXPECT_EQ(LStat(books_.File(name)).st_mode & 07777, 0600u) << name;
   EXPECT_EQ(LStat(books_.Path()).st_mode & 07777, 03770u);
