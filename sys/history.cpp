@@ -572,6 +572,9 @@ class History {
   std::string Apply(const OpenStep& step, bool undo);
   bool Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
   void Compact();
+  // Opens `name` of the history's folder (mode 0600 when made), never through a link nor in
+  // another folder put under the folder's name since it was opened; -1 with errno.
+  int OpenHere(const char* name, int flags) const;
   // Makes the file a history is written again in before it takes the history's name; -1
   // when it cannot be made, with the reason in problem_ when it is not the user's own.
   int CreateNewHistory();
@@ -639,8 +642,7 @@ int History::Open(const std::string& dir) {
   // A second copy may be writing the history again under its name: the file locked must be
   // the one the name leads to.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd =
-        Os().Open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int fd = OpenHere(kHistoryName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? kAccessDenied : CodeFromErrno(errno);
     struct stat st {};
     struct stat named {};
@@ -684,7 +686,7 @@ void History::Close() {
 }
 
 void History::LoadOlder(const struct stat& current) {
-  const int fd = Os().Open(olderPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+  const int fd = OpenHere(kOlderHistoryName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
   struct stat st {};
   uint8_t magic[sizeof kFileMagic] = {};
@@ -876,6 +878,17 @@ void History::Compact() {
   steps_ = std::move(kept);
   end_ = at;
   version_ = 2;
+}
+
+int History::OpenHere(const char* name, int flags) const {
+  const HeldFolder folder(dir_);
+  struct stat st {};
+  if (!folder.IsOpen() || Os().FStat(folder.Fd(), &st) != 0) return -1;
+  if (st.st_dev != dirDev_ || st.st_ino != dirIno_) {
+    errno = ENOENT;
+    return -1;
+  }
+  return Os().OpenAt(folder.Fd(), name, flags | O_NOFOLLOW, kDataFileMode);
 }
 
 int History::CreateNewHistory() {

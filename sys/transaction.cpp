@@ -158,7 +158,10 @@ class LiveJournal {
     const std::string path = JournalPath(dir_, ::getpid());
     // Never through a link, and never a file this user does not own alone: a file planted
     // under the name must not be written for a journal.
-    const int fd = Os().Open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const HeldFolder folder(dir_);
+    if (!folder.IsOpen()) return errno;
+    const int fd = Os().OpenAt(folder.Fd(), NameOf(path).c_str(),
+                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kDataFileMode);
     if (fd < 0) return errno;
     struct stat st {};
     if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
