@@ -26,10 +26,11 @@ uint16_t ConvertField(std::string_view text, uint16_t fallback, std::string& tex
   return fallback;
 }
 
-// A two-digit year is the one of its century nearest to today's.
-void WidenYear(uint16_t& year, std::string& text) {
+// A two-digit year is the one of its century nearest to today's; the start year's default
+// of 0 is 1900, the beginning of the books.
+void WidenYear(uint16_t& year, std::string& text, bool typed) {
   if (year >= 100) return;
-  year = NearestCenturyYear(year);
+  year = typed ? NearestCenturyYear(year) : static_cast<uint16_t>(year + 1900);
   text = IntStr(year, 4);
 }
 
@@ -45,8 +46,9 @@ TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view star
   r.EndMonth = ConvertField(endMonth, 13, r.EndMonthText);
   r.EndDay = ConvertField(endDay, 32, r.EndDayText);
   r.EndYear = ConvertField(endYear, 9999, r.EndYearText);
-  WidenYear(r.StartYear, r.StartYearText);
-  WidenYear(r.EndYear, r.EndYearText);
+  int32_t typed = 0;
+  WidenYear(r.StartYear, r.StartYearText, ValInt(startYear, typed));
+  WidenYear(r.EndYear, r.EndYearText, ValInt(endYear, typed));
   return r;
 }
 
