@@ -86,8 +86,9 @@ bool ReadDateText(std::string_view text, std::string& month, std::string& day, s
 
 namespace {
 
-// One end of the range as typed: each field empty or a number in its range, and a month and
-// day typed together a day of that month (of that year when it is typed too).
+// One end of the range as typed: each field empty or a number in its range. The day is not
+// held to its month: 2/31 ends February, and takes in a record of 2/30 that an old file may
+// hold.
 TFieldCheck ReadRangeEnd(const char* name, std::string_view month, std::string_view day,
                          std::string_view year, std::size_t monthField) {
   const auto blank = [](std::string_view t) { return Trimmed(t).empty(); };
@@ -97,15 +98,11 @@ TFieldCheck ReadRangeEnd(const char* name, std::string_view month, std::string_v
   };
   int32_t m = 0;
   int32_t d = 0;
-  uint16_t y = 2000;  // a leap year: without a year, 2/29 is a day
+  uint16_t y = 0;
   std::optional<std::size_t> wrong;
   if (!blank(year) && !ReadYearText(year, y)) wrong = monthField + 2;
   if (!blank(day) && !whole(day, 31, d)) wrong = monthField + 1;
   if (!blank(month) && !whole(month, 12, m)) wrong = monthField;
-  if (!wrong && m != 0 && d != 0 &&
-      !IsCalendarDate({y, static_cast<uint16_t>(m), static_cast<uint16_t>(d)})) {
-    wrong = monthField + 1;
-  }
   if (!wrong) return std::nullopt;
   return TRefusal{*wrong, std::string(name) + ": " + trim(month) + "/" + trim(day) + "/" +
                               trim(year) + " is not a date"};

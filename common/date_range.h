@@ -22,10 +22,10 @@ TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view star
                               std::string_view startYear, std::string_view endMonth,
                               std::string_view endDay, std::string_view endYear);
 // The dialog's six texts, checked: an empty field is the beginning or the end; a typed
-// month is 1..12, a typed day 1..31 and in its month when that is typed too, a typed year
-// one from 1900 to 9999 (two digits: of the nearest century). Anything else is refused,
-// naming the end ("Start: 2/30/2026 is not a date"), with Field the text's place in the
-// order of the arguments (start month 0 .. end year 5).
+// month is 1..12, a typed day 1..31 (2/31 ends February), a typed year one from 1900 to
+// 9999 (two digits: of the nearest century). Anything else is refused, naming the end
+// ("Start: 2/45/2026 is not a date"), with Field the text's place in the order of the
+// arguments (start month 0 .. end year 5).
 TFieldCheck ReadDateRange(std::string_view startMonth, std::string_view startDay,
                           std::string_view startYear, std::string_view endMonth,
                           std::string_view endDay, std::string_view endYear, TDateRange& out);

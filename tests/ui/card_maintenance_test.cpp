@@ -47,13 +47,15 @@ class CardMaintenanceTest : public AppTest {
   }
 };
 
-TEST_F(CardMaintenanceTest, AddStoresTheLimitOnlyWhenItIsANumber) {
+TEST_F(CardMaintenanceTest, AddStoresTheLimitAsTypedMoney) {
   struct Case {
     const char* typed;
     double stored;
   };
-  const std::vector<Case> cases = {{"", 0},       {"0", 0},      {"abc", 0},      {"500 ", 0},
-                                   {" 500", 500}, {"1e3", 1000}, {"-20.5", -20.5}};
+  // An empty limit is no limit; money is read as people write it.
+  const std::vector<Case> cases = {{"", 0},           {"0", 0},          {"5,000", 5000},
+                                   {"500 ", 500},     {" 500", 500},     {"1e3", 1000},
+                                   {"-20.5", -20.5},  {"$1,200.50", 1200.5}, {"99.999", 100}};
   MakeDataDir();
   Script().Key(kbEnter).Key(kbF9);
   for (const Case& c : cases) {
