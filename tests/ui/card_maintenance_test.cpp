@@ -79,6 +79,23 @@ TEST_F(CardMaintenanceTest, AddStoresTheLimitAsTypedMoney) {
   }
 }
 
+TEST_F(CardMaintenanceTest, ALimitThatIsNoAmountIsRefusedInItsField) {
+  MakeDataDir();
+  Script().Key(kbEnter).Key(kbF9).Key(kbAltA);
+  FillCard("Bank", "Gold", "5,00x");
+  Script().Then([&] {
+    EXPECT_TRUE(Shows("Credit Limit: 5,00x is not an")) << Dump();  // the line wraps
+    EXPECT_TRUE(ReadCards().empty());
+  });
+  // Back in the limit field: what is typed replaces the refused text, not the bank's name.
+  Script().Key(kbEnter).Type("5,000").Key(kbEnter).Key(kbEnter);
+  Run();
+  const auto cards = ReadCards();
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].BankName.Str(), "Bank");
+  EXPECT_EQ(MoneyAsDouble(cards[0].CreditLimit), 5000);
+}
+
 TEST_F(CardMaintenanceTest, CancelledAddStoresNothing) {
   MakeDataDir();
   Script().Key(kbEnter).Key(kbF9).Key(kbAltA).Type("Bank").Key(kbEsc).Key(kbEsc);

@@ -203,6 +203,34 @@ TEST_F(CardRegisterTest, AddInsertsAfterTheCardsTransactionsAndKeepsTheFocus) {
   EXPECT_EQ(MoneyAsDouble(t[4].Running), -70);
 }
 
+TEST_F(CardRegisterTest, AddRefusesWhatIsNoAmountOrDateAndSignsByTheType) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "late", -100, 400)});
+  // A purchase typed "12,50": refused, then typed over as -12.50, still a charge.
+  Script().Key(kbEnter).Key(kbF3).Key(kbF8).Key(kbDown).Key(kbAltU).Type("12,50").Key(kbEnter);
+  Script().Then([&] {
+    EXPECT_TRUE(Shows("Amount: 12,50 is not an amount")) << Dump();
+    EXPECT_FALSE(Shows("Card Add/Edit")) << Dump();
+  });
+  Script().Key(kbEnter).Type("-12.50").Key(kbEnter);
+  Script().Then([&] { EXPECT_TRUE(Shows("Card Add/Edit")) << Dump(); }).Key(kbEnter);
+  // A payment of (100) on 2/30: the date is refused, the day typed over; a payment always
+  // lowers what is owed.
+  Script().Key(kbF8).Key(kbDown).Key(kbDown).Key(kbAltU).Type("(100)");
+  Script().Key(kbAltM).Type("2").Key(kbAltD).Type("30").Key(kbEnter);
+  Script().Then([&] { EXPECT_TRUE(Shows("2/30/1992 is not a date")) << Dump(); });
+  Script().Key(kbEnter).Type("28").Key(kbEnter).Key(kbEnter);
+  Run();
+  const auto t = ReadCardTrans();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(MoneyAsDouble(t[1].Amount), -12.5);
+  EXPECT_EQ(MoneyAsDouble(t[1].Running), 387.5);
+  EXPECT_EQ(MoneyAsDouble(t[2].Amount), 100);
+  EXPECT_EQ(MoneyAsDouble(t[2].Running), 487.5);
+  EXPECT_EQ((TDate{t[2].Year, t[2].Month, t[2].Day}), (TDate{1992, 2, 28}));
+}
+
 TEST_F(CardRegisterTest, FirstAddEnablesEditDeleteAndPrint) {
   MakeDataDir();
   WriteCards({MakeCard("Gold", "Bank A", 500)});
