@@ -107,8 +107,8 @@ void TCardDialog::EditCard() {
     // The field shows a rounded limit: an untouched field keeps it exactly as stored.
     const bool retyped = data.LimitText != limitShown;
     TCardRec card;
-    if (const TFieldCheck refused = ReadCardTexts(data.DescText, retyped ? data.LimitText : "",
-                                                  data.BankText, card)) {
+    if (const TFieldCheck refused =
+            ReadCardTexts(data.DescText, retyped ? data.LimitText : "", data.BankText, card)) {
       RefuseField(*dialog, *refused);
       continue;
     }

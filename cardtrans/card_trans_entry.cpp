@@ -127,7 +127,8 @@ void TCardTransView::EditTransaction() {
   for (;;) {
     if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel) return;
     const TCardTransData typed = GetTransData(*dialog);
-    if (const TFieldCheck refused = ApplyTransEdit(rec, data, typed, CardLimitOf(*this, rec), edited)) {
+    if (const TFieldCheck refused =
+            ApplyTransEdit(rec, data, typed, CardLimitOf(*this, rec), edited)) {
       RefuseField(*dialog, *refused);
       continue;
     }

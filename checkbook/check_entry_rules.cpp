@@ -148,7 +148,8 @@ TFieldCheck ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
     if (TFieldCheck e = ReadAmountField("Amount", returned.Amount, kAmountField, isVoid, r.Amount))
       return e;
   }
-  if (returned.Month != filled.Month || returned.Day != filled.Day || returned.Year != filled.Year) {
+  if (returned.Month != filled.Month || returned.Day != filled.Day ||
+      returned.Year != filled.Year) {
     TDate date;
     if (TFieldCheck e =
             ReadDateFields(returned.Month, returned.Day, returned.Year, kMonthField, date))

@@ -80,8 +80,8 @@ bool ReadDateText(std::string_view text, std::string& month, std::string& day, s
   }
   // A day the calendar does not have (13/1/2024, 2/30/2024) is a typing error, not a range.
   uint16_t fullYear = 0;
-  return ReadYearText(year, fullYear) &&
-         IsCalendarDate({fullYear, static_cast<uint16_t>(values[0]), static_cast<uint16_t>(values[1])});
+  return ReadYearText(year, fullYear) && IsCalendarDate({fullYear, static_cast<uint16_t>(values[0]),
+                                                         static_cast<uint16_t>(values[1])});
 }
 
 namespace {

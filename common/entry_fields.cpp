@@ -98,9 +98,10 @@ TFieldCheck ReadDateFields(std::string_view month, std::string_view day, std::st
     out = date;
     return std::nullopt;
   }
-  const std::size_t wrong = !monthOk ? monthField : (!dayOk ? monthField + 1
-                                                    : !yearOk ? monthField + 2
-                                                              : monthField + 1);
+  const std::size_t wrong = !monthOk ? monthField
+                                     : (!dayOk    ? monthField + 1
+                                        : !yearOk ? monthField + 2
+                                                  : monthField + 1);
   return TRefusal{wrong, std::string(Trim(month)) + "/" + std::string(Trim(day)) + "/" +
                              std::string(Trim(year)) + " is not a date"};
 }

@@ -37,7 +37,8 @@ bool Ungroup(std::string_view s, char mark, std::string& digits) {
   bool first = true;
   for (;;) {
     const std::size_t end = s.find(mark, start);
-    const std::string_view group = s.substr(start, end == std::string_view::npos ? s.npos : end - start);
+    const std::string_view group =
+        s.substr(start, end == std::string_view::npos ? s.npos : end - start);
     const bool sized = first ? !group.empty() && group.size() <= 3 : group.size() == 3;
     if (!sized || !AllDigits(group)) return false;
     digits += group;
@@ -147,7 +148,8 @@ TMoneyRead CentsValue(const std::string& whole, const std::string& fraction, int
     cents = "0";
   }
   const long next = centsLen;  // index of the digit after the cents
-  if (next >= 0 && static_cast<std::size_t>(next) < digits.size() && digits[static_cast<std::size_t>(next)] >= '5')
+  if (next >= 0 && static_cast<std::size_t>(next) < digits.size() &&
+      digits[static_cast<std::size_t>(next)] >= '5')
     Increment(cents);
   cents += "e-2";
   value = strtod_l(cents.c_str(), nullptr, CLocale());

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/entry_fields.h"
-
 #include "tv/controls/controls.h"
 #include "tv/windows/dialog.h"
 

@@ -53,9 +53,9 @@ TEST_F(CardMaintenanceTest, AddStoresTheLimitAsTypedMoney) {
     double stored;
   };
   // An empty limit is no limit; money is read as people write it.
-  const std::vector<Case> cases = {{"", 0},           {"0", 0},          {"5,000", 5000},
-                                   {"500 ", 500},     {" 500", 500},     {"1e3", 1000},
-                                   {"-20.5", -20.5},  {"$1,200.50", 1200.5}, {"99.999", 100}};
+  const std::vector<Case> cases = {
+      {"", 0},       {"0", 0},         {"5,000", 5000},       {"500 ", 500},  {" 500", 500},
+      {"1e3", 1000}, {"-20.5", -20.5}, {"$1,200.50", 1200.5}, {"99.999", 100}};
   MakeDataDir();
   Script().Key(kbEnter).Key(kbF9);
   for (const Case& c : cases) {

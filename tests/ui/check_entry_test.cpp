@@ -318,9 +318,8 @@ TEST_F(CheckEntryTest, RefusalNamesTheFieldAndPutsTheCursorBackInIt) {
     EXPECT_TRUE(Shows("Number: 12a is not a check number")) << Dump();
   });
   Script().Key(kbEnter).Then([&] { cursorIn(15 + 28, 6, 1 + 2 + 3); });  // the number field
-  Script().Type("1001").Key(kbEnter).Then([&] {
-    EXPECT_TRUE(Shows("Amount out of range")) << Dump();
-  });
+  Script().Type("1001").Key(kbEnter).Then(
+      [&] { EXPECT_TRUE(Shows("Amount out of range")) << Dump(); });
   Script().Key(kbEnter).Key(kbEsc);
   Run();
   const auto recs = ReadChecks("HOME.CKB");
@@ -354,8 +353,7 @@ TEST_F(CheckEntryTest, EditOfAnOlderRecordRebalancesEveryLaterOneAndKeepsPaid) {
   EXPECT_EQ(recs[0], MakeCheck(0, ctWithdrawal, {1992, 6, 9}, "Salary", -150, -150, true))
       << "edited";
   EXPECT_EQ(recs[1], MakeCheck(101, ctWriteCheck, {1992, 6, 2}, "Rent", -20, -170)) << "next";
-  EXPECT_EQ(recs[2], MakeCheck(102, ctWriteCheck, {1992, 6, 3}, "Food", -30, -200, true))
-      << "last";
+  EXPECT_EQ(recs[2], MakeCheck(102, ctWriteCheck, {1992, 6, 3}, "Food", -30, -200, true)) << "last";
 }
 
 TEST_F(CheckEntryTest, EditAcceptedUnchangedKeepsOddRecordsUnchanged) {

@@ -50,11 +50,11 @@ class CheckEntryRead : public ::testing::Test {
 TEST_F(CheckEntryRead, AddStoresWhatIsTypedOrSaysWhy) {
   struct Case {
     TCheckDialogData typed;
-    double stored;          // the signed amount, when accepted
-    TDate date;             // when accepted
-    int16_t number;         // when accepted
-    const char* refusal;    // nullptr: accepted
-    std::size_t field;      // when refused
+    double stored;        // the signed amount, when accepted
+    TDate date;           // when accepted
+    int16_t number;       // when accepted
+    const char* refusal;  // nullptr: accepted
+    std::size_t field;    // when refused
   } cases[] = {
       {Typed(ctWriteCheck, "", "1,200.00"), -1200, {2026, 6, 15}, 0, nullptr, 0},
       {Typed(ctWriteCheck, "", "$12.50"), -12.5, {2026, 6, 15}, 0, nullptr, 0},
@@ -83,30 +83,70 @@ TEST_F(CheckEntryRead, AddStoresWhatIsTypedOrSaysWhy) {
       // Refused: the box's text and the field the cursor goes back to.
       {Typed(ctWriteCheck, "", "12,50"), 0, {}, 0, "Amount: 12,50 is not an amount", kAmountField},
       {Typed(ctWriteCheck, "", "12,5x"), 0, {}, 0, "Amount: 12,5x is not an amount", kAmountField},
-      {Typed(ctWriteCheck, "", "1,20.00"), 0, {}, 0, "Amount: 1,20.00 is not an amount",
+      {Typed(ctWriteCheck, "", "1,20.00"),
+       0,
+       {},
+       0,
+       "Amount: 1,20.00 is not an amount",
        kAmountField},
       {Typed(ctWriteCheck, "", "$FF"), 0, {}, 0, "Amount: $FF is not an amount", kAmountField},
       {Typed(ctVoid, "", "abc"), 0, {}, 0, "Amount: abc is not an amount", kAmountField},
       {Typed(ctWriteCheck, "", ""), 0, {}, 0, "Amount: no amount typed", kAmountField},
-      {Typed(ctWriteCheck, "1001a", "5"), 0, {}, 0, "Number: 1001a is not a check number",
+      {Typed(ctWriteCheck, "1001a", "5"),
+       0,
+       {},
+       0,
+       "Number: 1001a is not a check number",
        kNumberField},
-      {Typed(ctWriteCheck, "40000", "5"), 0, {}, 0, "Number: 40000 is not a check number",
+      {Typed(ctWriteCheck, "40000", "5"),
+       0,
+       {},
+       0,
+       "Number: 40000 is not a check number",
        kNumberField},
       {Typed(ctWriteCheck, "-1", "5"), 0, {}, 0, "Number: -1 is not a check number", kNumberField},
-      {Typed(ctWriteCheck, "", "5", " 2", "30", "2026"), 0, {}, 0, "2/30/2026 is not a date",
+      {Typed(ctWriteCheck, "", "5", " 2", "30", "2026"),
+       0,
+       {},
+       0,
+       "2/30/2026 is not a date",
        kDayField},
-      {Typed(ctWriteCheck, "", "5", " 2", "29", "2026"), 0, {}, 0, "2/29/2026 is not a date",
+      {Typed(ctWriteCheck, "", "5", " 2", "29", "2026"),
+       0,
+       {},
+       0,
+       "2/29/2026 is not a date",
        kDayField},
-      {Typed(ctWriteCheck, "", "5", "13", "45", "2026"), 0, {}, 0, "13/45/2026 is not a date",
+      {Typed(ctWriteCheck, "", "5", "13", "45", "2026"),
+       0,
+       {},
+       0,
+       "13/45/2026 is not a date",
        kMonthField},
       {Typed(ctWriteCheck, "", "5", " 6", "15", ""), 0, {}, 0, "6/15/ is not a date", kYearField},
-      {Typed(ctWriteCheck, "", "5", " 6", "15", "100"), 0, {}, 0, "6/15/100 is not a date",
+      {Typed(ctWriteCheck, "", "5", " 6", "15", "100"),
+       0,
+       {},
+       0,
+       "6/15/100 is not a date",
        kYearField},
-      {Typed(ctWriteCheck, "", "5", " 6", "15", "1899"), 0, {}, 0, "6/15/1899 is not a date",
+      {Typed(ctWriteCheck, "", "5", " 6", "15", "1899"),
+       0,
+       {},
+       0,
+       "6/15/1899 is not a date",
        kYearField},
-      {Typed(ctWriteCheck, "", "5", " 6", "", "2026"), 0, {}, 0, "6//2026 is not a date",
+      {Typed(ctWriteCheck, "", "5", " 6", "", "2026"),
+       0,
+       {},
+       0,
+       "6//2026 is not a date",
        kDayField},
-      {Typed(ctWriteCheck, "", "5", "0", "1", "2026"), 0, {}, 0, "0/1/2026 is not a date",
+      {Typed(ctWriteCheck, "", "5", "0", "1", "2026"),
+       0,
+       {},
+       0,
+       "0/1/2026 is not a date",
        kMonthField},
   };
   for (const auto& c : cases) {
@@ -142,10 +182,17 @@ TEST(CheckEntrySign, MoneyOutIsMinusItsSizeWhateverTheTypedSign) {
     double typed;
     double stored;
   } cases[] = {
-      {ctVoid, 25, 0},          {ctVoid, -25, 0},          {ctWriteCheck, 25, -25},
-      {ctWriteCheck, -25, -25}, {ctCardPayment, 50, -50},  {ctCardPayment, -50, -50},
-      {ctAtmWithdrawal, 40, -40}, {ctServiceCharge, -2, -2}, {ctWithdrawal, 7.5, -7.5},
-      {ctDeposit, 100, 100},    {ctDeposit, -100, -100},
+      {ctVoid, 25, 0},
+      {ctVoid, -25, 0},
+      {ctWriteCheck, 25, -25},
+      {ctWriteCheck, -25, -25},
+      {ctCardPayment, 50, -50},
+      {ctCardPayment, -50, -50},
+      {ctAtmWithdrawal, 40, -40},
+      {ctServiceCharge, -2, -2},
+      {ctWithdrawal, 7.5, -7.5},
+      {ctDeposit, 100, 100},
+      {ctDeposit, -100, -100},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SignedAmount(c.type, R(c.typed)), R(c.stored)) << c.type << " " << c.typed;
@@ -275,8 +322,11 @@ TEST_F(CheckEntryRead, EditStoresChangedFieldsOrRefusesThem) {
   };
   for (const Case& c : refused) {
     TCheckDialogData t = EditCheckData(rec);
-    for (auto [field, text] : {std::pair{&t.Number, c.number}, {&t.Amount, c.amount},
-                               {&t.Month, c.month}, {&t.Day, c.day}, {&t.Year, c.year}}) {
+    for (auto [field, text] : {std::pair{&t.Number, c.number},
+                               {&t.Amount, c.amount},
+                               {&t.Month, c.month},
+                               {&t.Day, c.day},
+                               {&t.Year, c.year}}) {
       if (text != nullptr) *field = text;
     }
     TCheckRec unchanged = rec;

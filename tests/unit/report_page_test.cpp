@@ -98,8 +98,8 @@ TEST(ReadDateRange, TakesEmptyFieldsAsTheEndsAndRefusesWhatIsNoDate) {
     const TFieldCheck refused = ReadDateRange(t[0], t[1], t[2], t[3], t[4], t[5], r);
     if (c.refusal == nullptr) {
       ASSERT_FALSE(refused) << refused->Text;
-      EXPECT_EQ((std::vector<uint16_t>{r.StartMonth, r.StartDay, r.StartYear, r.EndMonth,
-                                       r.EndDay, r.EndYear}),
+      EXPECT_EQ((std::vector<uint16_t>{r.StartMonth, r.StartDay, r.StartYear, r.EndMonth, r.EndDay,
+                                       r.EndYear}),
                 c.numbers);
     } else {
       ASSERT_TRUE(refused) << c.refusal;
