@@ -28,13 +28,8 @@ TFieldCheck ReadTransData(const TCardTransData& data, TCardTransRec& out) {
     if (!isVoid || !r->OutOfRange) return r;
     rec.Amount = Real48();
   }
-  TDate date;
-  if (TFieldCheck r = ReadDateFields(data.MonthText, data.DayText, data.YearText, 1, date))
-    return r;
+  if (TFieldCheck r = ReadDateInto(data.MonthText, data.DayText, data.YearText, 1, rec)) return r;
   rec.Description = data.DescText;
-  rec.Year = date.Year;
-  rec.Month = date.Month;
-  rec.Day = date.Day;
   rec.TransType = data.TypeIndex;
   rec.Running = Real48::FromDouble(-1.0);
   out = rec;
@@ -76,12 +71,8 @@ TFieldCheck ApplyTransEdit(const TCardTransRec& rec, const TCardTransData& shown
   }
   if (typed.MonthText != shown.MonthText || typed.DayText != shown.DayText ||
       typed.YearText != shown.YearText) {
-    TDate date;
-    if (TFieldCheck e = ReadDateFields(typed.MonthText, typed.DayText, typed.YearText, 1, date))
+    if (TFieldCheck e = ReadDateInto(typed.MonthText, typed.DayText, typed.YearText, 1, r))
       return e;
-    r.Year = date.Year;
-    r.Month = date.Month;
-    r.Day = date.Day;
   }
   r.Description = typed.DescText;
   r.TransType = typed.TypeIndex;

@@ -71,11 +71,7 @@ TFieldCheck ReadCheckEntry(const TCheckDialogData& data, TCheckEntry& out) {
     if (!isVoid || !r->OutOfRange) return r;
     e.Amount = Real48();
   }
-  TDate date;
-  if (TFieldCheck r = ReadDateFields(data.Month, data.Day, data.Year, kMonthField, date)) return r;
-  e.Year = date.Year;
-  e.Month = date.Month;
-  e.Day = date.Day;
+  if (TFieldCheck r = ReadDateInto(data.Month, data.Day, data.Year, kMonthField, e)) return r;
   out = e;
   return std::nullopt;
 }
@@ -150,13 +146,8 @@ TFieldCheck ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
   }
   if (returned.Month != filled.Month || returned.Day != filled.Day ||
       returned.Year != filled.Year) {
-    TDate date;
-    if (TFieldCheck e =
-            ReadDateFields(returned.Month, returned.Day, returned.Year, kMonthField, date))
+    if (TFieldCheck e = ReadDateInto(returned.Month, returned.Day, returned.Year, kMonthField, r))
       return e;
-    r.Year = date.Year;
-    r.Month = date.Month;
-    r.Day = date.Day;
   }
   if (returned.Description != filled.Description) r.Description = returned.Description;
   r.TransType = returned.Transaction;

@@ -50,6 +50,17 @@ bool ReadYearText(std::string_view text, uint16_t& year);
 // with the cursor in the first field that is wrong.
 TFieldCheck ReadDateFields(std::string_view month, std::string_view day, std::string_view year,
                            std::size_t monthField, TDate& out);
+// The same into the Year, Month and Day of a record, left alone on a refusal.
+template <typename Rec>
+TFieldCheck ReadDateInto(std::string_view month, std::string_view day, std::string_view year,
+                         std::size_t monthField, Rec& rec) {
+  TDate date;
+  if (TFieldCheck r = ReadDateFields(month, day, year, monthField, date)) return r;
+  rec.Year = date.Year;
+  rec.Month = date.Month;
+  rec.Day = date.Day;
+  return std::nullopt;
+}
 
 // An amount as a field of `width` characters shows it: 2 decimals right-aligned when they
 // fit, otherwise fewer decimals, then an exponent; never a cut number. Each text reads back
