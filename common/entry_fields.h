@@ -1,7 +1,6 @@
 #pragma once
-// The date and amount fields of the entry dialogs: the texts they are filled with, what
-// the typed texts convert to, and the rule that an edited record keeps a stored value the
-// user left as it was shown.
+// The number, date and amount fields of the entry dialogs: the texts they are filled with,
+// and what the typed texts are read as, or why they are refused.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -66,11 +65,3 @@ TFieldCheck ReadDateInto(std::string_view month, std::string_view day, std::stri
 // fit, otherwise fewer decimals, then an exponent; never a cut number. Each text reads back
 // as a number close to the amount.
 std::string FittedAmountText(Real48 amount, int width);
-
-// The value of an edited field: the stored one while the text is the one shown, since the
-// text cannot always hold it exactly (an amount cut by its field, a year below 100).
-template <typename T>
-T KeepUnlessRetyped(std::string_view shown, std::string_view typed, const T& stored,
-                    const T& converted) {
-  return typed == shown ? stored : converted;
-}
