@@ -283,6 +283,21 @@ TEST_F(CardPaymentTest, AnEmptyCardFileBooksNothing) {
   EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
 }
 
+TEST_F(CheckEntryTest, AtmFeeThatIsNoAmountIsAskedAgainAndIsAlwaysACharge) {
+  WriteChecks("HOME.CKB", WithRunningBalances({MakeCheck(0, ctDeposit, {1992, 6, 1}, "Pay", 100)}));
+  OpenHome().Key(kbF7);
+  Fill({ctAtmWithdrawal, "12", "40", nullptr, nullptr, nullptr, "Cash"}).Key(kbEnter);
+  Script().Type("1,5x").Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Charge: 1,5x is not an amount")) << Dump();
+    EXPECT_EQ(ReadChecks("HOME.CKB").size(), 1u) << "nothing is written yet";
+  });
+  Script().Key(kbEnter).Type("-1.50").Key(kbEnter);
+  Run();
+  const auto recs = ReadChecks("HOME.CKB");
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[2], MakeCheck(12, ctAtmWithdrawal, kTodayDate, "ATM SERVICE CHARGE", -1.5, 58.5));
+}
+
 // --- Refused entries -----------------------------------------------------------------------
 
 TEST_F(CheckEntryTest, RefusalNamesTheFieldAndPutsTheCursorBackInIt) {
