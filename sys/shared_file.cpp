@@ -598,8 +598,17 @@ bool SharedFile::ChangedOutside() const {
   return named.st_size != diskSize_;
 }
 
+namespace {
+unsigned long reloads = 0;
+}  // namespace
+
+unsigned long SharedFile::Reloads() {
+  return reloads;
+}
+
 int SharedFile::Reload() {
   if (fd_ < 0 || joined_) return kIoOk;
+  ++reloads;
   struct stat st {};
   int code = kIoOk;
   const int fd = OpenRegular(absPath_, absPath_, false, st, code);

@@ -57,6 +57,9 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   int Reload();
   // The files of this process that ChangedOutside.
   static std::vector<std::shared_ptr<SharedFile>> FilesChangedOutside();
+  // How many times a file of this process was read again: an operation that asks questions
+  // before it writes gives itself up when this moved meanwhile.
+  static unsigned long Reloads();
 
   // ---- for the operation that commits the changes ----
   struct Region {

@@ -119,5 +119,59 @@ TEST(OutsideChangeTest, AnOpenDialogIsGivenUp) {
   EXPECT_EQ(app.ReadBytes("HOME.CKB"), after);
 }
 
+std::string Bytes(const std::vector<TCheckRec>& recs) {
+  std::string bytes;
+  for (const TCheckRec& r : recs) {
+    uint8_t raw[TCheckRec::kSize];
+    r.Encode(raw);
+    bytes.append(reinterpret_cast<const char*>(raw), sizeof raw);
+  }
+  return bytes;
+}
+
+// The register changed while a later question of an Add Check is open (the ATM fee, the
+// card a payment is for): the whole Add Check is given up, nothing is stored from the
+// file as it was before (a balance of 60.00 where 1,060.00 is due).
+TEST(OutsideChangeTest, AnAddCheckWhoseRegisterChangedDuringItsQuestionsIsGivenUpWhole) {
+  struct Case {
+    const char* name;
+    int typeDowns;       // from Void to the type in the radio buttons
+    const char* dialog;  // the question open when the file changes
+  };
+  const std::vector<Case> cases = {
+      {"ATM fee", 3, "ATM Service Charge"},
+      {"card payment", 2, "Card Add/Edit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness app;
+    app.MakeDataDir();
+    app.WriteCards({MakeCard("Gold", "Bank", 500)});
+    app.WriteCardTrans({});
+    app.WriteChecks("HOME.CKB", WithRunningBalances({MakeCheck(0, 6, {1992, 6, 1}, "Pay", 100)}));
+    const std::string replaced = Bytes(WithRunningBalances(
+        {MakeCheck(0, 6, {1992, 6, 1}, "Pay", 100), MakeCheck(0, 6, {1992, 6, 2}, "Bonus", 1000)}));
+    const std::string cardTrans = app.ReadBytes("CARDTRAN.CRD");
+    app.Script().Key(kbEnter).Key(kbF2).Type("HOME").Key(kbEnter).Key(kbF7);
+    for (int i = 0; i < c.typeDowns; ++i) app.Script().Key(kbDown);
+    app.Script().Key(kbTab).Key(kbTab).Type("40").Key(kbEnter).Then([&] {
+      ASSERT_TRUE(app.Shows(c.dialog)) << app.Dump();
+      app.WriteBytes("NEW.TMP", replaced);
+      std::filesystem::rename(app.DataPath("NEW.TMP"), app.DataPath("HOME.CKB"));
+    });
+    app.Script()
+        .Key(kbEnter)  // a fee of nothing, or the first card
+        .Then([&] { EXPECT_TRUE(app.Shows("HOME.CKB was changed outside")) << app.Dump(); })
+        .Key(kbEnter)
+        .Then([&] {
+          EXPECT_FALSE(app.Shows(c.dialog)) << app.Dump();
+          EXPECT_TRUE(app.Shows("Bonus")) << app.Dump();
+        });
+    app.Run();
+    EXPECT_EQ(app.ReadBytes("HOME.CKB"), replaced);
+    EXPECT_EQ(app.ReadBytes("CARDTRAN.CRD"), cardTrans);
+  }
+}
+
 }  // namespace
 }  // namespace tw_test
