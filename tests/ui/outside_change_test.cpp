@@ -173,5 +173,67 @@ TEST(OutsideChangeTest, AnAddCheckWhoseRegisterChangedDuringItsQuestionsIsGivenU
   }
 }
 
+// A register copied over with another of the same length (cp backup.ckb HOME.CKB) right
+// after this program wrote it: the next operation is refused and the file read again, and
+// the one after acts on the copied records, never on the ones shown before.
+TEST(OutsideChangeTest, ACopyOfTheSameLengthIsReadAgainBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    uint16_t command;  // the first key or command of the operation
+    void (*operation)(THeadlessDriver&);
+    // The register after it, from the copied one.
+    std::vector<TCheckRec> (*expected)(std::vector<TCheckRec> copied);
+  };
+  const std::vector<Case> cases = {
+      {"Delete", cmDeleteCheck, [](THeadlessDriver& s) { s.Command(cmDeleteCheck).Key(kbAltY); },
+       [](std::vector<TCheckRec> copied) {
+         copied.erase(copied.begin());
+         return WithRunningBalances(copied);
+       }},
+      {"Add", cmAddCheck,
+       [](THeadlessDriver& s) {
+         s.Key(kbF7);
+         for (int i = 0; i < 6; ++i) s.Key(kbDown);  // Deposit
+         s.Key(kbTab).Key(kbTab).Type("100").Key(kbEnter);
+       },
+       [](std::vector<TCheckRec> copied) {
+         copied.push_back(MakeCheck(0, 6, {1992, 6, 15}, "", 100));
+         return WithRunningBalances(copied);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness app;
+    app.WriteChecks("HOME.CKB", Register(10, "Item "));
+    std::vector<TCheckRec> copied = Register(10, "Copy ");
+    for (TCheckRec& r : copied) r.Amount = r.Amount + r.Amount;  // other balances too
+    copied = WithRunningBalances(copied);
+    ASSERT_EQ(Bytes(copied).size(), app.ReadBytes("HOME.CKB").size());
+    app.Script()
+        .Key(kbEnter)
+        .Key(kbF2)
+        .Type("HOME")
+        .Key(kbEnter)
+        .Key(kbAltSpace)  // Toggle Paid: this program writes the file
+        .Then([&] { app.WriteBytes("HOME.CKB", Bytes(copied)); })
+        .Command(c.command)
+        .Then([&] {
+          EXPECT_TRUE(app.Shows("HOME.CKB was changed outside")) << app.Dump();
+          EXPECT_EQ(app.ReadBytes("HOME.CKB"), Bytes(copied)) << "written while refused";
+        })
+        .Key(kbEnter)
+        .Then([&] {
+          EXPECT_TRUE(app.Shows("Copy 0")) << app.Dump();
+          EXPECT_FALSE(app.Shows("Item 0")) << app.Dump();
+        });
+    c.operation(app.Script());
+    app.Run();
+    const std::vector<TCheckRec> want = c.expected(copied);
+    const std::vector<TCheckRec> got = app.ReadChecks("HOME.CKB");
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+  }
+}
+
 }  // namespace
 }  // namespace tw_test
