@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "sys/env.h"
+#include "sys/transaction.h"
 #include "tests/support/app_harness.h"
 #include "tv/core/view.h"
 #include "ui/commands.h"
@@ -233,6 +236,58 @@ TEST(OutsideChangeTest, ACopyOfTheSameLengthIsReadAgainBeforeAnythingIsWritten) 
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
   }
+}
+
+// Another program that writes the file while an operation is under way (after the key's
+// check; here while the card register's Edit opens the card file to rebalance): the
+// operation writes nothing, and the file is read again and the user told at once.
+class WritesDuringAnOperation : public sys::Env {
+ public:
+  std::function<void()> write;  // run once, at the next open inside an operation
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (write && sys::Transaction::Active()) {
+      std::function<void()> w = std::move(write);
+      write = nullptr;
+      w();
+    }
+    return Env::Open(path, flags, mode);
+  }
+};
+
+TEST(OutsideChangeTest, AnOperationThatMeetsAChangeOnItsWayToTheDiskWritesNothing) {
+  AppHarness app;
+  app.MakeDataDir();
+  app.WriteCards({MakeCard("Gold", "Bank", 500)});
+  app.WriteCardTrans({MakeCardTrans(0, 1, {1992, 7, 4}, "Lunch", -12.5, 487.5)});
+  app.WriteCardTrans({MakeCardTrans(0, 1, {1992, 7, 4}, "Other", -20, 480)});
+  const std::string copied = app.ReadBytes("CARDTRAN.CRD");
+  app.WriteCardTrans({MakeCardTrans(0, 1, {1992, 7, 4}, "Lunch", -12.5, 487.5)});
+  WritesDuringAnOperation env;
+  app.Script()
+      .Key(kbEnter)
+      .Key(kbF3)
+      .Key(kbShiftF8)
+      .Key(kbAltR)
+      .Type("Dinner")
+      .Then([&] {
+        env.write = [&] { app.WriteBytes("CARDTRAN.CRD", copied); };
+        sys::SetEnv(&env);
+      })
+      .Key(kbEnter)
+      .Then([&] {
+        sys::SetEnv(nullptr);
+        EXPECT_FALSE(env.write) << "no open inside the operation";
+        EXPECT_TRUE(app.Shows("CARDTRAN.CRD was changed outside")) << app.Dump();
+        EXPECT_EQ(app.ReadBytes("CARDTRAN.CRD"), copied) << "written over the copy";
+      })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(app.Shows("Other")) << app.Dump();
+        EXPECT_FALSE(app.Shows("Dinner")) << app.Dump();
+      });
+  app.Run();
+  sys::SetEnv(nullptr);
+  EXPECT_EQ(app.ReadBytes("CARDTRAN.CRD"), copied);
 }
 
 }  // namespace
