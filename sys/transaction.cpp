@@ -49,7 +49,10 @@ bool OwnerGone(const std::string& name) {
 struct Running {
   int depth = 0;
   bool refused = false;
-  bool givenUp = false;  // an operation found a file changed outside and wrote nothing
+  // An operation found a file changed outside and wrote nothing: the last one, any since
+  // the screens last asked.
+  bool givenUp = false;
+  bool givenUpUntold = false;
   std::vector<std::shared_ptr<SharedFile>> files;
   sigset_t savedMask{};
 };
@@ -215,7 +218,7 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     // What the operation computed rests on bytes the disk no longer holds: nothing of it
     // is written. The files are read again before the next event, which says so.
     for (SharedFile* f : changed) f->Discard();
-    running.givenUp = true;
+    running.givenUp = running.givenUpUntold = true;
     return;
   }
   if (commitObserver.changing != nullptr) commitObserver.changing(changed);
@@ -454,6 +457,7 @@ Transaction::Transaction() {
   if (running.depth++ == 0) {
     BlockEndingSignals(running.savedMask);
     running.refused = false;
+    running.givenUp = false;
   }
 }
 
@@ -481,9 +485,12 @@ bool Transaction::Active() {
 bool Transaction::Refused() {
   return running.refused;
 }
+bool Transaction::GivenUp() {
+  return running.givenUp;
+}
 bool Transaction::TakeGivenUp() {
-  const bool was = running.givenUp;
-  running.givenUp = false;
+  const bool was = running.givenUpUntold;
+  running.givenUpUntold = false;
   return was;
 }
 void Transaction::Join(std::shared_ptr<SharedFile> file) {
