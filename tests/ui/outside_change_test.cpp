@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "sys/env.h"
-#include "sys/transaction.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/outside_write.h"
 #include "tv/core/view.h"
 #include "ui/commands.h"
 
@@ -241,19 +240,6 @@ TEST(OutsideChangeTest, ACopyOfTheSameLengthIsReadAgainBeforeAnythingIsWritten) 
 // Another program that writes the file while an operation is under way (after the key's
 // check; here while the card register's Edit opens the card file to rebalance): the
 // operation writes nothing, and the file is read again and the user told at once.
-class WritesDuringAnOperation : public sys::Env {
- public:
-  std::function<void()> write;  // run once, at the next open inside an operation
-  int Open(const char* path, int flags, mode_t mode) override {
-    if (write && sys::Transaction::Active()) {
-      std::function<void()> w = std::move(write);
-      write = nullptr;
-      w();
-    }
-    return Env::Open(path, flags, mode);
-  }
-};
-
 TEST(OutsideChangeTest, AnOperationThatMeetsAChangeOnItsWayToTheDiskWritesNothing) {
   AppHarness app;
   app.MakeDataDir();

@@ -1,14 +1,13 @@
 // `tallywick import` through the command line: matching, idempotence, dry runs, refusals.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/convert.h"
 #include "common/globals.h"
 #include "sys/env.h"
-#include "sys/transaction.h"
+#include "tests/support/outside_write.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 #include "tests/unit/report_records.h"
@@ -172,19 +171,6 @@ TEST(CommandLine, NoCommandRunsTheFullScreenProgramInTheDataDirectory) {
 
 // Another program writes the register while the import writes it (after the import read
 // it): nothing is imported, and the command says so instead of a count.
-class WritesDuringAnOperation : public sys::Env {
- public:
-  std::function<void()> write;  // run once, at the first read inside an operation
-  ssize_t PRead(int fd, void* buf, size_t n, off_t off) override {
-    if (write && sys::Transaction::Active()) {
-      std::function<void()> w = std::move(write);
-      write = nullptr;
-      w();
-    }
-    return Env::PRead(fd, buf, n, off);
-  }
-};
-
 TEST_F(ImportCommand, ARegisterWrittenByAnotherProgramMeanwhileTakesNothing) {
   // Enough records before the ones matched that the import reads them past its read-ahead.
   std::vector<TCheckRec> recs(2000, Check(1, 1, 2020, 0, 6, "OLD", 1, 1, true));
@@ -195,7 +181,7 @@ TEST_F(ImportCommand, ARegisterWrittenByAnotherProgramMeanwhileTakesNothing) {
   WriteRegister(Book(), recs);
   std::vector<uint8_t> theirs = Bytes();
   theirs[1] = 'X';  // the same length
-  WritesDuringAnOperation env;
+  tw_test::WritesDuringAnOperation env;
   env.write = [&] { dir_.WriteBytes("HOUSE.CKB", theirs); };
   sys::SetEnv(&env);
   const auto run = Run(Fixture("bank_v1.ofx"));

@@ -3,12 +3,11 @@
 // with one line and exit status 1, a command line it cannot read with status 2.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "cli/command_line.h"
 #include "sys/env.h"
-#include "sys/transaction.h"
+#include "tests/support/outside_write.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 
@@ -70,25 +69,12 @@ TEST_F(CliUndo, AChangeMadeOutsideFailsAndChangesNothing) {
 
 // Another program writes the register while the undo writes it (after its check): the
 // step is not taken, nothing of it is written, and the command says why.
-class WritesDuringAnOperation : public sys::Env {
- public:
-  std::function<void()> write;  // run once, at the first read inside an operation
-  ssize_t PRead(int fd, void* buf, size_t n, off_t off) override {
-    if (write && sys::Transaction::Active()) {
-      std::function<void()> w = std::move(write);
-      write = nullptr;
-      w();
-    }
-    return Env::PRead(fd, buf, n, off);
-  }
-};
-
 TEST_F(CliUndo, AChangeMadeOutsideWhileItWritesFailsAndChangesNothing) {
   WriteRegister(dir_.File("HOUSE.CKB"), {});
   ASSERT_EQ(Run({"import", "HOUSE", Fixture("bank.qif")}).Code, 0);
   std::string outside = ReadText(dir_.File("HOUSE.CKB"));
   outside[5] = static_cast<char>(outside[5] ^ 1);
-  WritesDuringAnOperation env;
+  tw_test::WritesDuringAnOperation env;
   env.write = [&] { WriteText(dir_.File("HOUSE.CKB"), outside); };
   sys::SetEnv(&env);
   const CliRun run = Run({"undo"});

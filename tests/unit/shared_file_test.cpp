@@ -112,6 +112,7 @@ TEST(SharedFileOutsideChange, AWriteThatKeepsTheLengthIsNoticed) {
          EXPECT_EQ(::utimensat(AT_FDCWD, d.File("F.CKB").c_str(), old, 0), 0);
        }},
   };
+  sys::Transaction::TakeGivenUp();  // one an earlier test left untold
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
@@ -127,7 +128,7 @@ TEST(SharedFileOutsideChange, AWriteThatKeepsTheLengthIsNoticed) {
       ASSERT_TRUE(file->Write(0, theirs.data(), 1));
     }
     EXPECT_FALSE(file->ChangedOutside()) << "its own write";
-    EXPECT_FALSE(sys::Transaction::TakeGivenUp());
+    EXPECT_FALSE(sys::Transaction::GivenUp());
 
     c.change(dir, theirs);
     EXPECT_TRUE(file->ChangedOutside());
@@ -147,6 +148,7 @@ TEST(SharedFileOutsideChange, AWriteThatKeepsTheLengthIsNoticed) {
       ASSERT_TRUE(file->Write(300, next, sizeof next));
       c.change(dir, again);
     }
+    EXPECT_TRUE(sys::Transaction::GivenUp());
     EXPECT_TRUE(sys::Transaction::TakeGivenUp());
     EXPECT_FALSE(sys::Transaction::TakeGivenUp()) << "told once";
     EXPECT_EQ(dir.ReadBytes("F.CKB")[300], again[300]) << "nothing written";
