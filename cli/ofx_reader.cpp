@@ -205,7 +205,7 @@ std::string WhatItHolds(const std::vector<std::string_view>& answers) {
       {"RECINTRARS", "a transfer answer"},
       {"STMTENDRS", "a closing statement without transactions"},
       {"MAILRS", "a message from the bank"},
-      {"SONRS", "a sign-on only"},
+      {"SONRS", "a sign-on"},
   }};
   // Appended piece by piece: g++ 12 at -O3 warns falsely on chains of "text" + std::string.
   std::string out;

@@ -138,7 +138,7 @@ TEST(OfxReader, AFileWithoutAStatementSaysWhatItHolds) {
       {"profile.ofx", "the file holds no statement, only the bank's profile (PROFRS)"},
       {"account_list.ofx", "the file holds no statement, only a list of accounts (ACCTINFORS)"},
       {"transfer.ofx", "the file holds no statement, only a transfer answer (INTRARS)"},
-      {"signon_only.ofx", "the file holds no statement, only a sign-on only (SONRS)"},
+      {"signon_only.ofx", "the file holds no statement, only a sign-on (SONRS)"},
       {"not_ofx.ofx", "malformed OFX: no <OFX> element: the file holds <html> instead"},
   };
   for (const auto& c : cases) {
