@@ -14,7 +14,8 @@ namespace {
 
 // The commands that act on the transactions on file.
 TCommandSet TransRecordCommands() {
-  return {cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans, cmFind, cmFindNext, cmGoToDate};
+  return {cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans, cmFind,
+          cmFindNext,      cmGoToDate,        cmSortByDate};
 }
 
 TCommandSet CardRegisterCommands() {
@@ -164,4 +165,9 @@ void TCardTransView::RemoveRecord(int32_t position) {
   TransFile.Read(position, rec);
   const sys::StepLabel step(CardTransStepLabel("Delete", rec, ""));
   TransFile.Delete(position);
+}
+
+bool TCardTransView::SortRecordsByDate(std::vector<int32_t>& order) {
+  const sys::StepLabel step("Sort card transactions by date");
+  return TransFile.SortByDate(order);
 }
