@@ -26,7 +26,7 @@ TCheckRegisterView::TCheckRegisterView(const std::string& fileName, bool create,
     : TRegisterView(bounds, hScrollBar, vScrollBar, CheckRegisterCommands(), CheckRecordCommands()),
       FileName(fileName) {
   CheckFile.Init(fileName, create);
-  if (!IOResultOk()) {
+  if (!IOResultOk(fileName)) {
     OpenFailed = true;
     return;
   }
