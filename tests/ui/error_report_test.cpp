@@ -43,7 +43,6 @@ TEST_F(ErrorReportTest, AMissingCheckbookIsNamedWithItsFolderBelowTheCode) {
     ASSERT_GE(head.y, 0) << Dump();
     EXPECT_EQ(code.y, head.y + 1) << Dump();
     EXPECT_EQ(cause.y, code.y + 1) << Dump();
-    ADD_FAILURE() << Dump();
     // The folder follows whole, however long the box had to grow for it.
     EXPECT_NE(BoxText().find("NOSUCH.CKB was not found in " + DataDirPath()), std::string::npos)
         << BoxText() << "\n"
@@ -74,7 +73,6 @@ TEST_F(ErrorReportTest, ACardChangedWithoutCardTranSaysTheFileAndThatTheCardStan
     const std::string box = BoxText();
     EXPECT_NE(box.find("CARDTRAN.CRD was not found in " + DataDirPath()), std::string::npos) << box;
     EXPECT_NE(box.find("The card itself was saved."), std::string::npos) << box;
-    ADD_FAILURE() << Dump();
   });
   Script().Key(kbEnter).Key(kbAltD).Key(kbAltY).Then([&] {
     EXPECT_NE(BoxText().find("The card itself was deleted."), std::string::npos) << Dump();
