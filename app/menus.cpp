@@ -47,7 +47,8 @@ void TLedgerApp::InitMenuBar() {
 
   auto menus = List(
       // Character 240 of the PC character set: the ≡ menu, with no hot letter.
-      Sub("\xF0", List(Item("~A~bout...", "", kbNoKey, cmAbout))),
+      Sub("\xF0",
+          List(Item("~A~bout...", "", kbNoKey, cmAbout), Item("~K~eys...", "", kbNoKey, cmKeys))),
       Sub("~E~dit", List(Item("~U~ndo", "Alt-Bksp", kbAltBack, cmUndo),
                          Item("~R~edo", "Ctrl-Y", kKbCtrlY, cmRedo), NewLine(),
                          Item("~F~ind...", "Ctrl-F", kbCtrlF, cmFind),

@@ -72,7 +72,7 @@ TEST_F(ShellTest, AboutAgainFromTheMenuAndHelpNoticeFromF1) {
   Script()
       .Key(kbEnter)
       .Key(kbF10)
-      .Key(kbEnter)  // the ≡ menu is first: its only item is About
+      .Key(kbEnter)  // the ≡ menu is first: its first item is About
       .Key(kbEnter)
       .Then([&] { EXPECT_TRUE(Shows("Version 2.0")) << Dump(); })
       .Key(kbEnter)
