@@ -73,10 +73,6 @@ void ReportError(uint8_t code, const std::string& path, std::string_view after) 
   MessageBoxRect(ErrorBoxRect(FormatStr(format, params)), format, params, mfError | mfOKButton);
 }
 
-bool IOResultOk() {
-  return IOResultOk(std::string());
-}
-
 bool IOResultOk(const std::string& path) {
   LastIOError = static_cast<int16_t>(sys::FetchIOResult());
   if (LastIOError == sys::kIoOk) return true;

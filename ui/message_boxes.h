@@ -13,7 +13,6 @@ void ReportError(uint8_t code, const std::string& path, std::string_view after =
 
 // Fetches the pending outcome of the last open, create or close of the file at `path` into
 // LastIOError and reports it (ReportError) when it is not 0; true when it was 0.
-bool IOResultOk();
 bool IOResultOk(const std::string& path);
 
 // "Amount out of range: ...": an entry or an operation refused before anything was written,

@@ -411,11 +411,12 @@ TEST_F(FileDialogTest, ATypedQuestionMarkIsAWildcardAndADeletedCharacterIsGone) 
       .Key(kbHome)
       .Key(kbDel)
       .Then([&] { EXPECT_EQ(d->FileName->Utf8Text(), "uro.CKB"); })
-      .Key(kbHome)
-      .Type("?")
-      .Then([&] { EXPECT_EQ(d->FileName->Utf8Text(), "?uro.CKB"); })
+      .Key(kbEnd)
+      .Keys({kbBack, kbBack, kbBack, kbBack})
+      .Type("?.CKB")
+      .Then([&] { EXPECT_EQ(d->FileName->Utf8Text(), "uro?.CKB"); })
       .Key(kbEnter)
-      .Then([&] { EXPECT_EQ(d->WildCard, "?uro.CKB"); })
+      .Then([&] { EXPECT_EQ(d->WildCard, "uro?.CKB"); })
       .Key(kbEsc);
   EXPECT_EQ(Exec(d.get()), cmCancel);
 }

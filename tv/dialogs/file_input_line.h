@@ -17,6 +17,11 @@ class TFileInputLine : public TInputLine {
   // The text as a Linux name (UTF-8): typed characters converted from CP437, the kept ones
   // as they were.
   std::string Utf8Text();
+  // Whether the text holds such a kept character.
+  bool KeepsCharacters() {
+    Follow();
+    return !pieces_.empty();
+  }
 
  private:
   // Carries the kept characters over a change of Data made by editing or from outside: those
