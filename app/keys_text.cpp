@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::size_t kKeyColumn = 22;
-
-}  // namespace
-
 const std::vector<TKeyLine>& KeyLines() {
   static const std::vector<TKeyLine> lines = {
       {"", "Everywhere"},
       {"F1", "Help notice"},
       {"F10", "Menu bar (Esc closes a menu)"},
-      {"Alt-E, Alt-B, Alt-C, Alt-W", "The menu of that letter"},
+      {"Alt-letter", "A menu by its letter: E, B, C, W"},
       {"Alt-X", "Exit"},
       {"Ctrl-Z", "Suspend: back to the shell; fg returns"},
       {"", "Checkbook"},
@@ -75,7 +69,7 @@ std::vector<std::string> KeyListText() {
       continue;
     }
     std::string line = "  " + l.Key;
-    line.resize(std::max(line.size() + 1, kKeyColumn), ' ');
+    line.resize(std::max(line.size() + 1, kKeyListColumn), ' ');
     out.push_back(line + l.What);
   }
   return out;

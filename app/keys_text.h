@@ -11,5 +11,8 @@ struct TKeyLine {
 
 const std::vector<TKeyLine>& KeyLines();
 
+// Where what a key does begins on its line.
+constexpr std::size_t kKeyListColumn = 24;
+
 // The list's lines as drawn: a heading alone, a key in its column followed by what it does.
 std::vector<std::string> KeyListText();

@@ -18,6 +18,11 @@ fail() {
   exit 1
 }
 
+# The maintainer is the git author unless DEB_MAINTAINER or DEBEMAIL says; a clone without an
+# author names one for the test.
+if [ -z "${DEB_MAINTAINER:-}${DEBEMAIL:-}" ] && ! git -C "$src" config user.email >/dev/null; then
+  export DEB_MAINTAINER="tallywick test <tallywick-test@example.org>"
+fi
 env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -s -C "$src" deb BUILD="$bin_dir" \
   DEB_DIR="$work" >/dev/null
 debs=("$work"/tallywick_*.deb)

@@ -62,8 +62,9 @@ TEST_F(AppTest, EveryKeyOfTheMenusAndTheStatusLineIsListed) {
 TEST_F(AppTest, KeysFollowsAboutAndItsListScrollsToTheEnd) {
   MakeDataDir();
   const std::vector<std::string> lines = KeyListText();
-  // Inside the 72-column box: its frame, bar and margins leave 68.
+  // Inside the 72-column box: its frame, bar and margins leave 68; the keys in one column.
   for (const std::string& line : lines) EXPECT_LE(line.size(), 68u) << line;
+  for (const TKeyLine& l : KeyLines()) EXPECT_LT(l.Key.size() + 2, kKeyListColumn) << l.Key;
   Script()
       .Key(kbEnter)
       .Key(kbF10)

@@ -75,8 +75,12 @@ TEST_F(SortByDateTest, ChecksGoInDateOrderRebalancedAndOneUndoPutsThemBack) {
     EXPECT_NE(Highlighted().find("|A "), std::string::npos) << Dump();
     EXPECT_TRUE(TView::CommandEnabled(cmUndo));
   });
-  // Go to Date reads the new order.
+  // Go to Date and Find read the new order: from D, the next check of 5.00 is C, now last.
   GoToDate("6/2/1992").Then([&] { EXPECT_NE(Highlighted().find("|D "), std::string::npos); });
+  Script().Key(kbCtrlF).Key(kbTab).Type("5.00").Key(kbEnter).Then([&] {
+    EXPECT_NE(Highlighted().find("|C "), std::string::npos) << Dump();
+    EXPECT_EQ(HighlightedRow(), 4);
+  });
   Script().Key(kbAltE).Then([&] { EXPECT_TRUE(Shows("Undo Sort HOME.CKB by date")) << Dump(); });
   Script().Key(kbEsc).Key(kbEsc).Key(kbAltBack).Key(kbAltY).Then([&] {
     EXPECT_EQ(ReadBytes("HOME.CKB"), before);
