@@ -257,7 +257,7 @@ void BM_TransSortByDate(benchmark::State& state) {
       [&] {
         TCardTransFile f;
         f.Init(CardTransFileName(), false);
-        f.SortByDate(order);
+        if (f.SortByDate(order) != 0) std::exit(1);
         f.Done();
       });
 }

@@ -174,5 +174,12 @@ void TCardTransView::RemoveRecord(int32_t position) {
 
 bool TCardTransView::SortRecordsByDate(std::vector<int32_t>& order) {
   const sys::StepLabel step("Sort card transactions by date");
-  return TransFile.SortByDate(order);
+  const int code = TransFile.SortByDate(order);
+  if (code == sys::kFloatOverflow) {
+    ReportOutOfRange();
+  } else if (code != sys::kIoOk) {
+    LastIOError = static_cast<int16_t>(code);
+    ReportError(static_cast<uint8_t>(code & 0xFF), CardFileName());
+  }
+  return code == sys::kIoOk;
 }

@@ -114,7 +114,9 @@ void TCheckRegisterView::RemoveRecord(int32_t position) {
 
 bool TCheckRegisterView::SortRecordsByDate(std::vector<int32_t>& order) {
   const sys::StepLabel step("Sort " + StepFileName(FileName) + " by date");
-  return CheckFile.SortByDate(order);
+  if (CheckFile.SortByDate(order)) return true;
+  ReportOutOfRange();
+  return false;
 }
 
 void TCheckRegisterView::TogglePaid() {

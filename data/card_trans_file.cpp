@@ -208,7 +208,7 @@ void TCardTransFile::NegateAmounts(int16_t cardNo) {
   WriteRun(DataFile, all, first, last + 1 - first);
 }
 
-bool TCardTransFile::SortByDate(std::vector<int32_t>& order) {
+int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   const sys::KeepIOResult keep;  // the card file's open and close are this operation's own
   sys::Transaction op;
   const int32_t n = Count();
@@ -238,7 +238,10 @@ bool TCardTransFile::SortByDate(std::vector<int32_t>& order) {
 
   // Running values as Rebalance makes them, for every card at once: each card's sum starts
   // from its limit (0 while no card is on file) and runs on over its records in file order.
-  CardFile.Init(CardFileName(), false);
+  if (const int code = CardFile.Init(CardFileName(), false); code != sys::kIoOk) {
+    sys::Transaction::Refuse();
+    return code;
+  }
   const int32_t cards = CardFile.Count();
   std::map<int16_t, Real48> running;
   bool fits = true;
@@ -258,10 +261,10 @@ bool TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   CardFile.Done();
   if (!fits) {
     sys::Transaction::Refuse();
-    return false;
+    return sys::kFloatOverflow;
   }
   if (sorted != bytes) WriteRun(DataFile, sorted, 0, n);
-  return true;
+  return sys::kIoOk;
 }
 
 void TCardTransFile::RemoveCard(int16_t cardNo) {

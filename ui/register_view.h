@@ -57,7 +57,8 @@ class TRegisterView : public TScroller {
   // Where its records keep the fields a search reads.
   virtual const TRegisterLayout& Layout() const = 0;
   // Puts the register file in date order as one undo step; `order` receives where each new
-  // place's record stood. False, with nothing written, when a recomputed value would not fit.
+  // place's record stood. False, with nothing written and the reason shown, when a
+  // recomputed value would not fit or a file it needs cannot be opened.
   virtual bool SortRecordsByDate(std::vector<int32_t>& order) = 0;
   // Whether this is the card register: its Find asks for a card, not a check number.
   virtual bool IsCardRegister() const = 0;

@@ -1,9 +1,10 @@
 // Edit > Sort by Date: both registers put in date order where they stand (same-day records
 // keep their order, a card register's cards keep theirs), rebalanced, the highlight kept on
 // its record, Go to Date on the new order, one undo step, and a sort whose balances would
-// not fit refused with the files as they were.
+// not fit, or a card file gone, refused with the files as they were.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,20 @@ TEST_F(SortByDateTest, IsGreyWithoutARegisterAndLeavesAnOrderedRegisterUntouched
     EXPECT_EQ(ReadBytes("HOME.CKB"), before);
     EXPECT_FALSE(TView::CommandEnabled(cmUndo)) << "nothing changed, nothing to undo";
   });
+  Run();
+}
+
+TEST_F(SortByDateTest, ACardFileGoneRefusesTheSortWithItsNameAndWritesNothing) {
+  WriteCards({MakeCard("Gold", "First Bank", 1000)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, {1992, 6, 9}, "Late", -30, 970),
+                  MakeCardTrans(0, ttPurchase, {1992, 6, 2}, "First", -10, 960)});
+  const std::string before = ReadBytes("CARDTRAN.CRD");
+  Script().Key(kbEnter).Key(kbF3).Then([&] { std::remove(DataPath("CREDIT.CRD").c_str()); });
+  SortByDate().Then([&] {
+    EXPECT_TRUE(Shows("CREDIT.CRD was not found in")) << Dump();
+    EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
+  });
+  Script().Key(kbEnter);
   Run();
 }
 
