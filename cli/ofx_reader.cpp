@@ -70,7 +70,7 @@ Aggregate Classify(std::string_view name) {
 struct RawTransaction {
   int Line = 0;
   int Account = 0;  // index into Statement::Accounts
-  std::string_view Type, Date, Amount, CheckNum, Name, PayeeName, Memo, FitId;
+  std::string_view Type, Date, Amount, CheckNum, Name, PayeeName, Memo;
   bool HasDate = false, HasAmount = false;
 };
 
@@ -318,6 +318,7 @@ class OfxReader {
         // The cash lines of an investment account are investment data too: counted above.
         if (open_[kInvestmentStatement] == 0) {
           trn_ = RawTransaction{};
+          fitId_ = {};
           trn_.Line = scanner_.LineOf(tag.Offset);
           // A transaction list without its statement around it: one account, named by none.
           if (!InStatement() && unnamed_ < 0) {
@@ -399,7 +400,7 @@ class OfxReader {
     } else if (open_[kPayee] > 0) {
       set("NAME", trn_.PayeeName);
     } else if (!set("TRNTYPE", trn_.Type) && !set("CHECKNUM", trn_.CheckNum) &&
-               !set("NAME", trn_.Name) && !set("FITID", trn_.FitId)) {
+               !set("NAME", trn_.Name) && !set("FITID", fitId_)) {
       set("MEMO", trn_.Memo);
     }
   }
@@ -439,7 +440,7 @@ class OfxReader {
     line.Account = r.Account;
     ++st_.Accounts[static_cast<std::size_t>(r.Account)].Transactions;
     st_.Lines.push_back(std::move(line));
-    fitIds_.push_back(r.FitId);
+    fitIds_.push_back(fitId_);
   }
 
   ofx::Scanner scanner_;
@@ -451,6 +452,7 @@ class OfxReader {
   int unnamed_ = -1;  // the account of transactions outside any statement
   Aggregate kind_ = kOther;
   RawTransaction trn_;
+  std::string_view fitId_;                 // of the transaction being read
   std::vector<std::string_view> fitIds_;   // of each line
   std::string_view firstTag_;              // the first tag of the file, for one that is no OFX
   std::vector<std::string_view> answers_;  // the names of the answers (...RS) the file holds
