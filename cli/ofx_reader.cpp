@@ -5,6 +5,7 @@
 // line, never becomes today or a zero.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -143,10 +144,21 @@ std::string BankKindName(std::string_view type) {
   return "bank";
 }
 
+// The value of an element that starts at `offset`, as the scanner reads it: up to the next
+// tag, blanks at its end left off.
+std::string_view ElementValueAt(std::string_view text, std::size_t offset) {
+  std::string_view value = text.substr(offset, text.find('<', offset) - offset);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r' ||
+                            value.back() == '\n'))
+    value.remove_suffix(1);
+  return value;
+}
+
 // Statements for the same account (two periods of it, or a bank's repeated statement) are
 // one account: its lines come in together. A line that two of them repeat (the same FITID,
-// date and amount) comes in once. `fitIds` holds each line's FITID.
-void MergeSameAccounts(Statement& st, const std::vector<std::string_view>& fitIds) {
+// date and amount) comes in once. `fitIds` holds where each line's FITID stands in `text`
+// (0: none).
+void MergeSameAccounts(Statement& st, std::string_view text, const std::vector<uint32_t>& fitIds) {
   std::vector<StatementAccount> merged;
   std::map<std::pair<std::string, std::string>, int> byId;
   std::vector<int> into(st.Accounts.size());
@@ -173,9 +185,9 @@ void MergeSameAccounts(Statement& st, const std::vector<std::string_view>& fitId
     StatementLine& line = st.Lines[i];
     const int from = line.Account;
     line.Account = into[static_cast<std::size_t>(from)];
-    if (!fitIds[i].empty()) {
-      const auto [seen, first] =
-          firstSeen.try_emplace({line.Account, fitIds[i]}, std::pair{from, kept.size()});
+    if (fitIds[i] != 0) {
+      const auto [seen, first] = firstSeen.try_emplace(
+          {line.Account, ElementValueAt(text, fitIds[i])}, std::pair{from, kept.size()});
       const StatementLine* earlier = first ? nullptr : &kept[seen->second.second];
       if (earlier != nullptr && seen->second.first != from && earlier->Date == line.Date &&
           earlier->Amount == line.Amount) {
@@ -225,13 +237,12 @@ constexpr std::size_t kOtherReach = 64;
 
 class OfxReader {
  public:
-  explicit OfxReader(std::string_view text) : scanner_(text) {
+  explicit OfxReader(std::string_view text) : text_(text), scanner_(text) {
     // Room for the lines up front, at a guess that errs large (even a terse transaction
     // takes more than kBytesPerLine) but never past what a register holds: the lines are
     // not moved as the list grows.
     constexpr std::size_t kBytesPerLine = 128, kMostReserved = 32768;
     st_.Lines.reserve(std::min(text.size() / kBytesPerLine, kMostReserved));
-    fitIds_.reserve(st_.Lines.capacity());
   }
 
   Statement Read() {
@@ -263,7 +274,7 @@ class OfxReader {
     } else if (st_.Accounts.empty()) {
       NoStatement();
     }
-    MergeSameAccounts(st_, fitIds_);
+    MergeSameAccounts(st_, text_, fitIds_);
     return std::move(st_);
   }
 
@@ -440,9 +451,13 @@ class OfxReader {
     line.Account = r.Account;
     ++st_.Accounts[static_cast<std::size_t>(r.Account)].Transactions;
     st_.Lines.push_back(std::move(line));
-    fitIds_.push_back(fitId_);
+    // Where its FITID stands, 4 bytes a line: a statement is far below 4 GiB.
+    const std::size_t at =
+        fitId_.empty() ? 0 : static_cast<std::size_t>(fitId_.data() - text_.data());
+    fitIds_.push_back(at <= UINT32_MAX ? static_cast<uint32_t>(at) : 0);
   }
 
+  std::string_view text_;
   ofx::Scanner scanner_;
   Statement st_;
   std::vector<Opened> stack_;
@@ -453,7 +468,7 @@ class OfxReader {
   Aggregate kind_ = kOther;
   RawTransaction trn_;
   std::string_view fitId_;                 // of the transaction being read
-  std::vector<std::string_view> fitIds_;   // of each line
+  std::vector<uint32_t> fitIds_;           // where each line's FITID stands in the text
   std::string_view firstTag_;              // the first tag of the file, for one that is no OFX
   std::vector<std::string_view> answers_;  // the names of the answers (...RS) the file holds
   BankAnswer status_;                      // the STATUS being read
