@@ -1,6 +1,7 @@
 // `tallywick import` through the command line: matching, idempotence, dry runs, refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,12 +114,43 @@ TEST_F(ImportCommand, RefusesWhatItCannotWrite) {
   WriteText(dir_.File("s.qif"), "!Type:Bank\nD1/15/2024\nT1\n^\n");
   auto run = Run(dir_.File("s.qif"));
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, "tallywick: house.CKB: file not found\n");
+  EXPECT_EQ(run.Err,
+            "tallywick: house.CKB: file not found (--create makes a new checkbook of that name, "
+            "empty, before the import)\n");
   EXPECT_FALSE(dir_.Exists("HOUSE.CKB"));
+  EXPECT_FALSE(dir_.Exists("house.CKB"));
 
-  run = RunCli({"--data", dir_.Path(), "import", "CARDTRAN.CRD", dir_.File("s.qif")});
+  run = RunCli({"--data", dir_.Path(), "import", "CREDIT.CRD", dir_.File("s.qif")});
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, "tallywick: CARDTRAN.CRD: import writes checkbooks only\n");
+  EXPECT_EQ(run.Err,
+            "tallywick: CREDIT.CRD: the card list holds no transactions: import into "
+            "CARDTRAN.CRD with --card\n");
+}
+
+// --create makes the checkbook, empty, and the import fills it as one undo step; a dry run
+// and a statement that is refused make nothing.
+TEST_F(ImportCommand, CreateMakesTheCheckbookWithTheImport) {
+  WriteText(dir_.File("s.qif"), "!Type:Bank\nD1/15/2024\nT-12.00\nPCOFFEE\n^\n");
+  WriteText(dir_.File("bad.qif"), "!Type:Bank\nD1/15/2024\nTten\n^\n");
+  EXPECT_EQ(Run(dir_.File("bad.qif"), {"--create"}).Code, 1);
+  auto run = Run(dir_.File("s.qif"), {"--create", "--dry-run"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("dry run: 1 to add, 0 to mark paid"), std::string::npos) << run.Out;
+  EXPECT_FALSE(dir_.Exists("house.CKB"));
+
+  run = Run(dir_.File("s.qif"), {"--create"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "1 added, 0 marked paid, 0 already there\n");
+  ASSERT_EQ(ReadRegister(dir_.File("house.CKB")).size(), 1u);
+  // Once it is there, --create changes nothing about it: the import matches as always.
+  EXPECT_EQ(Run(dir_.File("s.qif"), {"--create"}).Out, "0 added, 0 marked paid, 1 already there\n");
+
+  const auto list = RunCli({"--data", dir_.Path(), "undo", "--list"});
+  EXPECT_NE(list.Out.find("Import of s.qif into house.CKB: new checkbook, 1 added"),
+            std::string::npos)
+      << list.Out;
+  ASSERT_EQ(RunCli({"--data", dir_.Path(), "undo"}).Code, 0);
+  EXPECT_TRUE(ReadRegister(dir_.File("house.CKB")).empty());
 }
 
 TEST(CommandLine, UsageErrorsExitTwo) {
@@ -128,7 +160,7 @@ TEST(CommandLine, UsageErrorsExitTwo) {
       {"export"},
       {"export", "A", "B"},
       {"export", "A", "--format", "xml"},
-      {"export", "A", "--from", "2024-01-01"},
+      {"export", "A", "--from", "2024-13-01"},
       {"export", "A", "--from"},
       {"export", "A", "--dry-run"},
       {"import", "A"},
@@ -142,7 +174,10 @@ TEST(CommandLine, UsageErrorsExitTwo) {
     const auto run = RunCli(args);
     EXPECT_EQ(run.Code, 2) << args[0];
     EXPECT_EQ(run.Out, "");
-    EXPECT_NE(run.Err.find("Usage: tallywick"), std::string::npos) << run.Err;
+    // One line saying what is wrong and where the usage is, not the usage itself.
+    EXPECT_TRUE(run.Err.starts_with("tallywick: ")) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with("\nTry 'tallywick --help' for more information.\n")) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
   }
 }
 
