@@ -72,6 +72,57 @@ TEST_F(ImportCommand, DryRunListsAndChangesNothing) {
             std::string::npos);
 }
 
+// The near match of a typed record: the same amount within seven days, the nearest first,
+// one line per record. Each case is a slip a change of the matching could make.
+TEST_F(ImportCommand, NearMatchesKeepTheirWindowAndAnswerForOneLine) {
+  const struct {
+    const char* what;
+    std::vector<TCheckRec> typed;
+    const char* statement;  // CSV lines after the header
+    int added, marked;
+    std::vector<uint8_t> paid;  // of the typed records afterwards
+  } cases[] = {
+      {"a line 19 days later is another transaction",
+       {Check(1, 1, 2024, 0, 5, "Groceries", -10, -10, false)},
+       "2024-01-20,-10.00,MEGA MART\n", 1, 0, {0}},
+      {"seven days is still the window",
+       {Check(1, 1, 2024, 0, 5, "Groceries", -10, -10, false)},
+       "2024-01-08,-10.00,MEGA MART\n", 0, 1, {1}},
+      {"eight days earlier is outside it",
+       {Check(1, 20, 2024, 0, 5, "Groceries", -10, -10, false)},
+       "2024-01-12,-10.00,MEGA MART\n", 1, 0, {0}},
+      {"one typed record answers for one of two lines",
+       {Check(1, 10, 2024, 0, 5, "Groceries", -10, -10, false)},
+       "2024-01-11,-10.00,MEGA MART\n2024-01-12,-10.00,CORNER SHOP\n",
+       1, 1, {1}},
+      {"two typed records answer for two lines, nearest first",
+       {Check(1, 10, 2024, 0, 5, "Groceries", -10, -10, false),
+        Check(1, 13, 2024, 0, 5, "Bakery", -10, -20, false)},
+       "2024-01-11,-10.00,MEGA MART\n2024-01-12,-10.00,CORNER SHOP\n",
+       0, 2, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    WriteRegister(Book(), c.typed);
+    WriteText(dir_.File("s.csv"), std::string("Date,Amount,Payee\n") + c.statement);
+    const auto dry = Run(dir_.File("s.csv"), {"--dry-run"});
+    const auto run = Run(dir_.File("s.csv"));
+    ASSERT_EQ(run.Code, 0) << c.what << ": " << run.Err;
+    const std::string counts = std::to_string(c.added) + " added, " + std::to_string(c.marked) +
+                               " marked paid, 0 already there\n";
+    EXPECT_EQ(run.Out, counts) << c.what;
+    EXPECT_TRUE(dry.Out.ends_with("dry run: " + std::to_string(c.added) + " to add, " +
+                                  std::to_string(c.marked) +
+                                  " to mark paid, 0 already there; nothing changed\n"))
+        << c.what << ": " << dry.Out;
+    const auto recs = ReadRegister(Book());
+    for (std::size_t i = 0; i < c.paid.size(); ++i) EXPECT_EQ(recs[i].Paid, c.paid[i]) << c.what;
+    // And a second import of the same statement adds nothing.
+    EXPECT_EQ(Run(dir_.File("s.csv")).Out,
+              "0 added, 0 marked paid, " + std::to_string(c.added + c.marked) + " already there\n")
+        << c.what;
+  }
+}
+
 // A bad line anywhere refuses the whole statement: the register's bytes stay as they were.
 TEST_F(ImportCommand, OneBadLineImportsNothing) {
   WriteRegister(Book(), {Check(1, 2, 2024, 101, 1, "Plumber", -42.5, -42.5, false)});
