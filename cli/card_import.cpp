@@ -71,8 +71,8 @@ CardChoice PickCard(const std::vector<TCardRec>& cards, const std::string& typed
   CardChoice choice;
   std::vector<std::size_t> all(cards.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-  const std::string known = cards.empty() ? "the card file holds no card"
-                                          : "the cards are " + CardList(cards, all);
+  const std::string known =
+      cards.empty() ? "the card file holds no card" : "the cards are " + CardList(cards, all);
   if (typed.empty()) {
     choice.Problem = "a card statement needs --card N|TEXT: " + known;
     return choice;
@@ -132,7 +132,8 @@ CardImportPlan PlanCardImport(const std::vector<TCardTransRec>& all, int16_t car
     out.Error = plan.Error;
     return out;
   }
-  const auto room = static_cast<std::size_t>(kMaxRecords) - std::min(all.size(), std::size_t{kMaxRecords});
+  const auto room =
+      static_cast<std::size_t>(kMaxRecords) - std::min(all.size(), std::size_t{kMaxRecords});
   if (plan.Appends.size() > room) {
     out.Ok = false;
     out.Error = {0, "the import would add " + std::to_string(plan.Appends.size()) +

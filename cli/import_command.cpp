@@ -11,8 +11,8 @@
 
 #include "cli/card_import.h"
 #include "cli/command_line.h"
-#include "cli/export_text.h"
 #include "cli/commands.h"
+#include "cli/export_text.h"
 #include "cli/import_plan.h"
 #include "cli/journal_check.h"
 #include "cli/register_files.h"
@@ -407,7 +407,8 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
 // The card file the transactions' running values are made from is the data folder's (as
 // the screens rebalance): a CARDTRAN.CRD elsewhere would be rebalanced with other cards.
 bool BesideTheCards(const RegisterName& reg) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   const std::string dir = DirectoryOf(reg.Path);
   return ::stat(dir.empty() ? "." : dir.c_str(), &a) == 0 && ::stat(DataDir.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -442,9 +443,10 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
     PrintCardDryRun(plan, st, out);
     return kExitOk;
   }
-  const std::string cardName = Utf8Text(cards[static_cast<std::size_t>(choice.Card)].Description.View());
-  const sys::StepLabel step(StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " +
-                                                 cardName));
+  const std::string cardName =
+      Utf8Text(cards[static_cast<std::size_t>(choice.Card)].Description.View());
+  const sys::StepLabel step(
+      StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
   const bool fits = ApplyCardImport(file, plan, choice.Card);
   const int closed = file.Done();
   if (!fits) {

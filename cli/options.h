@@ -23,8 +23,8 @@ struct Options {
   bool HasFrom = false, HasTo = false;
   TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
   bool DryRun = false;
-  bool Force = false;  // a journal that is not applied is set aside rather than ending the command
-  bool List = false;   // undo --list
+  bool Force = false;   // a journal that is not applied is set aside rather than ending the command
+  bool List = false;    // undo --list
   bool Create = false;  // import --create: a checkbook that does not exist is made empty first
   CsvOptions Csv;
   std::string Account;  // --account: the account of a statement that holds several

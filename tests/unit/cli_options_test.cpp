@@ -38,7 +38,8 @@ TEST(ParseOptions, RefusesWithTheReason) {
        "--date-format needs YYYY (or YY), MM and DD: YYYY-MM"},
       {{"import", "A", "s", "--date-format=%Y-%m"},
        "--date-format needs %Y (or %y), %m (or %b) and %d: %Y-%m"},
-      {{"export", "A", "--from", "2/30/2024"}, "--from needs a date M/D/YYYY or YYYY-MM-DD: 2/30/2024"},
+      {{"export", "A", "--from", "2/30/2024"},
+       "--from needs a date M/D/YYYY or YYYY-MM-DD: 2/30/2024"},
       {{"export", "A", "--to", "13/1/2024"}, "--to needs a date M/D/YYYY or YYYY-MM-DD: 13/1/2024"},
       {{"--dry-run"}, "options without a command"},
       {{"--format", "csv"}, "options without a command"},
@@ -50,7 +51,8 @@ TEST(ParseOptions, RefusesWithTheReason) {
       {{"export", "A", "--to=1/2/x"}, "--to needs a date M/D/YYYY or YYYY-MM-DD: 1/2/x"},
       {{"export", "A", "--from", "2024-02-30"},
        "--from needs a date M/D/YYYY or YYYY-MM-DD: 2024-02-30"},
-      {{"export", "A", "--from", "24-01-01"}, "--from needs a date M/D/YYYY or YYYY-MM-DD: 24-01-01"},
+      {{"export", "A", "--from", "24-01-01"},
+       "--from needs a date M/D/YYYY or YYYY-MM-DD: 24-01-01"},
       {{"export", "A", "--to", "2024-1-"}, "--to needs a date M/D/YYYY or YYYY-MM-DD: 2024-1-"},
       {{"export", "A", "--to", "2024-+1-05"},
        "--to needs a date M/D/YYYY or YYYY-MM-DD: 2024-+1-05"},
@@ -93,8 +95,10 @@ TEST(ParseOptions, ExportTakesItsFormatAndRange) {
 
 // Dates as the exports write them read the same as the dialog's form.
 TEST(ParseOptions, ExportTakesIsoDates) {
-  const cli::ParseResult iso = ParseOptions({"export", "A", "--from", "2026-12-15", "--to=2027-1-5"});
-  const cli::ParseResult us = ParseOptions({"export", "A", "--from", "12/15/2026", "--to=1/5/2027"});
+  const cli::ParseResult iso =
+      ParseOptions({"export", "A", "--from", "2026-12-15", "--to=2027-1-5"});
+  const cli::ParseResult us =
+      ParseOptions({"export", "A", "--from", "12/15/2026", "--to=1/5/2027"});
   ASSERT_TRUE(iso.Ok) << iso.Error;
   ASSERT_TRUE(us.Ok) << us.Error;
   for (const cli::ParseResult* r : {&iso, &us}) {

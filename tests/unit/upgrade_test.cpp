@@ -213,7 +213,8 @@ TEST_F(Upgrade, DataFolderFromTheOptionOrTheEnvironment) {
   Put("two/CARDFILE.DAT", "two");
   Put("elsewhere/three/CARDFILE.DAT", "three");
 
-  RunResult r = Run("--data '" + root_.File("one") + "'", "TALLYWICK_DATA='" + root_.File("two") + "'");
+  RunResult r =
+      Run("--data '" + root_.File("one") + "'", "TALLYWICK_DATA='" + root_.File("two") + "'");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kGreeting);
   EXPECT_EQ(Get("one/CREDIT.CRD"), "one");
