@@ -425,8 +425,9 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
   const std::vector<TCardRec> cards = ReadCards(CardFileName());
   const CardChoice choice = PickCard(cards, o.Card);
   if (choice.Card < 0) {
-    err << "tallywick: " << reg.Display << ": " << choice.Problem << "; nothing imported\n";
-    return kExitFailure;
+    // As a --account that names no account or several: a usage error.
+    err << "tallywick: " << reg.Display << ": " << choice.Problem << "\n";
+    return kExitUsage;
   }
   TCardTransFile file;
   if (const int code = file.Init(reg.Path, false); code != 0) {

@@ -150,7 +150,8 @@ TEST_F(CardImport, IsOneUndoStep) {
   EXPECT_EQ(cli_test::ReadText(dir_.File("CARDTRAN.CRD")), before);
 }
 
-// A --card that names no card or several is refused with the candidates; nothing changes.
+// A --card that names no card or several is a usage error naming the candidates; nothing
+// changes.
 TEST_F(CardImport, RefusesACardItCannotTellApart) {
   const std::string before = cli_test::ReadText(dir_.File("CARDTRAN.CRD"));
   const std::string all =
@@ -168,8 +169,8 @@ TEST_F(CardImport, RefusesACardItCannotTellApart) {
   };
   for (const auto& c : cases) {
     const auto run = Run(c.args);
-    EXPECT_EQ(run.Code, 1);
-    EXPECT_EQ(run.Err, "tallywick: CARDTRAN.CRD: " + c.problem + "; nothing imported\n");
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_EQ(run.Err, "tallywick: CARDTRAN.CRD: " + c.problem + "\n");
   }
   EXPECT_EQ(Run({"--card", "1", "--create"}).Code, 2);
   EXPECT_EQ(
