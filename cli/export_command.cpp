@@ -122,9 +122,11 @@ int ReadBooks(BooksExport& books, const TDateRange& range, std::string& failed, 
 }
 
 std::string ReadProblem(int code) {
-  return code == sys::kSharingViolation
-             ? "the books kept changing while they were read; nothing exported"
-             : OpenProblem(code);
+  if (code == sys::kSharingViolation)
+    return "the books kept changing while they were read; nothing exported";
+  if (code == sys::kDiskReadError)
+    return "cannot be read, or is longer than any register can be; nothing exported";
+  return OpenProblem(code);
 }
 
 // Writes the export text; false, said on `err`, when it cannot.

@@ -422,7 +422,17 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
     return kExitFailure;
   }
   const ReadingOnlyWhile readingOnly(o.DryRun);
-  const std::vector<TCardRec> cards = ReadCards(CardFileName());
+  std::vector<TCardRec> cards;
+  {
+    TCardFile cardFile;
+    if (const int code = cardFile.Init(CardFileName(), false); code != 0) {
+      err << "tallywick: CREDIT.CRD: " << OpenProblem(code) << "; nothing imported\n";
+      return kExitFailure;
+    }
+    cards.resize(static_cast<std::size_t>(cardFile.Count()));
+    for (std::size_t i = 0; i < cards.size(); ++i) cardFile.Read(static_cast<int32_t>(i), cards[i]);
+    cardFile.Done();
+  }
   const CardChoice choice = PickCard(cards, o.Card);
   if (choice.Card < 0) {
     // As a --account that names no account or several: a usage error.

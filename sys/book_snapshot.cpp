@@ -96,16 +96,18 @@ bool SeeJournals(const std::string& dir, std::vector<SeenJournal>& seen) {
   return true;
 }
 
-bool ReadWhole(int fd, std::vector<uint8_t>& bytes) {
+// 1 when the bytes were read, 0 when the file ended first (cut meanwhile), -1 on a failure
+// of the system.
+int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t r =
         Os().PRead(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
+    if (r <= 0) return r == 0 ? 0 : -1;
     got += static_cast<std::size_t>(r);
   }
-  return true;
+  return 1;
 }
 
 // Reads one file; false when it changed while it was read (or could not be looked at).
@@ -129,7 +131,12 @@ bool ReadOne(SnapshotFile& f, Stamp& stamp) {
     return true;
   }
   f.bytes.resize(static_cast<std::size_t>(before.st_size));
-  if (!ReadWhole(fd.Get(), f.bytes)) return false;  // cut meanwhile: taken again
+  if (const int read = ReadWhole(fd.Get(), f.bytes); read <= 0) {
+    if (read == 0) return false;  // cut meanwhile: taken again
+    f.code = kDiskReadError;
+    f.bytes.clear();
+    return true;
+  }
   if (Os().FStat(fd.Get(), &after) != 0) return false;
   stamp = StampOf(before);
   return StampOf(after) == stamp;

@@ -22,10 +22,10 @@ struct SnapshotFile {
   std::vector<uint8_t> bytes;
 };
 
-// Fills the bytes of every file from one moment: 0; kSharingViolation when the files kept
-// changing for as long as a reader waits (a few seconds); kDiskReadError when a file
-// cannot be read or is longer than a record file can be (its code says which). Journals
-// are looked for in `journalDir`, and only this user's own are believed.
+// Fills the bytes of every file from one moment: 0, each file with its own code (2 missing,
+// 5 no regular file, 100 a failed read or longer than a record file can be); or
+// kSharingViolation when the files kept changing for as long as a reader waits (a few
+// seconds). Journals are looked for in `journalDir`, and only this user's own are believed.
 int TakeSnapshot(std::vector<SnapshotFile>& files, const std::string& journalDir);
 
 }  // namespace sys
