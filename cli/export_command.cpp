@@ -96,7 +96,11 @@ std::vector<std::string> CheckbookNames() {
 int ReadBooks(BooksExport& books, const TDateRange& range, std::string& failed, int32_t& bad) {
   const std::vector<std::string> names = CheckbookNames();
   BooksRead read;
-  for (const std::string& name : names) read.Add(DataDir + "/" + name);
+  for (const std::string& name : names) {
+    std::string path = DataDir;
+    path += '/';
+    read.Add(path += name);
+  }
   const std::size_t trans = read.Add(CardTransFileName());
   const std::size_t cardFile = read.Add(CardFileName());
   failed = DataDir;

@@ -91,6 +91,24 @@ const ValueOption* FindValueOption(std::string_view name) {
   return nullptr;
 }
 
+// An option that is there or not: --dry-run, never --dry-run=yes.
+struct FlagOption {
+  std::string_view name;
+  bool Options::*field;
+};
+
+constexpr FlagOption kFlags[] = {{"--dry-run", &Options::DryRun},
+                                 {"--force", &Options::Force},
+                                 {"--list", &Options::List},
+                                 {"--create", &Options::Create},
+                                 {"--all", &Options::All}};
+
+const FlagOption* FindFlag(std::string_view name) {
+  for (const FlagOption& f : kFlags)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
 // Reads the value of option `v` at args[i] (inline after "=", or the next argument, which
 // `i` then moves to) into its field of `p`; an error, or nothing.
 std::string ReadValue(const ValueOption& v, const std::vector<std::string>& args, std::size_t& i,
@@ -123,16 +141,8 @@ std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
     }
     if (const ValueOption* v = FindValueOption(name)) {
       if (std::string error = ReadValue(*v, args, i, p); !error.empty()) return error;
-    } else if (name == "--dry-run" && !inlineValue) {
-      p.opts.DryRun = true;
-    } else if (name == "--force" && !inlineValue) {
-      p.opts.Force = true;
-    } else if (name == "--list" && !inlineValue) {
-      p.opts.List = true;
-    } else if (name == "--create" && !inlineValue) {
-      p.opts.Create = true;
-    } else if (name == "--all" && !inlineValue) {
-      p.opts.All = true;
+    } else if (const FlagOption* f = FindFlag(name); f != nullptr && !inlineValue) {
+      p.opts.*(f->field) = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else {

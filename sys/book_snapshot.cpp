@@ -74,7 +74,9 @@ bool SeeJournals(const std::string& dir, std::vector<SeenJournal>& seen) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (!IsJournalName(name)) continue;
-    const std::string path = dir + "/" + name;
+    std::string path = dir;
+    path += '/';
+    path += name;
     const Fd fd(Os().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
     struct stat st {};
     if (fd.Get() < 0) {
