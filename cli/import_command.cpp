@@ -339,6 +339,13 @@ class ReadingOnlyWhile {
   bool on_;
 };
 
+// The import's operation was given up over a change from outside: said, and a failure.
+int GivenUp(const RegisterName& reg, std::ostream& err) {
+  err << "tallywick: " << reg.Display
+      << ": changed by another program while the import ran; nothing was imported\n";
+  return kExitFailure;
+}
+
 std::string StepText(const Options& o, const RegisterName& reg, const std::string& what) {
   return "Import of " + BaseName(o.StatementPath) + " into " + BaseName(reg.Path) + ": " + what;
 }
@@ -392,6 +399,10 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
                                          std::to_string(plan.Appends.size()) + " added, " +
                                          std::to_string(plan.MarkPaid.size()) + " marked paid"));
   if (plan.Ok) ApplyImport(file, plan);
+  if (plan.Ok && sys::Transaction::GivenUp()) {
+    file.Done();
+    return GivenUp(reg, err);
+  }
   const int closed = file.Done();
   if (!plan.Ok) return StatementFailure(o.StatementPath, plan.Error, err);
   if (closed != 0) {
@@ -459,6 +470,10 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
   const sys::StepLabel step(
       StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
   const bool fits = ApplyCardImport(file, plan, choice.Card);
+  if (sys::Transaction::GivenUp()) {
+    file.Done();
+    return GivenUp(reg, err);
+  }
   const int closed = file.Done();
   if (!fits) {
     err << "tallywick: " << o.StatementPath

@@ -39,9 +39,10 @@ class StopMidChange : public sys::Env {
  public:
   explicit StopMidChange(int tell) : tell_(tell) {}
   int Open(const char* path, int flags, mode_t mode) override {
-    const int fd = Env::Open(path, flags, mode);
-    if (std::string(path).find(".journal") != std::string::npos) journal_ = fd;
-    return fd;
+    return Noted(path, Env::Open(path, flags, mode));
+  }
+  int OpenAt(int dirFd, const char* name, int flags, mode_t mode) override {
+    return Noted(name, Env::OpenAt(dirFd, name, flags, mode));
   }
   int FDataSync(int fd) override {
     if (fd == journal_) synced_ = true;
@@ -56,6 +57,11 @@ class StopMidChange : public sys::Env {
   }
 
  private:
+  int Noted(const char* name, int fd) {
+    if (std::string(name).find(".journal") != std::string::npos) journal_ = fd;
+    return fd;
+  }
+
   int tell_;
   int journal_ = -1;
   bool synced_ = false;
