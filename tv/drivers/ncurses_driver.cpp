@@ -26,6 +26,7 @@
 #include "tv/core/wide_cells.h"
 #include "tv/drivers/terminal_colors.h"
 #include "tv/drivers/terminal_restore.h"
+#include "tv/terminal/input_decoder.h"
 #include "tv/terminal/terminal_keys.h"
 #include "tv/terminal/terminal_mouse.h"
 
@@ -113,9 +114,8 @@ struct TNcursesDriver::Impl {
   std::array<wchar_t, 256> glyphs{};
 
   TKeySequenceTable keys;
+  TInputDecoder input{&keys};
   TMouseTracker mouseTracker;
-  std::string pending;  // bytes read but not yet decoded
-  int64_t lastByteMs = 0;
   std::deque<TEvent> events;
 
   // What the terminal shows, as last flushed.
@@ -145,7 +145,7 @@ struct TNcursesDriver::Impl {
   void ApplyCursorAfterUpdate();
   void Update();
   void HandleSignals();
-  void Decode(bool timedOut);
+  void Decode(int64_t now);
   bool PopEvent(TEvent& event);
   int WaitMs(int64_t deadline) const;
   bool ReadInput(int waitMs);
@@ -404,11 +404,9 @@ void TNcursesDriver::Impl::HandleSignals() {
   }
 }
 
-void TNcursesDriver::Impl::Decode(bool timedOut) {
-  while (!pending.empty()) {
-    const TInputToken t = keys.Next(pending, timedOut);
-    if (t.kind == TInputToken::kIncomplete) return;
-    pending.erase(0, t.length);
+void TNcursesDriver::Impl::Decode(int64_t now) {
+  TInputToken t;
+  while (input.Next(now, t)) {
     TEvent e;
     if (t.kind == TInputToken::kKey) {
       e.What = evKeyDown;
@@ -435,7 +433,7 @@ int TNcursesDriver::Impl::WaitMs(int64_t deadline) const {
   auto earliest = [&wakeAt](int64_t t) {
     if (t >= 0 && (wakeAt < 0 || t < wakeAt)) wakeAt = t;
   };
-  if (!pending.empty()) earliest(lastByteMs + IncompleteTimeoutMs(pending));
+  earliest(input.DeadlineMs());
   earliest(mouseTracker.NextAutoMs());
   return wakeAt < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, wakeAt - NowMs()));
 }
@@ -451,8 +449,7 @@ bool TNcursesDriver::Impl::ReadInput(int waitMs) {
   char buf[4096];
   const ssize_t n = read(inFd, buf, sizeof buf);
   if (n > 0) {
-    pending.append(buf, static_cast<size_t>(n));
-    lastByteMs = NowMs();
+    input.Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs());
     return true;
   }
   if (n == 0 || (errno != EINTR && errno != EAGAIN)) TerminalLost();
@@ -461,7 +458,7 @@ bool TNcursesDriver::Impl::ReadInput(int waitMs) {
 
 // What the passing of time brings: a lone Esc or a cut-off sequence, a mouse auto-repeat.
 void TNcursesDriver::Impl::TimedEvents(int64_t now) {
-  if (!pending.empty() && now >= lastByteMs + IncompleteTimeoutMs(pending)) Decode(true);
+  Decode(now);
   TEvent autoEvent;
   if (mouseTracker.Auto(now, autoEvent)) events.push_back(autoEvent);
 }
@@ -543,7 +540,7 @@ bool TNcursesDriver::GetEvent(TEvent& event, int timeoutMs) {
   const int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   for (;;) {
     d.HandleSignals();
-    d.Decode(false);
+    d.Decode(NowMs());
     if (d.PopEvent(event)) return true;
     if (d.ReadInput(d.WaitMs(deadline))) continue;
     const int64_t now = NowMs();
