@@ -116,7 +116,10 @@ struct TNcursesDriver::Impl {
   TKeySequenceTable keys;
   TInputDecoder input{&keys};
   TMouseTracker mouseTracker;
+  // Events decoded but not yet taken; an evNothing among them marks a Ctrl-Z, which stops
+  // the program once the events before it are taken.
   std::deque<TEvent> events;
+  bool stopWanted = false;  // Ctrl-Z or SIGTSTP: give the terminal back and stop
 
   // What the terminal shows, as last flushed.
   std::vector<TScreenCell> shown;
@@ -394,6 +397,7 @@ void TNcursesDriver::Impl::HandleSignals() {
     }
     Enter();
   }
+  if (signals->TakeStop()) stopWanted = true;
   if (signals->TakeResize()) {
     UpdateSize();
     repaintAll = true;
@@ -408,7 +412,10 @@ void TNcursesDriver::Impl::Decode(int64_t now) {
   TInputToken t;
   while (input.Next(now, t)) {
     TEvent e;
-    if (t.kind == TInputToken::kKey) {
+    if (t.kind == TInputToken::kKey && t.key == kbCtrlZ && TTerminalSignals::CanStop()) {
+      // Ctrl-Z suspends, as the terminal's own line discipline would outside raw mode.
+      events.push_back(TEvent{});
+    } else if (t.kind == TInputToken::kKey) {
       e.What = evKeyDown;
       e.KeyDown.KeyCode = t.key;
       events.push_back(e);
@@ -423,7 +430,9 @@ bool TNcursesDriver::Impl::PopEvent(TEvent& event) {
   if (events.empty()) return false;
   event = events.front();
   events.pop_front();
-  return true;
+  if (event.What != evNothing) return true;
+  stopWanted = true;
+  return false;
 }
 
 // How long to sleep: until the end of an incomplete sequence, the next mouse auto-repeat or
@@ -540,8 +549,14 @@ bool TNcursesDriver::GetEvent(TEvent& event, int timeoutMs) {
   const int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   for (;;) {
     d.HandleSignals();
+    if (d.stopWanted) {
+      d.stopWanted = false;
+      Suspend();
+      continue;
+    }
     d.Decode(NowMs());
     if (d.PopEvent(event)) return true;
+    if (d.stopWanted) continue;
     if (d.ReadInput(d.WaitMs(deadline))) continue;
     const int64_t now = NowMs();
     d.TimedEvents(now);
@@ -559,6 +574,16 @@ void TNcursesDriver::Restore() {
   d.signals->SetInScreen(false);
   if (d.mouse) WriteAll(d.outFd, kMouseOff);
   endwin();
+}
+
+// Between two events, so that whatever the program was doing is done: the terminal goes back
+// to the shell, the program stops, and once continued (fg) it takes the terminal again and
+// shows the same screen.
+void TNcursesDriver::Suspend() {
+  if (!impl_->active) return;
+  Restore();
+  TTerminalSignals::StopNow();
+  Resume();
 }
 
 void TNcursesDriver::Resume() {
