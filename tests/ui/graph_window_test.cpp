@@ -156,8 +156,7 @@ TEST_F(GraphWindowTest, GraphsLeaveTheNineNumbersAndTheirBoundsToRegisters) {
       .Then([&] {
         ASSERT_NE(GraphWindow(), nullptr);
         // Shown in the frame, where an account window shows its digit.
-        EXPECT_NE(Row(GraphWindow()->Origin.y + 1).find("10\xCD["), std::string::npos)
-            << Dump();
+        EXPECT_NE(Row(GraphWindow()->Origin.y + 1).find("10\xCD["), std::string::npos) << Dump();
       })
       .Key(kbF2)
       .Type("HOME.CKB")
