@@ -8,13 +8,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup resize "$1"
 
 start_program
-keys Enter
-wait_gone "Version 2.0"
-keys C-F2
-wait_for "New Checkbook"
-type_text HOME
-keys Enter
-wait_for "Checkbook  "
+new_checkbook HOME
 
 # The window's top row: its left and right corners at the screen's edges.
 top_row_is_whole() {  # width

@@ -11,12 +11,7 @@ e2e_setup suspend "$1"
 # Started alone, not in a list: the shell then waits for it again after fg.
 keys "clear; cd $work && TERM=xterm-256color ./tallywick" Enter
 wait_for "Version 2.0"
-keys Enter
-wait_gone "Version 2.0"
-keys C-F2
-wait_for "New Checkbook"
-type_text HOME
-keys Enter
+new_checkbook HOME
 wait_for "Checkbook  $work/CHKFILES/HOME.CKB"
 
 keys C-z

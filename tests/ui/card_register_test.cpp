@@ -352,12 +352,6 @@ TEST_F(CardRegisterTest, ClickBelowTheLastLineFocusesIt) {
   Run();
 }
 
-}  // namespace
-}  // namespace tw_test
-
-namespace tw_test {
-namespace {
-
 TEST_F(CardRegisterTest, OpensAtTheNewestAndTheListKeysActOnTheFocusedTransaction) {
   MakeDataDir();
   WriteCards({MakeCard("Gold", "Bank A", 500)});
