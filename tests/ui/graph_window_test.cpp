@@ -265,7 +265,7 @@ TEST_F(GraphWindowTest, EmptyRegisterSaysSoInsideTheWindow) {
 }
 
 TEST_F(GraphWindowTest, FollowsTheScreenSizeWhenZoomed) {
-  // Windows keep their bounds when the screen changes; zoomed they fill the desktop.
+  // Windows keep their bounds while the screen holds them; zoomed they fill the desktop.
   OpenHomeGraph()
       .ResizeTo(200, 60)
       .Key(kbF5)
@@ -278,7 +278,7 @@ TEST_F(GraphWindowTest, FollowsTheScreenSizeWhenZoomed) {
       })
       .Key(kbF5)
       .ResizeTo(20, 6)
-      .Then([&] { EXPECT_EQ(Row(5).substr(0, 8), " F1 Help"); })  // 78 x 21, clipped
+      .Then([&] { EXPECT_EQ(Row(5).substr(0, 8), " F1 Help"); })  // kept inside, at its least
       .Key(kbF5)
       .Then([&] {
         TGraphView* v = GraphWindow()->Interior;
