@@ -48,7 +48,7 @@ void OpenGraphWindow() {
   if (OpenFailed) {
     delete window;
   } else {
-    TProgram::DeskTop->Insert(window);
+    InsertOnDesktop(window);
   }
   LastIOError = static_cast<int16_t>(sys::FetchIOResult());
   OpenFailed = false;

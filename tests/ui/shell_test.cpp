@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/account_window.h"
+#include "app/extra_windows.h"
 #include "app/ledger_app.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
@@ -523,6 +524,32 @@ TEST_F(ShellTest, WindowsStayOnAShrunkScreenAndGetTheirBoundsBackWhenItGrows) {
         for (TWindow* w : Windows()) EXPECT_EQ(w->GetBounds(), AccountWindowBounds(w->Number));
       })
       .ResizeTo(80, 25);
+  Run();
+}
+
+TEST_F(ShellTest, WindowsOpenedOnASmallScreenAreInsideItAndGetTheirBoundsWhenItGrows) {
+  Script().Key(kbEnter).ResizeTo(60, 20);
+  for (int i = 0; i < 2; ++i) OpenRegister(Script(), "HOME.CKB");
+  Script()
+      .Key(kbAltW)
+      .Type("g")
+      .Then([&] {
+        ASSERT_EQ(Windows().size(), 3u);
+        const TRect desk = TProgram::DeskTop->GetExtent();
+        for (TWindow* w : Windows()) {
+          TRect inside = w->GetBounds();
+          inside.Intersect(desk);
+          EXPECT_EQ(inside, w->GetBounds()) << "window " << w->Number << " is off the screen";
+        }
+      })
+      .ResizeTo(80, 25)
+      .Then([&] {
+        for (TWindow* w : Windows()) {
+          const TRect own = w->Number < kFirstExtraWindow ? AccountWindowBounds(w->Number)
+                                                          : ExtraWindowBounds(w->Number);
+          EXPECT_EQ(w->GetBounds(), own) << "window " << w->Number;
+        }
+      });
   Run();
 }
 
