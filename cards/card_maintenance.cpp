@@ -76,11 +76,12 @@ void TCardDialog::AddCard() {
   TCardData data;
   // A limit the card could not hold is refused; the dialog opens again as typed.
   while (RunCardDataDialog(*dialog, data)) {
-    if (RealOutOfRange(data.LimitText)) {
-      ReportOutOfRange();
+    TCardRec card;
+    if (const TFieldCheck refused =
+            ReadCardTexts(data.DescText, data.LimitText, data.BankText, card)) {
+      RefuseField(*dialog, *refused);
       continue;
     }
-    const TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
     const sys::StepLabel step("Add card " + StepText(card.Description.View()));
     CardFile.Append(card);
     RedrawList();
@@ -103,12 +104,16 @@ void TCardDialog::EditCard() {
   // A limit the card or its transactions' running values could not hold is refused; the
   // dialog opens again as typed.
   while (RunCardDataDialog(*dialog, data)) {
-    TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
     // The field shows a rounded limit: an untouched field keeps it exactly as stored.
-    card.CreditLimit =
-        KeepUnlessRetyped(limitShown, data.LimitText, old.CreditLimit, card.CreditLimit);
     const bool retyped = data.LimitText != limitShown;
-    if ((retyped && RealOutOfRange(data.LimitText)) || !CardUpdateFits(TransFile, s, old, card)) {
+    TCardRec card;
+    if (const TFieldCheck refused =
+            ReadCardTexts(data.DescText, retyped ? data.LimitText : "", data.BankText, card)) {
+      RefuseField(*dialog, *refused);
+      continue;
+    }
+    if (!retyped) card.CreditLimit = old.CreditLimit;
+    if (!CardUpdateFits(TransFile, s, old, card)) {
       ReportOutOfRange();
       continue;
     }

@@ -13,6 +13,7 @@
 #include "sys/history.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
+#include "ui/dialog_fields.h"
 #include "ui/message_boxes.h"
 #include "ui/step_labels.h"
 #include "ui/transfer_text.h"
@@ -75,12 +76,16 @@ bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
   TTransferRecord in{std::string()};
   TTransferRecord out;
   while (RunDialog(*dialog, in, out) != cmCancel) {
-    const std::string typed = TextAt(out, 0);
-    const Real48 amount = ConvertAtmFee(typed);
+    in = out;
+    Real48 amount;
     Real48 balance;
-    if (RealOutOfRange(typed) || !TrySubtract(atm.Balance, amount, balance)) {
+    if (const TFieldCheck refused = ReadAtmFee(TextAt(out, 0), amount)) {
+      RefuseField(*dialog, *refused);
+      continue;
+    }
+    const Real48 charged = amount.IsNegative() ? -amount : amount;  // a fee is charged
+    if (!TrySubtract(atm.Balance, charged, balance)) {
       ReportOutOfRange();
-      in = out;
       continue;
     }
     fee = BuildAtmFee(atm, amount);
@@ -100,11 +105,13 @@ void TCheckRegisterView::AddCheck() {
   while (RunDialog(*dialog, in, out) != cmCancel) {
     in = out;  // a refused entry opens again as typed
     const TCheckDialogData data = TCheckDialogData::FromTransfer(out);
-    TCheckEntry entry = ConvertCheckEntry(data);
+    TCheckEntry entry;
+    if (const TFieldCheck refused = ReadCheckEntry(data, entry)) {
+      RefuseField(*dialog, *refused);
+      continue;
+    }
     entry.Amount = SignedAmount(data.Transaction, entry.Amount);
-    // A void stores 0 whatever was typed.
-    const bool tooLarge = data.Transaction != ctVoid && RealOutOfRange(data.Amount);
-    if (tooLarge || !CheckAppendFits(CheckFile, entry.Amount)) {
+    if (!CheckAppendFits(CheckFile, entry.Amount)) {
       ReportOutOfRange();
       continue;
     }
@@ -148,10 +155,12 @@ void TCheckRegisterView::EditCheck() {
   while (RunDialog(*dialog, in, out) != cmCancel) {
     in = out;  // a refused entry opens again as typed
     const TCheckDialogData returned = TCheckDialogData::FromTransfer(out);
-    const TCheckRec edited = ApplyCheckEdit(rec, filled, returned);
-    const bool retyped = returned.Amount != filled.Amount;
-    if ((retyped && RealOutOfRange(returned.Amount)) ||
-        !CheckEditFits(CheckFile, at, edited.Amount)) {
+    TCheckRec edited;
+    if (const TFieldCheck refused = ApplyCheckEdit(rec, filled, returned, edited)) {
+      RefuseField(*dialog, *refused);
+      continue;
+    }
+    if (!CheckEditFits(CheckFile, at, edited.Amount)) {
       ReportOutOfRange();
       continue;
     }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cli/export_text.h"
+#include "common/convert.h"
 
 namespace cli {
 
@@ -116,9 +117,10 @@ std::string OtherSide(double amountOnAsset, const std::string& typeName) {
 
 // Journal amounts are cents. Each record's posting is the step between the running values
 // before and after it, both rounded to cents: then the account ends exactly at the register's
-// rounded running value, even where amounts carry fractions of a cent.
+// rounded running value, even where amounts carry fractions of a cent. Rounded as the
+// screen and the reports round (on the exact value), so a journal never differs by a cent.
 double Cents(double v) {
-  return std::round(v * 100.0) / 100.0;
+  return RoundedToCents(v);
 }
 
 const char* const kCheckLedgerNames[] = {

@@ -65,6 +65,9 @@ int OpenHistory(const std::string& dir);
 // Stops recording and lets the file go.
 void CloseHistory();
 bool HistoryOpen();
+// Why the history could not be written again in a new file (another user's file under the
+// name it is made under); empty when nothing kept it.
+std::string HistoryProblem();
 
 // The steps that can be undone, newest first; those that can be redone, next first.
 std::vector<HistoryStep> UndoSteps();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "sys/env.h"
+#include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 
@@ -34,15 +35,10 @@ std::string Absolute(const std::string& path) {
   return cwd + path;
 }
 
-std::string DirOf(const std::string& absPath) {
-  const std::size_t slash = absPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : absPath.substr(0, slash);
-}
-
 // Linux says ENOENT both for a missing file and for a missing directory on its way; the
 // user is told which, as DOS did (2 file not found, 3 path not found).
 int OpenFailureCode(const std::string& path, int err) {
+  if (err == ELOOP) return kAccessDenied;  // a link that is not followed
   if (err == ENOENT) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
@@ -71,17 +67,23 @@ bool ReadFully(int fd, uint8_t* into, std::size_t n, off_t off) {
 // O_NONBLOCK: a FIFO or a device under a register's name must never hang the open.
 constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK;
 
+// Opens the data file `path` in its folder held open: an existing one never through a link
+// another user could have made, a new one made with O_EXCL. With `create` a file already
+// under the name is opened to be emptied inside the operation (so that it can be undone),
+// but never one a link leads to: a link under the name gives way to a new file.
 int OpenData(const std::string& path, bool create, bool& created) {
   created = false;
-  if (create) {
-    const int fd = Os().Open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      created = true;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
+  const HeldFolder folder(FolderOf(path));
+  if (!folder.IsOpen()) return -1;
+  const std::string name = NameOf(path);
+  if (!create) return OpenInFolder(folder, name, kOpenFlags, 0);
+  const int fd = CreateInFolder(folder, name, kOpenFlags);
+  if (fd >= 0) {
+    created = true;
+    return fd;
   }
-  return Os().Open(path.c_str(), kOpenFlags, 0);
+  if (errno != EEXIST) return -1;
+  return Os().OpenAt(folder.Fd(), name.c_str(), kOpenFlags | O_NOFOLLOW, 0);
 }
 
 // Journals left by a copy that is gone are rolled back first; the books stay closed to
@@ -120,7 +122,7 @@ int OpenRegular(const std::string& path, const std::string& absPath, bool create
   code = kIoOk;
   if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     code = kAccessDenied;  // a FIFO, a device: no register
-  } else if (created && Os().SyncDir(DirOf(absPath)) != 0) {
+  } else if (created && Os().SyncDir(FolderOf(absPath)) != 0) {
     code = kDiskWriteError;
   }
   if (code == kIoOk) return fd;

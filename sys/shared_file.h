@@ -20,7 +20,10 @@ namespace sys {
 class SharedFile : public std::enable_shared_from_this<SharedFile> {
  public:
   // Opens `path` (with `create`: creates it when missing and empties it) or joins the
-  // object this process already has on the same file. Refuses what is not a regular file
+  // object this process already has on the same file. The name is opened in its folder
+  // (folder_file.h): a symbolic link is followed only when it is the user's own in a folder
+  // nobody else can change, and `create` never empties a file through a link (the link gives
+  // way to a new file, mode 0600). Refuses what is not a regular file and a link not followed
   // (code 5) and a file another copy of the program holds (code 32). On failure returns
   // nullptr and sets `code` to the DOS-numbered outcome.
   static std::shared_ptr<SharedFile> Acquire(const std::string& path, bool create, int& code);

@@ -206,6 +206,34 @@ TEST_F(CardRegisterTest, AddInsertsAfterTheCardsTransactionsAndKeepsTheFocus) {
   EXPECT_EQ(MoneyAsDouble(t[4].Running), -70);
 }
 
+TEST_F(CardRegisterTest, AddRefusesWhatIsNoAmountOrDateAndSignsByTheType) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "late", -100, 400)});
+  // A purchase typed "12,50": refused, then typed over as -12.50, still a charge.
+  Script().Key(kbEnter).Key(kbF3).Key(kbF8).Key(kbDown).Key(kbAltU).Type("12,50").Key(kbEnter);
+  Script().Then([&] {
+    EXPECT_TRUE(Shows("Amount: 12,50 is not an amount")) << Dump();
+    EXPECT_FALSE(Shows("Card Add/Edit")) << Dump();
+  });
+  Script().Key(kbEnter).Type("-12.50").Key(kbEnter);
+  Script().Then([&] { EXPECT_TRUE(Shows("Card Add/Edit")) << Dump(); }).Key(kbEnter);
+  // A payment of (100) on 2/30: the date is refused, the day typed over; a payment always
+  // lowers what is owed.
+  Script().Key(kbF8).Key(kbDown).Key(kbDown).Key(kbAltU).Type("(100)");
+  Script().Key(kbAltM).Type("2").Key(kbAltD).Type("30").Key(kbEnter);
+  Script().Then([&] { EXPECT_TRUE(Shows("2/30/1992 is not a date")) << Dump(); });
+  Script().Key(kbEnter).Type("28").Key(kbEnter).Key(kbEnter);
+  Run();
+  const auto t = ReadCardTrans();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(MoneyAsDouble(t[1].Amount), -12.5);
+  EXPECT_EQ(MoneyAsDouble(t[1].Running), 387.5);
+  EXPECT_EQ(MoneyAsDouble(t[2].Amount), 100);
+  EXPECT_EQ(MoneyAsDouble(t[2].Running), 487.5);
+  EXPECT_EQ((TDate{t[2].Year, t[2].Month, t[2].Day}), (TDate{1992, 2, 28}));
+}
+
 TEST_F(CardRegisterTest, FirstAddEnablesEditDeleteAndPrint) {
   MakeDataDir();
   WriteCards({MakeCard("Gold", "Bank A", 500)});
@@ -267,7 +295,8 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
     EXPECT_TRUE(Shows("Edit Transaction"));
     EXPECT_TRUE(Shows("   -12.50"));
   });
-  // A new description and the type Payment: the amount keeps its stored sign.
+  // A new description and the type Payment: a payment raises the credit left, so the
+  // amount takes the payment's sign.
   Script().Key(kbDown).Key(kbAltR).Type("Dinner").Key(kbEnter);
   // An amount too wide for its field is kept when left alone ...
   Script().Key(kbDown).Key(kbShiftF8).Key(kbAltY).Type("93").Key(kbEnter);
@@ -276,11 +305,11 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].Description.Str(), "Dinner");
   EXPECT_EQ(t[0].TransType, ttPayment);
-  EXPECT_EQ(MoneyAsDouble(t[0].Amount), -12.5);
-  EXPECT_EQ(MoneyAsDouble(t[0].Running), 487.5);
+  EXPECT_EQ(MoneyAsDouble(t[0].Amount), 12.5);
+  EXPECT_EQ(MoneyAsDouble(t[0].Running), 512.5);
   EXPECT_EQ(t[1].Year, 1993);
   EXPECT_EQ(t[1].Amount, Real48::FromDouble(-123456.78));
-  EXPECT_EQ(t[1].Running, Real48::FromDouble(487.5) + Real48::FromDouble(-123456.78));
+  EXPECT_EQ(t[1].Running, Real48::FromDouble(512.5) + Real48::FromDouble(-123456.78));
 }
 
 TEST_F(CardRegisterTest, EditShowsAWideAmountUncutAndKeepsItWhenLeftAlone) {
@@ -298,16 +327,26 @@ TEST_F(CardRegisterTest, EditShowsAWideAmountUncutAndKeepsItWhenLeftAlone) {
   EXPECT_EQ(t[0].Amount, Real48::FromDouble(-1e8));
 }
 
-TEST_F(CardRegisterTest, EditedAmountIsStoredAsTyped) {
+TEST_F(CardRegisterTest, EditedAmountTakesTheSignOfItsType) {
   MakeDataDir();
-  WriteCards({MakeCard("Gold", "Bank A", 500)});
-  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Lunch", -12.5, 487.5)});
-  // Opened at the newest transaction; Home goes to the first.
-  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Key(kbAltU).Type("20").Key(kbEnter);
+  WriteCards({MakeCard("Gold", "Bank A", 500), MakeCard("Store", "Mall", 0)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Lunch", -12.5, 487.5),
+                  MakeCardTrans(1, ttPurchase, kJuly4, "Shoes", 12.5, 12.5),
+                  MakeCardTrans(1, ttPurchase, kJuly4, "Coat", 5, 17.5)});
+  // A purchase is a charge whatever sign is typed: less credit left on a card with a
+  // limit, more owed on one without. Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Key(kbAltU).Type("-20").Key(kbEnter);
+  Script().Key(kbDown).Key(kbShiftF8).Key(kbAltU).Type("-20").Key(kbEnter);
+  Script().Key(kbDown).Key(kbShiftF8).Key(kbAltU).Type("$1,000").Key(kbEnter);
   Run();
   const auto t = ReadCardTrans();
-  EXPECT_EQ(MoneyAsDouble(t[0].Amount), 20);
-  EXPECT_EQ(MoneyAsDouble(t[0].Running), 520);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(MoneyAsDouble(t[0].Amount), -20);
+  EXPECT_EQ(MoneyAsDouble(t[0].Running), 480);
+  EXPECT_EQ(MoneyAsDouble(t[1].Amount), 20);
+  EXPECT_EQ(MoneyAsDouble(t[1].Running), 20);
+  EXPECT_EQ(MoneyAsDouble(t[2].Amount), 1000);
+  EXPECT_EQ(MoneyAsDouble(t[2].Running), 1020);
 }
 
 TEST_F(CardRegisterTest, DeleteAsksAboutTheFocusedRecordAndRebalances) {
