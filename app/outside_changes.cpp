@@ -1,5 +1,6 @@
 // A register file changed by another program while its window is open (cut short, replaced,
-// removed): no operation may act on what the views last saw. The event that would start one
+// removed, written over at the same length): no operation may act on what the views last
+// saw. The event that would start one
 // is dropped, the file is read again, and the user is told.
 #include <string>
 
@@ -52,6 +53,9 @@ bool ReloadFilesChangedOutside() {
 }  // namespace
 
 void TLedgerApp::GetEvent(TEvent& event) {
+  // An operation that met a file changed outside wrote nothing: the file is read again and
+  // the user told now, before the screen waits on what it showed.
+  if (sys::Transaction::TakeGivenUp()) ReloadFilesChangedOutside();
   TApplication::GetEvent(event);
   if (!ActsOnFiles(event) || !ReloadFilesChangedOutside()) return;
   if (ModalDepth() > 1) {

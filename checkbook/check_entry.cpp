@@ -11,6 +11,7 @@
 #include "common/globals.h"
 #include "data/sum_checks.h"
 #include "sys/history.h"
+#include "sys/shared_file.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "ui/dialog_fields.h"
@@ -119,6 +120,7 @@ void TCheckRegisterView::AddCheck() {
         BuildNewCheck(entry, data.Transaction, data.Description, LastBalance(CheckFile));
     // Every question first; then the records go to the files as one operation: the check
     // with its card payment, or the withdrawal with its fee, or none of them.
+    const unsigned long reloads = sys::SharedFile::Reloads();
     const bool payCard = data.Transaction == ctCardPayment && ChooseCardToPay(*this, check);
     if (payCard && !CardPaymentFits(*this, check)) {
       CloseCardFiles(*this);
@@ -130,6 +132,13 @@ void TCheckRegisterView::AddCheck() {
     if (data.Transaction == ctAtmWithdrawal) {
       dialog.reset();
       withFee = AskAtmFee(check, fee);
+    }
+    if (sys::SharedFile::Reloads() != reloads) {
+      // A file was read again meanwhile (its box said so): what was asked rests on what it
+      // held before.
+      if (payCard) CloseCardFiles(*this);
+      RedrawAll();
+      break;
     }
     const TCardPaymentFiles payment{CardFile, CardTransFile, Selected};
     const sys::StepLabel step(CheckStepLabel("Add", check, "to", FileName));

@@ -182,6 +182,15 @@ TFieldCheck ReadAtmFee(std::string_view text, Real48& fee) {
 void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fee,
                    const TCardPaymentFiles* payment) {
   sys::Transaction op;
+  // The balances follow the register as it is now, inside the operation, whatever it held
+  // when the questions were asked.
+  TCheckRec stored = check;
+  TCheckRec storedFee = fee != nullptr ? *fee : TCheckRec();
+  if (!TryAdd(LastBalance(file), check.Amount, stored.Balance) ||
+      (fee != nullptr && !TryAdd(stored.Balance, fee->Amount, storedFee.Balance))) {
+    sys::Transaction::Refuse();
+    return;
+  }
   if (payment != nullptr) {
     TCardRec card;
     payment->Cards.Read(payment->CardNo, card);
@@ -189,8 +198,8 @@ void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fe
     payment->Trans.Insert(rec);
     payment->Trans.Rebalance(rec.CardNo);
   }
-  file.Append(check);
-  if (fee != nullptr) file.Append(*fee);
+  file.Append(stored);
+  if (fee != nullptr) file.Append(storedFee);
 }
 
 TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee) {

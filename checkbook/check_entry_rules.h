@@ -124,7 +124,9 @@ struct TCardPaymentFiles {
   int32_t CardNo;
 };
 // Add Check's records as one operation: the payment on the card when `payment` is given
-// (inserted and its card rebalanced), the check, then the ATM fee when `fee` is given.
+// (inserted and its card rebalanced), the check, then the ATM fee when `fee` is given. Their
+// balances are taken from the register as it is when they are written (the ones given are
+// not used); a register whose balance could not take them refuses the operation.
 void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fee,
                    const TCardPaymentFiles* payment);
 // The typed fee read as money ("Charge: ... is not an amount" otherwise); empty is no fee.

@@ -355,6 +355,12 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
                             BaseName(reg.Path) + ": " + std::to_string(plan.Appends.size()) +
                             " added, " + std::to_string(plan.MarkPaid.size()) + " marked paid");
   ApplyImport(file, plan);
+  if (sys::Transaction::GivenUp()) {
+    file.Done();
+    err << "tallywick: " << reg.Display
+        << ": changed by another program while the import ran; nothing was imported\n";
+    return kExitFailure;
+  }
   const int closed = file.Done();
   if (closed != 0) {
     err << "tallywick: " << reg.Display << ": " << OpenProblem(closed) << " while closing\n";

@@ -165,6 +165,10 @@ bool TCardTransFile::Rebalance(int16_t cardNo) {
       continue;
     }
     if (!started) {
+      // A card file emptied or made again outside leaves transactions naming cards it no
+      // longer holds: like those of a deleted card, they have no limit to start from and
+      // are left as they are.
+      if (CardFile.Count() == 0) break;
       TCardRec card;
       CardFile.Read(cardNo, card);
       running = card.CreditLimit;

@@ -1415,6 +1415,10 @@ std::string History::Apply(const OpenStep& step, bool undo) {
     }
   }
   moving_ = false;
+  // Written meanwhile by another program: nothing of the step was written.
+  for (std::size_t i = 0; refusal.empty() && Transaction::GivenUp() && i < step.files.size(); ++i)
+    if (step.files[i]->ChangedOutside())
+      refusal = step.body.files[i].name + " was changed since, outside the undo history.";
   return refusal;
 }
 

@@ -177,6 +177,7 @@ std::shared_ptr<SharedFile> SharedFile::Share(int fd, struct stat& st, const std
   file->ino_ = st.st_ino;
   file->absPath_ = absPath;
   file->size_ = file->diskSize_ = st.st_size;
+  file->stamp_ = StampOf(st);
   Registry()[{st.st_dev, st.st_ino}] = file.get();
   return file;
 }
@@ -557,7 +558,12 @@ int SharedFile::Apply() {
       if (errno != EINTR) return errno;
     }
   }
-  return SyncData(fd_);
+  if (const int err = SyncData(fd_); err != 0) return err;
+  // What this write left is the file as this process knows it; a stamp that cannot be
+  // taken matches nothing, so the file is read again rather than trusted.
+  struct stat st {};
+  stamp_ = Os().FStat(fd_, &st) == 0 ? StampOf(st) : FileStamp{};
+  return 0;
 }
 
 int SharedFile::RestoreOnDisk() {
@@ -589,19 +595,32 @@ void SharedFile::Discard() {
 }
 
 bool SharedFile::ChangedOutside() const {
-  if (fd_ < 0 || joined_) return false;
-  struct stat named {};
-  if (::stat(absPath_.c_str(), &named) != 0) {
+  return !joined_ && ChangedOnDisk();
+}
+
+bool SharedFile::ChangedOnDisk() const {
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (::stat(absPath_.c_str(), &st) != 0) {
     // A name that names nothing any more is left to the opens that meet it and say so;
-    // the file held may still have been cut.
-    return Os().FStat(fd_, &named) == 0 && named.st_size != diskSize_;
+    // the file held may still have been written.
+    return Os().FStat(fd_, &st) == 0 && !SameWritten(stamp_, StampOf(st));
   }
-  if (named.st_dev != dev_ || named.st_ino != ino_) return true;
-  return named.st_size != diskSize_;
+  if (st.st_dev != dev_ || st.st_ino != ino_) return true;
+  return !SameStamp(stamp_, StampOf(st));
+}
+
+namespace {
+unsigned long reloads = 0;
+}  // namespace
+
+unsigned long SharedFile::Reloads() {
+  return reloads;
 }
 
 int SharedFile::Reload() {
   if (fd_ < 0 || joined_) return kIoOk;
+  ++reloads;
   struct stat st {};
   int code = kIoOk;
   const int fd = OpenRegular(absPath_, absPath_, false, st, code);
@@ -627,6 +646,7 @@ int SharedFile::Reload() {
     Registry()[{dev_, ino_}] = this;
   }
   size_ = diskSize_ = st.st_size;
+  stamp_ = StampOf(st);
   changes_.clear();
   originals_.clear();
   cache_.clear();

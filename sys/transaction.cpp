@@ -50,6 +50,10 @@ bool OwnerGone(const std::string& name) {
 struct Running {
   int depth = 0;
   bool refused = false;
+  // An operation found a file changed outside and wrote nothing: the last one, any since
+  // the screens last asked.
+  bool givenUp = false;
+  bool givenUpUntold = false;
   std::vector<std::shared_ptr<SharedFile>> files;
   sigset_t savedMask{};
 };
@@ -205,6 +209,14 @@ bool RestoreAll(const std::vector<SharedFile*>& files, std::size_t count) {
   return restored;
 }
 
+// Checked under the lock, right before the journal: a file written by another program
+// since this process last read it or wrote it.
+bool ChangedByAnother(const std::vector<SharedFile*>& files) {
+  for (const SharedFile* f : files)
+    if (f->ChangedOnDisk()) return true;
+  return false;
+}
+
 void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
   std::vector<SharedFile*> changed;
   for (auto& f : files) {
@@ -215,6 +227,13 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     }
   }
   if (changed.empty()) return;
+  if (ChangedByAnother(changed)) {
+    // What the operation computed rests on bytes the disk no longer holds: nothing of it
+    // is written. The files are read again before the next event, which says so.
+    for (SharedFile* f : changed) f->Discard();
+    running.givenUp = running.givenUpUntold = true;
+    return;
+  }
   if (commitObserver.changing != nullptr) commitObserver.changing(changed);
   const auto abandon = [&changed] {
     if (commitObserver.abandoned != nullptr) commitObserver.abandoned();
@@ -477,6 +496,7 @@ Transaction::Transaction() {
   if (running.depth++ == 0) {
     BlockEndingSignals(running.savedMask);
     running.refused = false;
+    running.givenUp = false;
   }
 }
 
@@ -503,6 +523,14 @@ bool Transaction::Active() {
 }
 bool Transaction::Refused() {
   return running.refused;
+}
+bool Transaction::GivenUp() {
+  return running.givenUp;
+}
+bool Transaction::TakeGivenUp() {
+  const bool was = running.givenUpUntold;
+  running.givenUpUntold = false;
+  return was;
 }
 void Transaction::Join(std::shared_ptr<SharedFile> file) {
   running.files.push_back(std::move(file));

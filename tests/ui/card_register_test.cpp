@@ -83,6 +83,36 @@ TEST_F(CardRegisterTest, TransactionOfALiveCardWithNoCardsLeftHasABlankName) {
   Run();
 }
 
+// A card file emptied or made again under transactions that still name its cards: those
+// transactions are edited and deleted as ones of a deleted card, their running values left
+// alone, and the program goes on.
+TEST_F(CardRegisterTest, TransactionsOfCardsNoLongerInTheCardFileAreEditedAndDeleted) {
+  MakeDataDir();
+  WriteCards({});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Orphan", -5, 95),
+                  MakeCardTrans(1, ttPurchase, kJuly4, "Other", -7, 93)});
+  // Edit/View and Enter keeps the record as it was shown.
+  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then(
+      [&] { EXPECT_TRUE(Shows("Edit Transaction")) << Dump(); });
+  Script().Key(kbEnter).Then([&] {
+    const auto t = ReadCardTrans();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(MoneyAsDouble(t[0].Amount), -5);
+    EXPECT_EQ(t[0].Description.Str(), "Orphan");
+  });
+  // A changed description is stored.
+  Script().Key(kbShiftF8).Key(kbAltR).Type("Kept").Key(kbEnter).Then(
+      [&] { EXPECT_EQ(ReadCardTrans()[0].Description.Str(), "Kept"); });
+  Script().Command(cmDeleteCardTrans).Key(kbAltY).Then([&] {
+    const auto t = ReadCardTrans();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].Description.Str(), "Other");
+    EXPECT_EQ(MoneyAsDouble(t[0].Running), 93);
+    EXPECT_TRUE(Shows("Other")) << Dump();
+  });
+  Run();
+}
+
 TEST_F(CardRegisterTest, CommandsFollowWhatTheFilesAllow) {
   struct Case {
     const char* name;

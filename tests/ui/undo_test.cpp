@@ -105,6 +105,10 @@ TEST_F(UndoTest, AChangeMadeOutsideIsNotUndoneOver) {
         outside.back() = 'X';
         WriteBytes("HOME.CKB", outside);
       })
+      // The change keeps the file's length: the first key meets the file read again.
+      .Key(kbAltBack)
+      .Then([&] { EXPECT_TRUE(Shows("HOME.CKB was changed outside")) << Dump(); })
+      .Key(kbEnter)
       .Key(kbAltBack)
       .Then([&] {
         EXPECT_TRUE(Shows("Cannot undo \"Mark paid check 1001")) << Dump();

@@ -6,6 +6,8 @@
 
 #include "common/convert.h"
 #include "common/globals.h"
+#include "sys/env.h"
+#include "tests/support/outside_write.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 #include "tests/unit/report_records.h"
@@ -165,6 +167,32 @@ TEST(CommandLine, NoCommandRunsTheFullScreenProgramInTheDataDirectory) {
   EXPECT_EQ(DataDir, "/tmp/books");
   EXPECT_EQ(out.str() + err.str(), "");
   DataDir = saved;
+}
+
+// Another program writes the register while the import writes it (after the import read
+// it): nothing is imported, and the command says so instead of a count.
+TEST_F(ImportCommand, ARegisterWrittenByAnotherProgramMeanwhileTakesNothing) {
+  // Enough records before the ones matched that the import reads them past its read-ahead.
+  std::vector<TCheckRec> recs(2000, Check(1, 1, 2020, 0, 6, "OLD", 1, 1, true));
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    recs[i].Balance = Real48::FromDouble(static_cast<double>(i + 1));
+  recs.push_back(Check(1, 1, 2024, 0, 6, "OPENING", 100, 2100, true));
+  recs.push_back(Check(1, 2, 2024, 101, 1, "Plumber", -42.5, 2057.5, false));
+  WriteRegister(Book(), recs);
+  std::vector<uint8_t> theirs = Bytes();
+  theirs[1] = 'X';  // the same length
+  tw_test::WritesDuringAnOperation env;
+  env.write = [&] { dir_.WriteBytes("HOUSE.CKB", theirs); };
+  sys::SetEnv(&env);
+  const auto run = Run(Fixture("bank_v1.ofx"));
+  sys::SetEnv(nullptr);
+  EXPECT_FALSE(env.write) << "the import read nothing while it wrote";
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("changed by another program while the import ran; nothing was imported"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(Bytes(), theirs);
 }
 
 }  // namespace
