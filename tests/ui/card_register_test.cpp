@@ -91,8 +91,9 @@ TEST_F(CardRegisterTest, TransactionsOfCardsNoLongerInTheCardFileAreEditedAndDel
   WriteCards({});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Orphan", -5, 95),
                   MakeCardTrans(1, ttPurchase, kJuly4, "Other", -7, 93)});
-  // Edit/View and Enter keeps the record as it was shown.
-  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then(
+  // Edit/View and Enter keeps the record as it was shown. Opened at the newest transaction;
+  // Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Then(
       [&] { EXPECT_TRUE(Shows("Edit Transaction")) << Dump(); });
   Script().Key(kbEnter).Then([&] {
     const auto t = ReadCardTrans();
