@@ -116,6 +116,9 @@ void TLedgerApp::HandleEvent(TEvent& event) {
     case cmAbout:
       ShowAbout();
       break;
+    case cmKeys:
+      ShowKeys();
+      break;
     case cmOpenCheckbook:
       OpenAccount(akCheckbook);
       break;

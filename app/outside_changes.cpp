@@ -44,7 +44,7 @@ bool ReloadFilesChangedOutside() {
   for (std::size_t i = 0; i < changed.size(); ++i) {
     MessageBox("%s was changed outside tallywick; it will be read again",
                {sys::Utf8ToCp437(BaseName(changed[i]->AbsolutePath()))}, mfError | mfOKButton);
-    if (codes[i] != 0) ReportError(static_cast<uint8_t>(codes[i]));
+    if (codes[i] != 0) ReportError(static_cast<uint8_t>(codes[i]), changed[i]->AbsolutePath());
   }
   busy = false;
   return true;

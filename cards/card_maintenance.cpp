@@ -9,6 +9,7 @@
 #include "common/entry_fields.h"
 #include "common/globals.h"
 #include "sys/history.h"
+#include "sys/io_result.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -63,10 +64,13 @@ bool RunCardDataDialog(TDialog& dialog, TCardData& data) {
   return true;
 }
 
-void ReportOutcome(int code) {
+// A card change whose transaction file could not be opened: a missing file holds no
+// transaction, so the card changed alone (`done`); any other failure changed nothing.
+void ReportOutcome(int code, std::string_view done, std::string_view refused) {
   if (code == 0) return;
   LastIOError = static_cast<int16_t>(code);
-  ReportError(static_cast<uint8_t>(code & 0xFF));
+  ReportError(static_cast<uint8_t>(code & 0xFF), CardTransFileName(),
+              code == sys::kFileNotFound ? done : refused);
 }
 
 }  // namespace
@@ -117,7 +121,8 @@ void TCardDialog::EditCard() {
       ReportOutOfRange();
       continue;
     }
-    ReportOutcome(UpdateCard(CardFile, TransFile, s, card));
+    ReportOutcome(UpdateCard(CardFile, TransFile, s, card), "The card itself was saved.",
+                  "The card was not changed.");
     RedrawList();
     return;
   }
@@ -127,6 +132,7 @@ void TCardDialog::DeleteCard() {
   if (!cardOpen_ || CardFile.Count() == 0) return;  // no card to delete
   const int32_t s = Selected;
   if (!ConfirmDeleteRecord(s)) return;
-  ReportOutcome(RemoveCard(CardFile, TransFile, s));
+  ReportOutcome(RemoveCard(CardFile, TransFile, s), "The card itself was deleted.",
+                "The card was not deleted.");
   RedrawList();
 }

@@ -41,13 +41,13 @@ bool ChooseCardToPay(TCheckRegisterView& view, TCheckRec& check) {
     if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return false;
   }
   view.CardFile.Init(CardFileName(), false);
-  if (!IOResultOk()) return false;
+  if (!IOResultOk(CardFileName())) return false;
   if (view.CardFile.Count() == 0) {
     view.CardFile.Done();
     return false;
   }
   view.CardTransFile.Init(CardTransFileName(), false);
-  if (!IOResultOk()) {
+  if (!IOResultOk(CardTransFileName())) {
     view.CardFile.Done();
     return false;
   }

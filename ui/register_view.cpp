@@ -81,6 +81,9 @@ void TRegisterView::HandleEvent(TEvent& event) {
       case cmGoToDate:
         GoToDate();
         break;
+      case cmSortByDate:
+        SortByDate();
+        break;
       default:
         return;
     }

@@ -42,6 +42,9 @@ class TRegisterView : public TScroller {
   void Find();
   void FindNext();
   void GoToDate();
+  // Puts the register in date order and keeps the highlight on the same record
+  // (register_sort.cpp).
+  void SortByDate();
 
  protected:
   // Columns a register line may be scrolled over.
@@ -62,6 +65,10 @@ class TRegisterView : public TScroller {
   virtual std::vector<uint8_t> ReadRecordBytes(int32_t first, int32_t n) = 0;
   // Where its records keep the fields a search reads.
   virtual const TRegisterLayout& Layout() const = 0;
+  // Puts the register file in date order as one undo step; `order` receives where each new
+  // place's record stood. False, with nothing written and the reason shown, when a
+  // recomputed value would not fit or a file it needs cannot be opened.
+  virtual bool SortRecordsByDate(std::vector<int32_t>& order) = 0;
   // Whether this is the card register: its Find asks for a card, not a check number.
   virtual bool IsCardRegister() const = 0;
 

@@ -17,9 +17,10 @@ e2e_setup() {
   cp "$bin" "$work/"
   [ "${NO_DATA_DIR:-0}" = 1 ] || mkdir "$work/CHKFILES"
   # A plain shell in the pane, so the program's end shows the prompt again. No history
-  # file: the shell must not write into $work while it is being removed.
+  # file: the shell must not write into $work while it is being removed. The locale is
+  # UTF-8, as the tmux terminal is; a test of another character set sets LANG itself.
   tm new-session -d -s tw -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
+    "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
   sleep 0.2
 }
 

@@ -73,7 +73,7 @@ TEST_F(ShellTest, AboutAgainFromTheMenuAndHelpNoticeFromF1) {
   Script()
       .Key(kbEnter)
       .Key(kbF10)
-      .Key(kbEnter)  // the ≡ menu is first: its only item is About
+      .Key(kbEnter)  // the ≡ menu is first: its first item is About
       .Key(kbEnter)
       .Then([&] { EXPECT_TRUE(Shows("Version 2.0")) << Dump(); })
       .Key(kbEnter)
@@ -294,11 +294,13 @@ TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterAsksBeforeEmptyingIt) {
     std::vector<uint16_t> answer;  // keys in the question box
     bool emptied;
   };
+  // Yes, No (the default) and Cancel, as in every confirmation box.
   const std::vector<Case> cases = {
       {"Enter takes the default, No", {kbEnter}, false},
       {"Esc", {kbEsc}, false},
       {"Y empties it", {'y'}, true},
-      {"Yes by Tab", {kbTab, kbEnter}, true},
+      {"Yes by Tab", {kbTab, kbTab, kbEnter}, true},
+      {"Cancel by Tab", {kbTab, kbEnter}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,6 +312,7 @@ TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterAsksBeforeEmptyingIt) {
       EXPECT_TRUE(app.Shows("Confirm")) << app.Dump();
       EXPECT_TRUE(app.Shows("HOME.CKB holds 2 records. Replace")) << app.Dump();
       EXPECT_TRUE(app.Shows("it with an empty register?")) << app.Dump();
+      EXPECT_TRUE(app.Shows("Cancel")) << app.Dump();
       EXPECT_EQ(app.ReadBytes("HOME.CKB"), before) << "emptied before the answer";
     });
     for (uint16_t k : c.answer) app.Script().Key(k);
@@ -324,6 +327,17 @@ TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterAsksBeforeEmptyingIt) {
       EXPECT_EQ(app.ReadBytes("HOME.CKB"), before);
     }
   }
+}
+
+TEST_F(ShellTest, NewCheckbookOverAFileShorterThanARecordCallsItEmpty) {
+  WriteBytes("SHORT.CKB", "twenty bytes of junk");
+  Script().Key(kbEnter).Key(kbCtrlF2).Type("SHORT").Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("SHORT.CKB is empty. Replace it")) << Dump();
+    EXPECT_FALSE(Shows("0 records")) << Dump();
+  });
+  Script().Key(kbEnter);
+  Run();
+  EXPECT_EQ(ReadBytes("SHORT.CKB"), "twenty bytes of junk");
 }
 
 TEST_F(ShellTest, NewCheckbookOverAnEmptyRegisterAsksNothing) {

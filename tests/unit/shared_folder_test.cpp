@@ -337,7 +337,12 @@ TEST_F(SharedHistory, AnUndoRacedByASwappedLinkNeverWritesOutsideTheFolder) {
   if (child == 0) {
     if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) std::_Exit(90);
     if (::symlink(target.c_str(), link.c_str()) != 0) std::_Exit(91);
-    for (;;) ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    // Pauses of varying length between swaps: a swap also moves the register's change time,
+    // which gives up any undo it overlaps, so an unbroken loop would let none through.
+    for (unsigned n = 0;; ++n) {
+      ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+      ::usleep(n % 7 * 40);
+    }
   }
   int written = 0;
   for (int run = 0; run < 2000; ++run) {

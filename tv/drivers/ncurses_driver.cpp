@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "sys/cp437.h"
 #include "sys/run_error.h"
 #include "tv/core/wide_cells.h"
+#include "tv/drivers/narrow_glyphs.h"
 #include "tv/drivers/terminal_colors.h"
 #include "tv/drivers/terminal_restore.h"
 #include "tv/terminal/input_decoder.h"
@@ -62,11 +65,27 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// ncursesw needs a UTF-8 character type to show the glyphs; a C or POSIX locale gets the
-// UTF-8 variant of C. Only LC_CTYPE changes: numbers and dates are the program's own.
-void UseUtf8CharacterType() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+bool NamesUtf8(const char* name) {
+  if (name == nullptr) return false;
+  std::string lower;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p != '-') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  }
+  return lower.find("utf8") != std::string::npos;
+}
+
+// The character type of the user's locale (only LC_CTYPE: numbers and dates are the
+// program's own); true when it is UTF-8. A UTF-8 locale the system does not have is the
+// UTF-8 variant of C, as the terminal it names speaks UTF-8; any other character set stays,
+// and the screen is drawn in it (narrow_glyphs.h).
+bool UseTerminalCharacterType() {
+  const char* set = std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
+  const char* named = std::getenv("LC_ALL");
+  if (named == nullptr || *named == '\0') named = std::getenv("LC_CTYPE");
+  if (named == nullptr || *named == '\0') named = std::getenv("LANG");
+  if (set == nullptr && NamesUtf8(named)) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 [[noreturn]] void NoTerminal(const char* why, const char* detail) {
@@ -112,6 +131,8 @@ struct TNcursesDriver::Impl {
 
   TColorMap colors;
   std::array<wchar_t, 256> glyphs{};
+  std::array<attr_t, 256> glyphAttrs{};  // A_ALTCHARSET for a glyph of the line-drawing set
+  bool utf8 = true;
 
   TKeySequenceTable keys;
   TInputDecoder input{&keys};
@@ -157,7 +178,7 @@ struct TNcursesDriver::Impl {
 };
 
 void TNcursesDriver::Impl::Open(const char* termType) {
-  UseUtf8CharacterType();
+  utf8 = UseTerminalCharacterType();
   if (termType == nullptr || *termType == '\0') NoTerminal("TERM is not set", "");
   if (tcgetattr(outFd, &original) != 0) NoTerminal("not a terminal", "");
   // Our handlers go in before ncurses starts, so that it keeps its own out.
@@ -240,6 +261,21 @@ void TNcursesDriver::Impl::SetUpColors() {
 }
 
 void TNcursesDriver::Impl::SetUpGlyphs() {
+  glyphAttrs.fill(0);
+  if (!utf8) {
+    const auto representable = [](char32_t ch) {
+      char bytes[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const auto wc = static_cast<wchar_t>(ch);
+      return std::wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1) && wcwidth(wc) == 1;
+    };
+    for (int b = 0; b < 256; ++b) {
+      const TNarrowGlyph g = NarrowGlyph(static_cast<uint8_t>(b), representable);
+      glyphs[static_cast<size_t>(b)] = static_cast<wchar_t>(g.Char);
+      glyphAttrs[static_cast<size_t>(b)] = g.Acs ? A_ALTCHARSET : 0;
+    }
+    return;
+  }
   for (int b = 0; b < 256; ++b) {
     auto wc = static_cast<wchar_t>(b == 0 ? U' ' : sys::Cp437ToUnicode(static_cast<uint8_t>(b)));
     // A locale that cannot show a glyph in one cell gets a stand-in, never a control byte.
@@ -297,8 +333,10 @@ bool ShowsWhole(char32_t code, int x) {
 
 void TNcursesDriver::Impl::Put(int x, int y, const TScreenCell& cell, const TScreenCell* left) {
   wchar_t wc = L'?';
+  attr_t glyphAttr = 0;
   if (cell.Code == 0) {
     wc = glyphs[cell.Char];
+    glyphAttr = glyphAttrs[cell.Char];
   } else if (cell.Code == kWideTail) {
     // The wide character on its left already covers it.
     if (left != nullptr && left->Code != 0 && left->Code != kWideTail &&
@@ -311,7 +349,7 @@ void TNcursesDriver::Impl::Put(int x, int y, const TScreenCell& cell, const TScr
   const wchar_t text[2] = {wc, L'\0'};
   int pair = style.pair;
   cchar_t cc{};
-  setcchar(&cc, text, static_cast<attr_t>(style.attrs), 0, &pair);
+  setcchar(&cc, text, static_cast<attr_t>(style.attrs) | glyphAttr, 0, &pair);
   mvwadd_wch(stdscr, y, x, &cc);  // the bottom-right cell reports ERR but is written
 }
 
