@@ -42,6 +42,8 @@ wait_for "HOME.CKB"
 keys H O M E . C K B Enter
 wait_for "|    |DPOSIT| 6/ 1/1992|Opening deposit     | \$   100.00| \$   100.00"
 wait_for "| 101|CHECK | 6/ 3/1992|Grocer              | \$   -25.00| \$    75.00"
+# Opened at the newest record; Home goes to the first.
+keys Home
 keys M-Space
 wait_for "| \$   100.00 Paid"
 keys M-b
