@@ -17,6 +17,7 @@
 #include "sys/block_feed.h"
 #include "sys/env.h"
 #include "sys/history_hash.h"
+#include "sys/history_load.h"
 #include "sys/io_result.h"
 #include "sys/shared_file.h"
 #include "sys/transaction.h"
@@ -348,7 +349,9 @@ bool DecodeMove(Reader& r, StepFile& f) {
 
 // Decodes and checks one file of a step: every size within the lengths it states,
 // stretches in order, each length covered by the bytes that restore it.
-bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
+// Without `keep` the stretches are checked only: reading the history at start holds none of
+// them, however many a step claims.
+bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f, bool keep) {
   f.name = r.Text();
   f.sizeBefore = r.Signed();
   f.sizeAfter = r.Signed();
@@ -364,7 +367,6 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
   off_t end = 0;
   off_t beforeEnd = 0;
   off_t afterEnd = 0;
-  f.stretches.reserve(static_cast<std::size_t>(count));
   for (uint64_t k = 0; k < count; ++k) {
     Stretch s;
     std::size_t nBefore = 0;
@@ -393,7 +395,7 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
         ((beforeEnd > f.sizeAfter || afterEnd > mid) && s.offset > std::min(mid, f.sizeAfter)))
       return false;
     end = std::max(beforeEnd, afterEnd);
-    f.stretches.push_back(s);
+    if (keep) f.stretches.push_back(s);
   }
   // A file that grows or shrinks: the bytes beyond the shorter length are all there.
   return !(mid > f.sizeAfter && beforeEnd != mid) &&
@@ -401,7 +403,7 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
 }
 
 // Decodes and checks a step of the record kind given; false when anything is off.
-bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body) {
+bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body, bool keep = true) {
   body.raw = std::move(bytes);
   Reader r(body.raw.data(), body.raw.size());
   body.time = static_cast<std::time_t>(r.Signed());
@@ -410,7 +412,8 @@ bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body) {
   if (!r.Ok() || fileCount == 0 || fileCount > kMaxFiles) return false;
   body.files.assign(fileCount, {});
   for (std::size_t i = 0; i < fileCount; ++i) {
-    if (!DecodeFile(r, body.raw.size(), kind == kMovingStepRecord, body.files[i])) return false;
+    if (!DecodeFile(r, body.raw.size(), kind == kMovingStepRecord, body.files[i], keep))
+      return false;
     for (std::size_t k = 0; k < i; ++k)
       if (body.files[k].name == body.files[i].name) return false;
   }
@@ -443,6 +446,11 @@ int WriteAll(int fd, const uint8_t* p, std::size_t n, off_t at) {
     at += w;
   }
   return 0;
+}
+
+// Why a step is not in the history, for the user.
+std::string UnwrittenHistory(int err) {
+  return std::string("the undo history could not be written (") + std::strerror(err) + ")";
 }
 
 bool ReadAll(int fd, uint8_t* p, std::size_t n, off_t at) {
@@ -526,7 +534,11 @@ class History {
   void Abandon() {
     Wait();
     pending_.clear();
+    why_.clear();
   }
+  // Why the latest operation left no step, once; empty when it left one.
+  std::string TakeUnkept() { return std::exchange(unkept_, {}); }
+  const std::vector<std::string>& Notes() const { return notes_; }
   std::vector<HistoryStep> Steps(bool undo) const;
   bool Next(bool undo, HistoryStep& step) const {
     if (undo ? applied_ == 0 : applied_ == steps_.size()) return false;
@@ -545,10 +557,20 @@ class History {
   bool ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older = false);
   // A step of the history itself read: the older file is dropped when it does not lead to it.
   void FirstStepHere(uint64_t number);
+  // Reads the records of the history (of the older file), stepping over damaged ones; where
+  // the last record taken ends. `damaged` tells whether anything but a cut tail was passed.
+  off_t ReadRecords(off_t size, bool older, bool& damaged);
+  // Whether a whole record with a valid checksum begins at `at`.
+  bool WholeRecordAt(int fd, off_t at, off_t size, off_t& budget) const;
+  // A damaged history: copied aside, and its readable steps written again as the history.
+  int SetAsideDamaged(off_t size, off_t end);
+  // A history's file too large to be read at start renamed aside; false when it cannot be.
+  bool SetAsideTooLarge(const char* name, off_t size);
   // Writes the step's "before" (Undo) or "after" bytes as one operation; why not, or nothing.
   std::string Apply(const OpenStep& step, bool undo);
-  bool Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
-  void Compact();
+  // 0, or the errno that kept the record off the disk (with `sync`: off it durably).
+  int Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body, bool sync = false);
+  bool Compact();
   // The history becomes the older file, and a new history begins: false when that cannot be
   // done here (nothing changed then).
   bool Rotate();
@@ -597,10 +619,15 @@ class History {
   uint8_t pendingKind_ = kStepRecord;
   std::time_t pendingTime_ = 0;
   std::string pendingLabel_;
+  std::string why_;                 // why the operation committing leaves no step
+  std::string unkept_;              // why the latest operation left none, until taken
+  std::vector<std::string> notes_;  // what opening the history set aside, and why
+  bool afterGap_ = false;           // while it is read: a damaged record was passed over
 };
 
 int History::Open(const std::string& dir) {
   Close();
+  notes_.clear();
   struct stat dst {};
   if (Os().LStat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return kPathNotFound;
   dir_ = dir;
@@ -632,6 +659,11 @@ int History::Open(const std::string& dir) {
     if (code != kIoOk) {
       Os().Close(fd);
       return code;
+    }
+    if (st.st_size > kMaxHistoryBytes) {
+      Os().Close(fd);
+      if (!SetAsideTooLarge(kHistoryName, st.st_size)) return kAccessDenied;
+      continue;  // a new history begins under the name
     }
     fd_ = fd;
     LoadOlder(st);
@@ -670,14 +702,26 @@ void History::LoadOlder(const struct stat& current) {
     Os().Close(fd);
     return;
   }
+  if (st.st_size > kMaxHistoryBytes) {
+    Os().Close(fd);
+    SetAsideTooLarge(kOlderHistoryName, st.st_size);
+    return;
+  }
   olderFd_ = fd;
   version_ = 2;
   stepHere_ = false;
-  off_t at = sizeof kFileMagic;
-  std::vector<uint8_t> body;
-  while (ReadRecord(at, st.st_size, body, true))
-    at += static_cast<off_t>(kHeaderSize + body.size());
+  bool damaged = false;
+  ReadRecords(st.st_size, true, damaged);
   records_ = 0;
+  if (!damaged) return;
+  // It is only read, and goes at the next rotation: a copy keeps what could not be read.
+  std::string error;
+  const std::string aside = CopyAside(dir_, kOlderHistoryName, fd, st.st_size, error);
+  notes_.push_back(aside.empty() ? std::string("The older undo history ") + kOlderHistoryName +
+                                       " is damaged; it could not be copied aside (" + error + ")."
+                                 : std::string("The older undo history ") + kOlderHistoryName +
+                                       " was damaged: it is copied to " + aside +
+                                       ", and the steps that could be read are kept.");
 }
 
 void History::DropOlder(bool unlink) {
@@ -707,10 +751,9 @@ int History::Load() {
     end_ = sizeof kFileMagic;
     return kIoOk;
   }
-  off_t at = sizeof kFileMagic;
-  std::vector<uint8_t> body;
-  while (ReadRecord(at, size, body)) at += static_cast<off_t>(kHeaderSize + body.size());
-  end_ = at;
+  bool damaged = false;
+  end_ = ReadRecords(size, false, damaged);
+  if (damaged) return SetAsideDamaged(size, end_);
   // What follows the last whole record was cut by a crash: it goes, so nothing appended
   // later can be read together with it.
   if (end_ < size && Os().FTruncate(fd_, end_) != 0) return kDiskWriteError;
@@ -731,6 +774,101 @@ void History::FirstStepHere(uint64_t number) {
     steps_.clear();
     applied_ = 0;
   }
+}
+
+off_t History::ReadRecords(off_t size, bool older, bool& damaged) {
+  const int fd = older ? olderFd_ : fd_;
+  off_t at = sizeof kFileMagic;
+  off_t end = at;
+  // Looking for the record after a damaged one reads no more than about the file again.
+  off_t budget = 2 * size;
+  std::vector<uint8_t> body;
+  std::size_t count = 0;
+  afterGap_ = false;
+  while (at < size) {
+    if (count == kMaxHistoryRecords) {
+      damaged = true;  // more than any history of ours holds: the rest is not read
+      break;
+    }
+    if (ReadRecord(at, size, body, older)) {
+      at += static_cast<off_t>(kHeaderSize + body.size());
+      end = at;
+      ++count;
+      continue;
+    }
+    const off_t next = NextRecordAt(fd, at + 1, size, kRecordMagic,
+                                    [&](off_t x) { return WholeRecordAt(fd, x, size, budget); });
+    if (next < 0) {
+      // The last record cut short, as a crash leaves an append, is no damage: it goes.
+      uint8_t head[kHeaderSize];
+      const bool cut =
+          at + static_cast<off_t>(kHeaderSize) > size ||
+          (ReadAll(fd, head, sizeof head, at) &&
+           std::memcmp(head, kRecordMagic, sizeof kRecordMagic) == 0 &&
+           at + static_cast<off_t>(kHeaderSize + Word(head + 8) % (uint64_t{1} << 32)) > size);
+      damaged = damaged || !cut;
+      break;
+    }
+    // What came before cannot be reached by Undo past the damage: the steps after it stand.
+    damaged = true;
+    afterGap_ = true;
+    steps_.clear();
+    applied_ = 0;
+    if (!older) DropOlder(false);
+    at = next;
+  }
+  afterGap_ = false;
+  return end;
+}
+
+bool History::WholeRecordAt(int fd, off_t at, off_t size, off_t& budget) const {
+  uint8_t head[kHeaderSize];
+  if (at + static_cast<off_t>(kHeaderSize) > size || !ReadAll(fd, head, sizeof head, at))
+    return false;
+  Reader r(head, sizeof head);
+  r.Bytes(4);
+  const auto kind = static_cast<uint8_t>(r.Int(1));
+  const uint64_t zeros = r.Int(3);
+  const auto bodySize = static_cast<uint32_t>(r.Int(4));
+  r.Int(8);
+  const uint64_t hash = r.Int(8);
+  if (kind < kStepRecord || kind > kMovingStepRecord || zeros != 0 || bodySize > kMaxBody ||
+      at + static_cast<off_t>(kHeaderSize + bodySize) > size || budget < bodySize)
+    return false;
+  budget -= bodySize;
+  std::vector<uint8_t> body(bodySize);
+  return ReadAll(fd, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize)) &&
+         Hash(Hash(kHashSeed, head, kHashedHeader), body.data(), body.size()) == hash;
+}
+
+bool History::SetAsideTooLarge(const char* name, off_t size) {
+  std::string error;
+  const std::string aside = MoveAside(dir_, name, error);
+  const std::string what =
+      std::string(name) + " is larger than any undo history (" + std::to_string(size) + " bytes)";
+  notes_.push_back(
+      aside.empty()
+          ? what + ", and it could not be set aside (" + error + "): Undo and Redo are off."
+          : what + ": it is set aside as " + aside + ", unread, and its steps cannot be undone.");
+  return !aside.empty();
+}
+
+int History::SetAsideDamaged(off_t size, off_t end) {
+  std::string error;
+  const std::string aside = CopyAside(dir_, kHistoryName, fd_, size, error);
+  if (aside.empty()) {
+    notes_.push_back(std::string("The undo history ") + kHistoryName +
+                     " is damaged, and it could not be copied aside (" + error +
+                     "): Undo and Redo are off.");
+    return kDiskWriteError;
+  }
+  notes_.push_back(std::string("The undo history ") + kHistoryName +
+                   " was damaged: it is copied to " + aside + ", and the " +
+                   std::to_string(steps_.size()) + " steps that could be read are kept.");
+  // The history written again holds them; where that cannot be done, what follows them
+  // goes from the file (its copy keeps it), so that appending goes on after them.
+  if (Compact()) return kIoOk;
+  return Os().FTruncate(fd_, end) == 0 ? kIoOk : kDiskWriteError;
 }
 
 bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older) {
@@ -754,7 +892,7 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
     return false;
   if (kind == kStepRecord || (kind == kMovingStepRecord && version_ == 2)) {
     StepBody step;
-    if (!DecodeStep(body, kind, step)) return false;
+    if (!DecodeStep(body, kind, step, false)) return false;
     body = std::move(step.raw);
     if (!older) FirstStepHere(number);
     steps_.resize(applied_);
@@ -767,10 +905,11 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
   } else if (kind == kRedoRecord && bodySize == 0 && applied_ < steps_.size() &&
              steps_[applied_].number == number) {
     ++applied_;
-  } else if ((kind == kUndoRecord || kind == kRedoRecord) && bodySize == 0 && !older &&
-             olderFd_ < 0 && applied_ == 0) {
+  } else if ((kind == kUndoRecord || kind == kRedoRecord) && bodySize == 0 && applied_ == 0 &&
+             (afterGap_ || (!older && olderFd_ < 0))) {
     // A mark of a step of the older file, lost with it (a crash as the history became the
-    // older file): nothing to replay, and the steps that follow still stand.
+    // older file), or of one before a damaged record: nothing to replay, and the steps that
+    // follow still stand.
   } else {
     return false;
   }
@@ -778,22 +917,24 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
   return true;
 }
 
-bool History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
+int History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body, bool sync) {
   // A small record in one write; a large step's body written where it lies.
   constexpr std::size_t kOneWrite = std::size_t{16} << 10;
   const bool small = body.size() <= kOneWrite;
   const std::vector<uint8_t> head = EncodeRecord(kind, number, body, small);
   const std::size_t size = kHeaderSize + body.size();
-  if (WriteAll(fd_, head.data(), head.size(), end_) != 0 ||
-      (!small &&
-       WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(kHeaderSize)) != 0)) {
+  int err = WriteAll(fd_, head.data(), head.size(), end_);
+  if (err == 0 && !small)
+    err = WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(kHeaderSize));
+  if (err == 0 && sync && Os().FDataSync(fd_) != 0) err = errno;
+  if (err != 0) {
     // Lost: the files will not match the newest step left, which then refuses.
     Os().FTruncate(fd_, end_);
-    return false;
+    return err;
   }
   end_ += static_cast<off_t>(size);
   ++records_;
-  return true;
+  return 0;
 }
 
 bool History::Body(const Entry& e, std::vector<uint8_t>& bytes) const {
@@ -808,11 +949,11 @@ bool History::Body(const Entry& e, std::vector<uint8_t>& bytes) const {
   return Hash(Hash(kHashSeed, head, kHashedHeader), bytes.data(), bytes.size()) == r.Int(8);
 }
 
-void History::Compact() {
+bool History::Compact() {
   const std::string newPath = path_ + "-new";
   const int fd =
       Os().Open(newPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   const std::size_t first = applied_ > kKeptSteps ? applied_ - kKeptSteps : 0;
   std::vector<Entry> kept;
   off_t at = sizeof kFileMagic;
@@ -837,7 +978,7 @@ void History::Compact() {
   if (!ok) {
     Os().Unlink(newPath.c_str());
     Os().Close(fd);
-    return;
+    return false;
   }
   // Every step kept is in the new history: the older file goes. A crash before this leaves
   // it, and the next start sees that the history holds its steps again.
@@ -850,6 +991,7 @@ void History::Compact() {
   steps_ = std::move(kept);
   end_ = at;
   version_ = 2;
+  return true;
 }
 
 bool History::InDirectory(const std::string& absPath, std::string& name) const {
@@ -865,6 +1007,7 @@ bool History::InDirectory(const std::string& absPath, std::string& name) const {
 void History::Prepare(const std::vector<SharedFile*>& files) {
   Wait();
   pending_.clear();
+  why_.clear();
   if (fd_ < 0 || moving_ || files.size() > kMaxFiles) return;
   std::vector<std::string> names;
   std::string joined;
@@ -890,7 +1033,10 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
   bool read = true;
   for (std::size_t i = 0; i < files.size() && read; ++i) read = PrepareFile(w, *files[i], names[i]);
   head_ = std::move(w.out);
-  if (!read) return;
+  if (!read) {
+    why_ = "its files could not be read for the undo history";
+    return;
+  }
   pendingKind_ = version_ == 2 ? kMovingStepRecord : kStepRecord;
   pendingTime_ = time;
   pendingLabel_ = std::move(text);
@@ -1057,22 +1203,38 @@ void History::FinishStep() {
     if (!EncodeMove(w, job)) {
       pending_ = std::move(w.out);
       pending_.clear();
+      why_ = "its step could not be worked out";
       return;
     }
   }
   w.Bytes(head_.data() + copied, head_.size() - copied);
-  if (w.out.size() <= kMaxBody) pending_ = std::move(w.out);  // else too large to keep
+  if (w.out.size() <= kMaxBody) {
+    pending_ = std::move(w.out);
+  } else {
+    why_ = "it is too large for the undo history";
+  }
 }
 
 void History::Record() {
   Wait();
-  if (fd_ < 0 || pending_.empty()) return;
+  if (fd_ < 0) return;
+  if (pending_.empty()) {
+    unkept_ = std::move(why_);
+    why_.clear();
+    return;
+  }
   const Entry e{nextNumber_,  end_,         false,        static_cast<uint32_t>(pending_.size()),
                 pendingKind_, pendingTime_, pendingLabel_};
-  const bool kept = Append(e.kind, e.number, pending_);
+  // On disk before the operation's journal is marked done: a kill or a power loss from then
+  // on keeps both, and one before leaves the step over files put back, which Settle marks as
+  // undone.
+  const int err = Append(e.kind, e.number, pending_, true);
   pending_.clear();  // keeps its room for the next step, unless a rare large one
   if (pending_.capacity() > std::size_t{4} << 20) pending_ = {};
-  if (!kept) return;
+  if (err != 0) {
+    unkept_ = UnwrittenHistory(err);
+    return;
+  }
   ++nextNumber_;
   steps_.resize(applied_);
   steps_.push_back(e);
@@ -1282,14 +1444,14 @@ void History::Settle() {
   while (applied_ > 0) {
     OpenStep step = Prepare(steps_[applied_ - 1]);
     if (holdsAll(step, true) || !holdsAll(step, false)) break;
-    if (!Append(kUndoRecord, steps_[applied_ - 1].number, {})) return;
+    if (Append(kUndoRecord, steps_[applied_ - 1].number, {}) != 0) return;
     --applied_;
     moved = true;
   }
   while (!moved && applied_ < steps_.size()) {
     OpenStep step = Prepare(steps_[applied_]);
     if (holdsAll(step, false) || !holdsAll(step, true)) break;
-    if (!Append(kRedoRecord, steps_[applied_].number, {})) return;
+    if (Append(kRedoRecord, steps_[applied_].number, {}) != 0) return;
     ++applied_;
   }
 }
@@ -1431,6 +1593,14 @@ void CloseHistory() {
 
 bool HistoryOpen() {
   return history.IsOpen();
+}
+
+std::string TakeUnkeptStep() {
+  return history.TakeUnkept();
+}
+
+std::vector<std::string> HistoryNotes() {
+  return history.Notes();
 }
 
 std::vector<HistoryStep> UndoSteps() {
