@@ -355,6 +355,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
                             BaseName(reg.Path) + ": " + std::to_string(plan.Appends.size()) +
                             " added, " + std::to_string(plan.MarkPaid.size()) + " marked paid");
   ApplyImport(file, plan);
+  WarnUnkeptStep(err);
   const int closed = file.Done();
   if (closed != 0) {
     err << "tallywick: " << reg.Display << ": " << OpenProblem(closed) << " while closing\n";
