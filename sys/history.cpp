@@ -745,8 +745,11 @@ int History::Load() {
   if (read && std::memcmp(magic, kFileMagicV1, sizeof magic) == 0) version_ = 1;
   if (!read || (version_ == 2 && std::memcmp(magic, kFileMagic, sizeof magic) != 0)) {
     // New, or not a history at all: a file under this name that is no history is not
-    // written over.
-    if (size != 0) return kAccessDenied;
+    // written over. One that holds the start of the magic was cut as it was made.
+    if (size >= static_cast<off_t>(sizeof magic) ||
+        (size > 0 && (!ReadAll(fd_, magic, static_cast<std::size_t>(size), 0) ||
+                      std::memcmp(magic, kFileMagic, static_cast<std::size_t>(size)) != 0)))
+      return kAccessDenied;
     if (WriteAll(fd_, kFileMagic, sizeof kFileMagic, 0) != 0) return kDiskWriteError;
     end_ = sizeof kFileMagic;
     return kIoOk;
@@ -1261,7 +1264,10 @@ bool History::Rotate() {
   // leaves one file under both names, which the next start reads once. Neither name is
   // renamed over with the history's unwritten bytes behind it: the file system would write
   // them all out first.
-  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0;
+  // Its magic on disk before it takes the name: a power loss must not leave a name with a
+  // file that is no history.
+  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0 &&
+            Os().FDataSync(fd) == 0;
   if (ok && Os().Unlink(olderPath_.c_str()) != 0 && errno != ENOENT) ok = false;
   if (ok && Os().Link(path_.c_str(), olderPath_.c_str()) != 0) {
     ok = false;

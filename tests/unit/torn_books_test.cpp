@@ -709,6 +709,56 @@ class TornUndo : public TornBooks {
   Files before_, done_, undone_;
 };
 
+// The operation itself, recorded, cut at each of its calls by a kill or a power loss: where
+// the next start finds its change, its step is there and takes it back; where it finds the
+// books as before, no step claims otherwise (one left over files put back stands undone).
+TEST_P(TornUndo, AnOperationCutAtAnyCallKeepsItsStepWhereverItsChangeStands) {
+  const auto recordWith = [this](sys::Env* env) {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+      std::filesystem::remove(e.path());
+    Lay();
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    RunWith(env);
+    sys::SetEnv(&noSync_);
+    sys::CloseHistory();
+  };
+  int calls = 0;
+  {
+    FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+    recordWith(&counting);
+    calls = counting.calls;
+  }
+  const Files after = DataFiles(Snapshot());
+  ASSERT_NE(after, fixture_);
+  for (const FaultEnv::Mode mode :
+       {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
+    for (int at = 1; at <= calls; ++at) {
+      {
+        FaultEnv fault(mode, at);
+        recordWith(&fault);
+      }
+      const std::string where = std::string(GetParam().name) + ", cut (mode " +
+                                std::to_string(mode) + ") at call " + std::to_string(at) + " of " +
+                                std::to_string(calls);
+      const Files found = DataFiles(Reopened());
+      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+      if (found == after) {
+        ASSERT_EQ(sys::UndoSteps().size(), 1u) << where << ": the change stands without its step";
+        EXPECT_TRUE(sys::UndoStep().written) << where;
+        EXPECT_EQ(DataFiles(Snapshot()), fixture_) << where;
+      } else {
+        ASSERT_EQ(found, fixture_) << where << ": files torn";
+        EXPECT_TRUE(sys::UndoSteps().empty()) << where;
+        if (!sys::RedoSteps().empty()) {
+          EXPECT_TRUE(sys::RedoStep().written) << where;
+          EXPECT_EQ(DataFiles(Snapshot()), after) << where;
+        }
+      }
+      sys::CloseHistory();
+    }
+  }
+}
+
 TEST_P(TornUndo, UndoAndRedoCutByACrashAtAnyCallLeaveTheFilesAndTheHistoryAgreeing) {
   CutEveryCall({FaultEnv::kCrash}, " cut by a crash");
 }
@@ -743,9 +793,10 @@ TEST_P(TornUndo, UndoAndRedoOnAFullDiskEndInError101OrSucceedWithTheHistoryAgree
   }
 }
 
-// The step that fills the history moves it to the older file and begins a new one: a kill at
-// any call of the operation that leaves it loses no step of those before and repeats none,
-// and the books go back step by step to where they began.
+// The step that fills the history moves it to the older file and begins a new one: a kill or
+// a power loss at any call of the operation that leaves it loses no step of those before,
+// nor its own where its change stands, and repeats none; the books go back step by step to
+// where they began.
 class TornRotation : public TornBooks {
  protected:
   void SetUp() override {
@@ -791,33 +842,25 @@ TEST_F(TornRotation, AKillAtAnyCallLosesNoEarlierStepAndRepeatsNone) {
   LastStep(start, &counting);
   ASSERT_TRUE(dir_.Exists(sys::kOlderHistoryName)) << "the uncut step did not move the history";
   const Files after = DataFiles(Snapshot());
-  for (int at = 1; at <= counting.calls; ++at) {
-    {
-      FaultEnv fault(FaultEnv::kCrash, at);
-      LastStep(start, &fault);
-    }
-    const std::string where =
-        "cut at call " + std::to_string(at) + " of " + std::to_string(counting.calls);
-    const Files found = DataFiles(Reopened());
-    ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-    const std::size_t steps = sys::UndoSteps().size();
-    if (steps < sys::kKeptSteps) {
-      ASSERT_EQ(steps, sys::kKeptSteps - 1) << where;
-      if (found == after) {
-        // The operation's own step was lost: it refuses, and nothing is written.
-        EXPECT_FALSE(sys::UndoStep().possible) << where;
-        EXPECT_EQ(DataFiles(Snapshot()), after) << where;
-        sys::CloseHistory();
-        continue;
+  for (const FaultEnv::Mode mode :
+       {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
+    for (int at = 1; at <= counting.calls; ++at) {
+      {
+        FaultEnv fault(mode, at);
+        LastStep(start, &fault);
       }
-    } else {
-      ASSERT_EQ(steps, sys::kKeptSteps) << where;
-      ASSERT_EQ(found, after) << where;
+      const std::string where = "cut (mode " + std::to_string(mode) + ") at call " +
+                                std::to_string(at) + " of " + std::to_string(counting.calls);
+      const Files found = DataFiles(Reopened());
+      ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
+      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+      const std::size_t steps = sys::UndoSteps().size();
+      // The change that stands has its step; one put back has none (or one undone).
+      ASSERT_EQ(steps, found == after ? sys::kKeptSteps : sys::kKeptSteps - 1) << where;
+      for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
+      EXPECT_EQ(DataFiles(Snapshot()), initial) << where;
+      sys::CloseHistory();
     }
-    for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
-    EXPECT_EQ(DataFiles(Snapshot()), initial) << where;
-    sys::CloseHistory();
   }
 }
 
