@@ -21,34 +21,14 @@
 #include "sys/io_result.h"
 #include "sys/shared_file.h"
 #include "sys/transaction.h"
+#include "tests/support/failing_history_env.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 using ByteVec = std::vector<uint8_t>;
 
-// Writes to the history fail with `err` while `failing` is set.
-class FailingHistoryEnv : public sys::Env {
- public:
-  explicit FailingHistoryEnv(int err) : err_(err) {}
-  int Open(const char* path, int flags, mode_t mode) override {
-    const int fd = Env::Open(path, flags, mode);
-    if (fd >= 0 && std::string(path).ends_with(std::string("/") + sys::kHistoryName)) history_ = fd;
-    return fd;
-  }
-  ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
-    if (failing && fd == history_) {
-      errno = err_;
-      return -1;
-    }
-    return Env::PWrite(fd, buf, n, off);
-  }
-  bool failing = false;
-
- private:
-  int err_;
-  int history_ = -1;
-};
+using tw_test::FailingHistoryEnv;
 
 class HistoryKeeping : public ::testing::Test {
  protected:
@@ -104,6 +84,7 @@ TEST_F(HistoryKeeping, AStepThatCannotBeWrittenIsToldAndLeavesTheHistoryAsItWas)
     Steps(2);
     const ByteVec history = dir_.ReadBytes(sys::kHistoryName);
     FailingHistoryEnv env(err);
+    env.failing = false;
     sys::SetEnv(&env);
     Restart();
     env.failing = true;
