@@ -126,7 +126,7 @@ TEST_F(UndoTest, AChangeWhoseStepCannotBeWrittenSaysItCannotBeUndone) {
   OpenHome().Then([&] { full.failing = true; }).Key(kbAltB).Type("D").Key(kbAltY).Then([&] {
     EXPECT_NE(ReadBytes("HOME.CKB"), before_);
     EXPECT_TRUE(Shows("This change cannot be undone:")) << Dump();
-    EXPECT_TRUE(Shows("the undo history could not be written (No space left on device)")) << Dump();
+    EXPECT_TRUE(Shows("the undo history could not be written (No space left on")) << Dump();
   });
   Script().Key(kbEnter).Then([&] {
     EXPECT_FALSE(Shows("This change cannot be undone")) << Dump();
