@@ -133,7 +133,7 @@ std::vector<std::size_t> Records(const Bytes& bytes, uint64_t& lastStep, std::si
   std::vector<std::size_t> at;
   lastStep = 0;
   for (std::size_t p = fuzz_history::kFileMagicSize;
-       bytes.size() - p >= fuzz_history::kHeaderSize;) {
+       bytes.size() >= p + fuzz_history::kHeaderSize;) {
     const std::size_t body = bytes[p + 8] | (bytes[p + 9] << 8) | (bytes[p + 10] << 16) |
                              (static_cast<std::size_t>(bytes[p + 11]) << 24);
     if (body > bytes.size() - p - fuzz_history::kHeaderSize) break;

@@ -57,8 +57,8 @@ class Seeds {
     // The target's first byte asks for the seal: kept on the mutations of a seed, it lets
     // them reach the checks behind the checksum.
     // A first byte of 3 has one of its records damaged, the second byte picking which.
-    for (const uint8_t mode : {1, 3}) {
-      Bytes input{mode, static_cast<uint8_t>(count_ * 37)};
+    for (const int mode : {1, 3}) {
+      Bytes input{static_cast<uint8_t>(mode), static_cast<uint8_t>(count_ * 37)};
       input.insert(input.end(), history.begin(), history.end());
       WriteFile(out_ / ("seed-" + std::to_string(++count_)), input);
     }
