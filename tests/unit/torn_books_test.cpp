@@ -864,6 +864,74 @@ TEST_F(TornRotation, AKillAtAnyCallLosesNoEarlierStepAndRepeatsNone) {
   }
 }
 
+// Where the file system has no hard links the history is written again instead, holding the
+// kept steps only, once it holds so many records: the operation whose step does that, cut at
+// any call, loses no step it keeps, nor its own where its change stands, and repeats none.
+class NoLinks : public NoSyncEnv {
+ public:
+  int Link(const char*, const char*) override {
+    errno = EPERM;
+    return -1;
+  }
+};
+class NoLinksFaultEnv : public FaultEnv {
+ public:
+  using FaultEnv::FaultEnv;
+  int Link(const char*, const char*) override {
+    errno = EPERM;
+    return -1;
+  }
+};
+
+TEST_F(TornRotation, AKillOrPowerLossAtAnyCallOfTheCompactionLosesNoKeptStep) {
+  NoLinks noLinks;
+  sys::SetEnv(&noLinks);
+  // The books after each number of steps the history can be undone to.
+  std::map<std::size_t, Files> states{{0, DataFiles(Snapshot())}};
+  constexpr std::size_t kBefore =
+      219;  // the next step's record is the 220th: the history is written again
+  constexpr std::size_t kDropped = kBefore + 1 - sys::kKeptSteps;
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  for (std::size_t k = 0; k < kBefore; ++k) {
+    TogglePaid(static_cast<int>(k));
+    if (k + 1 == kDropped) states[kDropped] = DataFiles(Snapshot());
+  }
+  sys::CloseHistory();
+  const Files start = Snapshot();
+  int calls = 0;
+  {
+    NoLinksFaultEnv counting(FaultEnv::kCrash, INT_MAX);
+    LastStep(start, &counting);
+    calls = counting.calls;
+  }
+  sys::SetEnv(&noLinks);
+  ASSERT_LT(dir_.ReadBytes(sys::kHistoryName).size(), start.at(sys::kHistoryName).size())
+      << "the uncut step did not write the history again";
+  const Files after = DataFiles(Snapshot());
+  for (const FaultEnv::Mode mode :
+       {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
+    for (int at = 1; at <= calls; ++at) {
+      {
+        NoLinksFaultEnv fault(mode, at);
+        LastStep(start, &fault);
+      }
+      sys::SetEnv(&noLinks);
+      const std::string where = "cut (mode " + std::to_string(mode) + ") at call " +
+                                std::to_string(at) + " of " + std::to_string(calls);
+      const Files found = DataFiles(Reopened());
+      ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
+      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+      // The steps left lead back to one of the states the history can reach.
+      const std::size_t done = found == after ? kBefore + 1 : kBefore;
+      const std::size_t steps = sys::UndoSteps().size();
+      ASSERT_TRUE(steps == done || steps == done - kDropped) << where << ": " << steps << " steps";
+      for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
+      EXPECT_EQ(DataFiles(Snapshot()), states.at(done - steps)) << where;
+      sys::CloseHistory();
+    }
+  }
+}
+
 std::string TestName(const ::testing::TestParamInfo<Operation>& info) {
   std::string name;
   for (const char c : std::string(info.param.name)) {
