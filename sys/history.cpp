@@ -529,10 +529,18 @@ class History {
   bool IsOpen() const { return fd_ >= 0; }
   // The step of the operation about to write its files, kept until it is on disk.
   void Prepare(const std::vector<SharedFile*>& files);
+  // Writes the step past the end and syncs it, on the step's worker: beside the operation's
+  // journal and files, each sync waiting for the disk while the others do.
+  void StoreStep();
+  // The operation's files are on disk: the step is too once its worker ends, before the
+  // journal is done with. A crash before leaves the step over files put back, which Settle
+  // marks as undone.
   void Record();
   // The operation failed: its step is not kept.
   void Abandon() {
     Wait();
+    if (written_ != 0) Os().FTruncate(fd_, end_);  // the step of a change that did not happen
+    written_ = 0;
     pending_.clear();
     why_.clear();
   }
@@ -568,8 +576,11 @@ class History {
   bool SetAsideTooLarge(const char* name, off_t size);
   // Writes the step's "before" (Undo) or "after" bytes as one operation; why not, or nothing.
   std::string Apply(const OpenStep& step, bool undo);
-  // 0, or the errno that kept the record off the disk (with `sync`: off it durably).
-  int Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body, bool sync = false);
+  // Writes a record at the end, which stays where it was; 0, or the errno that kept it off the
+  // disk (nothing of it is left then).
+  int WriteRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
+  // The same, the record then part of the history.
+  int Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
   bool Compact();
   // The history becomes the older file, and a new history begins: false when that cannot be
   // done here (nothing changed then).
@@ -623,6 +634,8 @@ class History {
   std::string unkept_;              // why the latest operation left none, until taken
   std::vector<std::string> notes_;  // what opening the history set aside, and why
   bool afterGap_ = false;           // while it is read: a damaged record was passed over
+  std::size_t written_ = 0;         // the step written past end_, while its sync runs
+  int syncError_ = 0;               // why it could not be written or synced
 };
 
 int History::Open(const std::string& dir) {
@@ -920,24 +933,32 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
   return true;
 }
 
-int History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body, bool sync) {
+int History::WriteRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
   // A small record in one write; a large step's body written where it lies.
   constexpr std::size_t kOneWrite = std::size_t{16} << 10;
   const bool small = body.size() <= kOneWrite;
   const std::vector<uint8_t> head = EncodeRecord(kind, number, body, small);
-  const std::size_t size = kHeaderSize + body.size();
   int err = WriteAll(fd_, head.data(), head.size(), end_);
   if (err == 0 && !small)
     err = WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(kHeaderSize));
-  if (err == 0 && sync && Os().FDataSync(fd_) != 0) err = errno;
-  if (err != 0) {
-    // Lost: the files will not match the newest step left, which then refuses.
-    Os().FTruncate(fd_, end_);
-    return err;
-  }
-  end_ += static_cast<off_t>(size);
+  // Lost: the files will not match the newest step left, which then refuses.
+  if (err != 0) Os().FTruncate(fd_, end_);
+  return err;
+}
+
+int History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
+  if (const int err = WriteRecord(kind, number, body); err != 0) return err;
+  end_ += static_cast<off_t>(kHeaderSize + body.size());
   ++records_;
   return 0;
+}
+
+void History::StoreStep() {
+  if (pending_.empty()) return;
+  syncError_ = WriteRecord(pendingKind_, nextNumber_, pending_);
+  if (syncError_ != 0) return;
+  written_ = kHeaderSize + pending_.size();
+  if (Os().FDataSync(fd_) != 0) syncError_ = errno;
 }
 
 bool History::Body(const Entry& e, std::vector<uint8_t>& bytes) const {
@@ -1011,6 +1032,8 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
   Wait();
   pending_.clear();
   why_.clear();
+  written_ = 0;
+  syncError_ = 0;
   if (fd_ < 0 || moving_ || files.size() > kMaxFiles) return;
   std::vector<std::string> names;
   std::string joined;
@@ -1043,17 +1066,18 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
   pendingKind_ = version_ == 2 ? kMovingStepRecord : kStepRecord;
   pendingTime_ = time;
   pendingLabel_ = std::move(text);
-  if (moveCount_ == 0) {
-    FinishStep();
-  } else {
-    // The moves are worked out while the operation writes its journal and its files; the
-    // step is written only after them (Record), which waits for it. Without a thread to be
-    // had, they are worked out here.
-    try {
-      worker_ = std::jthread([this] { FinishStep(); });
-    } catch (const std::system_error&) {
-      FinishStep();
-    }
+  if (moveCount_ == 0) FinishStep();
+  // The moves are worked out, and the step written and synced, while the operation writes its
+  // journal and its files; Record waits for it. A step on disk before its change is harmless:
+  // over files that never changed it stands undone. Without a thread to be had, Record
+  // writes it.
+  try {
+    worker_ = std::jthread([this] {
+      if (moveCount_ != 0) FinishStep();
+      StoreStep();
+    });
+  } catch (const std::system_error&) {
+    if (moveCount_ != 0) FinishStep();
   }
 }
 
@@ -1228,16 +1252,19 @@ void History::Record() {
   }
   const Entry e{nextNumber_,  end_,         false,        static_cast<uint32_t>(pending_.size()),
                 pendingKind_, pendingTime_, pendingLabel_};
-  // On disk before the operation's journal is marked done: a kill or a power loss from then
-  // on keeps both, and one before leaves the step over files put back, which Settle marks as
-  // undone.
-  const int err = Append(e.kind, e.number, pending_, true);
+  if (written_ == 0 && syncError_ == 0) StoreStep();  // no worker could be had
+  const int err = syncError_;
   pending_.clear();  // keeps its room for the next step, unless a rare large one
   if (pending_.capacity() > std::size_t{4} << 20) pending_ = {};
   if (err != 0) {
+    if (written_ != 0) Os().FTruncate(fd_, end_);
+    written_ = 0;
     unkept_ = UnwrittenHistory(err);
     return;
   }
+  end_ += static_cast<off_t>(written_);
+  ++records_;
+  written_ = 0;
   ++nextNumber_;
   steps_.resize(applied_);
   steps_.push_back(e);

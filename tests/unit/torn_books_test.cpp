@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,8 @@ bool IsJournal(const std::string& name) {
 // call at that point fails with ENOSPC and the rest go through. In the power-loss modes the
 // crash point also takes away what no sync made last: every write since the last sync of
 // its file is undone (wholly, or the second half of each), every truncation put back, and
-// every file made since its folder was last synced removed.
+// every file made since its folder was last synced removed. The undo history writes its step
+// on a thread of its own: the calls are counted in the order they come.
 class FaultEnv : public sys::Env {
  public:
   enum Mode { kCrash, kFail, kPowerLoss, kPowerLossInPart };
@@ -69,6 +71,7 @@ class FaultEnv : public sys::Env {
   int calls = 0;
 
   int Open(const char* path, int flags, mode_t mode) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if ((flags & O_CREAT) != 0) {
       switch (Step()) {
         case kThrough:
@@ -88,6 +91,7 @@ class FaultEnv : public sys::Env {
     return Env::Open(path, flags, mode);
   }
   ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     switch (Step()) {
       case kThrough:
         Remember(fd, off, n);
@@ -204,6 +208,7 @@ class FaultEnv : public sys::Env {
   }
   template <typename Call>
   int Gate(Call call) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     switch (Step()) {
       case kThrough:
         return call();
@@ -218,6 +223,7 @@ class FaultEnv : public sys::Env {
   bool crashed_ = false;
   std::map<FileId, Unsynced> unsynced_;
   std::vector<std::string> made_;
+  std::mutex mutex_;
 };
 
 // The open files of one run of the program.
