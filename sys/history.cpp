@@ -382,6 +382,8 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f, bool kee
       nBefore = static_cast<std::size_t>(r.Int(4));
       nAfter = static_cast<std::size_t>(r.Int(4));
     }
+    // The program writes no stretch that holds nothing: a step of millions of them is not read.
+    if (nBefore == 0 && nAfter == 0) return false;
     s.before = r.Span(nBefore);
     s.after = r.Span(nAfter);
     // Bounded before the sums below: a damaged offset near the top of the range would

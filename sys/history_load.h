@@ -16,8 +16,9 @@ namespace sys {
 // history reaches before it is written again (`records`), each a step of an operation that
 // rewrites three of the largest registers whole, before and after.
 constexpr off_t kMaxHistoryBytes = off_t{220} * (6 * (off_t{32767} * 48) + (off_t{64} << 10));
-// The most records a history's file holds before it is written again, with room to spare.
-constexpr std::size_t kMaxHistoryRecords = 2 * 220;
+// The most records read from a history's file: steps are written again at 220 records, but
+// Undo and Redo marks alone (28 bytes each) are not; this many are read in well under a second.
+constexpr std::size_t kMaxHistoryRecords = std::size_t{1} << 16;
 
 // The next offset in [from, size) of the file `fd` where a record begins: where `magic` (4
 // bytes) lies and `whole(at)` says a whole record with a valid checksum is there; -1 when
