@@ -7,7 +7,9 @@
 #   make install  the GNU layout: programs in $(DESTDIR)$(PREFIX)/bin, the manual page in
 #                 $(DESTDIR)$(PREFIX)/share/man/man1 (PREFIX defaults to /usr/local)
 #   make uninstall  removes what install put there, never the books
-#   make deb      a Debian package of both programs and the manual page, in BUILD
+#   make deb      a Debian package of both programs and the manual page, in BUILD (its
+#                 maintainer DEB_MAINTAINER="Name <address>", by default the git author;
+#                 DEB_REVISION, the Debian revision, 1 by default)
 # make, make run and make install need only the build packages; make deb also dpkg-dev;
 # make test, make lint and make bench also install the test kit (tools/deps.sh --test).
 
@@ -46,14 +48,14 @@ build-clang/build.ninja:
 build-fuzz/build.ninja:
 	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_FUZZ=ON
 
+# A RUN_DIR given as ~/bin where no shell expanded the ~ still means the home's bin.
+RUN_PATH = $(patsubst ~/%,$(HOME)/%,$(RUN_DIR))
+
 run: all
-	@mkdir -p "$(RUN_DIR)"
-	@cp $(BUILD)/tallywick $(BUILD)/upgrade "$(RUN_DIR)/"
-	@books="$(RUN_DIR)/CHKFILES"; \
-	 case "$$(basename "$(RUN_DIR)")" in bin|sbin) [ -d "$$books" ] || \
-	   books="$${XDG_DATA_HOME:-$$HOME/.local/share}/tallywick/CHKFILES";; esac; \
-	 echo "tallywick runs from $(RUN_DIR); its books are in $$books"
-	@cd "$(RUN_DIR)" && ./tallywick
+	@mkdir -p "$(RUN_PATH)"
+	@cp $(BUILD)/tallywick $(BUILD)/upgrade "$(RUN_PATH)/"
+	@echo "tallywick runs from $$(cd "$(RUN_PATH)" && pwd -P); its books are in $$(tools/books_folder.sh "$(RUN_PATH)")"
+	@cd "$(RUN_PATH)" && ./tallywick
 
 test: test-deps all build-test/build.ninja build-clang/build.ninja build-fuzz/build.ninja
 	tools/check_format.sh

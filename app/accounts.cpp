@@ -1,6 +1,7 @@
 // New and Open for both kinds of register: a window number, a file, a window.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/account_window.h"
 #include "app/ledger_app.h"
@@ -28,7 +29,7 @@ int FreeWindowNumber() {
 void PlaceWindow(TAccountWindow* window) {
   if (window != nullptr) {
     if (!OpenFailed) {
-      TProgram::DeskTop->Insert(window);
+      InsertOnDesktop(window);
     } else {
       delete window;
     }
@@ -45,10 +46,13 @@ bool ReplaceRegister(const std::string& fileName) {
   const std::size_t slash = fileName.rfind('/');
   const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
   const auto records = static_cast<int32_t>(size / static_cast<long long>(TCheckRec::kSize));
-  return MessageBox(records == 1 ? "%s holds %d record. Replace it with an empty register?"
-                                 : "%s holds %d records. Replace it with an empty register?",
-                    {sys::Utf8ToCp437(name), records},
-                    mfConfirmation | mfYesButton | mfNoButton | mfDefaultNo) == cmYes;
+  // A few bytes short of a record are still bytes to lose: asked too, as an empty file.
+  const char* question = records == 0   ? "%s is empty. Replace it with an empty register?"
+                         : records == 1 ? "%s holds %d record. Replace it with an empty register?"
+                                        : "%s holds %d records. Replace it with an empty register?";
+  std::vector<TFormatArg> params{sys::Utf8ToCp437(name)};
+  if (records > 0) params.emplace_back(records);
+  return MessageBox(question, params, mfConfirmation | mfYesNoCancel | mfDefaultNo) == cmYes;
 }
 
 void StartAccount(uint8_t kind, bool create) {

@@ -15,8 +15,11 @@ void TLedgerApp::ShowAbout() {
 }
 
 void TLedgerApp::ShowHelpNotice() {
-  MessageBoxRect(TRect(0, 3, 80, 16), "\x03Online Help is currently unavailable in Version 2.0", {},
-                 mfInformation | mfOKButton);
+  // The written notice, and where the keys are listed.
+  MessageBoxRect(TRect(0, 3, 80, 16),
+                 "\x03Online Help is currently unavailable in Version 2.0\r\r\x03"
+                 "Every key of the program is listed under \xF0 > Keys...",
+                 {}, mfInformation | mfOKButton);
 }
 
 void TLedgerApp::FatalError(int16_t code) {

@@ -19,19 +19,19 @@ TGraphView::TGraphView(const TRect& bounds, bool cardRegister, const std::string
   EventMask |= evBroadcast;
   if (!cardRegister_) {
     checkFile_.Init(fileName, false);
-    checkOpen_ = IOResultOk();
+    checkOpen_ = IOResultOk(fileName);
     if (!checkOpen_) OpenFailed = true;
     return;
   }
   transFile_.Init(fileName, false);
-  transOpen_ = IOResultOk();
+  transOpen_ = IOResultOk(fileName);
   if (!transOpen_) {
     OpenFailed = true;
     return;
   }
   // The card register's window made the card file when it was missing.
   cardFile_.Init(CardFileName(), false);
-  cardOpen_ = IOResultOk();
+  cardOpen_ = IOResultOk(CardFileName());
   if (!cardOpen_) OpenFailed = true;
 }
 

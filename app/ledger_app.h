@@ -31,6 +31,8 @@ class TLedgerApp : public TApplication {
   void FatalError(int16_t code);
   void ShowAbout();
   void ShowHelpNotice();
+  // Every key of the program in one scrolling list (keys_box.cpp).
+  void ShowKeys();
   void NewAccount(uint8_t kind);
   void OpenAccount(uint8_t kind);
   void EditCards();  // app/edit_cards.cpp

@@ -47,12 +47,14 @@ void TLedgerApp::InitMenuBar() {
 
   auto menus = List(
       // Character 240 of the PC character set: the ≡ menu, with no hot letter.
-      Sub("\xF0", List(Item("~A~bout...", "", kbNoKey, cmAbout))),
+      Sub("\xF0",
+          List(Item("~A~bout...", "", kbNoKey, cmAbout), Item("~K~eys...", "", kbNoKey, cmKeys))),
       Sub("~E~dit", List(Item("~U~ndo", "Alt-Bksp", kbAltBack, cmUndo),
                          Item("~R~edo", "Ctrl-Y", kKbCtrlY, cmRedo), NewLine(),
                          Item("~F~ind...", "Ctrl-F", kbCtrlF, cmFind),
                          Item("Find ~N~ext", "Shft-F4", kbShiftF4, cmFindNext),
-                         Item("~G~o to Date...", "Ctrl-G", kbCtrlG, cmGoToDate))),
+                         Item("~G~o to Date...", "Ctrl-G", kbCtrlG, cmGoToDate),
+                         Item("Sort by ~D~ate", "", kbNoKey, cmSortByDate))),
       Sub("Check~b~ook", List(Item("~O~pen", "F2", kbF2, cmOpenCheckbook),
                               Item("~N~ew", "Ctrl-F2", kbCtrlF2, cmNewCheckbook),
                               Item("~C~lose", "Alt-F3", kbAltF3, cmClose),
@@ -75,8 +77,7 @@ void TLedgerApp::InitMenuBar() {
           List(Item("~S~ize/Move", "Ctrl-F5", kbCtrlF5, cmResize),
                Item("~N~ext", "F6", kbF6, cmNext), Item("~P~revious", "Shft-F6", kbShiftF6, cmPrev),
                Item("~Z~oom", "F5", kbF5, cmZoom), Item("~C~ascade", "", kbNoKey, cmCascade),
-               Item("~T~ile", "", kbNoKey, cmTile), NewLine(),
-               Item("~G~raph", "", kbNoKey, cmGraph))));
+               Item("~T~ile", "", kbNoKey, cmTile), Item("~G~raph", "", kbNoKey, cmGraph))));
   MenuBar = new TMenuBar(r, NewMenu(Chain(std::move(menus))));
 
   // No register is open yet: its commands wait for a register view to enable them; Undo

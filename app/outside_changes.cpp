@@ -1,5 +1,6 @@
 // A register file changed by another program while its window is open (cut short, replaced,
-// removed): no operation may act on what the views last saw. The event that would start one
+// removed, written over at the same length): no operation may act on what the views last
+// saw. The event that would start one
 // is dropped, the file is read again, and the user is told.
 #include <string>
 
@@ -43,7 +44,7 @@ bool ReloadFilesChangedOutside() {
   for (std::size_t i = 0; i < changed.size(); ++i) {
     MessageBox("%s was changed outside tallywick; it will be read again",
                {sys::Utf8ToCp437(BaseName(changed[i]->AbsolutePath()))}, mfError | mfOKButton);
-    if (codes[i] != 0) ReportError(static_cast<uint8_t>(codes[i]));
+    if (codes[i] != 0) ReportError(static_cast<uint8_t>(codes[i]), changed[i]->AbsolutePath());
   }
   busy = false;
   return true;
@@ -52,6 +53,9 @@ bool ReloadFilesChangedOutside() {
 }  // namespace
 
 void TLedgerApp::GetEvent(TEvent& event) {
+  // An operation that met a file changed outside wrote nothing: the file is read again and
+  // the user told now, before the screen waits on what it showed.
+  if (sys::Transaction::TakeGivenUp()) ReloadFilesChangedOutside();
   TApplication::GetEvent(event);
   if (!ActsOnFiles(event) || !ReloadFilesChangedOutside()) return;
   if (ModalDepth() > 1) {

@@ -76,6 +76,13 @@ class Fixture {
       Put(mixedTrans, t);
       t.CardNo = 0;
       Put(oneCardTrans, t);
+      // Ten cards in their runs, each run's dates as scattered as the checkbook's.
+      const TCheckRec dated = RegisterCheck(k);
+      t.CardNo = static_cast<int16_t>(k * kCards / kRecords);
+      t.Year = dated.Year;
+      t.Month = dated.Month;
+      t.Day = dated.Day;
+      Put(scatteredTrans, t);
     }
     for (int i = 0; i < kCards; ++i)
       Put(cards, CardFromTexts("Card", i == 0 ? "" : "1000", "Bank"));
@@ -84,7 +91,8 @@ class Fixture {
   std::string CheckPath() const { return DataDir + "/BIG.CKB"; }
   std::string Path(const char* name) const { return DataDir + "/" + name; }
 
-  std::vector<uint8_t> checks, staleChecks, mixedTrans, oneCardTrans, cards, manyCards;
+  std::vector<uint8_t> checks, staleChecks, mixedTrans, oneCardTrans, scatteredTrans, cards,
+      manyCards;
 
  private:
   ScratchDir dir_{"tw_bench_"};
@@ -191,6 +199,21 @@ void BM_CheckRebalance(benchmark::State& state) {
       });
 }
 
+// Sort by Date on a register entered out of date order: every record moves and is
+// rebalanced. Its floor is BM_CheckRebalance, which rewrites every balance in place.
+void BM_CheckSortByDate(benchmark::State& state) {
+  SyncChoice sync(state);
+  std::vector<int32_t> order;
+  Fresh(
+      state, [] { SaveSynced(F().CheckPath(), F().checks); },
+      [&] {
+        TCheckFile f;
+        f.Init(F().CheckPath(), false);
+        f.SortByDate(order);
+        f.Done();
+      });
+}
+
 void LayCards(const std::vector<uint8_t>& trans) {
   SaveSynced(CardFileName(), F().cards);
   SaveSynced(CardTransFileName(), trans);
@@ -220,6 +243,21 @@ void BM_TransRebalance(benchmark::State& state) {
         TCardTransFile f;
         f.Init(CardTransFileName(), false);
         f.Rebalance(0);
+        f.Done();
+      });
+}
+
+// Each of ten cards' runs put in date order and every card rebalanced; its floor is
+// BM_TransRebalance.
+void BM_TransSortByDate(benchmark::State& state) {
+  SyncChoice sync(state);
+  std::vector<int32_t> order;
+  Fresh(
+      state, [] { LayCards(F().scatteredTrans); },
+      [&] {
+        TCardTransFile f;
+        f.Init(CardTransFileName(), false);
+        if (f.SortByDate(order) != 0) std::exit(1);
         f.Done();
       });
 }
@@ -428,10 +466,12 @@ BENCHMARK(BM_CheckDelete_FirstOfSession)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckRebalance)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckSortByDate)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRegister)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_TransFile)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransInsert)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransRebalance)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransSortByDate)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteCard)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LimitSwitch)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportFloor_Checkbook)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,8 @@
 // makes: the Delete of the first record with the history recording its step and without
 // it (goal: at most 20% more), the same for a one-record change (Toggle Paid), and the
 // Undo of that Delete as the screens run it, a check and then the Undo (goal: within 3x of
-// the Delete). fsync:1 is the program as it runs; fsync:0 skips the syncs. history_bytes:
+// the Delete), and the Toggle Paid after the check each key makes for files changed
+// outside. fsync:1 is the program as it runs; fsync:0 skips the syncs. history_bytes:
 // what the step of the Delete adds to the history. The syncs' times drift from run to run on
 // a shared machine: compare with --benchmark_enable_random_interleaving=true and
 // --benchmark_repetitions=12, medians.
@@ -24,6 +25,7 @@
 #include "data/check_file.h"
 #include "sys/env.h"
 #include "sys/history.h"
+#include "sys/shared_file.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -152,6 +154,27 @@ void TogglePaid(benchmark::State& state, bool recording) {
   sys::CloseHistory();
 }
 
+// The same as the screens make it: the key's check for files changed outside, then the
+// Toggle Paid.
+void BM_TogglePaid_KeyChecked(benchmark::State& state) {
+  F();
+  SyncChoice sync(state);
+  OpenWindow window;
+  Fixture::FreshHistory(true);
+  Save(Fixture::CheckPath(), F().checks);
+  TCheckFile f;
+  f.Init(Fixture::CheckPath(), false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sys::SharedFile::FilesChangedOutside());
+    TCheckRec r;
+    f.Read(kRecords / 2, r);
+    r.Paid = r.Paid == 0 ? 1 : 0;
+    f.Write(kRecords / 2, r);
+  }
+  f.Done();
+  sys::CloseHistory();
+}
+
 void BM_TogglePaid_NotRecorded(benchmark::State& state) {
   TogglePaid(state, false);
 }
@@ -193,6 +216,11 @@ BENCHMARK(BM_TogglePaid_NotRecorded)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TogglePaid_Recorded)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TogglePaid_KeyChecked)
+    ->ArgName("fsync")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -122,7 +122,7 @@ TCardListWindow::TCardListWindow(const TRect& bounds, TCardFile* cardFile)
 TCardDialog::TCardDialog() : TDialog(TRect(5, 2, 75, 21), "Card Add/Edit") {
   const std::string name = CardFileName();
   if (CardFile.Init(name, false) != sys::kIoOk) CardFile.Init(name, true);
-  cardOpen_ = IOResultOk();
+  cardOpen_ = IOResultOk(name);
   if (!cardOpen_) {
     OpenFailed = true;
     cancelPending_ = true;

@@ -9,6 +9,7 @@
 #include "common/entry_fields.h"
 #include "common/globals.h"
 #include "sys/history.h"
+#include "sys/io_result.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -63,10 +64,13 @@ bool RunCardDataDialog(TDialog& dialog, TCardData& data) {
   return true;
 }
 
-void ReportOutcome(int code) {
+// A card change whose transaction file could not be opened: a missing file holds no
+// transaction, so the card changed alone (`done`); any other failure changed nothing.
+void ReportOutcome(int code, std::string_view done, std::string_view refused) {
   if (code == 0) return;
   LastIOError = static_cast<int16_t>(code);
-  ReportError(static_cast<uint8_t>(code & 0xFF));
+  ReportError(static_cast<uint8_t>(code & 0xFF), CardTransFileName(),
+              code == sys::kFileNotFound ? done : refused);
 }
 
 }  // namespace
@@ -76,11 +80,12 @@ void TCardDialog::AddCard() {
   TCardData data;
   // A limit the card could not hold is refused; the dialog opens again as typed.
   while (RunCardDataDialog(*dialog, data)) {
-    if (RealOutOfRange(data.LimitText)) {
-      ReportOutOfRange();
+    TCardRec card;
+    if (const TFieldCheck refused =
+            ReadCardTexts(data.DescText, data.LimitText, data.BankText, card)) {
+      RefuseField(*dialog, *refused);
       continue;
     }
-    const TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
     const sys::StepLabel step("Add card " + StepText(card.Description.View()));
     CardFile.Append(card);
     RedrawList();
@@ -103,16 +108,21 @@ void TCardDialog::EditCard() {
   // A limit the card or its transactions' running values could not hold is refused; the
   // dialog opens again as typed.
   while (RunCardDataDialog(*dialog, data)) {
-    TCardRec card = CardFromTexts(data.DescText, data.LimitText, data.BankText);
     // The field shows a rounded limit: an untouched field keeps it exactly as stored.
-    card.CreditLimit =
-        KeepUnlessRetyped(limitShown, data.LimitText, old.CreditLimit, card.CreditLimit);
     const bool retyped = data.LimitText != limitShown;
-    if ((retyped && RealOutOfRange(data.LimitText)) || !CardUpdateFits(TransFile, s, old, card)) {
+    TCardRec card;
+    if (const TFieldCheck refused =
+            ReadCardTexts(data.DescText, retyped ? data.LimitText : "", data.BankText, card)) {
+      RefuseField(*dialog, *refused);
+      continue;
+    }
+    if (!retyped) card.CreditLimit = old.CreditLimit;
+    if (!CardUpdateFits(TransFile, s, old, card)) {
       ReportOutOfRange();
       continue;
     }
-    ReportOutcome(UpdateCard(CardFile, TransFile, s, card));
+    ReportOutcome(UpdateCard(CardFile, TransFile, s, card), "The card itself was saved.",
+                  "The card was not changed.");
     RedrawList();
     return;
   }
@@ -122,6 +132,7 @@ void TCardDialog::DeleteCard() {
   if (!cardOpen_ || CardFile.Count() == 0) return;  // no card to delete
   const int32_t s = Selected;
   if (!ConfirmDeleteRecord(s)) return;
-  ReportOutcome(RemoveCard(CardFile, TransFile, s));
+  ReportOutcome(RemoveCard(CardFile, TransFile, s), "The card itself was deleted.",
+                "The card was not deleted.");
   RedrawList();
 }

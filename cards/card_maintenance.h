@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/entry_fields.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 
-// A card from the texts of the Add/Edit Card dialog. A limit that is not a number
-// (empty, "abc", "500 ") gives 0: no limit.
+// A card from the texts of the Add/Edit Card dialog, or why they are refused: the limit is
+// money rounded to the cent ("5,000" is 5000.00); an empty limit is 0, no limit; any other
+// text that is not an amount is refused ("Credit Limit: abc is not an amount", Field 1).
+TFieldCheck ReadCardTexts(std::string_view descText, std::string_view limitText,
+                          std::string_view bankText, TCardRec& out);
+// The same for texts known to be good (a limit that is refused gives 0).
 TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,
                        std::string_view bankText);
 

@@ -5,12 +5,24 @@
 #include "sys/transaction.h"
 #include "ui/step_labels.h"
 
-TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,
-                       std::string_view bankText) {
+TFieldCheck ReadCardTexts(std::string_view descText, std::string_view limitText,
+                          std::string_view bankText, TCardRec& out) {
   TCardRec card;
   card.Description = descText;
   card.BankName = bankText;
-  card.CreditLimit = AmountField(limitText);
+  if (TFieldCheck r = ReadAmountField("Credit Limit", limitText, 1, true, card.CreditLimit))
+    return r;
+  out = card;
+  return std::nullopt;
+}
+
+TCardRec CardFromTexts(std::string_view descText, std::string_view limitText,
+                       std::string_view bankText) {
+  TCardRec card;
+  if (ReadCardTexts(descText, limitText, bankText, card)) {
+    card.Description = descText;
+    card.BankName = bankText;
+  }
   return card;
 }
 

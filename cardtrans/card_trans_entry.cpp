@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,15 @@ void PutDate(TCardTransData& data, uint16_t year, uint16_t month, uint16_t day) 
   data.YearText = std::move(date.Year);
 }
 
+// The limit of the transaction's card, which decides the sign of its amounts; nothing for
+// a card that is gone.
+std::optional<Real48> CardLimitOf(TCardTransView& view, const TCardTransRec& rec) {
+  if (rec.CardNo < 0 || rec.CardNo >= view.CardCount()) return std::nullopt;
+  TCardRec card;
+  view.CardFile.Read(rec.CardNo, card);
+  return card.CreditLimit;
+}
+
 }  // namespace
 
 void TCardTransView::AddTransaction() {
@@ -79,12 +89,11 @@ void TCardTransView::AddTransaction() {
   // A refused entry opens the dialog again as typed (its controls keep the text).
   while (TProgram::DeskTop->ExecView(dialog.get()) != cmCancel) {
     const TCardTransData typed = GetTransData(*dialog);
-    // A void stores 0 whatever was typed.
-    if (typed.TypeIndex != ttVoid && RealOutOfRange(typed.AmountText)) {
-      ReportOutOfRange();
+    TCardTransRec rec;
+    if (const TFieldCheck refused = ReadTransData(typed, rec)) {
+      RefuseField(*dialog, *refused);
       continue;
     }
-    const TCardTransRec rec = TransFromData(typed);
     auto cards = std::make_unique<TCardDialog>();
     if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel || CardCount() == 0) break;
     if (!CardBookingFits(TransFile, CardFile, Selected, rec)) {
@@ -118,24 +127,12 @@ void TCardTransView::EditTransaction() {
   for (;;) {
     if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel) return;
     const TCardTransData typed = GetTransData(*dialog);
-    const TCardTransRec changed = TransFromData(typed);
-    // Fields left as shown keep their stored values, even where the text could not hold
-    // them exactly (an amount wider than its field, a month above 99).
-    edited = rec;
-    edited.Year = KeepUnlessRetyped(data.YearText, typed.YearText, rec.Year, changed.Year);
-    edited.Month = KeepUnlessRetyped(data.MonthText, typed.MonthText, rec.Month, changed.Month);
-    edited.Day = KeepUnlessRetyped(data.DayText, typed.DayText, rec.Day, changed.Day);
-    // No sign rule: the amount is stored as the dialog showed it.
-    edited.Amount =
-        KeepUnlessRetyped(data.AmountText, typed.AmountText, rec.Amount, changed.Amount);
-    edited.Running = changed.Running;
-    edited.TransType = changed.TransType;
-    edited.Description = changed.Description;
-    const bool retyped = typed.AmountText != data.AmountText;
-    if ((!retyped || !RealOutOfRange(typed.AmountText)) &&
-        CardEditFits(TransFile, CardFile, at, edited.Amount)) {
-      break;
+    if (const TFieldCheck refused =
+            ApplyTransEdit(rec, data, typed, CardLimitOf(*this, rec), edited)) {
+      RefuseField(*dialog, *refused);
+      continue;
     }
+    if (CardEditFits(TransFile, CardFile, at, edited.Amount)) break;
     ReportOutOfRange();
   }
   const sys::StepLabel step(CardTransStepLabel("Edit", edited, ""));

@@ -14,7 +14,8 @@ namespace {
 
 // The commands that act on the transactions on file.
 TCommandSet TransRecordCommands() {
-  return {cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans, cmFind, cmFindNext, cmGoToDate};
+  return {cmEditCardTrans, cmDeleteCardTrans, cmPrintCardTrans, cmFind,
+          cmFindNext,      cmGoToDate,        cmSortByDate};
 }
 
 TCommandSet CardRegisterCommands() {
@@ -27,37 +28,43 @@ TCommandSet CardRegisterCommands() {
 
 TCardTransView::TCardTransView(const std::string& fileName, bool create, const TRect& bounds,
                                TScrollBar* hScrollBar, TScrollBar* vScrollBar)
-    : TRegisterView(bounds, hScrollBar, vScrollBar, CardRegisterCommands(), TransRecordCommands()),
+    : TRegisterView(bounds, hScrollBar, vScrollBar, CardRegisterCommands(), TransRecordCommands(),
+                    {cmAddCardTrans, cmEditCardTrans, cmDeleteCardTrans}),
       FileName(fileName) {
   DisableCommands({cmOpenCardTrans, cmNewCardTrans});
 
   const std::string cardName = CardFileName();
   if (CardFile.Init(cardName, false) != sys::kIoOk) CardFile.Init(cardName, true);
-  cardOpened_ = IOResultOk();
+  cardOpened_ = IOResultOk(cardName);
   if (!cardOpened_) OpenFailed = true;
 
   TransFile.Init(fileName, create);
-  transOpened_ = IOResultOk();
+  transOpened_ = IOResultOk(fileName);
   if (!transOpened_) {
     OpenFailed = true;
     return;
   }
-  SetLimit(kLineWidth, TransCount() - 1);
+  FocusNewest();
 }
 
 TCardTransView::~TCardTransView() {
   int code = sys::kIoOk;
+  std::string failed;  // the file whose close failed first
   {
     const sys::KeepIOResult keep;
     if (cardOpened_) code = CardFile.Done();
+    if (code != sys::kIoOk) failed = CardFileName();
     if (transOpened_) {
       const int transCode = TransFile.Done();
-      if (code == sys::kIoOk) code = transCode;
+      if (code == sys::kIoOk && transCode != sys::kIoOk) {
+        code = transCode;
+        failed = FileName;
+      }
     }
   }
   if (code != sys::kIoOk) {
     LastIOError = static_cast<int16_t>(code);
-    ReportError(static_cast<uint8_t>(code & 0xFF));
+    ReportError(static_cast<uint8_t>(code & 0xFF), failed);
   }
   // No register of cards is left to act on.
   DisableCommands(CardRegisterCommands());
@@ -164,4 +171,16 @@ void TCardTransView::RemoveRecord(int32_t position) {
   TransFile.Read(position, rec);
   const sys::StepLabel step(CardTransStepLabel("Delete", rec, ""));
   TransFile.Delete(position);
+}
+
+bool TCardTransView::SortRecordsByDate(std::vector<int32_t>& order) {
+  const sys::StepLabel step("Sort card transactions by date");
+  const int code = TransFile.SortByDate(order);
+  if (code == sys::kFloatOverflow) {
+    ReportOutOfRange();
+  } else if (code != sys::kIoOk) {
+    LastIOError = static_cast<int16_t>(code);
+    ReportError(static_cast<uint8_t>(code & 0xFF), CardFileName());
+  }
+  return code == sys::kIoOk;
 }

@@ -7,6 +7,7 @@
 #include "checkbook/balancing_rules.h"
 #include "checkbook/check_register_view.h"
 #include "common/convert.h"
+#include "common/money_text.h"
 #include "data/sum_checks.h"
 #include "sys/history.h"
 #include "tv/controls/controls.h"
@@ -30,14 +31,13 @@ std::unique_ptr<TDialog> MakeBalanceDialog() {
 
 // Runs the dialog on `text` and leaves in it the text as the dialog was closed; returns
 // the reply.
-uint16_t AskStatementBalance(std::string& text) {
-  auto dialog = MakeBalanceDialog();
+uint16_t AskStatementBalance(TDialog& dialog, std::string& text) {
   TTransferRecord data{text};
   std::size_t pos = 0;
-  dialog->SetData(data, pos);
-  const uint16_t reply = TProgram::DeskTop->ExecView(dialog.get());
+  dialog.SetData(data, pos);
+  const uint16_t reply = TProgram::DeskTop->ExecView(&dialog);
   TTransferRecord out;
-  dialog->GetData(out);
+  dialog.GetData(out);
   text = TextAt(out, 0);
   return reply;
 }
@@ -46,16 +46,18 @@ uint16_t AskStatementBalance(std::string& text) {
 
 void TCheckRegisterView::BalanceCheckbook() {
   std::string text;
+  auto dialog = MakeBalanceDialog();
   for (bool again = false;; again = true) {
     // The way the dialog was closed does not matter, the text decides; but once a balance
     // has been refused, Esc is the way out of it.
-    if (AskStatementBalance(text) == cmCancel && again) return;
+    if (AskStatementBalance(*dialog, text) == cmCancel && again) return;
     Real48 statement;
-    if (RealOutOfRange(text)) {
-      ReportOutOfRange();
+    if (ReadMoney(text, statement) == TMoneyRead::Empty) return;  // nothing to balance
+    if (const TFieldCheck refused =
+            ReadAmountField("Balance From Statement", text, 0, false, statement)) {
+      RefuseField(*dialog, *refused);
       continue;
     }
-    if (!ValReal(text, statement)) return;
     const std::optional<Real48> difference = StatementDifference(statement, CheckFile);
     if (!difference) {
       ReportOutOfRange();

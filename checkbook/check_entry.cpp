@@ -11,8 +11,10 @@
 #include "common/globals.h"
 #include "data/sum_checks.h"
 #include "sys/history.h"
+#include "sys/shared_file.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
+#include "ui/dialog_fields.h"
 #include "ui/message_boxes.h"
 #include "ui/step_labels.h"
 #include "ui/transfer_text.h"
@@ -39,13 +41,13 @@ bool ChooseCardToPay(TCheckRegisterView& view, TCheckRec& check) {
     if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel) return false;
   }
   view.CardFile.Init(CardFileName(), false);
-  if (!IOResultOk()) return false;
+  if (!IOResultOk(CardFileName())) return false;
   if (view.CardFile.Count() == 0) {
     view.CardFile.Done();
     return false;
   }
   view.CardTransFile.Init(CardTransFileName(), false);
-  if (!IOResultOk()) {
+  if (!IOResultOk(CardTransFileName())) {
     view.CardFile.Done();
     return false;
   }
@@ -75,12 +77,16 @@ bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
   TTransferRecord in{std::string()};
   TTransferRecord out;
   while (RunDialog(*dialog, in, out) != cmCancel) {
-    const std::string typed = TextAt(out, 0);
-    const Real48 amount = ConvertAtmFee(typed);
+    in = out;
+    Real48 amount;
     Real48 balance;
-    if (RealOutOfRange(typed) || !TrySubtract(atm.Balance, amount, balance)) {
+    if (const TFieldCheck refused = ReadAtmFee(TextAt(out, 0), amount)) {
+      RefuseField(*dialog, *refused);
+      continue;
+    }
+    const Real48 charged = amount.IsNegative() ? -amount : amount;  // a fee is charged
+    if (!TrySubtract(atm.Balance, charged, balance)) {
       ReportOutOfRange();
-      in = out;
       continue;
     }
     fee = BuildAtmFee(atm, amount);
@@ -100,11 +106,13 @@ void TCheckRegisterView::AddCheck() {
   while (RunDialog(*dialog, in, out) != cmCancel) {
     in = out;  // a refused entry opens again as typed
     const TCheckDialogData data = TCheckDialogData::FromTransfer(out);
-    TCheckEntry entry = ConvertCheckEntry(data);
+    TCheckEntry entry;
+    if (const TFieldCheck refused = ReadCheckEntry(data, entry)) {
+      RefuseField(*dialog, *refused);
+      continue;
+    }
     entry.Amount = SignedAmount(data.Transaction, entry.Amount);
-    // A void stores 0 whatever was typed.
-    const bool tooLarge = data.Transaction != ctVoid && RealOutOfRange(data.Amount);
-    if (tooLarge || !CheckAppendFits(CheckFile, entry.Amount)) {
+    if (!CheckAppendFits(CheckFile, entry.Amount)) {
       ReportOutOfRange();
       continue;
     }
@@ -112,6 +120,7 @@ void TCheckRegisterView::AddCheck() {
         BuildNewCheck(entry, data.Transaction, data.Description, LastBalance(CheckFile));
     // Every question first; then the records go to the files as one operation: the check
     // with its card payment, or the withdrawal with its fee, or none of them.
+    const unsigned long reloads = sys::SharedFile::Reloads();
     const bool payCard = data.Transaction == ctCardPayment && ChooseCardToPay(*this, check);
     if (payCard && !CardPaymentFits(*this, check)) {
       CloseCardFiles(*this);
@@ -123,6 +132,13 @@ void TCheckRegisterView::AddCheck() {
     if (data.Transaction == ctAtmWithdrawal) {
       dialog.reset();
       withFee = AskAtmFee(check, fee);
+    }
+    if (sys::SharedFile::Reloads() != reloads) {
+      // A file was read again meanwhile (its box said so): what was asked rests on what it
+      // held before.
+      if (payCard) CloseCardFiles(*this);
+      RedrawAll();
+      break;
     }
     const TCardPaymentFiles payment{CardFile, CardTransFile, Selected};
     const sys::StepLabel step(CheckStepLabel("Add", check, "to", FileName));
@@ -148,10 +164,12 @@ void TCheckRegisterView::EditCheck() {
   while (RunDialog(*dialog, in, out) != cmCancel) {
     in = out;  // a refused entry opens again as typed
     const TCheckDialogData returned = TCheckDialogData::FromTransfer(out);
-    const TCheckRec edited = ApplyCheckEdit(rec, filled, returned);
-    const bool retyped = returned.Amount != filled.Amount;
-    if ((retyped && RealOutOfRange(returned.Amount)) ||
-        !CheckEditFits(CheckFile, at, edited.Amount)) {
+    TCheckRec edited;
+    if (const TFieldCheck refused = ApplyCheckEdit(rec, filled, returned, edited)) {
+      RefuseField(*dialog, *refused);
+      continue;
+    }
+    if (!CheckEditFits(CheckFile, at, edited.Amount)) {
       ReportOutOfRange();
       continue;
     }

@@ -63,29 +63,44 @@ TCheckDialogData EditCheckData(const TCheckRec& rec) {
   return d;
 }
 
-uint16_t ConvertYear(std::string_view text) {
-  return YearField(text);
+TFieldCheck ReadCheckEntry(const TCheckDialogData& data, TCheckEntry& out) {
+  TCheckEntry e;
+  if (TFieldCheck r = ReadCheckNumber(data.Number, kNumberField, e.CheckNum)) return r;
+  const bool isVoid = data.Transaction == ctVoid;
+  if (TFieldCheck r = ReadAmountField("Amount", data.Amount, kAmountField, isVoid, e.Amount)) {
+    if (!isVoid || !r->OutOfRange) return r;
+    e.Amount = Real48();
+  }
+  if (TFieldCheck r = ReadDateInto(data.Month, data.Day, data.Year, kMonthField, e)) return r;
+  out = e;
+  return std::nullopt;
 }
 
-TCheckEntry ConvertCheckEntry(const TCheckDialogData& data) {
-  TCheckEntry e;
-  e.CheckNum = static_cast<int16_t>(WordField(data.Number, 0));
-  e.Amount = AmountField(data.Amount);
-  e.Month = WordField(data.Month, 1);
-  e.Day = WordField(data.Day, 1);
-  e.Year = YearField(data.Year);
-  return e;
+namespace {
+
+Real48 Size(Real48 v) {
+  return v.IsNegative() ? -v : v;
 }
+
+}  // namespace
 
 Real48 SignedAmount(uint16_t transType, Real48 typed) {
   switch (transType) {
     case ctVoid:
       return Real48();
-    case ctDeposit:
+    case ctWriteCheck:
+    case ctCardPayment:
+    case ctAtmWithdrawal:
+    case ctServiceCharge:
+    case ctWithdrawal:
+      return -Size(typed);
+    default:  // a Deposit, or a type of another program's records
       return typed;
-    default:
-      return -typed;
   }
+}
+
+Real48 EditedAmount(uint16_t transType, Real48 amount) {
+  return transType == ctVoid ? amount : SignedAmount(transType, amount);
 }
 
 TCheckRec BuildNewCheck(const TCheckEntry& entry, uint16_t transType, std::string_view description,
@@ -117,18 +132,29 @@ void StoreEditedCheck(TCheckFile& file, int32_t at, const TCheckRec& rec) {
   file.Rebalance(at);
 }
 
-TCheckRec ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
-                         const TCheckDialogData& returned) {
-  const TCheckEntry e = ConvertCheckEntry(returned);
+TFieldCheck ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
+                           const TCheckDialogData& returned, TCheckRec& out) {
   TCheckRec r = rec;
-  r.CheckNum = KeepUnlessRetyped(filled.Number, returned.Number, rec.CheckNum, e.CheckNum);
-  r.Amount = KeepUnlessRetyped(filled.Amount, returned.Amount, rec.Amount, e.Amount);
-  r.Month = KeepUnlessRetyped(filled.Month, returned.Month, rec.Month, e.Month);
-  r.Day = KeepUnlessRetyped(filled.Day, returned.Day, rec.Day, e.Day);
-  r.Year = KeepUnlessRetyped(filled.Year, returned.Year, rec.Year, e.Year);
+  if (returned.Number != filled.Number) {
+    if (TFieldCheck e = ReadCheckNumber(returned.Number, kNumberField, r.CheckNum)) return e;
+  }
+  const bool amountRetyped = returned.Amount != filled.Amount;
+  if (amountRetyped) {
+    const bool isVoid = returned.Transaction == ctVoid;
+    if (TFieldCheck e = ReadAmountField("Amount", returned.Amount, kAmountField, isVoid, r.Amount))
+      return e;
+  }
+  if (returned.Month != filled.Month || returned.Day != filled.Day ||
+      returned.Year != filled.Year) {
+    if (TFieldCheck e = ReadDateInto(returned.Month, returned.Day, returned.Year, kMonthField, r))
+      return e;
+  }
   if (returned.Description != filled.Description) r.Description = returned.Description;
   r.TransType = returned.Transaction;
-  return r;
+  if (amountRetyped || returned.Transaction != filled.Transaction)
+    r.Amount = EditedAmount(r.TransType, r.Amount);
+  out = r;
+  return std::nullopt;
 }
 
 std::string CardPaymentDescription(const TCardRec& card) {
@@ -149,13 +175,22 @@ TCardTransRec BuildCardPayment(const TCheckRec& check, int32_t cardNo, const TCa
   return t;
 }
 
-Real48 ConvertAtmFee(std::string_view text) {
-  return AmountField(text);
+TFieldCheck ReadAtmFee(std::string_view text, Real48& fee) {
+  return ReadAmountField("Charge", text, 0, true, fee);
 }
 
 void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fee,
                    const TCardPaymentFiles* payment) {
   sys::Transaction op;
+  // The balances follow the register as it is now, inside the operation, whatever it held
+  // when the questions were asked.
+  TCheckRec stored = check;
+  TCheckRec storedFee = fee != nullptr ? *fee : TCheckRec();
+  if (!TryAdd(LastBalance(file), check.Amount, stored.Balance) ||
+      (fee != nullptr && !TryAdd(stored.Balance, fee->Amount, storedFee.Balance))) {
+    sys::Transaction::Refuse();
+    return;
+  }
   if (payment != nullptr) {
     TCardRec card;
     payment->Cards.Read(payment->CardNo, card);
@@ -163,13 +198,13 @@ void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fe
     payment->Trans.Insert(rec);
     payment->Trans.Rebalance(rec.CardNo);
   }
-  file.Append(check);
-  if (fee != nullptr) file.Append(*fee);
+  file.Append(stored);
+  if (fee != nullptr) file.Append(storedFee);
 }
 
 TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee) {
   TCheckRec r = atm;
-  r.Amount = -typedFee;
+  r.Amount = -Size(typedFee);
   r.Balance = atm.Balance + r.Amount;
   r.Description = "ATM SERVICE CHARGE";
   return r;

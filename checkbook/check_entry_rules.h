@@ -67,15 +67,27 @@ TCheckDialogData EditCheckData(const TCheckRec& rec);
 // fewer decimals or an exponent, so that the field never shows a cut number.
 std::string AmountFieldText(Real48 amount);
 
-// Converts the texts; each field that fails takes its default (number 0, amount 0,
-// month 1, day 1, year 1990). Whole numbers keep their low 16 bits, and a year below 100
-// (as an unsigned 16-bit number) gets 1900 added.
-TCheckEntry ConvertCheckEntry(const TCheckDialogData& data);
-uint16_t ConvertYear(std::string_view text);
+// Places of the check dialog's input lines, in the order of its data.
+enum : std::size_t {
+  kNumberField = 0,
+  kAmountField = 1,
+  kMonthField = 2,
+  kDayField = 3,
+  kYearField = 4,
+};
 
-// The amount with the sign of the transaction type: Void 0, Deposit as typed, the
-// others negated (a zero stays zero).
+// Add Check's texts read, or why they are refused (the cursor goes back to that field):
+// the number a whole number 0..32767 (empty: 0), the amount money rounded to the cent, the
+// date a day of the calendar from 1900 (two-digit years of the nearest century). An empty
+// amount is 0 only for a Void, whose amount is never used (an out-of-range one neither).
+TFieldCheck ReadCheckEntry(const TCheckDialogData& data, TCheckEntry& out);
+
+// Add Check's amount with the sign of the transaction type: Void 0, Deposit as typed, the
+// others (money out) minus its size whatever sign was typed.
 Real48 SignedAmount(uint16_t transType, Real48 typed);
+// Edit Check's amount when the amount or the type was changed: money out minus its size;
+// a Deposit and a Void as they stand (a Void is never zeroed by an edit).
+Real48 EditedAmount(uint16_t transType, Real48 amount);
 
 // The record Add Check appends; `entry.Amount` already carries its sign.
 TCheckRec BuildNewCheck(const TCheckEntry& entry, uint16_t transType, std::string_view description,
@@ -86,12 +98,13 @@ Real48 LastBalance(TCheckFile& file);
 // Writes the edited record back at `at` and recomputes the balances from it on.
 void StoreEditedCheck(TCheckFile& file, int32_t at, const TCheckRec& rec);
 
-// Edit Check: `rec` with the dialog's fields, Paid and Balance kept. A field the user left
-// as it was filled in keeps the record's own value, so accepting an unchanged dialog
-// never alters a record (amounts too wide for their field, years below 100 and numbers
-// cut by their field included).
-TCheckRec ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
-                         const TCheckDialogData& returned);
+// Edit Check: `rec` with the dialog's fields, Paid and Balance kept, into `out`; or why
+// they are refused. A field the user left as it was filled in keeps the record's own value
+// and is not checked, so accepting an unchanged dialog never alters a record (amounts too
+// wide for their field, years below 100, odd dates of another program's records included).
+// When the amount or the type changed, the amount gets the sign of the type (EditedAmount).
+TFieldCheck ApplyCheckEdit(const TCheckRec& rec, const TCheckDialogData& filled,
+                           const TCheckDialogData& returned, TCheckRec& out);
 
 // The check's description after paying `card`: the first 10 characters of the bank name
 // followed by the first 10 of the card's description.
@@ -100,8 +113,8 @@ std::string CardPaymentDescription(const TCardRec& card);
 // amount is reversed for a card with a limit.
 TCardTransRec BuildCardPayment(const TCheckRec& check, int32_t cardNo, const TCardRec& card);
 
-// The "ATM SERVICE CHARGE" record that follows the ATM withdrawal `atm`, for a fee as
-// typed (positive = charged).
+// The "ATM SERVICE CHARGE" record that follows the ATM withdrawal `atm`: the fee is
+// charged whatever sign it was typed with.
 TCheckRec BuildAtmFee(const TCheckRec& atm, Real48 typedFee);
 
 // The open card files a card payment by check is booked in, and the card it pays.
@@ -111,8 +124,10 @@ struct TCardPaymentFiles {
   int32_t CardNo;
 };
 // Add Check's records as one operation: the payment on the card when `payment` is given
-// (inserted and its card rebalanced), the check, then the ATM fee when `fee` is given.
+// (inserted and its card rebalanced), the check, then the ATM fee when `fee` is given. Their
+// balances are taken from the register as it is when they are written (the ones given are
+// not used); a register whose balance could not take them refuses the operation.
 void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fee,
                    const TCardPaymentFiles* payment);
-// The typed fee text converted (failure gives 0).
-Real48 ConvertAtmFee(std::string_view text);
+// The typed fee read as money ("Charge: ... is not an amount" otherwise); empty is no fee.
+TFieldCheck ReadAtmFee(std::string_view text, Real48& fee);

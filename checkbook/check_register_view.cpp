@@ -10,8 +10,8 @@
 #include "ui/step_labels.h"
 
 TCommandSet CheckRecordCommands() {
-  return {cmEditCheck,      cmDeleteCheck, cmBalance,  cmTogglePaid,
-          cmPrintCheckbook, cmFind,        cmFindNext, cmGoToDate};
+  return {cmEditCheck, cmDeleteCheck, cmBalance,  cmTogglePaid, cmPrintCheckbook,
+          cmFind,      cmFindNext,    cmGoToDate, cmSortByDate};
 }
 
 TCommandSet CheckRegisterCommands() {
@@ -23,15 +23,16 @@ TCommandSet CheckRegisterCommands() {
 TCheckRegisterView::TCheckRegisterView(const std::string& fileName, bool create,
                                        const TRect& bounds, TScrollBar* hScrollBar,
                                        TScrollBar* vScrollBar)
-    : TRegisterView(bounds, hScrollBar, vScrollBar, CheckRegisterCommands(), CheckRecordCommands()),
+    : TRegisterView(bounds, hScrollBar, vScrollBar, CheckRegisterCommands(), CheckRecordCommands(),
+                    {cmAddCheck, cmEditCheck, cmDeleteCheck}),
       FileName(fileName) {
   CheckFile.Init(fileName, create);
-  if (!IOResultOk()) {
+  if (!IOResultOk(fileName)) {
     OpenFailed = true;
     return;
   }
   open_ = true;
-  SetLimit(kLineWidth, CheckFile.Count() - 1);
+  FocusNewest();
 }
 
 TCheckRegisterView::~TCheckRegisterView() {
@@ -110,6 +111,13 @@ void TCheckRegisterView::RemoveRecord(int32_t position) {
   CheckFile.Read(position, rec);
   const sys::StepLabel step(CheckStepLabel("Delete", rec, "from", FileName));
   CheckFile.Delete(position);
+}
+
+bool TCheckRegisterView::SortRecordsByDate(std::vector<int32_t>& order) {
+  const sys::StepLabel step("Sort " + StepFileName(FileName) + " by date");
+  if (CheckFile.SortByDate(order)) return true;
+  ReportOutOfRange();
+  return false;
 }
 
 void TCheckRegisterView::TogglePaid() {

@@ -43,6 +43,7 @@ class TCheckRegisterView : public TRegisterView {
   void WithdrawUnavailableCommands() override;
   bool RemovalFits(int32_t position) override;
   void RemoveRecord(int32_t position) override;
+  bool SortRecordsByDate(std::vector<int32_t>& order) override;
   std::vector<uint8_t> ReadRecordBytes(int32_t first, int32_t n) override {
     return CheckFile.ReadBytes(first, n);
   }

@@ -219,6 +219,13 @@ char* PutAmount(char* out, Real48 value, int width) {
   return PutPadded(out, text, width);
 }
 
+double RoundedToCents(double value) {
+  uint64_t cents = 0;
+  if (!SmallAmountCents(value, cents)) return value;
+  const double rounded = static_cast<double>(cents) / 100.0;
+  return value < 0.0 ? -rounded : rounded;
+}
+
 void AppendAmount(std::string& out, Real48 value, int width) {
   AppendAmount(out, value.ToDouble(), width);
 }

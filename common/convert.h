@@ -29,6 +29,10 @@ std::string IntStr(int64_t value, int width);
 std::string AmountStr(Real48 value, int width);
 std::string AmountStr(double value, int width);
 
+// The value AmountStr writes for `value`: the nearest cent, rounded the same way; a value
+// beyond 2^64 cents (no cents to speak of) or not finite is returned as it is.
+double RoundedToCents(double value);
+
 // The same texts appended to `out`, for lines built from many fields.
 void AppendInt(std::string& out, int64_t value, int width);
 void AppendAmount(std::string& out, Real48 value, int width);

@@ -9,6 +9,11 @@
 
 namespace {
 
+std::string_view Trimmed(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  return a == s.npos ? std::string_view() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
 // One field of the range: its number, or the default when the text does not convert; the
 // text is then replaced by the default's text too.
 uint16_t ConvertField(std::string_view text, uint16_t fallback, std::string& textOut) {
@@ -21,10 +26,11 @@ uint16_t ConvertField(std::string_view text, uint16_t fallback, std::string& tex
   return fallback;
 }
 
-// A two-digit year is one of the 1900s.
-void WidenYear(uint16_t& year, std::string& text) {
+// A two-digit year is the one of its century nearest to today's; the start year's default
+// of 0 is 1900, the beginning of the books.
+void WidenYear(uint16_t& year, std::string& text, bool typed) {
   if (year >= 100) return;
-  year = static_cast<uint16_t>(year + 1900);
+  year = typed ? NearestCenturyYear(year) : static_cast<uint16_t>(year + 1900);
   text = IntStr(year, 4);
 }
 
@@ -40,8 +46,9 @@ TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view star
   r.EndMonth = ConvertField(endMonth, 13, r.EndMonthText);
   r.EndDay = ConvertField(endDay, 32, r.EndDayText);
   r.EndYear = ConvertField(endYear, 9999, r.EndYearText);
-  WidenYear(r.StartYear, r.StartYearText);
-  WidenYear(r.EndYear, r.EndYearText);
+  int32_t typed = 0;
+  WidenYear(r.StartYear, r.StartYearText, ValInt(startYear, typed));
+  WidenYear(r.EndYear, r.EndYearText, ValInt(endYear, typed));
   return r;
 }
 
@@ -72,7 +79,45 @@ bool ReadDateText(std::string_view text, std::string& month, std::string& day, s
     values[i++] = v;
   }
   // A day the calendar does not have (13/1/2024, 2/30/2024) is a typing error, not a range.
-  const int32_t fullYear = values[2] < 100 ? values[2] + 1900 : values[2];
-  return IsCalendarDate({static_cast<uint16_t>(fullYear), static_cast<uint16_t>(values[0]),
-                         static_cast<uint16_t>(values[1])});
+  uint16_t fullYear = 0;
+  return ReadYearText(year, fullYear) && IsCalendarDate({fullYear, static_cast<uint16_t>(values[0]),
+                                                         static_cast<uint16_t>(values[1])});
+}
+
+namespace {
+
+// One end of the range as typed: each field empty or a number in its range. The day is not
+// held to its month: 2/31 ends February, and takes in a record of 2/30 that an old file may
+// hold.
+TFieldCheck ReadRangeEnd(const char* name, std::string_view month, std::string_view day,
+                         std::string_view year, std::size_t monthField) {
+  const auto blank = [](std::string_view t) { return Trimmed(t).empty(); };
+  const auto trim = [](std::string_view t) { return std::string(Trimmed(t)); };
+  const auto whole = [&](std::string_view t, int32_t high, int32_t& v) {
+    return ValInt(trim(t), v) && v >= 1 && v <= high;
+  };
+  int32_t m = 0;
+  int32_t d = 0;
+  uint16_t y = 0;
+  std::optional<std::size_t> wrong;
+  if (!blank(year) && !ReadYearText(year, y)) wrong = monthField + 2;
+  if (!blank(day) && !whole(day, 31, d)) wrong = monthField + 1;
+  if (!blank(month) && !whole(month, 12, m)) wrong = monthField;
+  if (!wrong) return std::nullopt;
+  return TRefusal{*wrong, std::string(name) + ": " + trim(month) + "/" + trim(day) + "/" +
+                              trim(year) + " is not a date"};
+}
+
+}  // namespace
+
+TFieldCheck ReadDateRange(std::string_view startMonth, std::string_view startDay,
+                          std::string_view startYear, std::string_view endMonth,
+                          std::string_view endDay, std::string_view endYear, TDateRange& out) {
+  if (TFieldCheck r = ReadRangeEnd("Start", startMonth, startDay, startYear, 0)) return r;
+  if (TFieldCheck r = ReadRangeEnd("End", endMonth, endDay, endYear, 3)) return r;
+  // Blanks around a number are no part of it.
+  const auto t = Trimmed;
+  out = DateRangeFromTexts(t(startMonth), t(startDay), t(startYear), t(endMonth), t(endDay),
+                           t(endYear));
+  return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/entry_fields.h"
+
 struct TDateRange {
   uint16_t StartMonth = 0, StartDay = 0, StartYear = 0;
   uint16_t EndMonth = 0, EndDay = 0, EndYear = 0;
@@ -14,15 +16,23 @@ struct TDateRange {
 };
 
 // The range for the six texts of the "Select Date Range" dialog: a text that does not
-// convert gives its default (0/0/0 to 13/32/9999) and the default's text; a year below
-// 100 gets 1900 added.
+// convert (an empty one) gives its default (0/0/0 to 13/32/9999) and the default's text;
+// a year below 100 is the year of that century nearest to today's.
 TDateRange DateRangeFromTexts(std::string_view startMonth, std::string_view startDay,
                               std::string_view startYear, std::string_view endMonth,
                               std::string_view endDay, std::string_view endYear);
+// The dialog's six texts, checked: an empty field is the beginning or the end; a typed
+// month is 1..12, a typed day 1..31 (2/31 ends February), a typed year one from 1900 to
+// 9999 (two digits: of the nearest century). Anything else is refused, naming the end
+// ("Start: 2/45/2026 is not a date"), with Field the text's place in the order of the
+// arguments (start month 0 .. end year 5).
+TFieldCheck ReadDateRange(std::string_view startMonth, std::string_view startDay,
+                          std::string_view startYear, std::string_view endMonth,
+                          std::string_view endDay, std::string_view endYear, TDateRange& out);
 // Splits "M/D/YYYY", as the command line and the Go to Date dialog take a date, into the
-// three texts DateRangeFromTexts reads (which adds 1900 to a year below 100). False unless
-// there are three parts, each a whole decimal number from 0 to 65535, that make a day of
-// the calendar.
+// three texts DateRangeFromTexts reads. False unless there are three parts, each a whole
+// decimal number, that make a day of the calendar from 1900 to 9999 (a year below 100
+// being one of the nearest century).
 bool ReadDateText(std::string_view text, std::string& month, std::string& day, std::string& year);
 // Both ends included; dates are compared as numbers (year, month, day), never validated.
 bool InDateRange(uint16_t year, uint16_t month, uint16_t day, const TDateRange& range);

@@ -1,8 +1,10 @@
 #include "common/entry_fields.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "common/convert.h"
+#include "common/money_text.h"
 
 namespace {
 
@@ -24,21 +26,84 @@ TDateTexts DateFieldTexts(uint16_t year, uint16_t month, uint16_t day) {
           Cut(IntStr(year, kYearFieldLen), kYearFieldLen)};
 }
 
-uint16_t WordField(std::string_view text, uint16_t fallback) {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// A whole number from `low` to `high`, blanks around it ignored.
+bool ReadWhole(std::string_view text, int32_t low, int32_t high, int32_t& out) {
   int32_t v = 0;
-  if (!ValInt(text, v)) return fallback;
-  return static_cast<uint16_t>(static_cast<uint32_t>(v));
+  if (!ValInt(Trim(text), v) || v < low || v > high) return false;
+  out = v;
+  return true;
 }
 
-uint16_t YearField(std::string_view text) {
-  uint16_t year = WordField(text, 1990);
-  if (year < 100) year = static_cast<uint16_t>(year + 1900);
-  return year;
+}  // namespace
+
+TFieldCheck ReadAmountField(std::string_view name, std::string_view text, std::size_t field,
+                            bool emptyIsZero, Real48& out) {
+  switch (ReadMoney(text, out)) {
+    case TMoneyRead::Ok:
+      return std::nullopt;
+    case TMoneyRead::OutOfRange:
+      return TRefusal{field, {}, true};
+    case TMoneyRead::Empty:
+      if (emptyIsZero) {
+        out = Real48();
+        return std::nullopt;
+      }
+      return TRefusal{field, std::string(name) + ": no amount typed"};
+    case TMoneyRead::NotAmount:
+      break;
+  }
+  return TRefusal{field, std::string(name) + ": " + std::string(Trim(text)) + " is not an amount"};
 }
 
-Real48 AmountField(std::string_view text) {
-  Real48 v;
-  return ValReal(text, v) ? v : Real48();
+TFieldCheck ReadCheckNumber(std::string_view text, std::size_t field, int16_t& out) {
+  int32_t v = 0;
+  if (Trim(text).empty()) {
+    out = 0;
+    return std::nullopt;
+  }
+  if (!ReadWhole(text, 0, INT16_MAX, v))
+    return TRefusal{field, "Number: " + std::string(Trim(text)) + " is not a check number"};
+  out = static_cast<int16_t>(v);
+  return std::nullopt;
+}
+
+bool ReadYearText(std::string_view text, uint16_t& year) {
+  int32_t v = 0;
+  if (!ReadWhole(text, 0, 9999, v)) return false;
+  if (v < 100) v = NearestCenturyYear(static_cast<uint16_t>(v));
+  if (v < 1900) return false;
+  year = static_cast<uint16_t>(v);
+  return true;
+}
+
+TFieldCheck ReadDateFields(std::string_view month, std::string_view day, std::string_view year,
+                           std::size_t monthField, TDate& out) {
+  int32_t m = 0;
+  int32_t d = 0;
+  TDate date;
+  const bool monthOk = ReadWhole(month, 1, 12, m);
+  const bool dayOk = ReadWhole(day, 1, 31, d);
+  const bool yearOk = ReadYearText(year, date.Year);
+  date.Month = static_cast<uint16_t>(m);
+  date.Day = static_cast<uint16_t>(d);
+  if (monthOk && dayOk && yearOk && IsCalendarDate(date)) {
+    out = date;
+    return std::nullopt;
+  }
+  const std::size_t wrong = !monthOk ? monthField
+                                     : (!dayOk    ? monthField + 1
+                                        : !yearOk ? monthField + 2
+                                                  : monthField + 1);
+  return TRefusal{wrong, std::string(Trim(month)) + "/" + std::string(Trim(day)) + "/" +
+                             std::string(Trim(year)) + " is not a date"};
 }
 
 std::string FittedAmountText(Real48 amount, int width) {

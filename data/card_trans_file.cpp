@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
+#include "data/date_order.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "sys/io_result.h"
@@ -165,6 +167,10 @@ bool TCardTransFile::Rebalance(int16_t cardNo) {
       continue;
     }
     if (!started) {
+      // A card file emptied or made again outside leaves transactions naming cards it no
+      // longer holds: like those of a deleted card, they have no limit to start from and
+      // are left as they are.
+      if (CardFile.Count() == 0) break;
       TCardRec card;
       CardFile.Read(cardNo, card);
       running = card.CreditLimit;
@@ -204,6 +210,65 @@ void TCardTransFile::NegateAmounts(int16_t cardNo) {
   }
   if (last < 0) return;
   WriteRun(DataFile, all, first, last + 1 - first);
+}
+
+int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
+  const sys::KeepIOResult keep;  // the card file's open and close are this operation's own
+  sys::Transaction op;
+  const int32_t n = Count();
+  const std::vector<uint8_t> bytes = DataFile.ReadBytes(0, n);
+  order.clear();
+  order.reserve(static_cast<std::size_t>(n));
+  // Each run of one card's transactions is ordered in its place.
+  for (int32_t start = 0; start < n;) {
+    const int16_t card =
+        CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(start));
+    int32_t end = start + 1;
+    while (end < n &&
+           CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(end)) == card) {
+      ++end;
+    }
+    if (card == DeletedCard) {
+      for (int32_t k = start; k < end; ++k) order.push_back(k);
+    } else {
+      const std::vector<int32_t> run = data::DateOrder(
+          bytes, {TCardTransRec::kSize, layout::kYear, layout::kMonth, layout::kDay}, start,
+          end - start);
+      order.insert(order.end(), run.begin(), run.end());
+    }
+    start = end;
+  }
+  std::vector<uint8_t> sorted = data::Rearranged(bytes, TCardTransRec::kSize, order);
+
+  // Running values as Rebalance makes them, for every card at once: each card's sum starts
+  // from its limit (0 while no card is on file) and runs on over its records in file order.
+  if (const int code = CardFile.Init(CardFileName(), false); code != sys::kIoOk) {
+    sys::Transaction::Refuse();
+    return code;
+  }
+  const int32_t cards = CardFile.Count();
+  std::map<int16_t, Real48> running;
+  bool fits = true;
+  for (int32_t k = 0; fits && k < n; ++k) {
+    uint8_t* rec = data::RecordIn<TCardTransRec>(sorted, static_cast<std::size_t>(k));
+    const int16_t card = CardOf(rec);
+    if (card == DeletedCard) continue;
+    auto it = running.find(card);
+    if (it == running.end()) {
+      TCardRec limit;
+      if (cards > 0) CardFile.Read(card, limit);
+      it = running.emplace(card, cards > 0 ? limit.CreditLimit : Real48()).first;
+    }
+    fits = TryAdd(it->second, Real48::Decode(rec + layout::kAmount), it->second);
+    if (fits) it->second.Encode(rec + layout::kRunning);
+  }
+  CardFile.Done();
+  if (!fits) {
+    sys::Transaction::Refuse();
+    return sys::kFloatOverflow;
+  }
+  if (sorted != bytes) WriteRun(DataFile, sorted, 0, n);
+  return sys::kIoOk;
 }
 
 void TCardTransFile::RemoveCard(int16_t cardNo) {

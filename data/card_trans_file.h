@@ -68,6 +68,13 @@ class TCardTransFile {
   // Negates the amount of every transaction of the card (its limit changed between zero
   // and not zero).
   void NegateAmounts(int16_t cardNo);
+  // Puts each card's transactions in date order where they stand (same-day ones keep their
+  // order; the cards keep theirs) and recomputes every card's running values from its limit,
+  // as one operation. The transactions of deleted cards stay as they are. `order` receives
+  // where each new place's record stood. 0; sys::kFloatOverflow, with nothing written, when a
+  // running value would leave the range; the outcome of opening CREDIT.CRD, with nothing
+  // written, when it cannot be opened.
+  int SortByDate(std::vector<int32_t>& order);
   // The card's transactions go to the end marked DeletedCard, in their order; the
   // transactions of later cards take the card number one lower; nothing else changes.
   void RemoveCard(int16_t cardNo);

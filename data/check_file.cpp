@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/date_order.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "sys/transaction.h"
@@ -140,6 +141,23 @@ bool TCheckFile::Rebalance(int32_t i) {
     return false;
   }
   file_.WriteBytes(i, std::move(tail));
+  return true;
+}
+
+bool TCheckFile::SortByDate(std::vector<int32_t>& order) {
+  const int32_t n = Count();
+  sys::Transaction op;
+  const std::vector<uint8_t> bytes = file_.ReadBytes(0, n);
+  order =
+      data::DateOrder(bytes, {TCheckRec::kSize, layout::kYear, layout::kMonth, layout::kDay}, 0, n);
+  std::vector<uint8_t> sorted = data::Rearranged(bytes, TCheckRec::kSize, order);
+  Real48 balance;
+  if (!RunBalances(sorted, balance)) {
+    sys::Transaction::Refuse();
+    return false;
+  }
+  // Only what differs is written, so a register already in order stays untouched.
+  if (sorted != bytes) file_.WriteBytes(0, std::move(sorted));
   return true;
 }
 

@@ -56,6 +56,10 @@ class TCheckFile {
   // Recomputes Balance of records i..last as the running sum of Amount. False, with
   // nothing written, when a balance would leave the range.
   bool Rebalance(int32_t i);
+  // Puts the records in date order (same-day records keep their order) and recomputes every
+  // balance, as one operation. `order` receives where each new place's record stood. False,
+  // with nothing written, when a balance would leave the range.
+  bool SortByDate(std::vector<int32_t>& order);
   // Closes; 103 when not open; the outcome is also left pending.
   int Done();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/convert.h"
+#include "common/money_text.h"
 #include "common/real48.h"
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
@@ -89,6 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Amount(r);
     const auto bytes = r.Bytes();
     Check(Real48::Decode(bytes.data()) == r);
+  }
+  // Typed money: read or refused, never a crash; what is read is shown as a text that reads
+  // back as the same amount.
+  Real48 money;
+  if (ReadMoney(text, money) == TMoneyRead::Ok) {
+    Amount(money);
+    Real48 again;
+    Check(ReadMoney(AmountStr(money, 0), again) == TMoneyRead::Ok && again == money);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sys/env.h"
+#include "sys/folder_file.h"
 #include "sys/io_result.h"
 
 namespace sys {
@@ -61,7 +62,7 @@ int ChDir(const std::string& path) {
 }
 
 int MkDir(const std::string& path) {
-  const int code = Outcome(Os().MkDir(path.c_str(), 0777));
+  const int code = Outcome(Os().MkDir(path.c_str(), kDataFolderMode));
   if (code == kIoOk) SyncDirOf(path);
   return code;
 }
@@ -85,8 +86,12 @@ int RenameFile(const std::string& from, const std::string& to) {
 long long FileSize(const std::string& path) {
   // Only a regular file has a size to count: a FIFO or a device named like a data file
   // counts as one that cannot be opened. O_NONBLOCK, so that even opening one never waits
-  // (for a FIFO's writer, a device's carrier).
-  const int fd = Os().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  // (for a FIFO's writer, a device's carrier). A link another user may have made is not
+  // followed: what it leads to is none of the folder's files.
+  const HeldFolder folder(FolderOf(path));
+  if (!folder.IsOpen()) return -1;
+  const int fd =
+      OpenInFolder(folder, NameOf(path), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) return -1;
   struct stat st {};
   const bool ok = Os().FStat(fd, &st) == 0 && S_ISREG(st.st_mode);

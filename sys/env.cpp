@@ -38,6 +38,9 @@ int Env::FStat(int fd, struct stat* st) {
 int Env::LStat(const char* path, struct stat* st) {
   return ::lstat(path, st);
 }
+int Env::FStatAt(int dirFd, const char* name, struct stat* st, int flags) {
+  return ::fstatat(dirFd, name, st, flags);
+}
 int Env::FSync(int fd) {
   return ::fsync(fd);
 }
@@ -46,6 +49,9 @@ int Env::FDataSync(int fd) {
 }
 int Env::Unlink(const char* path) {
   return ::unlink(path);
+}
+int Env::UnlinkAt(int dirFd, const char* name, int flags) {
+  return ::unlinkat(dirFd, name, flags);
 }
 int Env::Rename(const char* from, const char* to) {
   return ::rename(from, to);

@@ -23,9 +23,12 @@ class Env {
   virtual int FTruncate(int fd, off_t len);
   virtual int FStat(int fd, struct stat* st);
   virtual int LStat(const char* path, struct stat* st);
+  // fstatat: the name in the folder open as `dirFd` (AT_SYMLINK_NOFOLLOW: a link itself).
+  virtual int FStatAt(int dirFd, const char* name, struct stat* st, int flags);
   virtual int FSync(int fd);
   virtual int FDataSync(int fd);
   virtual int Unlink(const char* path);
+  virtual int UnlinkAt(int dirFd, const char* name, int flags);
   virtual int Rename(const char* from, const char* to);  // replaces an existing target
   // renameat2(RENAME_NOREPLACE); fails with ENOSYS or EINVAL where the kernel lacks it.
   virtual int RenameNoReplace(const char* from, const char* to);

@@ -16,6 +16,7 @@
 
 #include "sys/block_feed.h"
 #include "sys/env.h"
+#include "sys/folder_file.h"
 #include "sys/history_hash.h"
 #include "sys/history_load.h"
 #include "sys/io_result.h"
@@ -66,6 +67,8 @@ constexpr off_t kInMemory = off_t{64} << 20;
 constexpr std::size_t kFewStretches = 64;
 // The history is written again, holding the kept steps only, when it holds this many records.
 constexpr std::size_t kCompactAt = 2 * kKeptSteps + 20;
+// After the history's name: the file it is written again in (compaction, rotation).
+constexpr char kNewSuffix[] = "-new";
 
 uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
   return HistoryHash(h, p, n);
@@ -520,6 +523,25 @@ struct MoveJob {
   std::vector<uint8_t> copy;  // the file before, where the operation does not keep it all
 };
 
+// Whether `file` is the one its name led to when it was looked at: a name swapped between the
+// look and the open must not have the step written into another file.
+bool IsFileLookedAt(const SharedFile& file, const struct stat& looked) {
+  return file.Device() == looked.st_dev && file.Inode() == looked.st_ino;
+}
+
+// Opens a file of the step to read it, in the folder `dir` and never through a link, when it
+// is still the file open as `file`; -1 when not.
+int OpenStepFile(const std::string& dir, const std::string& name, const SharedFile& file) {
+  const HeldFolder folder(dir);
+  if (!folder.IsOpen()) return -1;
+  const int fd = Os().OpenAt(folder.Fd(), name.c_str(),
+                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  struct stat st {};
+  if (fd < 0 || (Os().FStat(fd, &st) == 0 && IsFileLookedAt(file, st))) return fd;
+  Os().Close(fd);
+  return -1;
+}
+
 HistoryStep Summary(const Entry& e) {
   return {e.number, e.time, e.label};
 }
@@ -529,6 +551,7 @@ class History {
   int Open(const std::string& dir);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Problem() const { return problem_; }
   // The step of the operation about to write its files, kept until it is on disk.
   void Prepare(const std::vector<SharedFile*>& files);
   // Writes the step past the end and syncs it, on the step's worker: beside the operation's
@@ -584,6 +607,12 @@ class History {
   // The same, the record then part of the history.
   int Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
   bool Compact();
+  // Opens `name` of the history's folder (mode 0600 when made), never through a link nor in
+  // another folder put under the folder's name since it was opened; -1 with errno.
+  int OpenHere(const char* name, int flags) const;
+  // Makes the file a history is written again in before it takes the history's name; -1
+  // when it cannot be made, with the reason in problem_ when it is not the user's own.
+  int CreateNewHistory();
   // The history becomes the older file, and a new history begins: false when that cannot be
   // done here (nothing changed then).
   bool Rotate();
@@ -591,8 +620,8 @@ class History {
   void DropOlder(bool unlink);
   bool Body(const Entry& e, std::vector<uint8_t>& bytes) const;
   OpenStep Prepare(const Entry& e);
-  // Whether the file holds what the step left (`after`) or found.
-  bool Holds(const StepFile& f, bool after) const;
+  // Whether the file, open as `file`, holds what the step left (`after`) or found.
+  bool Holds(const StepFile& f, const SharedFile& file, bool after) const;
   // The same for a file read whole.
   static bool HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after);
   // Records the changes of one file in the step written by `w`, or what the worker needs
@@ -608,6 +637,7 @@ class History {
 
   std::string dir_;
   std::string path_;
+  std::string problem_;  // why the history could not be written again, for the user
   std::string olderPath_;
   int fd_ = -1;
   int olderFd_ = -1;
@@ -654,8 +684,7 @@ int History::Open(const std::string& dir) {
   // A second copy may be writing the history again under its name: the file locked must be
   // the one the name leads to.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd =
-        Os().Open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int fd = OpenHere(kHistoryName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? kAccessDenied : CodeFromErrno(errno);
     struct stat st {};
     struct stat named {};
@@ -704,7 +733,7 @@ void History::Close() {
 }
 
 void History::LoadOlder(const struct stat& current) {
-  const int fd = Os().Open(olderPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+  const int fd = OpenHere(kOlderHistoryName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
   struct stat st {};
   uint8_t magic[sizeof kFileMagic] = {};
@@ -976,9 +1005,8 @@ bool History::Body(const Entry& e, std::vector<uint8_t>& bytes) const {
 }
 
 bool History::Compact() {
-  const std::string newPath = path_ + "-new";
-  const int fd =
-      Os().Open(newPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const std::string newPath = path_ + kNewSuffix;
+  const int fd = CreateNewHistory();
   if (fd < 0) return false;
   const std::size_t first = applied_ > kKeptSteps ? applied_ - kKeptSteps : 0;
   std::vector<Entry> kept;
@@ -1018,6 +1046,38 @@ bool History::Compact() {
   end_ = at;
   version_ = 2;
   return true;
+}
+
+int History::OpenHere(const char* name, int flags) const {
+  const HeldFolder folder(dir_);
+  struct stat st {};
+  if (!folder.IsOpen() || Os().FStat(folder.Fd(), &st) != 0) return -1;
+  if (st.st_dev != dirDev_ || st.st_ino != dirIno_) {
+    errno = ENOENT;
+    return -1;
+  }
+  return Os().OpenAt(folder.Fd(), name, flags | O_NOFOLLOW, kDataFileMode);
+}
+
+int History::CreateNewHistory() {
+  // Made new, never through a link and never into a file that is there: one of another user's
+  // would become this user's history. A leftover of this user's own (from a crash) goes.
+  const std::string name = std::string(kHistoryName) + kNewSuffix;
+  const HeldFolder folder(dir_);
+  if (!folder.IsOpen()) return -1;
+  struct stat st {};
+  if (Os().FStatAt(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      problem_ = name +
+                 (S_ISREG(st.st_mode) ? " belongs to another user" : " is not a plain file") +
+                 ": the undo history is not written there, and its oldest steps stay.";
+      return -1;
+    }
+    if (Os().UnlinkAt(folder.Fd(), name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+  }
+  problem_.clear();
+  return Os().OpenAt(folder.Fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     kDataFileMode);
 }
 
 bool History::InDirectory(const std::string& absPath, std::string& name) const {
@@ -1284,9 +1344,8 @@ bool History::Rotate() {
   if (!rotates_ || (Os().LStat(olderPath_.c_str(), &st) == 0 &&
                     (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())))
     return false;  // no hard links here, or not a file of ours: left alone
-  const std::string newPath = path_ + "-new";
-  const int fd =
-      Os().Open(newPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const std::string newPath = path_ + kNewSuffix;
+  const int fd = CreateNewHistory();
   if (fd < 0) return false;
   // The history keeps its name at every moment (a second copy must find it locked): it is
   // linked under the older name first, then the new one takes its name. A crash between
@@ -1359,6 +1418,10 @@ OpenStep History::Prepare(const Entry& e) {
                          : f.name + " cannot be opened (error " + std::to_string(code) + ").";
       return step;
     }
+    if (!IsFileLookedAt(*file, st)) {
+      step.refusal = f.name + " was replaced while it was opened.";
+      return step;
+    }
     step.files.push_back(std::move(file));
   }
   return step;
@@ -1370,11 +1433,10 @@ bool InMemory(const StepFile& f) {
          (f.stretches.size() > kFewStretches && std::max(f.MidSize(), f.sizeAfter) <= kInMemory);
 }
 
-bool History::Holds(const StepFile& f, bool after) const {
+bool History::Holds(const StepFile& f, const SharedFile& file, bool after) const {
   // Read from the disk, not through the open file's own view of it: another program may
   // have written the file while this one had it open.
-  const std::string path = dir_ + "/" + f.name;
-  const int fd = Os().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+  const int fd = OpenStepFile(dir_, f.name, file);
   if (fd < 0) return false;
   struct Closer {
     int fd;
@@ -1471,8 +1533,8 @@ bool History::HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, 
 void History::Settle() {
   auto holdsAll = [this](OpenStep& step, bool after) {
     if (!step.refusal.empty()) return false;
-    for (const StepFile& f : step.body.files)
-      if (!Holds(f, after)) return false;
+    for (std::size_t i = 0; i < step.files.size(); ++i)
+      if (!Holds(step.body.files[i], *step.files[i], after)) return false;
     return true;
   };
   bool moved = false;
@@ -1550,6 +1612,10 @@ std::string History::Apply(const OpenStep& step, bool undo) {
     }
   }
   moving_ = false;
+  // Written meanwhile by another program: nothing of the step was written.
+  for (std::size_t i = 0; refusal.empty() && Transaction::GivenUp() && i < step.files.size(); ++i)
+    if (step.files[i]->ChangedOutside())
+      refusal = step.body.files[i].name + " was changed since, outside the undo history.";
   return refusal;
 }
 
@@ -1572,7 +1638,7 @@ HistoryOutcome History::Move(bool undo, bool dryRun) {
     return out;
   }
   for (std::size_t i = 0; i < step.files.size(); ++i) {
-    if (!Holds(step.body.files[i], undo)) {
+    if (!Holds(step.body.files[i], *step.files[i], undo)) {
       out.refusal = step.body.files[i].name + " was changed since, outside the undo history.";
       return out;
     }
@@ -1636,6 +1702,10 @@ std::string TakeUnkeptStep() {
 
 std::vector<std::string> HistoryNotes() {
   return history.Notes();
+}
+
+std::string HistoryProblem() {
+  return history.Problem();
 }
 
 std::vector<HistoryStep> UndoSteps() {

@@ -67,6 +67,9 @@ int OpenHistory(const std::string& dir);
 // Stops recording and lets the file go.
 void CloseHistory();
 bool HistoryOpen();
+// Why the history could not be written again in a new file (another user's file under the
+// name it is made under); empty when nothing kept it.
+std::string HistoryProblem();
 
 // Why the change of the latest operation left no step, so that it cannot be undone (the
 // history could not be written, say); empty when it left one. Told once: taking it clears it.

@@ -353,6 +353,7 @@ std::string ReadFileRecord(PieceReader& in, bool current, const std::string& dir
   if ((current && (!in.Int(f.dev, 8) || !in.Int(f.ino, 8))) || !in.Int(size, 8) ||
       !in.Int(regions, 4))
     return "ends inside the record of \"" + f.name + "\"";
+  f.identified = current;
   if (size > static_cast<uint64_t>(kMaxRecordFileBytes))
     return "gives \"" + f.name + "\" a length of " + std::to_string(static_cast<int64_t>(size)) +
            " bytes, more than a register holds";

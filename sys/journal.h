@@ -24,6 +24,7 @@ struct JournalFile {
   bool bare = true;  // false: `name` is absolute and `dev`/`ino` are the file's identity
   uint64_t dev = 0;
   uint64_t ino = 0;
+  bool identified = false;  // `dev`/`ino` were recorded (every file of the current format)
   off_t originalSize = 0;
   struct Region {
     off_t offset;

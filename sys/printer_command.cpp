@@ -3,6 +3,7 @@
 // complete. The command line is the user's own and runs with /bin/sh -c; the report only
 // ever reaches it as input.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -72,31 +73,57 @@ class SpawnSetup {
   posix_spawnattr_t attr_{};
 };
 
-// The standard error of one run of the command: an anonymous file, of which the last line
-// is kept for the message. The command is the user's, but what it says is still input:
-// only the end of it is read, and what cannot be shown is blanked out.
-class ErrorsFile {
+// The standard error of one run of the command: a pipe, read while the command runs, of
+// which only the last few lines are kept for the message (a command may say gigabytes).
+// The command is the user's, but what it says is still input: what cannot be shown is
+// blanked out.
+class ErrorsPipe {
  public:
-  ErrorsFile() : fd_(::memfd_create("tallywick-printer-errors", MFD_CLOEXEC)) {}
-  ~ErrorsFile() {
-    if (fd_ >= 0) ::close(fd_);
+  ErrorsPipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    read_ = fds[0];
+    write_ = fds[1];
+    ::fcntl(read_, F_SETFL, O_NONBLOCK);
   }
-  ErrorsFile(const ErrorsFile&) = delete;
-  ErrorsFile& operator=(const ErrorsFile&) = delete;
+  ~ErrorsPipe() {
+    CloseWriteEnd();
+    if (read_ >= 0) ::close(read_);
+  }
+  ErrorsPipe(const ErrorsPipe&) = delete;
+  ErrorsPipe& operator=(const ErrorsPipe&) = delete;
 
-  int Fd() const { return fd_; }
+  // The end the command writes to; -1 when there is no pipe.
+  int WriteEnd() const { return write_; }
+  // The command has it: this process keeps only the end it reads.
+  void CloseWriteEnd() {
+    if (write_ >= 0) ::close(write_);
+    write_ = -1;
+  }
+
+  // Waits up to `pause` for the command to say something, then takes what it said.
+  void Drain(std::chrono::milliseconds pause) {
+    if (read_ < 0) {
+      const timespec sleep{0, static_cast<long>(pause.count()) * 1'000'000};
+      ::nanosleep(&sleep, nullptr);
+      return;
+    }
+    pollfd p{read_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(pause.count())) <= 0) return;
+    char buf[65536];
+    // A bounded share each time: a writer faster than this loop must not hold it.
+    for (int reads = 0; reads < 16; ++reads) {
+      const ssize_t got = ::read(read_, buf, sizeof buf);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;  // all of it for now, or the end
+      tail_.append(buf, static_cast<std::size_t>(got));
+      if (tail_.size() > kKept) tail_.erase(0, tail_.size() - kKept);
+    }
+  }
 
   std::string LastLine() const {
-    constexpr off_t kTail = 1024;
     constexpr std::size_t kLongest = 120;
-    if (fd_ < 0) return {};
-    const off_t size = ::lseek(fd_, 0, SEEK_END);
-    if (size <= 0) return {};
-    const off_t from = size > kTail ? size - kTail : 0;
-    std::string tail(static_cast<std::size_t>(size - from), '\0');
-    const ssize_t got = ::pread(fd_, tail.data(), tail.size(), from);
-    if (got <= 0) return {};
-    tail.resize(static_cast<std::size_t>(got));
+    std::string tail = tail_;
     while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' '))
       tail.pop_back();
     std::string line = tail.substr(tail.find_last_of('\n') + 1);  // npos + 1 is 0
@@ -113,7 +140,11 @@ class ErrorsFile {
   }
 
  private:
-  int fd_;
+  static constexpr std::size_t kKept = 4096;  // the last lines, whatever came before
+
+  int read_ = -1;
+  int write_ = -1;
+  std::string tail_;
 };
 
 class Command : public PrinterOutput {
@@ -156,8 +187,8 @@ class Command : public PrinterOutput {
  private:
   PrinterFault Run() {
     // What the command says on its standard error explains a failure.
-    ErrorsFile errors;
-    const SpawnSetup setup(spool_, errors.Fd());
+    ErrorsPipe errors;
+    const SpawnSetup setup(spool_, errors.WriteEnd());
     std::string shell = "sh", dashC = "-c", line = command_;
     char* argv[] = {shell.data(), dashC.data(), line.data(), nullptr};
     pid_t pid = -1;
@@ -165,15 +196,18 @@ class Command : public PrinterOutput {
         err != 0) {
       return CommandFault(std::string("cannot start the command: ") + std::strerror(err));
     }
+    errors.CloseWriteEnd();
     int status = 0;
     const Clock::time_point deadline = Clock::now() + timeout_;
     // A command that is done at once is not worth a word on the screen; after that the
     // user is asked a few times a second.
-    std::chrono::milliseconds waited{0};
+    const Clock::time_point start = Clock::now();
     std::chrono::milliseconds nextAsk{100};
     for (;;) {
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid) break;
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
       if (done < 0 && errno != EINTR) return CommandFault(std::strerror(errno));
       const bool late = Clock::now() >= deadline;
       bool givenUp = false;
@@ -188,10 +222,11 @@ class Command : public PrinterOutput {
         ::waitpid(pid, &status, 0);
         return late ? CommandFault("the command did not finish") : PrinterFault::Cancelled();
       }
-      const timespec pause{0, 5'000'000};
-      ::nanosleep(&pause, nullptr);
-      waited += std::chrono::milliseconds(5);
+      errors.Drain(std::chrono::milliseconds(5));
     }
+    // What it said just before it ended; a child of it that keeps the pipe open is not
+    // waited for.
+    errors.Drain(std::chrono::milliseconds(0));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     std::string message =
         WIFEXITED(status) ? "the command ended with status " + std::to_string(WEXITSTATUS(status))

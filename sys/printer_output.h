@@ -65,12 +65,12 @@ std::unique_ptr<PrinterOutput> StreamOutput(std::string path, std::chrono::milli
 std::unique_ptr<PrinterOutput> CommandOutput(std::string command,
                                              std::chrono::milliseconds timeout);
 
-// The calls the stream makes on its file, behind an interface so a test can fail one.
+// The calls the stream makes on its open file, behind an interface so a test can fail one
+// (the open itself goes through sys::Env).
 class PrinterIo {
  public:
   virtual ~PrinterIo() = default;
   // Each returns what the POSIX call returns and leaves errno set on failure.
-  virtual int Open(const char* path, int flags, mode_t mode);
   virtual ssize_t Write(int fd, const void* buf, std::size_t n);
   virtual int Close(int fd);
 };

@@ -1,5 +1,5 @@
 // The printer channel as a stream appended to LPT1.TXT: a regular file, a FIFO that a
-// spooler reads, a character device, or a symlink to any of them.
+// spooler reads, a character device, or the user's own symlink to any of them.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "sys/env.h"
+#include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/printer.h"
 #include "sys/printer_output.h"
@@ -141,13 +143,21 @@ class Stream : public PrinterOutput {
 
   int Open() {
     // O_NONBLOCK: a FIFO without a reader or a busy device fails at once instead of holding
-    // the program in open().
-    const int fd = PrinterCalls().Open(
-        path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    // the program in open(). Looked up in the data folder held open, never through a link
+    // another user could have made (the user's own link to a device is followed).
+    const HeldFolder folder(FolderOf(path_));
+    if (!folder.IsOpen()) return errno != 0 ? errno : EIO;
+    const int fd = OpenInFolder(folder, NameOf(path_),
+                                O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                                kDataFileMode);
     if (fd < 0) return errno != 0 ? errno : EIO;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      const int err = errno;
+    int err = Os().FStat(fd, &st) != 0 ? errno : 0;
+    // In a folder others share, a file or FIFO another user made would take the reports
+    // to them.
+    if (err == 0 && folder.Shared() && !S_ISCHR(st.st_mode) && st.st_uid != ::geteuid())
+      err = EACCES;
+    if (err != 0) {
       PrinterCalls().Close(fd);
       return err;
     }
@@ -161,10 +171,16 @@ class Stream : public PrinterOutput {
   PrinterFault OpenFault(int err) const {
     PrinterFault fault{CodeFromErrno(err), "open", std::strerror(err)};
     struct stat st {};
+    const std::string name = NameOf(path_);
     if (err == ENXIO && ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-      const std::size_t slash = path_.rfind('/');
-      const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
       fault.prompt = "Nothing is reading " + name + " (a FIFO): start the printer program";
+    } else if ((err == ELOOP || err == EACCES) && ::lstat(path_.c_str(), &st) == 0) {
+      // A link refused by this program (or by the kernel's rule for sticky folders).
+      if (S_ISLNK(st.st_mode)) {
+        fault.prompt = name + " is a symbolic link another user may have made: not followed";
+      } else if (st.st_uid != ::geteuid()) {
+        fault.prompt = name + " belongs to another user: reports are not written there";
+      }
     }
     return fault;
   }
@@ -193,9 +209,6 @@ std::unique_ptr<PrinterOutput> StreamOutput(std::string path, std::chrono::milli
   return std::make_unique<Stream>(std::move(path), timeout);
 }
 
-int PrinterIo::Open(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
-}
 ssize_t PrinterIo::Write(int fd, const void* buf, std::size_t n) {
   return ::write(fd, buf, n);
 }

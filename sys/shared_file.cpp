@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "sys/env.h"
+#include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 
@@ -34,15 +35,10 @@ std::string Absolute(const std::string& path) {
   return cwd + path;
 }
 
-std::string DirOf(const std::string& absPath) {
-  const std::size_t slash = absPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : absPath.substr(0, slash);
-}
-
 // Linux says ENOENT both for a missing file and for a missing directory on its way; the
 // user is told which, as DOS did (2 file not found, 3 path not found).
 int OpenFailureCode(const std::string& path, int err) {
+  if (err == ELOOP) return kAccessDenied;  // a link that is not followed
   if (err == ENOENT) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
@@ -71,17 +67,23 @@ bool ReadFully(int fd, uint8_t* into, std::size_t n, off_t off) {
 // O_NONBLOCK: a FIFO or a device under a register's name must never hang the open.
 constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK;
 
+// Opens the data file `path` in its folder held open: an existing one never through a link
+// another user could have made, a new one made with O_EXCL. With `create` a file already
+// under the name is opened to be emptied inside the operation (so that it can be undone),
+// but never one a link leads to: a link under the name gives way to a new file.
 int OpenData(const std::string& path, bool create, bool& created) {
   created = false;
-  if (create) {
-    const int fd = Os().Open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      created = true;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
+  const HeldFolder folder(FolderOf(path));
+  if (!folder.IsOpen()) return -1;
+  const std::string name = NameOf(path);
+  if (!create) return OpenInFolder(folder, name, kOpenFlags, 0);
+  const int fd = CreateInFolder(folder, name, kOpenFlags);
+  if (fd >= 0) {
+    created = true;
+    return fd;
   }
-  return Os().Open(path.c_str(), kOpenFlags, 0);
+  if (errno != EEXIST) return -1;
+  return Os().OpenAt(folder.Fd(), name.c_str(), kOpenFlags | O_NOFOLLOW, 0);
 }
 
 // Journals left by a copy that is gone are rolled back first; the books stay closed to
@@ -120,7 +122,7 @@ int OpenRegular(const std::string& path, const std::string& absPath, bool create
   code = kIoOk;
   if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     code = kAccessDenied;  // a FIFO, a device: no register
-  } else if (created && Os().SyncDir(DirOf(absPath)) != 0) {
+  } else if (created && Os().SyncDir(FolderOf(absPath)) != 0) {
     code = kDiskWriteError;
   }
   if (code == kIoOk) return fd;
@@ -175,6 +177,7 @@ std::shared_ptr<SharedFile> SharedFile::Share(int fd, struct stat& st, const std
   file->ino_ = st.st_ino;
   file->absPath_ = absPath;
   file->size_ = file->diskSize_ = st.st_size;
+  file->stamp_ = StampOf(st);
   Registry()[{st.st_dev, st.st_ino}] = file.get();
   return file;
 }
@@ -555,7 +558,12 @@ int SharedFile::Apply() {
       if (errno != EINTR) return errno;
     }
   }
-  return SyncData(fd_);
+  if (const int err = SyncData(fd_); err != 0) return err;
+  // What this write left is the file as this process knows it; a stamp that cannot be
+  // taken matches nothing, so the file is read again rather than trusted.
+  struct stat st {};
+  stamp_ = Os().FStat(fd_, &st) == 0 ? StampOf(st) : FileStamp{};
+  return 0;
 }
 
 int SharedFile::RestoreOnDisk() {
@@ -587,19 +595,32 @@ void SharedFile::Discard() {
 }
 
 bool SharedFile::ChangedOutside() const {
-  if (fd_ < 0 || joined_) return false;
-  struct stat named {};
-  if (::stat(absPath_.c_str(), &named) != 0) {
+  return !joined_ && ChangedOnDisk();
+}
+
+bool SharedFile::ChangedOnDisk() const {
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (::stat(absPath_.c_str(), &st) != 0) {
     // A name that names nothing any more is left to the opens that meet it and say so;
-    // the file held may still have been cut.
-    return Os().FStat(fd_, &named) == 0 && named.st_size != diskSize_;
+    // the file held may still have been written.
+    return Os().FStat(fd_, &st) == 0 && !SameWritten(stamp_, StampOf(st));
   }
-  if (named.st_dev != dev_ || named.st_ino != ino_) return true;
-  return named.st_size != diskSize_;
+  if (st.st_dev != dev_ || st.st_ino != ino_) return true;
+  return !SameStamp(stamp_, StampOf(st));
+}
+
+namespace {
+unsigned long reloads = 0;
+}  // namespace
+
+unsigned long SharedFile::Reloads() {
+  return reloads;
 }
 
 int SharedFile::Reload() {
   if (fd_ < 0 || joined_) return kIoOk;
+  ++reloads;
   struct stat st {};
   int code = kIoOk;
   const int fd = OpenRegular(absPath_, absPath_, false, st, code);
@@ -625,6 +646,7 @@ int SharedFile::Reload() {
     Registry()[{dev_, ino_}] = this;
   }
   size_ = diskSize_ = st.st_size;
+  stamp_ = StampOf(st);
   changes_.clear();
   originals_.clear();
   cache_.clear();

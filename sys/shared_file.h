@@ -15,12 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "sys/file_stamp.h"
+
 namespace sys {
 
 class SharedFile : public std::enable_shared_from_this<SharedFile> {
  public:
   // Opens `path` (with `create`: creates it when missing and empties it) or joins the
-  // object this process already has on the same file. Refuses what is not a regular file
+  // object this process already has on the same file. The name is opened in its folder
+  // (folder_file.h): a symbolic link is followed only when it is the user's own in a folder
+  // nobody else can change, and `create` never empties a file through a link (the link gives
+  // way to a new file, mode 0600). Refuses what is not a regular file and a link not followed
   // (code 5) and a file another copy of the program holds (code 32). On failure returns
   // nullptr and sets `code` to the DOS-numbered outcome.
   static std::shared_ptr<SharedFile> Acquire(const std::string& path, bool create, int& code);
@@ -48,15 +53,22 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
 
   // ---- a file changed by another program ----
   // Whether, between operations, the file is no longer as this object holds it: its name
-  // names another file (replaced), or its length differs (cut, lengthened). A name that
-  // names no file is not such a change: the next open of it reports that.
+  // names another file (replaced), or it was written since this process last read its state
+  // or wrote it (cut, lengthened, or written over at the same length: see file_stamp.h). A
+  // name that names no file is not such a change: the next open of it reports that.
   bool ChangedOutside() const;
+  // The same, also for a file the running operation changed: the operation commits only
+  // when none of its files is.
+  bool ChangedOnDisk() const;
   // Reads the file under its name again, for every object that shares this one: its length,
   // and when the name now names another file, that file (locked as on open). 0, or the
   // DOS-numbered outcome as Acquire gives it (this object then keeps what it held).
   int Reload();
   // The files of this process that ChangedOutside.
   static std::vector<std::shared_ptr<SharedFile>> FilesChangedOutside();
+  // How many times a file of this process was read again: an operation that asks questions
+  // before it writes gives itself up when this moved meanwhile.
+  static unsigned long Reloads();
 
   // ---- for the operation that commits the changes ----
   struct Region {
@@ -134,6 +146,7 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   std::string absPath_;
   off_t size_ = 0;      // with the pending changes
   off_t diskSize_ = 0;  // as on disk
+  FileStamp stamp_;     // as this process last read its state or wrote it
   bool joined_ = false;
   Extents changes_;    // the bytes as the operation leaves them
   Extents originals_;  // the disk bytes of every byte changed or cut off

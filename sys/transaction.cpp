@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sys/env.h"
+#include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/journal.h"
 #include "sys/run_error.h"
@@ -49,6 +50,10 @@ bool OwnerGone(const std::string& name) {
 struct Running {
   int depth = 0;
   bool refused = false;
+  // An operation found a file changed outside and wrote nothing: the last one, any since
+  // the screens last asked.
+  bool givenUp = false;
+  bool givenUpUntold = false;
   std::vector<std::shared_ptr<SharedFile>> files;
   sigset_t savedMask{};
 };
@@ -145,6 +150,11 @@ class LiveJournal {
   }
   bool Live() const { return live_; }
   const std::string& Path() const { return path_; }
+  // Whether `st` is the status of this journal's file, open or let go, while no failed
+  // operation left it for the next start.
+  bool IsFile(const struct stat& st) const {
+    return !path_.empty() && st.st_dev == dev_ && st.st_ino == ino_;
+  }
 
  private:
   int Create(const std::string& dir) {
@@ -152,7 +162,10 @@ class LiveJournal {
     const std::string path = JournalPath(dir_, ::getpid());
     // Never through a link, and never a file this user does not own alone: a file planted
     // under the name must not be written for a journal.
-    const int fd = Os().Open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const HeldFolder folder(dir_);
+    if (!folder.IsOpen()) return errno;
+    const int fd = Os().OpenAt(folder.Fd(), NameOf(path).c_str(),
+                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kDataFileMode);
     if (fd < 0) return errno;
     struct stat st {};
     if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
@@ -163,6 +176,8 @@ class LiveJournal {
     if ((st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
     fd_ = fd;
     path_ = path;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
     Os().LockFile(fd_);  // only tells other copies it is alive; nothing to do if it fails
     // Its name must last before any data file changes.
     if (Os().SyncDir(dir_) != 0) {
@@ -175,6 +190,8 @@ class LiveJournal {
 
   std::string dir_;
   std::string path_;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
   int fd_ = -1;
   bool live_ = false;
 };
@@ -192,6 +209,14 @@ bool RestoreAll(const std::vector<SharedFile*>& files, std::size_t count) {
   return restored;
 }
 
+// Checked under the lock, right before the journal: a file written by another program
+// since this process last read it or wrote it.
+bool ChangedByAnother(const std::vector<SharedFile*>& files) {
+  for (const SharedFile* f : files)
+    if (f->ChangedOnDisk()) return true;
+  return false;
+}
+
 void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
   std::vector<SharedFile*> changed;
   for (auto& f : files) {
@@ -202,6 +227,13 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     }
   }
   if (changed.empty()) return;
+  if (ChangedByAnother(changed)) {
+    // What the operation computed rests on bytes the disk no longer holds: nothing of it
+    // is written. The files are read again before the next event, which says so.
+    for (SharedFile* f : changed) f->Discard();
+    running.givenUp = running.givenUpUntold = true;
+    return;
+  }
   if (commitObserver.changing != nullptr) commitObserver.changing(changed);
   const auto abandon = [&changed] {
     if (commitObserver.abandoned != nullptr) commitObserver.abandoned();
@@ -274,8 +306,10 @@ std::string Shown(const JournalFile& f) {
 
 // Opens the file a journal names, for writing, only when it is the one the journal was
 // written for: a regular file of this user, reached without a symbolic link at its end, and
-// for a file of another folder the same device and inode.
-int OpenNamed(int dirFd, const JournalFile& f, Fds& held, std::string& refused) {
+// for a file of another folder the same device and inode. In a folder other users can change
+// (`shared`) a bare name may name another file than it did: there too the device and inode
+// must match, and a journal that recorded none is not applied.
+int OpenNamed(int dirFd, bool shared, const JournalFile& f, Fds& held, std::string& refused) {
   int at = dirFd;
   std::string base = f.name;
   if (!f.bare) {
@@ -305,7 +339,11 @@ int OpenNamed(int dirFd, const JournalFile& f, Fds& held, std::string& refused) 
     refused = "names " + Shown(f) + ", which " + problem;
     return -1;
   }
-  if (!f.bare &&
+  if ((!f.bare || shared) && !f.identified) {
+    refused = "names " + Shown(f) + " without its device and inode, in a folder others can change";
+    return -1;
+  }
+  if ((!f.bare || shared) &&
       (static_cast<uint64_t>(st.st_dev) != f.dev || static_cast<uint64_t>(st.st_ino) != f.ino)) {
     refused = "names " + Shown(f) + ", which is not the file it was written for";
     return -1;
@@ -320,8 +358,14 @@ Verdict RestoreFiles(int dirFd, const std::vector<JournalFile>& files) {
   Verdict v;
   Fds held;
   std::vector<int> fds;
+  struct stat folder {};
+  if (Os().FStat(dirFd, &folder) != 0) {
+    v.err = errno;
+    return v;
+  }
+  const bool shared = OthersCanChange(folder);
   for (const JournalFile& f : files) {
-    const int fd = OpenNamed(dirFd, f, held, v.refused);
+    const int fd = OpenNamed(dirFd, shared, f, held, v.refused);
     if (fd < 0) return v;
     fds.push_back(fd);
     if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) {
@@ -344,6 +388,17 @@ Verdict RestoreFiles(int dirFd, const std::vector<JournalFile>& files) {
   return v;
 }
 
+// Whether `name` is the journal of a copy of the program that another user is running in a
+// folder both share: the process its name gives is alive and that user's. It is theirs and in
+// use, no sign of a change cut short; once that copy is gone it is another user's journal.
+bool AnotherUsersRunningJournal(const std::string& name, const struct stat& st) {
+  const long pid = OwnerOf(name);
+  if (pid <= 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()) return false;
+  struct stat process {};
+  return Os().LStat(("/proc/" + std::to_string(pid)).c_str(), &process) == 0 &&
+         process.st_uid == st.st_uid;
+}
+
 // Journals this run was told to pass over (set aside where they could not be renamed).
 std::vector<std::pair<dev_t, ino_t>> passedOver;
 std::vector<JournalOutcome> heldJournals;
@@ -360,7 +415,7 @@ Verdict RollBack(int dirFd, const std::string& dir, const std::string& name) {
   const std::string path = dir + "/" + name;
   struct stat st {};
   if (Os().LStat(path.c_str(), &st) != 0) return v;  // another copy finished it
-  if (PassedOver(st)) return v;
+  if (PassedOver(st) || AnotherUsersRunningJournal(name, st)) return v;
   if (std::string problem = NotOwnProblem(st, true); !problem.empty()) {
     v.refused = std::move(problem);
     return v;
@@ -422,14 +477,17 @@ void RemoveIfAbandoned(const std::string& name, const std::string& path) {
   Os().Close(fd);
 }
 
-// Why no journal may be acted on in a folder: one anybody can write, without the sticky bit
-// that keeps each user's files their own, may hold anybody's journal under any name.
+// Why no journal may be acted on in a folder: one that others can write (every user, or the
+// members of its group), without the sticky bit that keeps each user's files their own, may
+// hold anybody's journal under any name, and anybody may have renamed the files it names.
 std::string FolderProblem(int dirFd) {
   struct stat st {};
   if (Os().FStat(dirFd, &st) != 0)
     return std::string("its folder cannot be read: ") + std::strerror(errno);
-  if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0)
-    return "lies in a folder every user can write";
+  if ((st.st_mode & S_ISVTX) != 0) return {};
+  if ((st.st_mode & S_IWOTH) != 0) return "lies in a folder every user can write";
+  if ((st.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(st.st_gid))
+    return "lies in a folder its group can write, without the sticky bit";
   return {};
 }
 
@@ -441,6 +499,7 @@ Transaction::Transaction() {
   if (running.depth++ == 0) {
     BlockEndingSignals(running.savedMask);
     running.refused = false;
+    running.givenUp = false;
   }
 }
 
@@ -467,6 +526,14 @@ bool Transaction::Active() {
 }
 bool Transaction::Refused() {
   return running.refused;
+}
+bool Transaction::GivenUp() {
+  return running.givenUp;
+}
+bool Transaction::TakeGivenUp() {
+  const bool was = running.givenUpUntold;
+  running.givenUpUntold = false;
+  return was;
 }
 void Transaction::Join(std::shared_ptr<SharedFile> file) {
   running.files.push_back(std::move(file));
@@ -518,8 +585,11 @@ int RecoverJournals(const std::string& dir, std::vector<JournalOutcome>& outcome
     if (folderProblem.empty()) {
       v = RollBack(dirFd, dir, name);
     } else {
+      // This copy's own journal, or that of another user's copy still running, is in use.
       struct stat st {};
-      if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(st)) v.refused = folderProblem;
+      if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(st) && !liveJournal.IsFile(st) &&
+          !AnotherUsersRunningJournal(name, st))
+        v.refused = folderProblem;
     }
     JournalOutcome out;
     out.dir = dir;

@@ -26,6 +26,12 @@ class Transaction {
   static void Refuse();
   static bool Active();
   static bool Refused();
+  // Whether the operation that ended last was given up, with nothing written: one of its
+  // files had been written by another program since this process last read it or wrote it
+  // (SharedFile::ChangedOnDisk). The files are then to be read again.
+  static bool GivenUp();
+  // The same for any operation since the last call: the screens tell it once.
+  static bool TakeGivenUp();
   // A file changed by the running operation (SharedFile registers itself).
   static void Join(std::shared_ptr<SharedFile> file);
 };

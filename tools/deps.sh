@@ -9,7 +9,7 @@ pkgs=(g++ cmake ninja-build libncurses-dev libcsv-dev)
 if [ "${1:-}" = "--test" ]; then
   # libofx-dev: the OFX reader the import benchmark measures ours against.
   pkgs+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev tmux hledger
-           ledger clang-format clang-tidy dpkg-dev libofx-dev)
+           ledger clang-format clang-tidy dpkg-dev libofx-dev lintian)
 elif [ "${1:-}" = "--deb" ]; then
   pkgs+=(dpkg-dev)
 fi

@@ -30,6 +30,8 @@ enum : uint16_t {
   cmFindNext = 123,
   cmGoToDate = 124,
   cmGraph = 125,  // Window > Graph: enabled while a register view is active
+  cmSortByDate = 126,
+  cmKeys = 127,  // the list of every key
   cmCardAdd = 1002,
   cmCardEdit = 1003,
   cmCardDelete = 1004,
@@ -42,5 +44,5 @@ enum : uint16_t {
 inline TCommandSet RegisterCommands() {
   return {cmAddCardTrans, cmEditCardTrans, cmAddCheck,        cmEditCheck,      cmDeleteCheck,
           cmBalance,      cmTogglePaid,    cmDeleteCardTrans, cmPrintCheckbook, cmPrintCardTrans,
-          cmFind,         cmFindNext,      cmGoToDate};
+          cmFind,         cmFindNext,      cmGoToDate,        cmSortByDate};
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Building the entry dialogs: an input line together with the label that names it.
+#include <cstddef>
 #include <string_view>
 
+#include "common/entry_fields.h"
 #include "tv/controls/controls.h"
 #include "tv/windows/dialog.h"
 
@@ -9,3 +11,13 @@
 // the line); returns the line.
 TInputLine* InsertField(TDialog& dialog, const TRect& input, int capacity, const TRect& label,
                         std::string_view text);
+
+// The `index`-th input line of `dialog` in insertion order (the order of its data), or
+// nullptr.
+TInputLine* InputLineAt(TDialog& dialog, std::size_t index);
+// Shows why what was typed is refused, in a box like the one of an amount out of range (that
+// box itself for an amount the records cannot hold), and puts the cursor back in the field,
+// for the dialog to run again.
+void RefuseField(TDialog& dialog, const TRefusal& refusal);
+// The same for a field known by its line (refusal.Field is not used).
+void RefuseField(TInputLine* field, const TRefusal& refusal);

@@ -7,6 +7,7 @@
 
 #include "common/convert.h"
 #include "common/date_range.h"
+#include "common/money_text.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "data/record_bytes.h"
@@ -122,8 +123,10 @@ std::string ReadFindCriteria(const TFindTexts& texts, bool cardRegister, TFindCr
   out = TFindCriteria();
   out.Text = texts.Text;
   if (const std::string_view amount = Trimmed(texts.Amount); !amount.empty()) {
+    // Read as the entry dialogs read money, so "1,200.00" finds what was typed so.
     Real48 value;
-    if (!ValReal(amount, value)) return "The amount must be a number, such as 45.50.";
+    if (ReadMoney(amount, value) != TMoneyRead::Ok)
+      return "The amount must be a number, such as 45.50.";
     out.Amount = value;
   }
   if (const std::string_view number = Trimmed(texts.Number); !number.empty()) {

@@ -72,10 +72,18 @@ TDateRange SelectDateRange() {
   // Inserted last, so the dialog opens with the focus here.
   TInputLine* startMonth = InsertField(*d, TRect(12, 2, 16, 3), 2, TRect(11, 1, 17, 2), "~M~onth");
 
-  // The reply does not matter: Esc gives the same range as OK.
-  TProgram::DeskTop->ExecView(d.get());
-  return DateRangeFromTexts(TypedText(*startMonth), TypedText(*startDay), TypedText(*startYear),
-                            TypedText(*endMonth), TypedText(*endDay), TypedText(*endYear));
+  // The reply does not matter: Esc gives the same range as OK. Empty fields are the
+  // beginning and the end; a date typed wrong is refused and the dialog opens again.
+  TInputLine* const lines[] = {startMonth, startDay, startYear, endMonth, endDay, endYear};
+  for (;;) {
+    TProgram::DeskTop->ExecView(d.get());
+    TDateRange range;
+    const TFieldCheck refused =
+        ReadDateRange(TypedText(*startMonth), TypedText(*startDay), TypedText(*startYear),
+                      TypedText(*endMonth), TypedText(*endDay), TypedText(*endYear), range);
+    if (!refused) return range;
+    RefuseField(lines[refused->Field], *refused);
+  }
 }
 
 bool PrinterReady() {

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # make deb: a Debian package of both programs and the gzipped manual page, with the
 # dependencies of the libraries the binary links, unpacked into a scratch root (dpkg -x) and
-# run from there: --version, and an import and export in a scratch data folder.
+# run from there: --version, and an import and export in a scratch data folder. lintian finds
+# nothing to say of it; a maintainer address that cannot receive mail is refused.
 # Usage: deb_test.sh FOLDER_WITH_RELEASE_BINARIES
 set -euo pipefail
 
 bin_dir=$(cd "${1:?folder of the release binaries}" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
-for tool in dpkg-deb dpkg-shlibdeps objdump; do
+for tool in dpkg-deb dpkg-shlibdeps objdump lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
 done
 work=$(mktemp -d /tmp/tallywick-deb-XXXXXX)
@@ -17,23 +18,34 @@ fail() {
   exit 1
 }
 
+# The maintainer is the git author unless DEB_MAINTAINER or DEBEMAIL says; a clone without an
+# author names one for the test.
+if [ -z "${DEB_MAINTAINER:-}${DEBEMAIL:-}" ] && ! git -C "$src" config user.email >/dev/null; then
+  export DEB_MAINTAINER="tallywick test <tallywick-test@example.org>"
+fi
 env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -s -C "$src" deb BUILD="$bin_dir" \
   DEB_DIR="$work" >/dev/null
 debs=("$work"/tallywick_*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "make deb made no package in $work"
 deb=${debs[0]}
 version=$("$bin_dir/tallywick" --version | awk '{print $2}')
-[ "$(basename "$deb")" = "tallywick_${version}_$(dpkg --print-architecture).deb" ] ||
+# The program's version with the Debian revision, 1 unless DEB_REVISION says otherwise.
+[ "$(basename "$deb")" = "tallywick_${version}-1_$(dpkg --print-architecture).deb" ] ||
   fail "package name $(basename "$deb")"
+
+# Clean as Debian's own checker sees it: no error, no warning.
+lintian_out=$(lintian "$deb" 2>/dev/null) || fail "lintian: $lintian_out"
+[ -z "$lintian_out" ] || fail "lintian: $lintian_out"
 
 # Contents, owned by root as installed files are.
 listing=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/tallywick ./usr/bin/tallywick-upgrade ./usr/share/man/man1/tallywick.1.gz; do
+for f in ./usr/bin/tallywick ./usr/bin/tallywick-upgrade ./usr/share/man/man1/tallywick.1.gz \
+  ./usr/share/doc/tallywick/copyright ./usr/share/doc/tallywick/changelog.Debian.gz; do
   grep -qE "^-\S+ root/root .* $f\$" <<<"$listing" || fail "$f missing or not root's: $listing"
 done
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tallywick ] || fail "Package field"
-[ "$(field Version)" = "$version" ] || fail "Version field"
+[ "$(field Version)" = "$version-1" ] || fail "Version field"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "Maintainer or Description"
 
 # Every library the program links is one the package depends on, found from the binary.
@@ -69,4 +81,12 @@ printf '!Type:Bank\nD1/15/2024\nT-42.50\nPCOFFEE SHOP\n^\n' >"$work/coffee.qif"
 out=$("$program" --data "$work/books" export HOUSE)
 grep -q '^2024-01-15,.*COFFEE SHOP.*-42.50' <<<"$out" || fail "export: $out"
 printf x | "$work/root/usr/bin/tallywick-upgrade" >/dev/null 2>&1 || fail "tallywick-upgrade does not run"
+gzip -dc "$work/root/usr/share/doc/tallywick/changelog.Debian.gz" |
+  grep -q "^tallywick ($version-1) " || fail "the changelog names another version"
+
+# A maintainer on a host that receives no mail makes no package.
+if env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS DEB_MAINTAINER='Someone <someone@localhost>' \
+  make -s -C "$src" deb BUILD="$bin_dir" DEB_DIR="$work/refused" >/dev/null 2>&1; then
+  fail "a package was made for someone@localhost"
+fi
 echo "PASS"

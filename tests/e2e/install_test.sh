@@ -101,6 +101,38 @@ out=$(as_user XDG_DATA_HOME="$xdg" "$work/stage2/usr/bin/tallywick" export HOUSE
   fail "the CHKFILES beside an installed program was not used"
 grep -q "COFFEE SHOP" <<<"$out" && fail "the XDG books were used over an existing CHKFILES"
 
+# --- make run names the books' folder by the program's own rule: tools/books_folder.sh, which
+# it prints, agrees with the folder the program itself reports for each layout.
+program_books() {  # the folder a program in $1 reports, with the environment given after it
+  local dir=$1
+  shift
+  local said
+  said=$(env -u TALLYWICK_DATA "$@" "$dir/tallywick" export NOSUCH 2>&1) || true
+  sed -n 's/^tallywick: the data folder \(.*\) does not exist$/\1/p' <<<"$said"
+}
+rules="$work/rules"
+mkdir -p "$rules/home" "$rules/bin" "$rules/tools" "$rules/kept/bin/CHKFILES" "$rules/via"
+ln -s ../tools "$rules/via/bin"  # a bin that is another folder: the program sees "tools"
+for d in bin tools kept/bin; do cp "$bin_dir/tallywick" "$rules/$d/"; done
+rm -rf "$rules/kept/bin/CHKFILES"/*
+for layout in "bin|HOME=$rules/home" "bin|HOME=$rules/home XDG_DATA_HOME=relative/data" \
+  "bin|HOME=$rules/home XDG_DATA_HOME=$rules/xdg//" "tools|HOME=$rules/home" \
+  "via/bin|HOME=$rules/home" "kept/bin|HOME=$rules/home"; do
+  dir=$rules/${layout%%|*}
+  read -r -a vars <<<"${layout#*|}"
+  expected=$(env -u TALLYWICK_DATA "${vars[@]}" "$src/tools/books_folder.sh" "$dir")
+  if [ "${layout%%|*}" = kept/bin ]; then
+    # The CHKFILES there exists, so the program reports no missing folder: it is the one.
+    [ "$expected" = "$rules/kept/bin/CHKFILES" ] || fail "books_folder for kept/bin: $expected"
+    continue
+  fi
+  actual=$(program_books "$dir" "${vars[@]}")
+  [ -n "$actual" ] && [ "$actual" = "$expected" ] ||
+    fail "make run would say $expected for ${layout}, the program uses '$actual'"
+done
+[ "$(TALLYWICK_DATA=/elsewhere/books "$src/tools/books_folder.sh" "$rules/bin")" = /elsewhere/books ] ||
+  fail "books_folder ignores TALLYWICK_DATA"
+
 # --- make uninstall removes what install made, never the books.
 chmod -R u+w "$work/stage2"
 mk uninstall DESTDIR="$work/stage2" PREFIX=/usr

@@ -17,9 +17,10 @@ e2e_setup() {
   cp "$bin" "$work/"
   [ "${NO_DATA_DIR:-0}" = 1 ] || mkdir "$work/CHKFILES"
   # A plain shell in the pane, so the program's end shows the prompt again. No history
-  # file: the shell must not write into $work while it is being removed.
+  # file: the shell must not write into $work while it is being removed. The locale is
+  # UTF-8, as the tmux terminal is; a test of another character set sets LANG itself.
   tm new-session -d -s tw -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
+    "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
   sleep 0.2
 }
 
@@ -58,6 +59,16 @@ start_program() {
   keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
   wait_for "tallywick Personal Bookkeeping"
   wait_for "Version 2.0"
+}
+# Past the About box, starts the checkbook NAME (Ctrl-F2) and waits for its window.
+new_checkbook() {
+  keys Enter
+  wait_gone "Version 2.0"
+  keys C-F2
+  wait_for "New Checkbook"
+  type_text "$1"
+  keys Enter
+  wait_for "Checkbook  "
 }
 # Quits with Alt-X and checks the exit status and the restored terminal.
 quit_program() {

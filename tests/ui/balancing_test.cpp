@@ -142,7 +142,13 @@ TEST_F(BalancingTest, EscapeBalancesWhatWasTypedAndOnAnEmptyFieldDoesNothing) {
     EXPECT_FALSE(Shows("Balance From Statement")) << Dump();
     EXPECT_FALSE(Shows("Checkbook Balance is off by")) << Dump();
   });
-  Balance("abc").Then([&] { EXPECT_FALSE(Shows("Checkbook Balance")) << Dump(); });
+  // Text that is no amount is refused, not taken as nothing; Esc then leaves.
+  Balance("abc").Then([&] {
+    EXPECT_TRUE(Shows("Balance From Statement: abc is not")) << Dump();  // the line wraps
+    EXPECT_FALSE(Shows("Checkbook Balance")) << Dump();
+  });
+  Script().Key(kbEnter).Then([&] { EXPECT_TRUE(Shows("Balance From Statement")) << Dump(); });
+  Script().Key(kbEsc).Then([&] { EXPECT_FALSE(Shows("Balance From Statement")) << Dump(); });
   Balance("5", kbEsc).Then([&] { EXPECT_TRUE(Shows("$      5.00")) << Dump(); });
   Script().Key(kbAltY);
   Run();

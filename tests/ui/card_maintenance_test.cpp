@@ -47,13 +47,15 @@ class CardMaintenanceTest : public AppTest {
   }
 };
 
-TEST_F(CardMaintenanceTest, AddStoresTheLimitOnlyWhenItIsANumber) {
+TEST_F(CardMaintenanceTest, AddStoresTheLimitAsTypedMoney) {
   struct Case {
     const char* typed;
     double stored;
   };
-  const std::vector<Case> cases = {{"", 0},       {"0", 0},      {"abc", 0},      {"500 ", 0},
-                                   {" 500", 500}, {"1e3", 1000}, {"-20.5", -20.5}};
+  // An empty limit is no limit; money is read as people write it.
+  const std::vector<Case> cases = {
+      {"", 0},       {"0", 0},         {"5,000", 5000},       {"500 ", 500},  {" 500", 500},
+      {"1e3", 1000}, {"-20.5", -20.5}, {"$1,200.50", 1200.5}, {"99.999", 100}};
   MakeDataDir();
   Script().Key(kbEnter).Key(kbF9);
   for (const Case& c : cases) {
@@ -75,6 +77,23 @@ TEST_F(CardMaintenanceTest, AddStoresTheLimitOnlyWhenItIsANumber) {
     EXPECT_EQ(cards[i].Description.Str(), cases[i].typed);
     EXPECT_EQ(MoneyAsDouble(cards[i].CreditLimit), cases[i].stored);
   }
+}
+
+TEST_F(CardMaintenanceTest, ALimitThatIsNoAmountIsRefusedInItsField) {
+  MakeDataDir();
+  Script().Key(kbEnter).Key(kbF9).Key(kbAltA);
+  FillCard("Bank", "Gold", "5,00x");
+  Script().Then([&] {
+    EXPECT_TRUE(Shows("Credit Limit: 5,00x is not an")) << Dump();  // the line wraps
+    EXPECT_TRUE(ReadCards().empty());
+  });
+  // Back in the limit field: what is typed replaces the refused text, not the bank's name.
+  Script().Key(kbEnter).Type("5,000").Key(kbEnter).Key(kbEnter);
+  Run();
+  const auto cards = ReadCards();
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].BankName.Str(), "Bank");
+  EXPECT_EQ(MoneyAsDouble(cards[0].CreditLimit), 5000);
 }
 
 TEST_F(CardMaintenanceTest, CancelledAddStoresNothing) {

@@ -53,7 +53,8 @@ TEST_F(CardRegisterTest, LinesShowTheCardAndItsRunningValue) {
       "Mall        1|PURCH | 7/ 4/1992|Groceries           | $    25.00| $    25.00 Balance";
   const std::string deleted =
       "DELETED      |CREDIT|12/31/1991|Refund              | $     3.50| $    -1.00";
-  Script().Key(kbEnter).Key(kbF3).Then([&] {
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Then([&] {
     ASSERT_EQ(available.size(), 86u);
     ASSERT_EQ(balance.size(), 84u);
     TCardTransView* v = View();
@@ -79,6 +80,37 @@ TEST_F(CardRegisterTest, TransactionOfALiveCardWithNoCardsLeftHasABlankName) {
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Orphan", 5, 5)});
   Script().Key(kbEnter).Key(kbF3).Then(
       [&] { EXPECT_EQ(ViewRow(0).substr(0, 40), "            0|PURCH | 7/ 4/1992|Orphan  "); });
+  Run();
+}
+
+// A card file emptied or made again under transactions that still name its cards: those
+// transactions are edited and deleted as ones of a deleted card, their running values left
+// alone, and the program goes on.
+TEST_F(CardRegisterTest, TransactionsOfCardsNoLongerInTheCardFileAreEditedAndDeleted) {
+  MakeDataDir();
+  WriteCards({});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Orphan", -5, 95),
+                  MakeCardTrans(1, ttPurchase, kJuly4, "Other", -7, 93)});
+  // Edit/View and Enter keeps the record as it was shown. Opened at the newest transaction;
+  // Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Then(
+      [&] { EXPECT_TRUE(Shows("Edit Transaction")) << Dump(); });
+  Script().Key(kbEnter).Then([&] {
+    const auto t = ReadCardTrans();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(MoneyAsDouble(t[0].Amount), -5);
+    EXPECT_EQ(t[0].Description.Str(), "Orphan");
+  });
+  // A changed description is stored.
+  Script().Key(kbShiftF8).Key(kbAltR).Type("Kept").Key(kbEnter).Then(
+      [&] { EXPECT_EQ(ReadCardTrans()[0].Description.Str(), "Kept"); });
+  Script().Command(cmDeleteCardTrans).Key(kbAltY).Then([&] {
+    const auto t = ReadCardTrans();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].Description.Str(), "Other");
+    EXPECT_EQ(MoneyAsDouble(t[0].Running), 93);
+    EXPECT_TRUE(Shows("Other")) << Dump();
+  });
   Run();
 }
 
@@ -168,7 +200,9 @@ TEST_F(CardRegisterTest, AddInsertsAfterTheCardsTransactionsAndKeepsTheFocus) {
   WriteCardTrans({MakeCardTrans(0, ttPurchase, {1992, 8, 1}, "late", -100, 400),
                   MakeCardTrans(1, ttPurchase, kJuly4, "other", 30, 30)});
   // Purchase of 12.50 on card 0 (with a limit), dated earlier than card 0's transaction.
-  Script().Key(kbEnter).Key(kbF3).Key(kbF8).Then([&] { EXPECT_TRUE(Shows("Add Transaction")); });
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbF8).Then(
+      [&] { EXPECT_TRUE(Shows("Add Transaction")); });
   Script().Key(kbDown).Key(kbAltU).Type("12.50").Key(kbAltR).Type("Lunch").Key(kbEnter);
   Script().Then([&] { EXPECT_TRUE(Shows("Card Add/Edit")); }).Key(kbEnter);
   // Payment of 100 on card 1 (no limit).
@@ -201,6 +235,34 @@ TEST_F(CardRegisterTest, AddInsertsAfterTheCardsTransactionsAndKeepsTheFocus) {
   EXPECT_EQ(t[4].TransType, ttPayment);
   EXPECT_EQ(MoneyAsDouble(t[4].Amount), -100);
   EXPECT_EQ(MoneyAsDouble(t[4].Running), -70);
+}
+
+TEST_F(CardRegisterTest, AddRefusesWhatIsNoAmountOrDateAndSignsByTheType) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "late", -100, 400)});
+  // A purchase typed "12,50": refused, then typed over as -12.50, still a charge.
+  Script().Key(kbEnter).Key(kbF3).Key(kbF8).Key(kbDown).Key(kbAltU).Type("12,50").Key(kbEnter);
+  Script().Then([&] {
+    EXPECT_TRUE(Shows("Amount: 12,50 is not an amount")) << Dump();
+    EXPECT_FALSE(Shows("Card Add/Edit")) << Dump();
+  });
+  Script().Key(kbEnter).Type("-12.50").Key(kbEnter);
+  Script().Then([&] { EXPECT_TRUE(Shows("Card Add/Edit")) << Dump(); }).Key(kbEnter);
+  // A payment of (100) on 2/30: the date is refused, the day typed over; a payment always
+  // lowers what is owed.
+  Script().Key(kbF8).Key(kbDown).Key(kbDown).Key(kbAltU).Type("(100)");
+  Script().Key(kbAltM).Type("2").Key(kbAltD).Type("30").Key(kbEnter);
+  Script().Then([&] { EXPECT_TRUE(Shows("2/30/1992 is not a date")) << Dump(); });
+  Script().Key(kbEnter).Type("28").Key(kbEnter).Key(kbEnter);
+  Run();
+  const auto t = ReadCardTrans();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(MoneyAsDouble(t[1].Amount), -12.5);
+  EXPECT_EQ(MoneyAsDouble(t[1].Running), 387.5);
+  EXPECT_EQ(MoneyAsDouble(t[2].Amount), 100);
+  EXPECT_EQ(MoneyAsDouble(t[2].Running), 487.5);
+  EXPECT_EQ((TDate{t[2].Year, t[2].Month, t[2].Day}), (TDate{1992, 2, 28}));
 }
 
 TEST_F(CardRegisterTest, FirstAddEnablesEditDeleteAndPrint) {
@@ -259,11 +321,13 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   WriteCards({MakeCard("Gold", "Bank A", 500)});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Lunch", -12.5, 487.5),
                   MakeCardTrans(0, ttPurchase, kJuly4, "Car", -123456.78, -122969.28)});
-  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then([&] {
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Then([&] {
     EXPECT_TRUE(Shows("Edit Transaction"));
     EXPECT_TRUE(Shows("   -12.50"));
   });
-  // A new description and the type Payment: the amount keeps its stored sign.
+  // A new description and the type Payment: a payment raises the credit left, so the
+  // amount takes the payment's sign.
   Script().Key(kbDown).Key(kbAltR).Type("Dinner").Key(kbEnter);
   // An amount too wide for its field is kept when left alone ...
   Script().Key(kbDown).Key(kbShiftF8).Key(kbAltY).Type("93").Key(kbEnter);
@@ -272,18 +336,19 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].Description.Str(), "Dinner");
   EXPECT_EQ(t[0].TransType, ttPayment);
-  EXPECT_EQ(MoneyAsDouble(t[0].Amount), -12.5);
-  EXPECT_EQ(MoneyAsDouble(t[0].Running), 487.5);
+  EXPECT_EQ(MoneyAsDouble(t[0].Amount), 12.5);
+  EXPECT_EQ(MoneyAsDouble(t[0].Running), 512.5);
   EXPECT_EQ(t[1].Year, 1993);
   EXPECT_EQ(t[1].Amount, Real48::FromDouble(-123456.78));
-  EXPECT_EQ(t[1].Running, Real48::FromDouble(487.5) + Real48::FromDouble(-123456.78));
+  EXPECT_EQ(t[1].Running, Real48::FromDouble(512.5) + Real48::FromDouble(-123456.78));
 }
 
 TEST_F(CardRegisterTest, EditShowsAWideAmountUncutAndKeepsItWhenLeftAlone) {
   MakeDataDir();
   WriteCards({MakeCard("Gold", "Bank A", 500)});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "House", -1e8, 500 - 1e8)});
-  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then(
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Then(
       [&] { EXPECT_TRUE(Shows(" -1.00E+08 ")) << Dump(); });
   Script().Key(kbAltR).Type("Mansion").Key(kbEnter);
   Run();
@@ -293,15 +358,26 @@ TEST_F(CardRegisterTest, EditShowsAWideAmountUncutAndKeepsItWhenLeftAlone) {
   EXPECT_EQ(t[0].Amount, Real48::FromDouble(-1e8));
 }
 
-TEST_F(CardRegisterTest, EditedAmountIsStoredAsTyped) {
+TEST_F(CardRegisterTest, EditedAmountTakesTheSignOfItsType) {
   MakeDataDir();
-  WriteCards({MakeCard("Gold", "Bank A", 500)});
-  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Lunch", -12.5, 487.5)});
-  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Key(kbAltU).Type("20").Key(kbEnter);
+  WriteCards({MakeCard("Gold", "Bank A", 500), MakeCard("Store", "Mall", 0)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Lunch", -12.5, 487.5),
+                  MakeCardTrans(1, ttPurchase, kJuly4, "Shoes", 12.5, 12.5),
+                  MakeCardTrans(1, ttPurchase, kJuly4, "Coat", 5, 17.5)});
+  // A purchase is a charge whatever sign is typed: less credit left on a card with a
+  // limit, more owed on one without. Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Key(kbAltU).Type("-20").Key(kbEnter);
+  Script().Key(kbDown).Key(kbShiftF8).Key(kbAltU).Type("-20").Key(kbEnter);
+  Script().Key(kbDown).Key(kbShiftF8).Key(kbAltU).Type("$1,000").Key(kbEnter);
   Run();
   const auto t = ReadCardTrans();
-  EXPECT_EQ(MoneyAsDouble(t[0].Amount), 20);
-  EXPECT_EQ(MoneyAsDouble(t[0].Running), 520);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(MoneyAsDouble(t[0].Amount), -20);
+  EXPECT_EQ(MoneyAsDouble(t[0].Running), 480);
+  EXPECT_EQ(MoneyAsDouble(t[1].Amount), 20);
+  EXPECT_EQ(MoneyAsDouble(t[1].Running), 20);
+  EXPECT_EQ(MoneyAsDouble(t[2].Amount), 1000);
+  EXPECT_EQ(MoneyAsDouble(t[2].Running), 1020);
 }
 
 TEST_F(CardRegisterTest, DeleteAsksAboutTheFocusedRecordAndRebalances) {
@@ -309,7 +385,8 @@ TEST_F(CardRegisterTest, DeleteAsksAboutTheFocusedRecordAndRebalances) {
   WriteCards({MakeCard("Gold", "Bank A", 500)});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "a", -10, 490),
                   MakeCardTrans(0, ttPurchase, kJuly4, "b", -20, 470)});
-  Script().Key(kbEnter).Key(kbF3).Command(cmDeleteCardTrans).Then([&] {
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Command(cmDeleteCardTrans).Then([&] {
     EXPECT_TRUE(Shows("Are you sure you want to delete")) << Dump();
     EXPECT_TRUE(Shows("record # 0"));
   });
@@ -343,6 +420,48 @@ TEST_F(CardRegisterTest, ClickBelowTheLastLineFocusesIt) {
     EXPECT_EQ(View()->Delta.y, 2);
   });
   Run();
+}
+
+TEST_F(CardRegisterTest, OpensAtTheNewestAndTheListKeysActOnTheFocusedTransaction) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "first", -10, 490),
+                  MakeCardTrans(0, ttPurchase, kJuly4, "second", -20, 470),
+                  MakeCardTrans(0, ttPurchase, kJuly4, "newest", -30, 440)});
+  const std::string before = ReadBytes("CARDTRAN.CRD");
+  Script()
+      .Key(kbEnter)
+      .Key(kbF3)
+      .Then([&] {
+        EXPECT_EQ(View()->Delta.y, 2);
+        EXPECT_EQ(FocusedRow(), 2) << Dump();
+      })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Edit Transaction")) << Dump();
+        EXPECT_TRUE(Shows("newest")) << Dump();
+      })
+      .Key(kbEsc)
+      .Key(kbHome)
+      .Then([&] { EXPECT_EQ(FocusedRow(), 0); })
+      .DoubleClick(kViewX + 20, kViewY + 1)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Edit Transaction")) << Dump();
+        EXPECT_TRUE(Shows("second")) << Dump();
+      })
+      .Key(kbEsc)
+      .Key(kbIns)
+      .Then([&] { EXPECT_TRUE(Shows("Add Transaction")) << Dump(); })
+      .Key(kbEsc)
+      .Key(kbEnd)
+      .Key(kbDel)
+      .Then([&] {
+        EXPECT_TRUE(Shows("record # 2")) << Dump();
+        EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
+      })
+      .Key(kbAltN);
+  Run();
+  EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ struct CheckInput {
 
 class CheckEntryTest : public AppTest {
  protected:
+  // A register opens at its newest record; these cases count from the first (Home).
   THeadlessDriver& OpenHome() {
-    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter);
+    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbHome);
   }
 
   // Fills the check dialog (already open) from its opening focus on the transaction type,
@@ -108,21 +109,21 @@ TEST_F(CheckEntryTest, ConversionsSignsAndBalances) {
       {"deposit on an empty register",
        {ctDeposit, nullptr, "100", nullptr, nullptr, nullptr, "Pay"},
        MakeCheck(0, ctDeposit, kTodayDate, "Pay", 100)},
-      {"written check of -25 is stored +25",
+      {"written check of -25 is stored -25",
        {ctWriteCheck, "101", "-25", nullptr, nullptr, nullptr, "Refund"},
-       MakeCheck(101, ctWriteCheck, kTodayDate, "Refund", 25)},
+       MakeCheck(101, ctWriteCheck, kTodayDate, "Refund", -25)},
       {"year 92",
-       {ctServiceCharge, "", "2", "13", "1", "92", ""},
-       MakeCheck(0, ctServiceCharge, {1992, 13, 1}, "", -2)},
-      {"year 0",
+       {ctServiceCharge, "", "2", " 1", "13", "92", ""},
+       MakeCheck(0, ctServiceCharge, {1992, 1, 13}, "", -2)},
+      {"year 0 is 2000",
        {ctWithdrawal, nullptr, "1.5", nullptr, nullptr, "0"},
-       MakeCheck(0, ctWithdrawal, {1900, 6, 15}, "", -1.5)},
-      {"empty year and other fields that do not convert",
-       {ctWriteCheck, "x", "1,5", "", "a", ""},
-       MakeCheck(0, ctWriteCheck, {1990, 1, 1}, "", 0)},
-      {"year 100",
-       {ctDeposit, " 7", "1e2", " 2", " 3", "100", "Yr"},
-       MakeCheck(7, ctDeposit, {100, 2, 3}, "Yr", 100)},
+       MakeCheck(0, ctWithdrawal, {2000, 6, 15}, "", -1.5)},
+      {"money as people write it",
+       {ctWriteCheck, " 7", "$1,200.00", " 2", " 3", "26", "Yr"},
+       MakeCheck(7, ctWriteCheck, {2026, 2, 3}, "Yr", -1200)},
+      {"a blank after the amount, and fractions of a cent rounded",
+       {ctDeposit, nullptr, "12.345 ", nullptr, nullptr, nullptr, ""},
+       MakeCheck(0, ctDeposit, kTodayDate, "", 12.35)},
       {"void ignores the amount",
        {ctVoid, "102", "55"},
        MakeCheck(102, ctVoid, kTodayDate, "", 0, 0, true)},
@@ -283,6 +284,66 @@ TEST_F(CardPaymentTest, AnEmptyCardFileBooksNothing) {
   EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
 }
 
+TEST_F(CheckEntryTest, AtmFeeThatIsNoAmountIsAskedAgainAndIsAlwaysACharge) {
+  WriteChecks("HOME.CKB", WithRunningBalances({MakeCheck(0, ctDeposit, {1992, 6, 1}, "Pay", 100)}));
+  OpenHome().Key(kbF7);
+  Fill({ctAtmWithdrawal, "12", "40", nullptr, nullptr, nullptr, "Cash"}).Key(kbEnter);
+  Script().Type("1,5x").Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Charge: 1,5x is not an amount")) << Dump();
+    EXPECT_EQ(ReadChecks("HOME.CKB").size(), 1u) << "nothing is written yet";
+  });
+  Script().Key(kbEnter).Type("-1.50").Key(kbEnter);
+  Run();
+  const auto recs = ReadChecks("HOME.CKB");
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[2], MakeCheck(12, ctAtmWithdrawal, kTodayDate, "ATM SERVICE CHARGE", -1.5, 58.5));
+}
+
+// --- Refused entries -----------------------------------------------------------------------
+
+TEST_F(CheckEntryTest, RefusalNamesTheFieldAndPutsTheCursorBackInIt) {
+  WriteChecks("HOME.CKB", {});
+  const auto cursorIn = [](int x, int width, int y) {
+    const TScreenBuffer& screen = TProgram::Screen();
+    EXPECT_TRUE(screen.CursorVisible);
+    EXPECT_EQ(screen.CursorPos.y, y);
+    EXPECT_GE(screen.CursorPos.x, x);
+    EXPECT_LT(screen.CursorPos.x, x + width);
+  };
+  OpenHome().Key(kbF7);
+  Fill({ctWriteCheck, "101", "12,5x", nullptr, nullptr, nullptr, "Rent"}).Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Amount: 12,5x is not an amount")) << Dump();
+    EXPECT_TRUE(ReadChecks("HOME.CKB").empty()) << "nothing is written";
+  });
+  Script().Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Add Check")) << Dump();
+    EXPECT_FALSE(Shows("is not an amount")) << Dump();
+    cursorIn(15 + 36, 11, 1 + 2 + 3);  // the amount field
+  });
+  // Typing replaces the refused text of the field the cursor is in.
+  Script().Type("12.50").Key(kbEnter);
+  Script().Key(kbF7);
+  Fill({ctDeposit, nullptr, "5", " 2", "30", "2026"}).Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("2/30/2026 is not a date")) << Dump();
+  });
+  Script().Key(kbEnter).Then([&] { cursorIn(15 + 35, 4, 1 + 2 + 6); });  // the day field
+  Script().Type("28").Key(kbEnter);
+  // A check number that is no number, then an amount the records cannot hold.
+  Script().Key(kbF7);
+  Fill({ctWriteCheck, "12a", "1e39"}).Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Number: 12a is not a check number")) << Dump();
+  });
+  Script().Key(kbEnter).Then([&] { cursorIn(15 + 28, 6, 1 + 2 + 3); });  // the number field
+  Script().Type("1001").Key(kbEnter).Then(
+      [&] { EXPECT_TRUE(Shows("Amount out of range")) << Dump(); });
+  Script().Key(kbEnter).Key(kbEsc);
+  Run();
+  const auto recs = ReadChecks("HOME.CKB");
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0], MakeCheck(101, ctWriteCheck, kTodayDate, "Rent", -12.5, -12.5));
+  EXPECT_EQ(recs[1], MakeCheck(0, ctDeposit, {2026, 2, 28}, "", 5, -7.5));
+}
+
 // --- Edit Check --------------------------------------------------------------------------
 
 TEST_F(CheckEntryTest, EditOfAnOlderRecordRebalancesEveryLaterOneAndKeepsPaid) {
@@ -298,17 +359,17 @@ TEST_F(CheckEntryTest, EditOfAnOlderRecordRebalancesEveryLaterOneAndKeepsPaid) {
                                std::string(" 1"), std::string("1992"), std::string("Pay"),
                                uint16_t{ctDeposit}}));
   });
-  // The amount is stored as typed: no sign rule for a Void, and Paid stays.
+  // The changed amount takes the sign of the changed type, and Paid stays.
   Fill({0, nullptr, "150", nullptr, "9", nullptr, "Salary"});
   Script().Keys({kbTab, kbTab, kbTab, kbUp}).Key(kbEnter);  // Deposit becomes Withdrawal
   Script().Key(kbDown).Key(kbShiftF7).Key(kbEnter);         // record 1 accepted unchanged
   Run();
   const auto recs = ReadChecks("HOME.CKB");
   ASSERT_EQ(recs.size(), 3u);
-  EXPECT_EQ(recs[0], MakeCheck(0, ctWithdrawal, {1992, 6, 9}, "Salary", 150, 150, true))
+  EXPECT_EQ(recs[0], MakeCheck(0, ctWithdrawal, {1992, 6, 9}, "Salary", -150, -150, true))
       << "edited";
-  EXPECT_EQ(recs[1], MakeCheck(101, ctWriteCheck, {1992, 6, 2}, "Rent", -20, 130)) << "next";
-  EXPECT_EQ(recs[2], MakeCheck(102, ctWriteCheck, {1992, 6, 3}, "Food", -30, 100, true)) << "last";
+  EXPECT_EQ(recs[1], MakeCheck(101, ctWriteCheck, {1992, 6, 2}, "Rent", -20, -170)) << "next";
+  EXPECT_EQ(recs[2], MakeCheck(102, ctWriteCheck, {1992, 6, 3}, "Food", -30, -200, true)) << "last";
 }
 
 TEST_F(CheckEntryTest, EditAcceptedUnchangedKeepsOddRecordsUnchanged) {

@@ -104,6 +104,31 @@ TEST_F(ReportTest, DateRangeDialogLayoutAndFocus) {
   EXPECT_EQ(Printed(), "");
 }
 
+TEST_F(ReportTest, ADateTypedWrongIsRefusedAndTheCursorGoesBackToIt) {
+  std::string fileName;
+  PrintHome();
+  // Start month, day (45: no day), year; the end left empty.
+  TypeRange({"2", "45", "92"}).Then([&] {
+    EXPECT_TRUE(Shows("Start: 2/45/92 is not a date")) << Dump();
+    EXPECT_FALSE(Shows("Is Printer Ready?")) << Dump();
+  });
+  // Back in the start day (desktop column 24 + 19, row 7 + 2): typing replaces it.
+  Script().Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Select Date Range")) << Dump();
+    EXPECT_EQ(TProgram::Screen().CursorPos.y, 1 + 7 + 2);
+    EXPECT_GE(TProgram::Screen().CursorPos.x, 24 + 19);
+    EXPECT_LT(TProgram::Screen().CursorPos.x, 24 + 23);
+  });
+  Script().Type("1").Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Is Printer Ready?")) << Dump();
+    fileName = DataPath("HOME.CKB");
+  });
+  Script().Type("y");
+  Run();
+  EXPECT_EQ(Printed(), Paper(CheckbookReportLines(
+                           recs_, DateRangeFromTexts("2", "1", "1992", "", "", ""), fileName)));
+}
+
 TEST_F(ReportTest, TypedRangeIsPrintedInTabOrder) {
   std::string fileName;
   PrintHome();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/account_window.h"
+#include "app/extra_windows.h"
 #include "app/ledger_app.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
@@ -72,7 +73,7 @@ TEST_F(ShellTest, AboutAgainFromTheMenuAndHelpNoticeFromF1) {
   Script()
       .Key(kbEnter)
       .Key(kbF10)
-      .Key(kbEnter)  // the ≡ menu is first: its only item is About
+      .Key(kbEnter)  // the ≡ menu is first: its first item is About
       .Key(kbEnter)
       .Then([&] { EXPECT_TRUE(Shows("Version 2.0")) << Dump(); })
       .Key(kbEnter)
@@ -293,11 +294,13 @@ TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterAsksBeforeEmptyingIt) {
     std::vector<uint16_t> answer;  // keys in the question box
     bool emptied;
   };
+  // Yes, No (the default) and Cancel, as in every confirmation box.
   const std::vector<Case> cases = {
       {"Enter takes the default, No", {kbEnter}, false},
       {"Esc", {kbEsc}, false},
       {"Y empties it", {'y'}, true},
-      {"Yes by Tab", {kbTab, kbEnter}, true},
+      {"Yes by Tab", {kbTab, kbTab, kbEnter}, true},
+      {"Cancel by Tab", {kbTab, kbEnter}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,6 +312,7 @@ TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterAsksBeforeEmptyingIt) {
       EXPECT_TRUE(app.Shows("Confirm")) << app.Dump();
       EXPECT_TRUE(app.Shows("HOME.CKB holds 2 records. Replace")) << app.Dump();
       EXPECT_TRUE(app.Shows("it with an empty register?")) << app.Dump();
+      EXPECT_TRUE(app.Shows("Cancel")) << app.Dump();
       EXPECT_EQ(app.ReadBytes("HOME.CKB"), before) << "emptied before the answer";
     });
     for (uint16_t k : c.answer) app.Script().Key(k);
@@ -323,6 +327,17 @@ TEST_F(ShellTest, NewCheckbookOverAnExistingRegisterAsksBeforeEmptyingIt) {
       EXPECT_EQ(app.ReadBytes("HOME.CKB"), before);
     }
   }
+}
+
+TEST_F(ShellTest, NewCheckbookOverAFileShorterThanARecordCallsItEmpty) {
+  WriteBytes("SHORT.CKB", "twenty bytes of junk");
+  Script().Key(kbEnter).Key(kbCtrlF2).Type("SHORT").Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("SHORT.CKB is empty. Replace it")) << Dump();
+    EXPECT_FALSE(Shows("0 records")) << Dump();
+  });
+  Script().Key(kbEnter);
+  Run();
+  EXPECT_EQ(ReadBytes("SHORT.CKB"), "twenty bytes of junk");
 }
 
 TEST_F(ShellTest, NewCheckbookOverAnEmptyRegisterAsksNothing) {
@@ -492,6 +507,62 @@ TEST_F(ShellTest, TileAndCascadeArrangeEveryAccountWindow) {
         EXPECT_EQ(back.a, (TPoint{0, 0}));
         EXPECT_EQ(front.a, (TPoint{1, 1}));
         EXPECT_EQ(front.b, back.b);
+      });
+  Run();
+}
+
+TEST_F(ShellTest, WindowsStayOnAShrunkScreenAndGetTheirBoundsBackWhenItGrows) {
+  Script().Key(kbEnter);
+  for (int i = 0; i < 3; ++i) OpenRegister(Script(), "HOME.CKB");
+  Script()
+      .ResizeTo(60, 20)
+      .Then([&] {
+        const TRect desk = TProgram::DeskTop->GetExtent();
+        ASSERT_EQ(desk, TRect(0, 0, 60, 18));
+        for (TWindow* w : Windows()) {
+          TRect inside = w->GetBounds();
+          inside.Intersect(desk);
+          EXPECT_EQ(inside, w->GetBounds()) << "window " << w->Number << " is off the screen";
+        }
+        // The focused window's frame is whole: both top corners and the bottom-right one.
+        const TRect front = Windows().front()->GetBounds();
+        EXPECT_EQ(Text(front.a.x, front.a.y + 1, 1), "\xC9") << Dump();
+        EXPECT_EQ(Text(front.b.x - 1, front.a.y + 1, 1), "\xBB") << Dump();
+        EXPECT_EQ(Text(front.b.x - 1, front.b.y, 1), "\xD9") << Dump();
+        EXPECT_TRUE(Shows("| 101|CHECK")) << Dump();
+      })
+      .ResizeTo(120, 40)
+      .Then([&] {
+        // Grown again: every window back at the bounds its number gives (centred when it
+        // was inserted on the 80 x 23 desktop).
+        for (TWindow* w : Windows()) EXPECT_EQ(w->GetBounds(), AccountWindowBounds(w->Number));
+      })
+      .ResizeTo(80, 25);
+  Run();
+}
+
+TEST_F(ShellTest, WindowsOpenedOnASmallScreenAreInsideItAndGetTheirBoundsWhenItGrows) {
+  Script().Key(kbEnter).ResizeTo(60, 20);
+  for (int i = 0; i < 2; ++i) OpenRegister(Script(), "HOME.CKB");
+  Script()
+      .Key(kbAltW)
+      .Type("g")
+      .Then([&] {
+        ASSERT_EQ(Windows().size(), 3u);
+        const TRect desk = TProgram::DeskTop->GetExtent();
+        for (TWindow* w : Windows()) {
+          TRect inside = w->GetBounds();
+          inside.Intersect(desk);
+          EXPECT_EQ(inside, w->GetBounds()) << "window " << w->Number << " is off the screen";
+        }
+      })
+      .ResizeTo(80, 25)
+      .Then([&] {
+        for (TWindow* w : Windows()) {
+          const TRect own = w->Number < kFirstExtraWindow ? AccountWindowBounds(w->Number)
+                                                          : ExtraWindowBounds(w->Number);
+          EXPECT_EQ(w->GetBounds(), own) << "window " << w->Number;
+        }
       });
   Run();
 }

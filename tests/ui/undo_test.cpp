@@ -26,8 +26,9 @@ class UndoTest : public AppTest {
                                      MakeCheck(1002, ctWriteCheck, {1992, 6, 2}, "PHONE", -50)}));
     before_ = ReadBytes("HOME.CKB");
   }
+  // A register opens at its newest record; these cases count from the first (Home).
   THeadlessDriver& OpenHome() {
-    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter);
+    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbHome);
   }
   // Checkbook > Delete Record on the first record, answered Yes.
   THeadlessDriver& DeleteFirst() { return OpenHome().Key(kbAltB).Type("D").Key(kbAltY); }
@@ -107,6 +108,10 @@ TEST_F(UndoTest, AChangeMadeOutsideIsNotUndoneOver) {
         outside.back() = 'X';
         WriteBytes("HOME.CKB", outside);
       })
+      // The change keeps the file's length: the first key meets the file read again.
+      .Key(kbAltBack)
+      .Then([&] { EXPECT_TRUE(Shows("HOME.CKB was changed outside")) << Dump(); })
+      .Key(kbEnter)
       .Key(kbAltBack)
       .Then([&] {
         EXPECT_TRUE(Shows("Cannot undo \"Mark paid check 1001")) << Dump();

@@ -85,9 +85,13 @@ class CardInvariantTest : public ::testing::Test {
                 const std::string& desc) {
     TCardTransData data;
     data.AmountText = "0";
+    data.MonthText = "6";
+    data.DayText = "15";
+    data.YearText = "1992";
     data.DescText = desc;
     data.TypeIndex = type;
-    TCardTransRec rec = TransFromData(data);
+    TCardTransRec rec;
+    ASSERT_FALSE(ReadTransData(data, rec));
     rec.Amount = typed;
     BookCardTransaction(trans, cards_, card, rec);
 

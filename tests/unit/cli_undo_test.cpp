@@ -12,6 +12,7 @@
 #include "sys/env.h"
 #include "sys/history.h"
 #include "tests/support/failing_history_env.h"
+#include "tests/support/outside_write.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 
@@ -106,6 +107,25 @@ TEST_F(CliUndo, LabelsAndNamesPrintNoControlBytes) {
   }
 }
 
+// Another program writes the register while the undo writes it (after its check): the
+// step is not taken, nothing of it is written, and the command says why.
+TEST_F(CliUndo, AChangeMadeOutsideWhileItWritesFailsAndChangesNothing) {
+  WriteRegister(dir_.File("HOUSE.CKB"), {});
+  ASSERT_EQ(Run({"import", "HOUSE", Fixture("bank.qif")}).Code, 0);
+  std::string outside = ReadText(dir_.File("HOUSE.CKB"));
+  outside[5] = static_cast<char>(outside[5] ^ 1);
+  tw_test::WritesDuringAnOperation env;
+  env.write = [&] { WriteText(dir_.File("HOUSE.CKB"), outside); };
+  sys::SetEnv(&env);
+  const CliRun run = Run({"undo"});
+  sys::SetEnv(nullptr);
+  EXPECT_FALSE(env.write) << "the undo read nothing while it wrote";
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_NE(run.Err.find("HOUSE.CKB was changed since"), std::string::npos) << run.Err;
+  EXPECT_EQ(ReadText(dir_.File("HOUSE.CKB")), outside);
+  EXPECT_EQ(Run({"undo", "--list"}).Out.find("(undone)"), std::string::npos) << "not taken";
+}
+
 TEST_F(CliUndo, CommandLinesItCannotReadAreUsageErrors) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"undo", "HOUSE"},
                                                {"redo", "--list"},
@@ -113,7 +133,7 @@ TEST_F(CliUndo, CommandLinesItCannotReadAreUsageErrors) {
                                                {"--list"}}) {
     const CliRun run = Run(args);
     EXPECT_EQ(run.Code, 2) << args.back();
-    EXPECT_NE(run.Err.find("Usage"), std::string::npos) << args.back();
+    EXPECT_NE(run.Err.find("--help"), std::string::npos) << args.back();
   }
 }
 

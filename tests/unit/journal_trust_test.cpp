@@ -21,6 +21,7 @@
 #include "cli/command_line.h"
 #include "common/globals.h"
 #include "data/check_file.h"
+#include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/journal.h"
 #include "sys/transaction.h"
@@ -220,6 +221,13 @@ const std::vector<Attack>& Attacks() {
          ::chmod(books.Path().c_str(), 0777);
        },
        "folder every user can write"},
+      {"a folder its group can write", true,
+       [](Dirs books, Dirs) {
+         Plant(books, RollBackTo("A.CKB"));
+         Ok(::chown(books.Path().c_str(), 0, kOtherUid));
+         ::chmod(books.Path().c_str(), 02770);
+       },
+       "folder its group can write, without the sticky bit"},
       {"another user's journal", true,
        [](Dirs books, Dirs) {
          Plant(books, RollBackTo("A.CKB"));
@@ -339,6 +347,66 @@ TEST_F(JournalTrust, AnOlderJournalOfAFileInItsFolderIsStillApplied) {
   EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
 }
 
+// A folder a household shares (group-writable, sticky and setgid): a journal there names its
+// files by bare name, but is applied only to the file it was written for, whatever now has
+// the name. Two renames after a killed change must not have another register cut.
+TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
+  ByteVec thirty;
+  for (int i = 0; i < 15; ++i) {
+    const ByteVec two = Register("other");
+    thirty.insert(thirty.end(), two.begin(), two.end());
+  }
+  books_.WriteBytes("B.CKB", thirty);
+  struct stat a {};
+  ASSERT_EQ(::stat(books_.File("A.CKB").c_str(), &a), 0);
+  const ByteVec old = Register("old");
+  const Planted identified{"A.CKB",
+                           static_cast<uint64_t>(a.st_dev),
+                           static_cast<uint64_t>(a.st_ino),
+                           old.size(),
+                           {{0, old}}};
+  if (::geteuid() != 0) GTEST_SKIP() << "another group needs root";
+  Ok(::chown(books_.Path().c_str(), 0, kOtherUid));
+  ::chmod(books_.Path().c_str(), 03770);
+
+  Ok(::rename(books_.File("A.CKB").c_str(), books_.File("X.CKB").c_str()));
+  Ok(::rename(books_.File("B.CKB").c_str(), books_.File("A.CKB").c_str()));
+  Plant(books_, sys::SealJournal(Body({identified})));
+  std::vector<sys::JournalOutcome> outcomes;
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_NE(outcomes[0].why.find("not the file it was written for"), std::string::npos)
+      << outcomes[0].why;
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), thirty);
+
+  // A journal of an older release records no identity: not applied in such a folder.
+  Plant(books_, FirstFormat({{books_.File("A.CKB"), 0, 0, old.size(), {{0, old}}}}));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_NE(outcomes[0].why.find("without its device and inode"), std::string::npos)
+      << outcomes[0].why;
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), thirty);
+
+  // The file it was written for, back under its name, is restored.
+  Ok(::rename(books_.File("A.CKB").c_str(), books_.File("B.CKB").c_str()));
+  Ok(::rename(books_.File("X.CKB").c_str(), books_.File("A.CKB").c_str()));
+  Plant(books_, sys::SealJournal(Body({identified})));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
+  EXPECT_EQ(books_.ReadBytes("B.CKB"), thirty);
+}
+
+// Most systems give each user a group of their own: a folder that group may write is the
+// user's alone, and a journal there is applied as in any private folder.
+TEST_F(JournalTrust, AFolderOnlyTheUsersOwnGroupCanWriteIsNotShared) {
+  if (!sys::IsPrivateGroup(::getegid())) GTEST_SKIP() << "no private group";
+  Ok(::chown(books_.Path().c_str(), ::geteuid(), ::getegid()));
+  ::chmod(books_.Path().c_str(), 0770);
+  Plant(books_, RollBackTo("A.CKB"));
+  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
+  EXPECT_EQ(books_.ReadBytes("A.CKB"), Register("old"));
+}
+
 // Reading a journal goes in bounded pieces: what a journal says is checked before it is
 // believed, whatever the bytes.
 TEST(JournalReader, ReadsInBoundedPiecesAndNeverBelievesALength) {
@@ -423,6 +491,45 @@ int AsAnotherUser(const std::function<int()>& body) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A household's folder: another user's copy of the program, running, keeps its journal there
+// between changes. That journal is theirs and in use: it neither closes this user's books nor
+// is reported. Once that copy is gone, it is another user's journal, held and reported.
+TEST_F(JournalTrust, AnotherUsersRunningCopyDoesNotCloseTheBooks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user needs root";
+  ::chmod(books_.Path().c_str(), 01777);
+  int ready[2];
+  int done[2];
+  Ok(::pipe(ready));
+  Ok(::pipe(done));
+  const std::string dir = books_.Path();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) std::_Exit(90);
+    const std::string journal = dir + "/.tallywick-" + std::to_string(::getpid()) + ".journal";
+    const int fd = ::open(journal.c_str(), O_CREAT | O_RDWR, 0600);
+    char c = 0;
+    const bool ok = fd >= 0 && ::write(ready[1], "r", 1) == 1 && ::read(done[0], &c, 1) >= 0;
+    std::_Exit(ok ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  std::vector<sys::JournalOutcome> outcomes;
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  EXPECT_TRUE(outcomes.empty());
+  TCheckFile f;
+  EXPECT_EQ(f.Init(books_.File("A.CKB"), false), sys::kIoOk);
+  f.Done();
+
+  ASSERT_EQ(::write(done[1], "d", 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+  for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].why, "belongs to another user (uid 1234)");
 }
 
 TEST_F(JournalTrust, AnUnwritableDataFolderIsToldBeforeAnythingChanges) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -339,6 +340,29 @@ TEST_F(PrinterChannelTest, CommandThatNeverEndsIsStopped) {
       testing::ExitedWithCode(sys::kDeviceWriteFault),
       "\\[Printer error: the command did not finish\\] Runtime error 160 during print of sleep "
       "100");
+}
+
+// What a command says on its standard error is read while it runs and only its end kept:
+// a flood of it (5 MB, here under a limit of 1 MiB on every file the program makes) neither
+// piles up nor stalls the command, and its last line still explains the failure.
+TEST_F(PrinterChannelTest, AFloodOnTheCommandsErrorsKeepsOnlyTheirEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        rlimit small{};
+        small.rlim_cur = small.rlim_max = 1 << 20;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        lpt1_.SetFaultHandler([](std::string_view message) {
+          std::fprintf(stderr, "[%.*s] ", static_cast<int>(message.size()), message.data());
+          return false;
+        });
+        lpt1_.BindCommand(
+            "{ head -c 5000000 /dev/zero | tr '\\0' x; echo; echo 'lp: out of paper'; } >&2; "
+            "exit 2");
+        PrintReport(1);
+      },
+      testing::ExitedWithCode(sys::kDeviceWriteFault),
+      "\\[Printer error: the command ended with status 2: lp: out of paper\\] Runtime error 160");
 }
 
 class FailAfterPart : public sys::PrinterIo {

@@ -55,6 +55,13 @@ TEST(RecordMatcher, AmountIsExactToTheCentInEitherSign) {
   EXPECT_FALSE(Matches(Texts("", "0.01"), Check(1, 1, 1992, 0, 1, "x", 0.004, 0, false)));
 }
 
+TEST(RecordMatcher, AmountIsReadAsTheEntryDialogsReadMoney) {
+  const TCheckRec rec = Check(2, 14, 1992, 314, 1, "Rent", -1200, 0, false);
+  for (const char* typed : {"1,200.00", "$1,200", "(1200)", "1200-", " 1.200,00 "})
+    EXPECT_TRUE(Matches(Texts("", typed), rec)) << typed;
+  EXPECT_FALSE(Matches(Texts("", "1,201"), rec));
+}
+
 TEST(RecordMatcher, EveryGivenFieldMustMatch) {
   const TCheckRec rec = Check(2, 14, 1992, 314, 1, "Flower Shop", -25, 0, false);
   struct Case {

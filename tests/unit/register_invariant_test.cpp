@@ -45,7 +45,8 @@ TEST_F(RegisterInvariant, HoldsAfterRandomAddsEditsTogglesDeletesAndAdjustments)
       TCheckDialogData d = NewCheckData({1992, 6, 15});
       d.Amount = amountText();
       d.Transaction = static_cast<uint16_t>(pick(7));
-      TCheckEntry e = ConvertCheckEntry(d);
+      TCheckEntry e;
+      ASSERT_FALSE(ReadCheckEntry(d, e));
       e.Amount = SignedAmount(d.Transaction, e.Amount);
       file_.Append(BuildNewCheck(e, d.Transaction, "add", LastBalance(file_)));
     } else if (op <= 5) {  // edit any record's amount
@@ -55,7 +56,9 @@ TEST_F(RegisterInvariant, HoldsAfterRandomAddsEditsTogglesDeletesAndAdjustments)
       const TCheckDialogData filled = EditCheckData(rec);
       TCheckDialogData typed = filled;
       typed.Amount = amountText();
-      StoreEditedCheck(file_, at, ApplyCheckEdit(rec, filled, typed));
+      TCheckRec edited;
+      ASSERT_FALSE(ApplyCheckEdit(rec, filled, typed, edited));
+      StoreEditedCheck(file_, at, edited);
     } else if (op == 6) {  // toggle paid
       const int32_t at = pick(n);
       TCheckRec rec;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report_records.h"
+#include "sys/clock.h"
 
 namespace {
 
@@ -32,14 +33,14 @@ TEST(DateRangeFromTexts, DefaultsAndYearRule) {
        {"3", "15", "1992", "3", "15", "1992"},
        {3, 15, 1992, 3, 15, 1992},
        {"3", "15", "1992", "3", "15", "1992"}},
-      {"two-digit years",
+      {"two-digit years of the nearest century",
        {"1", "1", "92", "12", "31", "5"},
-       {1, 1, 1992, 12, 31, 1905},
-       {"1", "1", "1992", "12", "31", "1905"}},
+       {1, 1, 1992, 12, 31, 2005},
+       {"1", "1", "1992", "12", "31", "2005"}},
       {"year 100 stays",
        {"1", "1", "100", "1", "1", "0"},
-       {1, 1, 100, 1, 1, 1900},
-       {"1", "1", "100", "1", "1", "1900"}},
+       {1, 1, 100, 1, 1, 2000},
+       {"1", "1", "100", "1", "1", "2000"}},
       {"bad texts fall back",
        {"x", "1 ", "9a", "-", "?", "."},
        {0, 0, 1900, 13, 32, 9999},
@@ -64,6 +65,61 @@ TEST(DateRangeFromTexts, DefaultsAndYearRule) {
                                         r.EndMonthText, r.EndDayText, r.EndYearText}),
               c.shown);
   }
+}
+
+// The dialog's texts as the user types them: empty fields are the beginning and the end,
+// numbers are read with blanks around them, and a date the calendar lacks is refused with
+// the field the cursor goes back to (its place among the six texts).
+TEST(ReadDateRange, TakesEmptyFieldsAsTheEndsAndRefusesWhatIsNoDate) {
+  sys::SetFixedDate({2026, 6, 15});
+  struct Case {
+    std::vector<std::string> texts;
+    std::vector<uint16_t> numbers;  // when accepted
+    const char* refusal;            // nullptr: accepted
+    std::size_t field;
+  } cases[] = {
+      {{"", "", "", "", "", ""}, {0, 0, 1900, 13, 32, 9999}, nullptr, 0},
+      {{" 3", "15 ", "26", "12", "", ""}, {3, 15, 2026, 12, 32, 9999}, nullptr, 0},
+      {{"", "", "1992", "", "", "92"}, {0, 0, 1992, 13, 32, 1992}, nullptr, 0},
+      // February's end as a number: it takes in a record of 2/30 an old file may hold.
+      {{"2", "1", "1992", "2", "31", "1992"}, {2, 1, 1992, 2, 31, 1992}, nullptr, 0},
+      {{"2", "32", "2026", "", "", ""}, {}, "Start: 2/32/2026 is not a date", 1},
+      {{"2", "0", "2026", "", "", ""}, {}, "Start: 2/0/2026 is not a date", 1},
+      {{"13", "", "", "", "", ""}, {}, "Start: 13// is not a date", 0},
+      {{"", "", "x", "", "", ""}, {}, "Start: //x is not a date", 2},
+      {{"", "", "", "0", "", ""}, {}, "End: 0// is not a date", 3},
+      {{"", "", "", "", "45", ""}, {}, "End: /45/ is not a date", 4},
+      {{"", "", "", "", "", "100"}, {}, "End: //100 is not a date", 5},
+      {{"", "", "", "1", "", "10000"}, {}, "End: 1//10000 is not a date", 5},
+  };
+  for (const auto& c : cases) {
+    const auto& t = c.texts;
+    TDateRange r;
+    const TFieldCheck refused = ReadDateRange(t[0], t[1], t[2], t[3], t[4], t[5], r);
+    if (c.refusal == nullptr) {
+      ASSERT_FALSE(refused) << refused->Text;
+      EXPECT_EQ((std::vector<uint16_t>{r.StartMonth, r.StartDay, r.StartYear, r.EndMonth, r.EndDay,
+                                       r.EndYear}),
+                c.numbers);
+    } else {
+      ASSERT_TRUE(refused) << c.refusal;
+      EXPECT_EQ(refused->Text, c.refusal);
+      EXPECT_EQ(refused->Field, c.field) << c.refusal;
+    }
+  }
+  sys::ClearFixedDate();
+}
+
+TEST(ReadDateText, CalendarDatesFrom1900WithTwoDigitYearsOfTheNearestCentury) {
+  sys::SetFixedDate({2026, 6, 15});
+  std::string m, d, y;
+  EXPECT_TRUE(ReadDateText("3/15/2026", m, d, y));
+  EXPECT_EQ(DateRangeFromTexts(m, d, y, "", "", "").StartYear, 2026);
+  EXPECT_TRUE(ReadDateText("12/19/18", m, d, y));
+  EXPECT_EQ(DateRangeFromTexts(m, d, y, "", "", "").StartYear, 2018);
+  for (const char* bad : {"2/30/2026", "13/45/2026", "1/1/1899", "1/1/100", "3/15/", "3/15"})
+    EXPECT_FALSE(ReadDateText(bad, m, d, y)) << bad;
+  sys::ClearFixedDate();
 }
 
 TEST(InDateRange, BothEndsIncludedComparedAsNumbers) {

@@ -2,7 +2,10 @@
 // and are dropped exactly as the same writes and cuts made to a plain image of the file.
 #include "sys/shared_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -82,6 +85,74 @@ TEST_F(SharedFileChanges, ReadBackCommitAndRefuseAsAPlainImageWould) {
       if (refuse) sys::Transaction::Refuse();
     }
     EXPECT_EQ(dir_.ReadBytes("F.CKB"), refuse ? before : model) << "round " << round;
+  }
+}
+
+// Another program writes the file at the same length (cp over it, a few bytes written in
+// place, a copy that keeps an older modification time): it is noticed between operations,
+// and an operation that meets it when it commits writes nothing.
+TEST(SharedFileOutsideChange, AWriteThatKeepsTheLengthIsNoticed) {
+  struct Case {
+    const char* name;
+    void (*change)(const ScratchDir&, const ByteVec&);
+  };
+  const std::vector<Case> cases = {
+      {"copied over", [](const ScratchDir& d, const ByteVec& b) { d.WriteBytes("F.CKB", b); }},
+      {"written in place",
+       [](const ScratchDir& d, const ByteVec& b) {
+         const int fd = ::open(d.File("F.CKB").c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(::pwrite(fd, b.data() + 100, 4, 100), 4);
+         ::close(fd);
+       }},
+      {"copied keeping an old time",
+       [](const ScratchDir& d, const ByteVec& b) {
+         d.WriteBytes("F.CKB", b);
+         const timespec old[2] = {{1000, 0}, {1000, 0}};
+         EXPECT_EQ(::utimensat(AT_FDCWD, d.File("F.CKB").c_str(), old, 0), 0);
+       }},
+  };
+  sys::Transaction::TakeGivenUp();  // one an earlier test left untold
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const ByteVec mine(440, 'a');
+    const ByteVec theirs(440, 'b');
+    dir.WriteBytes("F.CKB", mine);
+    int code = -1;
+    const auto file = sys::SharedFile::Acquire(dir.File("F.CKB"), false, code);
+    ASSERT_EQ(code, sys::kIoOk);
+    EXPECT_FALSE(file->ChangedOutside());
+    {
+      sys::Transaction op;
+      ASSERT_TRUE(file->Write(0, theirs.data(), 1));
+    }
+    EXPECT_FALSE(file->ChangedOutside()) << "its own write";
+    EXPECT_FALSE(sys::Transaction::GivenUp());
+
+    c.change(dir, theirs);
+    EXPECT_TRUE(file->ChangedOutside());
+    ASSERT_EQ(file->Reload(), sys::kIoOk);
+    EXPECT_FALSE(file->ChangedOutside());
+    uint8_t first = 0;
+    ASSERT_TRUE(file->Read(0, &first, 1));
+    EXPECT_EQ(first, 'b') << "read again";
+
+    // Met by an operation on its way to the disk.
+    const ByteVec before = dir.ReadBytes("F.CKB");
+    ByteVec again = before;
+    again[200] ^= 1;
+    {
+      sys::Transaction op;
+      const uint8_t next[] = "changed";
+      ASSERT_TRUE(file->Write(300, next, sizeof next));
+      c.change(dir, again);
+    }
+    EXPECT_TRUE(sys::Transaction::GivenUp());
+    EXPECT_TRUE(sys::Transaction::TakeGivenUp());
+    EXPECT_FALSE(sys::Transaction::TakeGivenUp()) << "told once";
+    EXPECT_EQ(dir.ReadBytes("F.CKB")[300], again[300]) << "nothing written";
+    EXPECT_TRUE(file->ChangedOutside()) << "still to be read again";
   }
 }
 

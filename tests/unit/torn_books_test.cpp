@@ -90,6 +90,12 @@ class FaultEnv : public sys::Env {
     }
     return Env::Open(path, flags, mode);
   }
+  // A name in a folder held open is counted and cut as the same path opened.
+  int OpenAt(int dirFd, const char* name, int flags, mode_t mode) override {
+    if (name[0] == '/') return Open(name, flags, mode);
+    const std::string dir = Env::ReadLink(("/proc/self/fd/" + std::to_string(dirFd)).c_str());
+    return Open((dir + "/" + name).c_str(), flags, mode);
+  }
   ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
     const std::lock_guard<std::mutex> lock(mutex_);
     switch (Step()) {
@@ -121,6 +127,9 @@ class FaultEnv : public sys::Env {
   }
   int Unlink(const char* path) override {
     return Gate([&] { return Env::Unlink(path); });
+  }
+  int UnlinkAt(int dirFd, const char* name, int flags) override {
+    return Gate([&] { return Env::UnlinkAt(dirFd, name, flags); });
   }
   int Rename(const char* from, const char* to) override {
     return Gate([&] { return Env::Rename(from, to); });

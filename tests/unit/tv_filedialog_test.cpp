@@ -350,3 +350,75 @@ TEST_F(FileDialogTest, OnlyAcceptedNamesAreKeptAndEachIdHasItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The name line shows a name's characters CP437 lacks as themselves, and an edited name
+// keeps them: it opens the file so named and never becomes a wildcard.
+TEST_F(FileDialogTest, TheNameLineKeepsCharactersOutsideTheCodePage) {
+  const std::string diary = "\xE6\x97\xA5\xE8\xA8\x98.CKB";  // 日記, two wide characters
+  const std::string euro = "\xE2\x82\xACuro.CKB";            // €, which CP437 lacks
+  Touch(diary);
+  Touch(euro);
+  Touch("\xE2\x82\xACuros.CKB");
+  auto d = Make();
+  TPoint line;
+  // The list ends with the names outside ASCII: "€uro", "€uros", then the diary.
+  Script()
+      .Then([&] { line = At(d->FileName, 1, 0); })
+      .Key(kbTab)
+      .Key(kbEnd)
+      .Then([&] {
+        EXPECT_EQ(d->FileName->Utf8Text(), diary);
+        EXPECT_NE(Screen().RowUtf8(line.y).find("\xE6\x97\xA5\xE8\xA8\x98.CKB   "),
+                  std::string::npos)
+            << Screen().RowUtf8(line.y);
+      })
+      .Keys({kbUp, kbUp})
+      .Then([&] {
+        EXPECT_NE(Screen().RowUtf8(line.y).find(euro), std::string::npos)
+            << Screen().RowUtf8(line.y);
+      })
+      // Back in the line: the end of the name edited to "€uros.CKB", still no wildcard.
+      .Key(kbShiftTab)
+      .Key(kbEnd)
+      .Keys({kbBack, kbBack, kbBack, kbBack})
+      .Type("s.CKB")
+      .Then([&] {
+        EXPECT_EQ(d->FileName->Utf8Text(), "\xE2\x82\xACuros.CKB");
+        EXPECT_NE(Screen().RowUtf8(line.y).find("\xE2\x82\xACuros.CKB"), std::string::npos)
+            << Screen().RowUtf8(line.y);
+      })
+      .Key(kbEnter);
+  EXPECT_EQ(Exec(d.get()), cmFileOpen);
+  EXPECT_EQ(d->GetFileName(), dir_ + "/\xE2\x82\xACuros.CKB");
+  EXPECT_EQ(d->WildCard, "*.CKB") << "the kept character was taken for a wildcard";
+}
+
+// A '?' the user types is still a wildcard, and deleting a kept character drops it.
+TEST_F(FileDialogTest, ATypedQuestionMarkIsAWildcardAndADeletedCharacterIsGone) {
+  const std::string euro = "\xE2\x82\xACuro.CKB";
+  Touch(euro);
+  auto d = Make();
+  Script()
+      .Key(kbTab)
+      .Key(kbHome)
+      .Then([&] {
+        for (std::size_t i = 0; i < d->FileList->Entries.size(); ++i)
+          if (d->FileList->Entries[i].Name == euro) d->FileList->FocusItem(static_cast<int>(i));
+      })
+      .Key(kbShiftTab)
+      .Key(kbHome)
+      .Key(kbDel)
+      .Then([&] { EXPECT_EQ(d->FileName->Utf8Text(), "uro.CKB"); })
+      .Key(kbEnd)
+      .Keys({kbBack, kbBack, kbBack, kbBack})
+      .Type("?.CKB")
+      .Then([&] { EXPECT_EQ(d->FileName->Utf8Text(), "uro?.CKB"); })
+      .Key(kbEnter)
+      .Then([&] { EXPECT_EQ(d->WildCard, "uro?.CKB"); })
+      .Key(kbEsc);
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+}
+
+}  // namespace

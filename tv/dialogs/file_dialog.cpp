@@ -103,8 +103,13 @@ void TFileDialog::HandleEvent(TEvent& event) {
 }
 
 std::string TFileDialog::OsName(const std::string& typed) const {
-  // An entry picked from the list names its file exactly, even when its name has
-  // characters the screen cannot show; anything typed is CP437 text.
+  // An entry picked from the list, edited or not, keeps the characters the name line cannot
+  // spell in CP437 as they are, so it names its file exactly; a '?' typed is a wildcard.
+  if (Trim(FileName->Data) == typed && FileName->KeepsCharacters()) {
+    return Trim(FileName->Utf8Text());
+  }
+  // A name spelled as the list shows it (typed, or from the history) is that entry, even when
+  // its name has characters the screen cannot show; anything else typed is CP437 text.
   const int i = FileList->Find(typed);
   if (i >= 0) return FileList->Entries[i].Name + (FileList->Entries[i].IsDir ? "/" : "");
   return sys::Cp437ToUtf8(typed);

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -24,8 +26,10 @@
 #include "sys/cp437.h"
 #include "sys/run_error.h"
 #include "tv/core/wide_cells.h"
+#include "tv/drivers/narrow_glyphs.h"
 #include "tv/drivers/terminal_colors.h"
 #include "tv/drivers/terminal_restore.h"
+#include "tv/terminal/input_decoder.h"
 #include "tv/terminal/terminal_keys.h"
 #include "tv/terminal/terminal_mouse.h"
 
@@ -61,11 +65,27 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// ncursesw needs a UTF-8 character type to show the glyphs; a C or POSIX locale gets the
-// UTF-8 variant of C. Only LC_CTYPE changes: numbers and dates are the program's own.
-void UseUtf8CharacterType() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+bool NamesUtf8(const char* name) {
+  if (name == nullptr) return false;
+  std::string lower;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p != '-') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  }
+  return lower.find("utf8") != std::string::npos;
+}
+
+// The character type of the user's locale (only LC_CTYPE: numbers and dates are the
+// program's own); true when it is UTF-8. A UTF-8 locale the system does not have is the
+// UTF-8 variant of C, as the terminal it names speaks UTF-8; any other character set stays,
+// and the screen is drawn in it (narrow_glyphs.h).
+bool UseTerminalCharacterType() {
+  const char* set = std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
+  const char* named = std::getenv("LC_ALL");
+  if (named == nullptr || *named == '\0') named = std::getenv("LC_CTYPE");
+  if (named == nullptr || *named == '\0') named = std::getenv("LANG");
+  if (set == nullptr && NamesUtf8(named)) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 [[noreturn]] void NoTerminal(const char* why, const char* detail) {
@@ -111,12 +131,16 @@ struct TNcursesDriver::Impl {
 
   TColorMap colors;
   std::array<wchar_t, 256> glyphs{};
+  std::array<attr_t, 256> glyphAttrs{};  // A_ALTCHARSET for a glyph of the line-drawing set
+  bool utf8 = true;
 
   TKeySequenceTable keys;
+  TInputDecoder input{&keys};
   TMouseTracker mouseTracker;
-  std::string pending;  // bytes read but not yet decoded
-  int64_t lastByteMs = 0;
+  // Events decoded but not yet taken; an evNothing among them marks a Ctrl-Z, which stops
+  // the program once the events before it are taken.
   std::deque<TEvent> events;
+  bool stopWanted = false;  // Ctrl-Z or SIGTSTP: give the terminal back and stop
 
   // What the terminal shows, as last flushed.
   std::vector<TScreenCell> shown;
@@ -145,7 +169,7 @@ struct TNcursesDriver::Impl {
   void ApplyCursorAfterUpdate();
   void Update();
   void HandleSignals();
-  void Decode(bool timedOut);
+  void Decode(int64_t now);
   bool PopEvent(TEvent& event);
   int WaitMs(int64_t deadline) const;
   bool ReadInput(int waitMs);
@@ -154,7 +178,7 @@ struct TNcursesDriver::Impl {
 };
 
 void TNcursesDriver::Impl::Open(const char* termType) {
-  UseUtf8CharacterType();
+  utf8 = UseTerminalCharacterType();
   if (termType == nullptr || *termType == '\0') NoTerminal("TERM is not set", "");
   if (tcgetattr(outFd, &original) != 0) NoTerminal("not a terminal", "");
   // Our handlers go in before ncurses starts, so that it keeps its own out.
@@ -237,6 +261,21 @@ void TNcursesDriver::Impl::SetUpColors() {
 }
 
 void TNcursesDriver::Impl::SetUpGlyphs() {
+  glyphAttrs.fill(0);
+  if (!utf8) {
+    const auto representable = [](char32_t ch) {
+      char bytes[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const auto wc = static_cast<wchar_t>(ch);
+      return std::wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1) && wcwidth(wc) == 1;
+    };
+    for (int b = 0; b < 256; ++b) {
+      const TNarrowGlyph g = NarrowGlyph(static_cast<uint8_t>(b), representable);
+      glyphs[static_cast<size_t>(b)] = static_cast<wchar_t>(g.Char);
+      glyphAttrs[static_cast<size_t>(b)] = g.Acs ? A_ALTCHARSET : 0;
+    }
+    return;
+  }
   for (int b = 0; b < 256; ++b) {
     auto wc = static_cast<wchar_t>(b == 0 ? U' ' : sys::Cp437ToUnicode(static_cast<uint8_t>(b)));
     // A locale that cannot show a glyph in one cell gets a stand-in, never a control byte.
@@ -294,8 +333,10 @@ bool ShowsWhole(char32_t code, int x) {
 
 void TNcursesDriver::Impl::Put(int x, int y, const TScreenCell& cell, const TScreenCell* left) {
   wchar_t wc = L'?';
+  attr_t glyphAttr = 0;
   if (cell.Code == 0) {
     wc = glyphs[cell.Char];
+    glyphAttr = glyphAttrs[cell.Char];
   } else if (cell.Code == kWideTail) {
     // The wide character on its left already covers it.
     if (left != nullptr && left->Code != 0 && left->Code != kWideTail &&
@@ -308,7 +349,7 @@ void TNcursesDriver::Impl::Put(int x, int y, const TScreenCell& cell, const TScr
   const wchar_t text[2] = {wc, L'\0'};
   int pair = style.pair;
   cchar_t cc{};
-  setcchar(&cc, text, static_cast<attr_t>(style.attrs), 0, &pair);
+  setcchar(&cc, text, static_cast<attr_t>(style.attrs) | glyphAttr, 0, &pair);
   mvwadd_wch(stdscr, y, x, &cc);  // the bottom-right cell reports ERR but is written
 }
 
@@ -394,6 +435,7 @@ void TNcursesDriver::Impl::HandleSignals() {
     }
     Enter();
   }
+  if (signals->TakeStop()) stopWanted = true;
   if (signals->TakeResize()) {
     UpdateSize();
     repaintAll = true;
@@ -404,13 +446,14 @@ void TNcursesDriver::Impl::HandleSignals() {
   }
 }
 
-void TNcursesDriver::Impl::Decode(bool timedOut) {
-  while (!pending.empty()) {
-    const TInputToken t = keys.Next(pending, timedOut);
-    if (t.kind == TInputToken::kIncomplete) return;
-    pending.erase(0, t.length);
+void TNcursesDriver::Impl::Decode(int64_t now) {
+  TInputToken t;
+  while (input.Next(now, t)) {
     TEvent e;
-    if (t.kind == TInputToken::kKey) {
+    if (t.kind == TInputToken::kKey && t.key == kbCtrlZ && TTerminalSignals::CanStop()) {
+      // Ctrl-Z suspends, as the terminal's own line discipline would outside raw mode.
+      events.push_back(TEvent{});
+    } else if (t.kind == TInputToken::kKey) {
       e.What = evKeyDown;
       e.KeyDown.KeyCode = t.key;
       events.push_back(e);
@@ -425,7 +468,9 @@ bool TNcursesDriver::Impl::PopEvent(TEvent& event) {
   if (events.empty()) return false;
   event = events.front();
   events.pop_front();
-  return true;
+  if (event.What != evNothing) return true;
+  stopWanted = true;
+  return false;
 }
 
 // How long to sleep: until the end of an incomplete sequence, the next mouse auto-repeat or
@@ -435,7 +480,7 @@ int TNcursesDriver::Impl::WaitMs(int64_t deadline) const {
   auto earliest = [&wakeAt](int64_t t) {
     if (t >= 0 && (wakeAt < 0 || t < wakeAt)) wakeAt = t;
   };
-  if (!pending.empty()) earliest(lastByteMs + IncompleteTimeoutMs(pending));
+  earliest(input.DeadlineMs());
   earliest(mouseTracker.NextAutoMs());
   return wakeAt < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, wakeAt - NowMs()));
 }
@@ -451,8 +496,7 @@ bool TNcursesDriver::Impl::ReadInput(int waitMs) {
   char buf[4096];
   const ssize_t n = read(inFd, buf, sizeof buf);
   if (n > 0) {
-    pending.append(buf, static_cast<size_t>(n));
-    lastByteMs = NowMs();
+    input.Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs());
     return true;
   }
   if (n == 0 || (errno != EINTR && errno != EAGAIN)) TerminalLost();
@@ -461,7 +505,7 @@ bool TNcursesDriver::Impl::ReadInput(int waitMs) {
 
 // What the passing of time brings: a lone Esc or a cut-off sequence, a mouse auto-repeat.
 void TNcursesDriver::Impl::TimedEvents(int64_t now) {
-  if (!pending.empty() && now >= lastByteMs + IncompleteTimeoutMs(pending)) Decode(true);
+  Decode(now);
   TEvent autoEvent;
   if (mouseTracker.Auto(now, autoEvent)) events.push_back(autoEvent);
 }
@@ -543,8 +587,14 @@ bool TNcursesDriver::GetEvent(TEvent& event, int timeoutMs) {
   const int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   for (;;) {
     d.HandleSignals();
-    d.Decode(false);
+    if (d.stopWanted) {
+      d.stopWanted = false;
+      Suspend();
+      continue;
+    }
+    d.Decode(NowMs());
     if (d.PopEvent(event)) return true;
+    if (d.stopWanted) continue;
     if (d.ReadInput(d.WaitMs(deadline))) continue;
     const int64_t now = NowMs();
     d.TimedEvents(now);
@@ -562,6 +612,16 @@ void TNcursesDriver::Restore() {
   d.signals->SetInScreen(false);
   if (d.mouse) WriteAll(d.outFd, kMouseOff);
   endwin();
+}
+
+// Between two events, so that whatever the program was doing is done: the terminal goes back
+// to the shell, the program stops, and once continued (fg) it takes the terminal again and
+// shows the same screen.
+void TNcursesDriver::Suspend() {
+  if (!impl_->active) return;
+  Restore();
+  TTerminalSignals::StopNow();
+  Resume();
 }
 
 void TNcursesDriver::Resume() {
