@@ -17,6 +17,11 @@ class FailingHistoryEnv : public sys::Env {
     if (fd >= 0 && std::string(path).ends_with(std::string("/") + sys::kHistoryName)) history_ = fd;
     return fd;
   }
+  int OpenAt(int dirFd, const char* name, int flags, mode_t mode) override {
+    const int fd = Env::OpenAt(dirFd, name, flags, mode);
+    if (fd >= 0 && std::string(name) == sys::kHistoryName) history_ = fd;
+    return fd;
+  }
   ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
     if (failing && fd == history_) {
       errno = err_;
