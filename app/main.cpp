@@ -7,8 +7,8 @@
 #include "app/ledger_app.h"
 #include "cli/command_line.h"
 #include "common/globals.h"
+#include "store/transaction.h"
 #include "sys/standard_fds.h"
-#include "sys/transaction.h"
 #include "tv/drivers/ncurses_driver.h"
 #include "ui/report_print.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/ledger_app.h"
+#include "store/shared_file.h"
+#include "store/transaction.h"
 #include "sys/cp437.h"
-#include "sys/shared_file.h"
-#include "sys/transaction.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
 #include "ui/commands.h"

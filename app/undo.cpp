@@ -5,8 +5,8 @@
 
 #include "app/ledger_app.h"
 #include "cards/card_dialog.h"
+#include "store/history.h"
 #include "sys/cp437.h"
-#include "sys/history.h"
 #include "sys/io_result.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/menus/menus.h"

@@ -11,7 +11,7 @@
 
 #include "cards/card_maintenance.h"
 #include "common/globals.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/check_file.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/register_find.h"
 

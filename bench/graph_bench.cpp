@@ -10,7 +10,7 @@
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/graph_text.h"
 

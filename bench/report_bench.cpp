@@ -11,8 +11,8 @@
 
 #include "cardtrans/card_trans_report_text.h"
 #include "checkbook/checkbook_report_text.h"
+#include "store/transaction.h"
 #include "sys/printer.h"
-#include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

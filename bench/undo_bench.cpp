@@ -23,9 +23,9 @@
 #include "bench/sync_choice.h"
 #include "common/globals.h"
 #include "data/check_file.h"
+#include "store/history.h"
+#include "store/shared_file.h"
 #include "sys/env.h"
-#include "sys/history.h"
-#include "sys/shared_file.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

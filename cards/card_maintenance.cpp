@@ -8,7 +8,7 @@
 #include "common/convert.h"
 #include "common/entry_fields.h"
 #include "common/globals.h"
-#include "sys/history.h"
+#include "store/history.h"
 #include "sys/io_result.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"

@@ -1,8 +1,8 @@
 #include "cards/card_maintenance.h"
 #include "common/entry_fields.h"
-#include "sys/history.h"
+#include "store/history.h"
+#include "store/transaction.h"
 #include "sys/io_result.h"
-#include "sys/transaction.h"
 #include "ui/step_labels.h"
 
 TFieldCheck ReadCardTexts(std::string_view descText, std::string_view limitText,

@@ -15,7 +15,7 @@
 #include "common/entry_fields.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
-#include "sys/history.h"
+#include "store/history.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"

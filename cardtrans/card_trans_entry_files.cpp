@@ -1,7 +1,7 @@
 #include "cardtrans/card_trans_entry.h"
 #include "common/entry_fields.h"
 #include "data/sum_checks.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 #include "ui/transfer_text.h"
 
 TTransferRecord TCardTransData::ToRecord() const {

@@ -4,7 +4,7 @@
 #include "common/convert.h"
 #include "common/globals.h"
 #include "data/sum_checks.h"
-#include "sys/history.h"
+#include "store/history.h"
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"

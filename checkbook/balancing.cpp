@@ -9,7 +9,7 @@
 #include "common/convert.h"
 #include "common/money_text.h"
 #include "data/sum_checks.h"
-#include "sys/history.h"
+#include "store/history.h"
 #include "tv/controls/controls.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"

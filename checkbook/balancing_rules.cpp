@@ -2,7 +2,7 @@
 
 #include "checkbook/check_entry_rules.h"
 #include "common/convert.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 
 namespace {
 constexpr char kCentre = 3;

@@ -5,7 +5,7 @@
 
 #include "common/convert.h"
 #include "common/entry_fields.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 #include "ui/transfer_text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "cli/export_text.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 
 namespace cli {
 

@@ -7,8 +7,8 @@
 #include "cli/options.h"
 #include "cli/register_files.h"
 #include "common/globals.h"
+#include "store/history.h"
 #include "sys/dos.h"
-#include "sys/history.h"
 
 namespace cli {
 

@@ -7,7 +7,7 @@
 #include "cli/register_files.h"
 #include "cli/statement_fields.h"
 #include "common/globals.h"
-#include "sys/book_snapshot.h"
+#include "store/book_snapshot.h"
 #include "sys/dos.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
@@ -28,7 +28,7 @@ std::vector<Rec> Records(const std::vector<uint8_t>& bytes) {
 }
 
 // The files an export reads, as they stood after the last finished change: an export never
-// takes a lock, so it reads while the screens hold the books (see sys/book_snapshot.h).
+// takes a lock, so it reads while the screens hold the books (see store/book_snapshot.h).
 class BooksRead {
  public:
   // Adds a file to read; its index.

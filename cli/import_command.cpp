@@ -27,10 +27,10 @@
 #include "common/convert_fields.h"
 #include "common/globals.h"
 #include "data/card_file.h"
+#include "store/history.h"
+#include "store/transaction.h"
 #include "sys/cp437.h"
-#include "sys/history.h"
 #include "sys/io_result.h"
-#include "sys/transaction.h"
 
 namespace cli {
 

@@ -11,7 +11,7 @@
 #include "common/convert.h"
 #include "common/convert_fields.h"
 #include "common/real48.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 
 namespace cli {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "store/journal.h"
+#include "store/transaction.h"
 #include "sys/dos.h"
-#include "sys/journal.h"
-#include "sys/transaction.h"
 
 namespace cli {
 

@@ -8,8 +8,8 @@
 #include "cli/commands.h"
 #include "cli/register_files.h"
 #include "common/globals.h"
+#include "store/history.h"
 #include "sys/cp437.h"
-#include "sys/history.h"
 #include "sys/io_result.h"
 
 namespace cli {

@@ -1,8 +1,8 @@
 #include "common/globals.h"
 
 #include "common/data_dir.h"
+#include "store/transaction.h"
 #include "sys/dos.h"
-#include "sys/transaction.h"
 
 std::string ProgramPath;
 std::string DataDir;

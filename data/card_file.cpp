@@ -5,8 +5,8 @@
 #include "common/globals.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
+#include "store/transaction.h"
 #include "sys/dos.h"
-#include "sys/transaction.h"
 
 namespace layout = data::card_layout;
 

@@ -10,8 +10,8 @@
 #include "data/date_order.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
+#include "store/transaction.h"
 #include "sys/io_result.h"
-#include "sys/transaction.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "data/date_order.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
-#include "sys/transaction.h"
+#include "store/transaction.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sys/record_file.h"
+#include "store/record_file.h"
 
 namespace data {
 

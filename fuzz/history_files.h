@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "sys/history_hash.h"
+#include "store/history_hash.h"
 
 namespace fuzz_history {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz/history_files.h"
-#include "sys/history.h"
+#include "store/history.h"
 
 namespace {
 

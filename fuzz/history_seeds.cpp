@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz/history_files.h"
-#include "sys/history.h"
-#include "sys/shared_file.h"
-#include "sys/transaction.h"
+#include "store/history.h"
+#include "store/shared_file.h"
+#include "store/transaction.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/journal.h"
+#include "store/journal.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/globals.h"
+#include "store/journal.h"
 #include "sys/cp437.h"
-#include "sys/journal.h"
 #include "tv/controls/controls.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <string>
 
+#include "store/history.h"
 #include "sys/env.h"
-#include "sys/history.h"
 
 namespace tw_test {
 

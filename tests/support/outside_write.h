@@ -5,8 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "store/transaction.h"
 #include "sys/env.h"
-#include "sys/transaction.h"
 
 namespace tw_test {
 

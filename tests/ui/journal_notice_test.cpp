@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/journal.h"
+#include "store/journal.h"
 #include "tests/support/app_harness.h"
 
 namespace tw_test {

@@ -14,9 +14,9 @@
 
 #include "common/globals.h"
 #include "data/check_file.h"
-#include "sys/book_snapshot.h"
+#include "store/book_snapshot.h"
+#include "store/transaction.h"
 #include "sys/env.h"
-#include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 #include "tests/unit/report_records.h"

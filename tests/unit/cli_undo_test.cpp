@@ -9,8 +9,8 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "store/history.h"
 #include "sys/env.h"
-#include "sys/history.h"
 #include "tests/support/failing_history_env.h"
 #include "tests/support/outside_write.h"
 #include "tests/support/scratch_dir.h"

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "store/history.h"
+#include "store/history_load.h"
+#include "store/shared_file.h"
+#include "store/transaction.h"
 #include "sys/cp437.h"
 #include "sys/env.h"
-#include "sys/history.h"
-#include "sys/history_load.h"
 #include "sys/io_result.h"
-#include "sys/shared_file.h"
-#include "sys/transaction.h"
 #include "tests/support/failing_history_env.h"
 #include "tests/support/scratch_dir.h"
 

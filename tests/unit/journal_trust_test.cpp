@@ -21,10 +21,10 @@
 #include "cli/command_line.h"
 #include "common/globals.h"
 #include "data/check_file.h"
+#include "store/journal.h"
+#include "store/transaction.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
-#include "sys/journal.h"
-#include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The changes of an operation, kept in memory as runs of bytes, read back, reach the disk
 // and are dropped exactly as the same writes and cuts made to a plain image of the file.
-#include "sys/shared_file.h"
+#include "store/shared_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "store/transaction.h"
 #include "sys/io_result.h"
-#include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

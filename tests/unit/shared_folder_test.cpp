@@ -21,14 +21,14 @@
 #include "common/globals.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
+#include "store/history.h"
+#include "store/shared_file.h"
+#include "store/transaction.h"
 #include "sys/dos.h"
 #include "sys/folder_file.h"
 #include "sys/folders.h"
-#include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/printer.h"
-#include "sys/shared_file.h"
-#include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

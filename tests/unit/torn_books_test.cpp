@@ -34,10 +34,10 @@
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
+#include "store/history.h"
+#include "store/transaction.h"
 #include "sys/env.h"
-#include "sys/history.h"
 #include "sys/io_result.h"
-#include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

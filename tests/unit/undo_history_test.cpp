@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "store/history.h"
+#include "store/history_hash.h"
+#include "store/shared_file.h"
+#include "store/transaction.h"
 #include "sys/env.h"
-#include "sys/history.h"
-#include "sys/history_hash.h"
 #include "sys/io_result.h"
-#include "sys/shared_file.h"
-#include "sys/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

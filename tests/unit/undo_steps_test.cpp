@@ -15,7 +15,7 @@
 #include "checkbook/check_entry_rules.h"
 #include "cli/import_plan.h"
 #include "common/globals.h"
-#include "sys/history.h"
+#include "store/history.h"
 #include "sys/io_result.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/scratch_dir.h"

@@ -1,4 +1,4 @@
-#include "sys/book_snapshot.h"
+#include "store/book_snapshot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <tuple>
 
+#include "store/journal.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
-#include "sys/journal.h"
 
 namespace sys {
 

@@ -1,4 +1,4 @@
-#include "sys/history_load.h"
+#include "store/history_load.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "sys/journal.h"
+#include "store/journal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "sys/block_feed.h"
-#include "sys/shared_file.h"
+#include "store/block_feed.h"
+#include "store/shared_file.h"
 
 namespace sys {
 

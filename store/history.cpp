@@ -1,4 +1,4 @@
-#include "sys/history.h"
+#include "store/history.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,14 +14,14 @@
 #include <thread>
 #include <utility>
 
-#include "sys/block_feed.h"
+#include "store/block_feed.h"
+#include "store/history_hash.h"
+#include "store/history_load.h"
+#include "store/shared_file.h"
+#include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
-#include "sys/history_hash.h"
-#include "sys/history_load.h"
 #include "sys/io_result.h"
-#include "sys/shared_file.h"
-#include "sys/transaction.h"
 
 namespace sys {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/file_stamp.h"
+#include "store/file_stamp.h"
 
 namespace sys {
 

@@ -1,12 +1,12 @@
-#include "sys/record_file.h"
+#include "store/record_file.h"
 
 #include <climits>
 #include <utility>
 
+#include "store/shared_file.h"
+#include "store/transaction.h"
 #include "sys/io_result.h"
 #include "sys/run_error.h"
-#include "sys/shared_file.h"
-#include "sys/transaction.h"
 
 namespace sys {
 

@@ -1,4 +1,4 @@
-#include "sys/file_stamp.h"
+#include "store/file_stamp.h"
 
 namespace sys {
 

@@ -1,4 +1,4 @@
-#include "sys/shared_file.h"
+#include "store/shared_file.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
-#include "sys/transaction.h"
 
 namespace sys {
 

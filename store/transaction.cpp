@@ -1,4 +1,4 @@
-#include "sys/transaction.h"
+#include "store/transaction.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "store/journal.h"
+#include "store/shared_file.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
-#include "sys/journal.h"
 #include "sys/run_error.h"
-#include "sys/shared_file.h"
 
 namespace sys {
 
