@@ -8,7 +8,7 @@
 #include "app/graph_window.h"
 #include "common/globals.h"
 #include "store/history.h"
-#include "store/transaction.h"
+#include "store/journal_recovery.h"
 #include "sys/cp437.h"
 #include "sys/dos.h"
 #include "sys/folders.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/journal.h"
+#include "store/journal_recovery.h"
 #include "store/transaction.h"
 #include "sys/dos.h"
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "store/block_feed.h"
+#include "store/full_write.h"
 #include "store/history_hash.h"
 #include "store/history_load.h"
 #include "store/shared_file.h"
@@ -438,19 +439,6 @@ std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vect
   w.Int(h, 8);
   if (withBody) w.Bytes(body.data(), body.size());
   return std::move(w.out);
-}
-
-int WriteAll(int fd, const uint8_t* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    const ssize_t w = Os().PWrite(fd, p, n, at);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return errno;
-    if (w == 0) return ENOSPC;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-    at += w;
-  }
-  return 0;
 }
 
 // Why a step is not in the history, for the user.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "store/full_write.h"
+#include "store/journal_recovery.h"
 #include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
@@ -522,30 +524,6 @@ bool SharedFile::ReadBefore(off_t off, uint8_t* buf, std::size_t n) {
   // The disk still holds the file as it was; what the operation keeps of it is the same.
   return ReadOver(originals_, off, buf, n);
 }
-
-namespace {
-
-int WriteAll(int fd, const uint8_t* buf, std::size_t n, off_t off) {
-  while (n > 0) {
-    const ssize_t w = Os().PWrite(fd, buf, n, off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return errno;
-    if (w == 0) return ENOSPC;
-    buf += w;
-    n -= static_cast<std::size_t>(w);
-    off += w;
-  }
-  return 0;
-}
-
-int SyncData(int fd) {
-  while (Os().FDataSync(fd) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
-
-}  // namespace
 
 int SharedFile::Apply() {
   // Runs that hold only what the disk holds are not written.

@@ -7,6 +7,7 @@
 
 #include "common/globals.h"
 #include "store/journal.h"
+#include "store/transaction.h"
 #include "sys/cp437.h"
 #include "tv/controls/controls.h"
 #include "tv/dialogs/message_box.h"

@@ -4,7 +4,7 @@
 // books stay closed to changes) or set it aside.
 #include <vector>
 
-#include "store/transaction.h"
+#include "store/journal_recovery.h"
 
 // At start: one box for each file a journal restored, and the choice for each held one.
 void ReportJournals(const std::vector<sys::JournalOutcome>& outcomes);

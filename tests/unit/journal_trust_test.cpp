@@ -22,7 +22,7 @@
 #include "common/globals.h"
 #include "data/check_file.h"
 #include "store/journal.h"
-#include "store/transaction.h"
+#include "store/journal_recovery.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "tests/support/scratch_dir.h"

@@ -35,6 +35,7 @@
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "store/history.h"
+#include "store/journal_recovery.h"
 #include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/io_result.h"

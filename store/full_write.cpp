@@ -1,0 +1,29 @@
+#include "store/full_write.h"
+
+#include <cerrno>
+
+#include "sys/env.h"
+
+namespace sys {
+
+int WriteAll(int fd, const uint8_t* data, std::size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t w = Os().PWrite(fd, data, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return ENOSPC;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+    at += w;
+  }
+  return 0;
+}
+
+int SyncData(int fd) {
+  while (Os().FDataSync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace sys
