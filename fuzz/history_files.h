@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "store/history_format.h"
 #include "store/history_hash.h"
 
 namespace fuzz_history {
@@ -26,30 +27,31 @@ inline std::map<std::string, std::vector<uint8_t>> Files() {
   return files;
 }
 
-constexpr std::size_t kFileMagicSize = 8;
-constexpr std::size_t kHeaderSize = 28;
-constexpr std::size_t kHashedHeader = 20;
+// The history's layout, as the program writes it.
+constexpr std::size_t kFileMagicSize = sizeof sys::history_format::kFileMagic;
+constexpr std::size_t kHeaderSize = sys::history_format::kHeaderSize;
+constexpr std::size_t kHashedHeader = sys::history_format::kHashedHeader;
 
 // Writes the file's magic and, record by record as far as each body fits, the record magic
 // and the checksum of its header and body. The version stays the first one when the input
 // names it, else it is the second: both layouts of a step are reached.
 inline void Seal(std::vector<uint8_t>& bytes) {
-  static constexpr uint8_t kFileMagic[kFileMagicSize - 1] = {'T', 'W', 'H', 'I', 'S', 'T', '0'};
-  static constexpr uint8_t kRecordMagic[4] = {'S', 'T', 'E', 'P'};
+  namespace format = sys::history_format;
   if (bytes.size() < kFileMagicSize) return;
-  for (std::size_t i = 0; i + 1 < kFileMagicSize; ++i) bytes[i] = kFileMagic[i];
-  bytes[kFileMagicSize - 1] = bytes[kFileMagicSize - 1] == '1' ? '1' : '2';
+  // The magics differ in their last byte only.
+  for (std::size_t i = 0; i + 1 < kFileMagicSize; ++i) bytes[i] = format::kFileMagic[i];
+  if (bytes[kFileMagicSize - 1] != format::kFileMagicV1[kFileMagicSize - 1])
+    bytes[kFileMagicSize - 1] = format::kFileMagic[kFileMagicSize - 1];
   std::size_t at = kFileMagicSize;
   while (bytes.size() - at >= kHeaderSize) {
     uint8_t* head = bytes.data() + at;
-    for (std::size_t i = 0; i < 4; ++i) head[i] = kRecordMagic[i];
-    const std::size_t body =
-        head[8] | (head[9] << 8) | (head[10] << 16) | (static_cast<std::size_t>(head[11]) << 24);
+    for (std::size_t i = 0; i < sizeof format::kRecordMagic; ++i) head[i] = format::kRecordMagic[i];
+    const std::size_t body = format::RecordBodyLength(head);
     if (body > bytes.size() - at - kHeaderSize) return;
     const uint64_t h = sys::HistoryHash(
         sys::HistoryHash(sys::kHistoryHashSeed, head, kHashedHeader), head + kHeaderSize, body);
     for (std::size_t k = 0; k < 8; ++k)
-      head[kHashedHeader + k] = static_cast<uint8_t>(h >> (8 * k));
+      head[format::kChecksumAt + k] = static_cast<uint8_t>(h >> (8 * k));
     at += kHeaderSize + body;
   }
 }

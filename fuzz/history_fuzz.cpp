@@ -22,6 +22,7 @@
 
 #include "fuzz/history_files.h"
 #include "store/history.h"
+#include "store/history_format.h"
 
 namespace {
 
@@ -134,15 +135,16 @@ std::vector<std::size_t> Records(const Bytes& bytes, uint64_t& lastStep, std::si
   lastStep = 0;
   for (std::size_t p = fuzz_history::kFileMagicSize;
        bytes.size() >= p + fuzz_history::kHeaderSize;) {
-    const std::size_t body = bytes[p + 8] | (bytes[p + 9] << 8) | (bytes[p + 10] << 16) |
-                             (static_cast<std::size_t>(bytes[p + 11]) << 24);
+    namespace format = sys::history_format;
+    const std::size_t body = format::RecordBodyLength(bytes.data() + p);
     if (body > bytes.size() - p - fuzz_history::kHeaderSize) break;
     at.push_back(p);
-    if (bytes[p + 4] == 1 || bytes[p + 4] == 4) {
+    if (const uint8_t kind = bytes[p + format::kKindAt];
+        kind == format::kStepRecord || kind == format::kMovingStepRecord) {
       lastAt = p;
       lastStep = 0;
       for (int k = 7; k >= 0; --k)
-        lastStep = (lastStep << 8) | bytes[p + 12 + static_cast<std::size_t>(k)];
+        lastStep = (lastStep << 8) | bytes[p + format::kNumberAt + static_cast<std::size_t>(k)];
     }
     p += fuzz_history::kHeaderSize + body;
   }

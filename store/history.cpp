@@ -16,6 +16,7 @@
 
 #include "store/block_feed.h"
 #include "store/full_write.h"
+#include "store/history_format.h"
 #include "store/history_hash.h"
 #include "store/history_load.h"
 #include "store/shared_file.h"
@@ -28,42 +29,11 @@ namespace sys {
 
 namespace {
 
-// ---- the file's bytes ----
-//
-// "TWHIST02" (or "TWHIST01", read and then written again as "TWHIST02"), then records one
-// after another, each
-//   "STEP" | kind (1) | 3 zero bytes | body length (u32) | step number (u64) | checksum (u64)
-// the checksum covering the first 20 bytes and the body. A step's body (kind 1):
-//   time (i64) | label length (u8) | label | file count (u8) | per file:
-//     name length (u8) | name | length before (i64) | length after (i64) |
-//     whole-file checksum flag (u8) | its value (u64) | stretch count (u32) | per stretch:
-//       offset (i64) | before length (u32) | after length (u32) | before | after
-// A step of kind 4 (only in "TWHIST02") has per file, after the whole-file checksum:
-//     move flag (u8) | when set: from (i64) | to (i64) | length (i64) | checksum of the bytes
-//       moved (u64) | length (u32) and bytes of what the move wrote over |
-//     stretch count (u32) | per stretch, lengths as LEB128: gap since the end of the stretch
-//       before | before length | after length | before | after
-// A move says that the bytes [from, from + length) of the file before are at `to` after;
-// the stretches then hold what differs from the file with the move made, so a Delete that
-// shifts every later record keeps the record it removed, not the records it moved.
-// An Undo or Redo mark has no body: it names the step it undid or redid. Little-endian.
+using namespace history_format;  // NOLINT: the layout is this file's vocabulary
 
-constexpr uint8_t kFileMagicV1[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '1'};
-constexpr uint8_t kFileMagic[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '2'};
-constexpr uint8_t kRecordMagic[4] = {'S', 'T', 'E', 'P'};
-enum : uint8_t { kStepRecord = 1, kUndoRecord = 2, kRedoRecord = 3, kMovingStepRecord = 4 };
-constexpr std::size_t kHeaderSize = 28;
-constexpr std::size_t kHashedHeader = 20;
-// What one step may hold: three registers rewritten whole, before and after, fit easily.
-constexpr uint32_t kMaxBody = 64u << 20;
-constexpr std::size_t kMaxFiles = 16;
-constexpr off_t kMaxFileLength = off_t{1} << 40;
 // A file this small is checked whole before an Undo or Redo, not only where the step
 // changed it.
 constexpr off_t kWholeFileCheck = off_t{64} * 1024;
-// A file up to this length is read, checked and made again in memory by an Undo or Redo
-// of a move or of many stretches; only such a file keeps a move.
-constexpr off_t kInMemory = off_t{64} << 20;
 // More stretches than this are checked and written in memory rather than one by one.
 constexpr std::size_t kFewStretches = 64;
 // The history is written again, holding the kept steps only, when it holds this many records.
@@ -108,130 +78,6 @@ uint64_t RangeHash(const uint8_t* p, std::size_t n) {
   RangeHasher h(n);
   h.Add(p, n);
   return h.Finish();
-}
-
-class Writer {
- public:
-  void Bytes(const void* p, std::size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-  }
-  void Int(uint64_t v, int n) {
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-  }
-  void Text(const std::string& s) {
-    Int(s.size(), 1);
-    Bytes(s.data(), s.size());
-  }
-  void Varint(uint64_t v) {
-    for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
-    out.push_back(static_cast<uint8_t>(v));
-  }
-  std::vector<uint8_t> out;
-};
-
-class Reader {
- public:
-  Reader(const uint8_t* p, std::size_t n) : p_(p), n_(n) {}
-  uint64_t Int(int n) {
-    if (!Has(static_cast<std::size_t>(n))) return 0;
-    uint64_t v = 0;
-    for (int k = n - 1; k >= 0; --k) v = (v << 8) | p_[at_ + static_cast<std::size_t>(k)];
-    at_ += static_cast<std::size_t>(n);
-    return v;
-  }
-  int64_t Signed() { return static_cast<int64_t>(Int(8)); }
-  std::string Text() {
-    const auto n = static_cast<std::size_t>(Int(1));
-    if (!Has(n)) return {};
-    std::string s(reinterpret_cast<const char*>(p_ + at_), n);
-    at_ += n;
-    return s;
-  }
-  std::vector<uint8_t> Bytes(std::size_t n) {
-    const std::span<const uint8_t> s = Span(n);
-    return {s.begin(), s.end()};
-  }
-  // The next `n` bytes where they lie.
-  std::span<const uint8_t> Span(std::size_t n) {
-    if (!Has(n)) return {};
-    const std::span<const uint8_t> s(p_ + at_, n);
-    at_ += n;
-    return s;
-  }
-  uint64_t Varint() {
-    uint64_t v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      const uint64_t b = Int(1);
-      if (!ok_) return 0;
-      v |= (b & 0x7F) << shift;
-      if ((b & 0x80) == 0) return v;
-    }
-    ok_ = false;
-    return 0;
-  }
-  bool Ok() const { return ok_; }
-  bool AtEnd() const { return ok_ && at_ == n_; }
-  void Fail() { ok_ = false; }
-
- private:
-  bool Has(std::size_t n) {
-    if (!ok_ || n > n_ - at_) ok_ = false;
-    return ok_;
-  }
-  const uint8_t* p_;
-  std::size_t n_;
-  std::size_t at_ = 0;
-  bool ok_ = true;
-};
-
-// A stretch's bytes lie in the body of its step (StepBody::raw).
-struct Stretch {
-  off_t offset = 0;
-  std::span<const uint8_t> before;
-  std::span<const uint8_t> after;
-};
-
-struct StepFile {
-  std::string name;
-  off_t sizeBefore = 0;
-  off_t sizeAfter = 0;
-  bool whole = false;
-  uint64_t wholeHash = 0;
-  bool moved = false;
-  SharedFile::Move move;
-  uint64_t movedHash = 0;
-  std::span<const uint8_t> overwritten;  // the bytes before that the move wrote over
-  std::vector<Stretch> stretches;
-
-  // The length of the file with the move made: the stretches' "before" bytes end there.
-  off_t MidSize() const { return moved ? std::max(sizeBefore, move.to + move.length) : sizeBefore; }
-};
-
-// Where the move wrote over bytes of the file before that it did not move: [at, end).
-struct Span {
-  off_t at = 0;
-  off_t end = 0;
-};
-Span Overwritten(const SharedFile::Move& m, off_t sizeBefore) {
-  Span s = m.to < m.from ? Span{m.to, std::min(m.from, m.to + m.length)}
-                         : Span{std::max(m.from + m.length, m.to), m.to + m.length};
-  s.end = std::min(s.end, sizeBefore);
-  s.at = std::min(s.at, s.end);
-  return s;
-}
-
-struct StepBody {
-  std::vector<uint8_t> raw;  // the encoded body the stretches point into
-  std::time_t time = 0;
-  std::string label;
-  std::vector<StepFile> files;
-};
-
-// A name the history may use: a file in the data directory itself.
-bool BareName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
 // Writes the stretches of one file of a step, their count first. A register may have tens
@@ -332,113 +178,6 @@ void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, con
     i = last;
   }
   if (nOld > nNow) out.Add(base + static_cast<off_t>(nNow), old + nNow, nOld - nNow, nullptr, 0);
-}
-
-// Decodes and checks the move of a file of a step: within the lengths before and after.
-bool DecodeMove(Reader& r, StepFile& f) {
-  f.moved = true;
-  SharedFile::Move& m = f.move;
-  m.from = r.Signed();
-  m.to = r.Signed();
-  m.length = r.Signed();
-  f.movedHash = r.Int(8);
-  f.overwritten = r.Span(static_cast<std::size_t>(r.Int(4)));
-  if (!r.Ok() || f.sizeBefore > kInMemory || f.sizeAfter > kInMemory || m.from < 0 || m.to < 0 ||
-      m.length <= 0 || m.from == m.to || m.from > f.sizeBefore - m.length ||
-      m.to > f.sizeAfter - m.length)
-    return false;
-  const Span over = Overwritten(m, f.sizeBefore);
-  return static_cast<off_t>(f.overwritten.size()) == over.end - over.at;
-}
-
-// Decodes and checks one file of a step: every size within the lengths it states,
-// stretches in order, each length covered by the bytes that restore it.
-// Without `keep` the stretches are checked only: reading the history at start holds none of
-// them, however many a step claims.
-bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f, bool keep) {
-  f.name = r.Text();
-  f.sizeBefore = r.Signed();
-  f.sizeAfter = r.Signed();
-  f.whole = r.Int(1) != 0;
-  f.wholeHash = r.Int(8);
-  if (!r.Ok() || !BareName(f.name) || f.sizeBefore < 0 || f.sizeAfter < 0 ||
-      f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength)
-    return false;
-  if (moving && r.Int(1) != 0 && !DecodeMove(r, f)) return false;
-  const uint64_t count = r.Int(4);
-  if (!r.Ok() || count > limit) return false;
-  const off_t mid = f.MidSize();
-  off_t end = 0;
-  off_t beforeEnd = 0;
-  off_t afterEnd = 0;
-  for (uint64_t k = 0; k < count; ++k) {
-    Stretch s;
-    std::size_t nBefore = 0;
-    std::size_t nAfter = 0;
-    if (moving) {
-      const uint64_t gap = r.Varint();
-      nBefore = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
-      nAfter = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
-      if (gap > static_cast<uint64_t>(kMaxFileLength)) return false;
-      s.offset = end + static_cast<off_t>(gap);
-    } else {
-      s.offset = r.Signed();
-      nBefore = static_cast<std::size_t>(r.Int(4));
-      nAfter = static_cast<std::size_t>(r.Int(4));
-    }
-    // The program writes no stretch that holds nothing: a step of millions of them is not read.
-    if (nBefore == 0 && nAfter == 0) return false;
-    s.before = r.Span(nBefore);
-    s.after = r.Span(nAfter);
-    // Bounded before the sums below: a damaged offset near the top of the range would
-    // overflow them.
-    if (!r.Ok() || s.offset < end || s.offset > kMaxFileLength) return false;
-    beforeEnd = s.offset + static_cast<off_t>(nBefore);
-    afterEnd = s.offset + static_cast<off_t>(nAfter);
-    if (beforeEnd > mid || afterEnd > f.sizeAfter) return false;
-    // What the file holds only before (after) is given whole, from the shorter length on.
-    if (moving &&
-        ((beforeEnd > f.sizeAfter || afterEnd > mid) && s.offset > std::min(mid, f.sizeAfter)))
-      return false;
-    end = std::max(beforeEnd, afterEnd);
-    if (keep) f.stretches.push_back(s);
-  }
-  // A file that grows or shrinks: the bytes beyond the shorter length are all there.
-  return !(mid > f.sizeAfter && beforeEnd != mid) &&
-         !(f.sizeAfter > mid && afterEnd != f.sizeAfter);
-}
-
-// Decodes and checks a step of the record kind given; false when anything is off.
-bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body, bool keep = true) {
-  body.raw = std::move(bytes);
-  Reader r(body.raw.data(), body.raw.size());
-  body.time = static_cast<std::time_t>(r.Signed());
-  body.label = r.Text();
-  const auto fileCount = static_cast<std::size_t>(r.Int(1));
-  if (!r.Ok() || fileCount == 0 || fileCount > kMaxFiles) return false;
-  body.files.assign(fileCount, {});
-  for (std::size_t i = 0; i < fileCount; ++i) {
-    if (!DecodeFile(r, body.raw.size(), kind == kMovingStepRecord, body.files[i], keep))
-      return false;
-    for (std::size_t k = 0; k < i; ++k)
-      if (body.files[k].name == body.files[i].name) return false;
-  }
-  return r.AtEnd();
-}
-
-// The record's header and (with `withBody`) its body.
-std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body,
-                                  bool withBody = true) {
-  Writer w;
-  w.Bytes(kRecordMagic, sizeof kRecordMagic);
-  w.Int(kind, 1);
-  w.Int(0, 3);
-  w.Int(body.size(), 4);
-  w.Int(number, 8);
-  const uint64_t h = Hash(Hash(kHashSeed, w.out.data(), kHashedHeader), body.data(), body.size());
-  w.Int(h, 8);
-  if (withBody) w.Bytes(body.data(), body.size());
-  return std::move(w.out);
 }
 
 // Why a step is not in the history, for the user.
@@ -836,11 +575,10 @@ off_t History::ReadRecords(off_t size, bool older, bool& damaged) {
     if (next < 0) {
       // The last record cut short, as a crash leaves an append, is no damage: it goes.
       uint8_t head[kHeaderSize];
-      const bool cut =
-          at + static_cast<off_t>(kHeaderSize) > size ||
-          (ReadAll(fd, head, sizeof head, at) &&
-           std::memcmp(head, kRecordMagic, sizeof kRecordMagic) == 0 &&
-           at + static_cast<off_t>(kHeaderSize + Word(head + 8) % (uint64_t{1} << 32)) > size);
+      const bool cut = at + static_cast<off_t>(kHeaderSize) > size ||
+                       (ReadAll(fd, head, sizeof head, at) &&
+                        std::memcmp(head, kRecordMagic, sizeof kRecordMagic) == 0 &&
+                        at + static_cast<off_t>(kHeaderSize + RecordBodyLength(head)) > size);
       damaged = damaged || !cut;
       break;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "store/history.h"
+#include "store/history_format.h"
 #include "store/history_load.h"
 #include "store/shared_file.h"
 #include "store/transaction.h"
@@ -68,11 +69,10 @@ class HistoryKeeping : public ::testing::Test {
   std::vector<std::size_t> RecordStarts() const {
     const ByteVec h = dir_.ReadBytes(sys::kHistoryName);
     std::vector<std::size_t> at;
-    for (std::size_t p = 8; p + 28 <= h.size();) {
+    namespace format = sys::history_format;
+    for (std::size_t p = sizeof format::kFileMagic; p + format::kHeaderSize <= h.size();) {
       at.push_back(p);
-      const std::size_t body =
-          h[p + 8] | h[p + 9] << 8 | h[p + 10] << 16 | std::size_t{h[p + 11]} << 24;
-      p += 28 + body;
+      p += format::kHeaderSize + format::RecordBodyLength(h.data() + p);
     }
     return at;
   }
