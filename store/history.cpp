@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -14,8 +13,8 @@
 #include <thread>
 #include <utility>
 
-#include "store/block_feed.h"
 #include "store/full_write.h"
+#include "store/history_diff.h"
 #include "store/history_format.h"
 #include "store/history_hash.h"
 #include "store/history_load.h"
@@ -30,6 +29,7 @@ namespace sys {
 namespace {
 
 using namespace history_format;  // NOLINT: the layout is this file's vocabulary
+using namespace history_diff;    // NOLINT: and so are the stretches and moves
 
 // A file this small is checked whole before an Undo or Redo, not only where the step
 // changed it.
@@ -45,140 +45,6 @@ uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
   return HistoryHash(h, p, n);
 }
 constexpr uint64_t kHashSeed = kHistoryHashSeed;
-
-// Eight bytes, little-endian (written out so that the compiler makes it one load).
-uint64_t Word(const uint8_t* p) {
-  return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 |
-         uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
-}
-
-// The checksum of a moved range of `n` bytes: four lanes at once, as it covers a whole
-// register; fed in pieces, as the range lies in the runs an operation keeps.
-class RangeHasher {
- public:
-  explicit RangeHasher(std::size_t n)
-      : lane_{kHashSeed ^ n, kHashSeed + 1, kHashSeed + 2, kHashSeed + 3} {}
-  void Add(const uint8_t* p, std::size_t n) {
-    feed_.Add(p, n, [this](const uint8_t* block) {
-      for (std::size_t k = 0; k < 4; ++k) lane_[k] = HistoryHashWord(lane_[k], Word(block + 8 * k));
-    });
-  }
-  uint64_t Finish() const {
-    uint64_t h = Hash(kHashSeed, feed_.Held(), feed_.HeldSize());
-    for (const uint64_t l : lane_) h = HistoryHashWord(h, l);
-    return h;
-  }
-
- private:
-  uint64_t lane_[4];
-  BlockFeed<32> feed_;
-};
-
-uint64_t RangeHash(const uint8_t* p, std::size_t n) {
-  RangeHasher h(n);
-  h.Add(p, n);
-  return h.Finish();
-}
-
-// Writes the stretches of one file of a step, their count first. A register may have tens
-// of thousands of them: they are written in place, not byte by byte.
-class StretchOut {
- public:
-  StretchOut(Writer& w, bool compact)
-      : out_(w.out), compact_(compact), countAt_(w.out.size()), at_(w.out.size() + 4) {
-    out_.resize(std::max(out_.capacity(), at_ + 4096));
-  }
-  ~StretchOut() { out_.resize(at_); }
-  StretchOut(const StretchOut&) = delete;
-  StretchOut& operator=(const StretchOut&) = delete;
-
-  void Add(off_t at, const uint8_t* before, std::size_t nBefore, const uint8_t* after,
-           std::size_t nAfter) {
-    const std::size_t need = at_ + 30 + nBefore + nAfter;
-    if (need > out_.size()) out_.resize(std::max(2 * out_.size(), need));
-    uint8_t* p = out_.data();
-    const auto put = [&](uint64_t v, int bytes) {
-      for (int k = 0; k < bytes; ++k) p[at_++] = static_cast<uint8_t>(v >> (8 * k));
-    };
-    const auto varint = [&](uint64_t v) {
-      for (; v >= 0x80; v >>= 7) p[at_++] = static_cast<uint8_t>(v | 0x80);
-      p[at_++] = static_cast<uint8_t>(v);
-    };
-    if (compact_) {
-      varint(static_cast<uint64_t>(at - end_));
-      varint(nBefore);
-      varint(nAfter);
-    } else {
-      put(static_cast<uint64_t>(at), 8);
-      put(nBefore, 4);
-      put(nAfter, 4);
-    }
-    // Most stretches of a moved register are a byte or two of a balance: copied here
-    // rather than through a call.
-    const auto copy = [&](const uint8_t* from, std::size_t n) {
-      if (n <= 8) {
-        for (std::size_t k = 0; k < n; ++k) p[at_ + k] = from[k];
-      } else {
-        std::memcpy(p + at_, from, n);
-      }
-      at_ += n;
-    };
-    copy(before, nBefore);
-    copy(after, nAfter);
-    end_ = at + static_cast<off_t>(std::max(nBefore, nAfter));
-    ++count_;
-  }
-  void Finish() {
-    for (int k = 0; k < 4; ++k)
-      out_[countAt_ + static_cast<std::size_t>(k)] = static_cast<uint8_t>(count_ >> (8 * k));
-  }
-
- private:
-  std::vector<uint8_t>& out_;
-  bool compact_;
-  std::size_t countAt_;
-  std::size_t at_;  // where the next stretch goes; the vector is cut there at the end
-  off_t end_ = 0;
-  uint32_t count_ = 0;
-};
-
-// Adds the stretches where `now` differs from `old`, both beginning at file offset `base`;
-// `old` stops at its length and `now` at its own. Equal runs shorter than `gap` stay inside
-// one stretch (a record whose amount and balance changed is one change, not two).
-void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, const uint8_t* now,
-          std::size_t nNow) {
-  constexpr std::size_t kGap = 32;
-  const std::size_t common = std::min(nOld, nNow);
-  // One past the equal run that begins at `i` (within `common` and `limit`): eight bytes at
-  // a time, the first that differs found from their difference, as a register moved whole
-  // differs in a few bytes of every record.
-  auto equalTo = [&](std::size_t i, std::size_t limit) {
-    limit = std::min(limit, common);
-    for (; i + 8 <= limit; i += 8) {
-      if (const uint64_t x = Word(old + i) ^ Word(now + i); x != 0)
-        return i + static_cast<std::size_t>(std::countr_zero(x) / 8);
-    }
-    while (i < limit && old[i] == now[i]) ++i;
-    return i;
-  };
-  std::size_t i = 0;
-  while (i < nNow) {
-    i = equalTo(i, nNow);
-    if (i >= nNow) break;
-    const std::size_t first = i;
-    std::size_t last = first + 1;
-    while (last < nNow) {
-      const std::size_t j = equalTo(last, last + kGap);
-      if (j >= nNow || j == last + kGap) break;
-      last = j + 1;
-    }
-    const std::size_t beforeEnd = std::min(last, nOld);
-    out.Add(base + static_cast<off_t>(first), old + first,
-            first < beforeEnd ? beforeEnd - first : 0, now + first, last - first);
-    i = last;
-  }
-  if (nOld > nNow) out.Add(base + static_cast<off_t>(nNow), old + nNow, nOld - nNow, nullptr, 0);
-}
 
 // Why a step is not in the history, for the user.
 std::string UnwrittenHistory(int err) {
@@ -214,40 +80,6 @@ struct OpenStep {
   StepBody body;
   std::vector<std::shared_ptr<SharedFile>> files;
   std::string refusal;
-};
-
-using Runs = std::vector<std::span<const uint8_t>>;
-
-// The `n` bytes from `at` of what `runs` hold one after another.
-void CopyOut(const Runs& runs, std::size_t at, uint8_t* out, std::size_t n) {
-  for (const std::span<const uint8_t> run : runs) {
-    if (n == 0) return;
-    if (at >= run.size()) {
-      at -= run.size();
-      continue;
-    }
-    const std::size_t take = std::min(n, run.size() - at);
-    std::memcpy(out, run.data() + at, take);
-    out += take;
-    n -= take;
-    at = 0;
-  }
-}
-
-// A file whose step keeps a move: its bytes before and after, from `lo` on, where the
-// operation keeps them (read in place by the step's worker), or copies of them.
-struct MoveJob {
-  std::size_t at = 0;  // where its part goes in the step's body
-  SharedFile::Move move;
-  off_t lo = 0;
-  off_t sizeBefore = 0;
-  std::size_t midLength = 0;  // of the file with the move made, from `lo`
-  std::size_t nowLength = 0;
-  Runs before;
-  Runs after;
-  std::vector<uint8_t> tail;  // what the file holds only before, from the shorter length
-  std::vector<uint8_t> now;   // the file now, where it is not one run
-  std::vector<uint8_t> copy;  // the file before, where the operation does not keep it all
 };
 
 // Whether `file` is the one its name led to when it was looked at: a name swapped between the
@@ -918,91 +750,6 @@ bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) 
     if (!file.Read(job.lo, job.now.data(), job.nowLength)) return false;
     job.after.assign(1, {job.now.data(), job.nowLength});
   }
-  return true;
-}
-
-// Calls `f(x, bytes, n)` for the bytes [x, end) of what `runs` hold one after another, each
-// read from `x + shift` where it lies: in pieces, one for each run they fall in. False when
-// the runs end before.
-template <typename F>
-bool ForEachPiece(const Runs& runs, std::size_t x, std::size_t end, std::size_t shift, F f) {
-  std::size_t y = x + shift;
-  std::size_t k = 0;
-  for (; k < runs.size() && y >= runs[k].size(); ++k) y -= runs[k].size();
-  for (; x < end && k < runs.size(); ++k, y = 0) {
-    const std::size_t n = std::min(end - x, runs[k].size() - y);
-    f(x, runs[k].data() + y, n);
-    x += n;
-  }
-  return x >= end;
-}
-
-// The move of a file and the bytes that differ from it, as a step keeps them. The file with
-// the move made is not made: its bytes are read where they lie in the file before, the
-// moved ones checksummed and compared with the file now in one pass, a block at a time.
-bool EncodeMove(Writer& w, MoveJob& job) {
-  const SharedFile::Move& m = job.move;
-  const off_t lo = job.lo;
-  const auto to = static_cast<std::size_t>(m.to - lo);
-  const auto from = static_cast<std::size_t>(m.from - lo);
-  const auto length = static_cast<std::size_t>(m.length);
-  const Span over = Overwritten(m, job.sizeBefore);
-  const uint8_t* now = job.after.size() == 1 ? job.after.front().data() : nullptr;
-  if (now == nullptr) {
-    if (job.now.size() < job.nowLength) job.now.resize(job.nowLength);
-    CopyOut(job.after, 0, job.now.data(), job.nowLength);
-    now = job.now.data();
-  }
-  // The moved bytes end within both lengths; from the shorter one on, the file holds bytes
-  // only before or only after, given whole in one stretch.
-  const std::size_t common = std::min(job.midLength, job.nowLength);
-  RangeHasher hash(length);
-  const std::size_t headAt = w.out.size();
-  w.out.resize(headAt + 1 + 8 + 8 + 8 + 8);  // the move's fields, once its checksum is known
-  const auto overLength = static_cast<std::size_t>(over.end - over.at);
-  w.Int(overLength, 4);
-  const std::size_t overAt = w.out.size();
-  w.out.resize(overAt + overLength);
-  CopyOut(job.before, static_cast<std::size_t>(over.at - lo), w.out.data() + overAt, overLength);
-  {
-    StretchOut out(w, true);
-    const auto diff = [&](bool moved, std::size_t x, const uint8_t* old, std::size_t n) {
-      constexpr std::size_t kStep = std::size_t{32} << 10;
-      for (std::size_t k = 0; k < n; k += kStep) {
-        const std::size_t piece = std::min(kStep, n - k);
-        if (moved) hash.Add(old + k, piece);
-        Diff(out, lo + static_cast<off_t>(x + k), old + k, piece, now + x + k, piece);
-      }
-    };
-    const auto plain = [&](std::size_t x, const uint8_t* b, std::size_t n) {
-      diff(false, x, b, n);
-    };
-    const auto moved = [&](std::size_t x, const uint8_t* b, std::size_t n) { diff(true, x, b, n); };
-    // The runs cover the file before from `lo`: anything else is a fault, and no step is
-    // better than a wrong one.
-    if (!ForEachPiece(job.before, 0, to, 0, plain) ||
-        !ForEachPiece(job.before, to, to + length, from - to, moved) ||
-        !ForEachPiece(job.before, to + length, common, 0, plain))
-      return false;
-    if (job.midLength > common) {
-      const std::size_t n = job.midLength - common;
-      if (job.tail.size() < n) job.tail.resize(n);
-      CopyOut(job.before, common, job.tail.data(), n);
-      out.Add(lo + static_cast<off_t>(common), job.tail.data(), n, nullptr, 0);
-    } else if (job.nowLength > common) {
-      out.Add(lo + static_cast<off_t>(common), nullptr, 0, now + common, job.nowLength - common);
-    }
-    out.Finish();
-  }
-  uint8_t* head = w.out.data() + headAt;
-  const auto put = [&head](uint64_t v, int n) {
-    for (int k = 0; k < n; ++k) *head++ = static_cast<uint8_t>(v >> (8 * k));
-  };
-  put(1, 1);
-  put(static_cast<uint64_t>(m.from), 8);
-  put(static_cast<uint64_t>(m.to), 8);
-  put(static_cast<uint64_t>(m.length), 8);
-  put(hash.Finish(), 8);
   return true;
 }
 
