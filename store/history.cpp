@@ -13,7 +13,8 @@
 #include <thread>
 #include <utility>
 
-#include "store/full_write.h"
+#include "store/full_io.h"
+#include "store/history_check.h"
 #include "store/history_diff.h"
 #include "store/history_format.h"
 #include "store/history_hash.h"
@@ -30,12 +31,11 @@ namespace {
 
 using namespace history_format;  // NOLINT: the layout is this file's vocabulary
 using namespace history_diff;    // NOLINT: and so are the stretches and moves
+using namespace history_check;   // NOLINT: and a step against the files
 
 // A file this small is checked whole before an Undo or Redo, not only where the step
 // changed it.
 constexpr off_t kWholeFileCheck = off_t{64} * 1024;
-// More stretches than this are checked and written in memory rather than one by one.
-constexpr std::size_t kFewStretches = 64;
 // The history is written again, holding the kept steps only, when it holds this many records.
 constexpr std::size_t kCompactAt = 2 * kKeptSteps + 20;
 // After the history's name: the file it is written again in (compaction, rotation).
@@ -49,18 +49,6 @@ constexpr uint64_t kHashSeed = kHistoryHashSeed;
 // Why a step is not in the history, for the user.
 std::string UnwrittenHistory(int err) {
   return std::string("the undo history could not be written (") + std::strerror(err) + ")";
-}
-
-bool ReadAll(int fd, uint8_t* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    const ssize_t r = Os().PRead(fd, p, n, at);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    at += r;
-  }
-  return true;
 }
 
 // ---- the history in memory ----
@@ -81,25 +69,6 @@ struct OpenStep {
   std::vector<std::shared_ptr<SharedFile>> files;
   std::string refusal;
 };
-
-// Whether `file` is the one its name led to when it was looked at: a name swapped between the
-// look and the open must not have the step written into another file.
-bool IsFileLookedAt(const SharedFile& file, const struct stat& looked) {
-  return file.Device() == looked.st_dev && file.Inode() == looked.st_ino;
-}
-
-// Opens a file of the step to read it, in the folder `dir` and never through a link, when it
-// is still the file open as `file`; -1 when not.
-int OpenStepFile(const std::string& dir, const std::string& name, const SharedFile& file) {
-  const HeldFolder folder(dir);
-  if (!folder.IsOpen()) return -1;
-  const int fd = Os().OpenAt(folder.Fd(), name.c_str(),
-                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
-  struct stat st {};
-  if (fd < 0 || (Os().FStat(fd, &st) == 0 && IsFileLookedAt(file, st))) return fd;
-  Os().Close(fd);
-  return -1;
-}
 
 HistoryStep Summary(const Entry& e) {
   return {e.number, e.time, e.label};
@@ -179,10 +148,6 @@ class History {
   void DropOlder(bool unlink);
   bool Body(const Entry& e, std::vector<uint8_t>& bytes) const;
   OpenStep Prepare(const Entry& e);
-  // Whether the file, open as `file`, holds what the step left (`after`) or found.
-  bool Holds(const StepFile& f, const SharedFile& file, bool after) const;
-  // The same for a file read whole.
-  static bool HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after);
   // Records the changes of one file in the step written by `w`, or what the worker needs
   // to record them; false when the file cannot be read.
   bool PrepareFile(Writer& w, SharedFile& file, const std::string& name);
@@ -900,114 +865,13 @@ OpenStep History::Prepare(const Entry& e) {
   return step;
 }
 
-// Whether a file of the step is checked and made again in memory, read whole.
-bool InMemory(const StepFile& f) {
-  return f.moved ||
-         (f.stretches.size() > kFewStretches && std::max(f.MidSize(), f.sizeAfter) <= kInMemory);
-}
-
-bool History::Holds(const StepFile& f, const SharedFile& file, bool after) const {
-  // Read from the disk, not through the open file's own view of it: another program may
-  // have written the file while this one had it open.
-  const int fd = OpenStepFile(dir_, f.name, file);
-  if (fd < 0) return false;
-  struct Closer {
-    int fd;
-    ~Closer() { Os().Close(fd); }
-  } closer{fd};
-  const off_t size = after ? f.sizeAfter : f.sizeBefore;
-  if (Os().FileSize(fd) != size) return false;
-  std::vector<uint8_t> got;
-  if (InMemory(f)) {
-    got.resize(static_cast<std::size_t>(size));
-    return ReadAll(fd, got.data(), got.size(), 0) && HoldsInMemory(f, got, after);
-  }
-  for (const Stretch& s : f.stretches) {
-    const std::span<const uint8_t> want = after ? s.after : s.before;
-    got.resize(want.size());
-    if (!ReadAll(fd, got.data(), got.size(), s.offset) ||
-        !std::equal(got.begin(), got.end(), want.begin(), want.end()))
-      return false;
-  }
-  if (after && f.whole) {
-    got.resize(static_cast<std::size_t>(f.sizeAfter));
-    if (!ReadAll(fd, got.data(), got.size(), 0) ||
-        Hash(kHashSeed, got.data(), got.size()) != f.wholeHash)
-      return false;
-  }
-  return true;
-}
-
-// Whether a file read whole holds what the step left.
-bool HoldsAfter(const StepFile& f, const std::vector<uint8_t>& img) {
-  for (const Stretch& s : f.stretches)
-    if (!std::equal(s.after.begin(), s.after.end(), img.data() + s.offset)) return false;
-  if (f.whole && Hash(kHashSeed, img.data(), img.size()) != f.wholeHash) return false;
-  if (!f.moved) return true;
-  // The moved bytes as the move left them, before the stretches changed some of them.
-  const SharedFile::Move& m = f.move;
-  std::vector<uint8_t> moved(img.data() + m.to, img.data() + m.to + m.length);
-  for (const Stretch& s : f.stretches) {
-    const off_t lo = std::max(s.offset, m.to);
-    const off_t hi = std::min(s.offset + static_cast<off_t>(s.before.size()), m.to + m.length);
-    if (lo < hi)
-      std::memcpy(moved.data() + (lo - m.to), s.before.data() + (lo - s.offset),
-                  static_cast<std::size_t>(hi - lo));
-  }
-  return RangeHash(moved.data(), moved.size()) == f.movedHash;
-}
-
-// Whether the bytes of [y, end) of the file with the move made are `want`.
-bool MovedImageHolds(const StepFile& f, const std::vector<uint8_t>& img, off_t y, off_t end,
-                     const uint8_t* want) {
-  const SharedFile::Move& m = f.move;
-  const off_t destFrom = f.moved ? m.to : 0;
-  const off_t destTo = f.moved ? m.to + m.length : 0;
-  const auto size = static_cast<off_t>(img.size());
-  while (y < end) {
-    // Inside the bytes moved they are found where the move took them from; outside them
-    // and past the length before, the file with the move made holds nothing the file
-    // before had.
-    const bool inside = y >= destFrom && y < destTo;
-    const off_t stop = inside         ? std::min(end, destTo)
-                       : y < destFrom ? std::min(end, destFrom)
-                                      : end;
-    const off_t src = inside ? y - m.to + m.from : y;
-    const off_t n = inside ? stop - y : std::min(stop, size) - y;
-    if (n > 0 && std::memcmp(want, img.data() + src, static_cast<std::size_t>(n)) != 0)
-      return false;
-    want += stop - y;
-    y = stop;
-  }
-  return true;
-}
-
-// Whether a file read whole holds what the step found.
-bool HoldsBefore(const StepFile& f, const std::vector<uint8_t>& img) {
-  if (f.moved) {
-    const Span over = Overwritten(f.move, f.sizeBefore);
-    if (!std::equal(f.overwritten.begin(), f.overwritten.end(), img.data() + over.at) ||
-        RangeHash(img.data() + f.move.from, static_cast<std::size_t>(f.move.length)) != f.movedHash)
-      return false;
-  }
-  for (const Stretch& s : f.stretches)
-    if (!MovedImageHolds(f, img, s.offset, s.offset + static_cast<off_t>(s.before.size()),
-                         s.before.data()))
-      return false;
-  return true;
-}
-
-bool History::HoldsInMemory(const StepFile& f, const std::vector<uint8_t>& img, bool after) {
-  return after ? HoldsAfter(f, img) : HoldsBefore(f, img);
-}
-
 // A crash may have lost the mark of an Undo or Redo whose files are on disk: the files say
 // where the history stands.
 void History::Settle() {
   auto holdsAll = [this](OpenStep& step, bool after) {
     if (!step.refusal.empty()) return false;
     for (std::size_t i = 0; i < step.files.size(); ++i)
-      if (!Holds(step.body.files[i], *step.files[i], after)) return false;
+      if (!FileHolds(dir_, step.body.files[i], *step.files[i], after)) return false;
     return true;
   };
   bool moved = false;
@@ -1024,50 +888,6 @@ void History::Settle() {
     if (Append(kRedoRecord, steps_[applied_].number, {}) != 0) return;
     ++applied_;
   }
-}
-
-// The file as the step found it (`undo`) or left it, made in memory from the file as the
-// step left (found) it; the first offset that differs from `img` as given comes in `lo`.
-void Remake(const StepFile& f, bool undo, std::vector<uint8_t>& img, off_t& lo) {
-  const SharedFile::Move& m = f.move;
-  img.resize(static_cast<std::size_t>(std::max(f.MidSize(), f.sizeAfter)));
-  lo = undo ? f.sizeBefore : f.sizeAfter;
-  if (f.moved) lo = std::min({lo, m.from, m.to});
-  if (!f.stretches.empty()) lo = std::min(lo, f.stretches.front().offset);
-  if (undo) {
-    for (const Stretch& s : f.stretches)
-      std::memcpy(img.data() + s.offset, s.before.data(), s.before.size());
-    if (f.moved) {
-      std::memmove(img.data() + m.from, img.data() + m.to, static_cast<std::size_t>(m.length));
-      const Span over = Overwritten(m, f.sizeBefore);
-      std::memcpy(img.data() + over.at, f.overwritten.data(), f.overwritten.size());
-    }
-  } else {
-    if (f.moved)
-      std::memmove(img.data() + m.to, img.data() + m.from, static_cast<std::size_t>(m.length));
-    for (const Stretch& s : f.stretches)
-      std::memcpy(img.data() + s.offset, s.after.data(), s.after.size());
-  }
-  img.resize(static_cast<std::size_t>(undo ? f.sizeBefore : f.sizeAfter));
-}
-
-// Writes the bytes of one file of the step as the step found (`undo`) or left them, but for
-// the length; false when the file cannot be read.
-bool WriteStep(SharedFile& file, const StepFile& f, bool undo) {
-  if (!InMemory(f)) {
-    for (const Stretch& s : f.stretches) {
-      const std::span<const uint8_t> bytes = undo ? s.before : s.after;
-      if (!file.Write(s.offset, std::vector<uint8_t>(bytes.begin(), bytes.end()))) return false;
-    }
-    return true;
-  }
-  if (file.Size() != (undo ? f.sizeAfter : f.sizeBefore)) return false;
-  std::vector<uint8_t> img(static_cast<std::size_t>(file.Size()));
-  off_t lo = 0;
-  if (!file.Read(0, img.data(), img.size())) return false;
-  Remake(f, undo, img, lo);
-  return lo >= static_cast<off_t>(img.size()) ||
-         file.Write(lo, std::vector<uint8_t>(img.begin() + lo, img.end()));
 }
 
 std::string History::Apply(const OpenStep& step, bool undo) {
@@ -1111,7 +931,7 @@ HistoryOutcome History::Move(bool undo, bool dryRun) {
     return out;
   }
   for (std::size_t i = 0; i < step.files.size(); ++i) {
-    if (!Holds(step.body.files[i], *step.files[i], undo)) {
+    if (!FileHolds(dir_, step.body.files[i], *step.files[i], undo)) {
       out.refusal = step.body.files[i].name + " was changed since, outside the undo history.";
       return out;
     }

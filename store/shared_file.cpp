@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "store/full_write.h"
+#include "store/full_io.h"
 #include "store/journal_recovery.h"
 #include "store/transaction.h"
 #include "sys/env.h"

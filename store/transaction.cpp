@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/full_write.h"
+#include "store/full_io.h"
 #include "store/journal.h"
 #include "store/journal_recovery.h"
 #include "store/shared_file.h"

@@ -1,4 +1,4 @@
-#include "store/full_write.h"
+#include "store/full_io.h"
 
 #include <cerrno>
 
@@ -17,6 +17,18 @@ int WriteAll(int fd, const uint8_t* data, std::size_t n, off_t at) {
     at += w;
   }
   return 0;
+}
+
+bool ReadAll(int fd, uint8_t* p, std::size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t r = Os().PRead(fd, p, n, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    at += r;
+  }
+  return true;
 }
 
 int SyncData(int fd) {
