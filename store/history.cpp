@@ -106,7 +106,7 @@ void History::Settle() {
 
 std::string History::Apply(const OpenStep& step, bool undo) {
   std::string refusal;
-  moving_ = true;
+  undoWriting_ = true;
   {
     Transaction op;
     for (std::size_t i = 0; i < step.files.size() && refusal.empty(); ++i) {
@@ -118,7 +118,7 @@ std::string History::Apply(const OpenStep& step, bool undo) {
       }
     }
   }
-  moving_ = false;
+  undoWriting_ = false;
   // Written meanwhile by another program: nothing of the step was written.
   for (std::size_t i = 0; refusal.empty() && Transaction::GivenUp() && i < step.files.size(); ++i)
     if (step.files[i]->ChangedOutside())
@@ -126,7 +126,7 @@ std::string History::Apply(const OpenStep& step, bool undo) {
   return refusal;
 }
 
-HistoryOutcome History::Move(bool undo, bool dryRun) {
+HistoryOutcome History::TakeStep(bool undo, bool dryRun) {
   HistoryOutcome out;
   if (fd_ < 0) {
     out.refusal = "The undo history is not open.";
@@ -234,11 +234,11 @@ bool NextStep(bool undo, HistoryStep& step) {
 }
 
 HistoryOutcome UndoStep(bool dryRun) {
-  return history.Move(true, dryRun);
+  return history.TakeStep(true, dryRun);
 }
 
 HistoryOutcome RedoStep(bool dryRun) {
-  return history.Move(false, dryRun);
+  return history.TakeStep(false, dryRun);
 }
 
 }  // namespace sys

@@ -48,11 +48,11 @@ struct StretchEnds {
 
 // Decodes and checks the next stretch of `f` (`mid` its length with the move made): in order,
 // within both lengths.
-bool DecodeStretch(Reader& r, std::size_t limit, bool moving, const StepFile& f, off_t mid,
+bool DecodeStretch(Reader& r, std::size_t limit, bool secondLayout, const StepFile& f, off_t mid,
                    Stretch& s, StretchEnds& ends) {
   std::size_t nBefore = 0;
   std::size_t nAfter = 0;
-  if (moving) {
+  if (secondLayout) {
     const uint64_t gap = r.Varint();
     nBefore = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
     nAfter = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
@@ -74,7 +74,7 @@ bool DecodeStretch(Reader& r, std::size_t limit, bool moving, const StepFile& f,
   ends.after = s.offset + static_cast<off_t>(nAfter);
   if (ends.before > mid || ends.after > f.sizeAfter) return false;
   // What the file holds only before (after) is given whole, from the shorter length on.
-  if (moving &&
+  if (secondLayout &&
       ((ends.before > f.sizeAfter || ends.after > mid) && s.offset > std::min(mid, f.sizeAfter)))
     return false;
   ends.end = std::max(ends.before, ends.after);
@@ -85,7 +85,7 @@ bool DecodeStretch(Reader& r, std::size_t limit, bool moving, const StepFile& f,
 // stretches in order, each length covered by the bytes that restore it.
 // Without `keep` the stretches are checked only: reading the history at start holds none of
 // them, however many a step claims.
-bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f, bool keep) {
+bool DecodeFile(Reader& r, std::size_t limit, bool secondLayout, StepFile& f, bool keep) {
   f.name = r.Text();
   f.sizeBefore = r.Signed();
   f.sizeAfter = r.Signed();
@@ -94,14 +94,14 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f, bool kee
   if (!r.Ok() || !BareName(f.name) || f.sizeBefore < 0 || f.sizeAfter < 0 ||
       f.sizeBefore > kMaxFileLength || f.sizeAfter > kMaxFileLength)
     return false;
-  if (moving && r.Int(1) != 0 && !DecodeMove(r, f)) return false;
+  if (secondLayout && r.Int(1) != 0 && !DecodeMove(r, f)) return false;
   const uint64_t count = r.Int(4);
   if (!r.Ok() || count > limit) return false;
   const off_t mid = f.MidSize();
   StretchEnds ends;
   for (uint64_t k = 0; k < count; ++k) {
     Stretch s;
-    if (!DecodeStretch(r, limit, moving, f, mid, s, ends)) return false;
+    if (!DecodeStretch(r, limit, secondLayout, f, mid, s, ends)) return false;
     if (keep) f.stretches.push_back(s);
   }
   // A file that grows or shrinks: the bytes beyond the shorter length are all there.

@@ -100,7 +100,8 @@ class History {
     step = Summary(steps_[undo ? applied_ - 1 : applied_]);
     return true;
   }
-  HistoryOutcome Move(bool undo, bool dryRun);
+  // Undoes (`undo`) or redoes the next step, or with `dryRun` only checks it.
+  HistoryOutcome TakeStep(bool undo, bool dryRun);
   std::string label;  // of the running operation
 
  private:
@@ -169,7 +170,7 @@ class History {
   int version_ = 2;          // of the file: 1 until a history of the first version is written again
   off_t end_ = 0;
   uint64_t nextNumber_ = 1;
-  bool moving_ = false;           // an Undo or Redo is writing: no step of its own
+  bool undoWriting_ = false;      // an Undo or Redo is writing: no step of its own
   std::vector<uint8_t> pending_;  // the body of the step of the operation committing
   // The step of the operation committing as Prepare leaves it: all but the moves, and the
   // moves, worked out by worker_. Neither is touched by this thread while it runs.

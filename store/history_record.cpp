@@ -36,7 +36,7 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
   why_.clear();
   written_ = 0;
   syncError_ = 0;
-  if (fd_ < 0 || moving_ || files.size() > kMaxFiles) return;
+  if (fd_ < 0 || undoWriting_ || files.size() > kMaxFiles) return;
   std::vector<std::string> names;
   std::string joined;
   for (SharedFile* file : files) {
@@ -84,7 +84,7 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
 }
 
 bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) {
-  const bool moving = version_ == 2;
+  const bool secondLayout = version_ == 2;
   const off_t sizeBefore = file.DiskSize();
   const off_t sizeAfter = file.Size();
   w.Text(name);
@@ -101,10 +101,10 @@ bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) 
   }
   SharedFile::Move m;
   // A move past the end the file had (nothing the program does) is kept as plain stretches.
-  if (!moving || !file.NotedMove(m) || sizeBefore > kInMemory || sizeAfter > kInMemory ||
+  if (!secondLayout || !file.NotedMove(m) || sizeBefore > kInMemory || sizeAfter > kInMemory ||
       m.to > sizeBefore) {
-    if (moving) w.Int(0, 1);
-    StretchOut out(w, moving);
+    if (secondLayout) w.Int(0, 1);
+    StretchOut out(w, secondLayout);
     for (const SharedFile::ChangedStretch& c : file.Changes())
       out.Add(c.offset, c.before.data(), c.before.size(), c.after.data(), c.after.size());
     out.Finish();
