@@ -51,6 +51,7 @@ inline uint32_t RecordBodyLength(const uint8_t* header) {
   const uint8_t* p = header + kBodyLengthAt;
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
+
 // What one step may hold: three registers rewritten whole, before and after, fit easily.
 constexpr uint32_t kMaxBody = 64u << 20;
 constexpr std::size_t kMaxFiles = 16;

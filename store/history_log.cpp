@@ -53,38 +53,43 @@ int History::Open(const std::string& dir) {
     const int fd = OpenHere(kHistoryName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? kAccessDenied : CodeFromErrno(errno);
     struct stat st {};
-    struct stat named {};
-    int code = kIoOk;
-    if (Os().FStat(fd, &st) != 0) {
-      code = kDiskReadError;
-    } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0600) {
-      code = kAccessDenied;  // not the user's own history
-    } else if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) {
-      code = kSharingViolation;
-    } else if (Os().LStat(path_.c_str(), &named) != 0 || named.st_ino != st.st_ino ||
-               named.st_dev != st.st_dev) {
+    bool swapped = false;
+    if (const int code = CheckOwn(fd, st, swapped); code != kIoOk || swapped) {
       Os().Close(fd);
+      if (code != kIoOk) return code;
       continue;
-    }
-    if (code != kIoOk) {
-      Os().Close(fd);
-      return code;
     }
     if (st.st_size > kMaxHistoryBytes) {
       Os().Close(fd);
       if (!SetAsideTooLarge(kHistoryName, st.st_size)) return kAccessDenied;
       continue;  // a new history begins under the name
     }
-    fd_ = fd;
-    LoadOlder(st);
-    if (const int loaded = Load(); loaded != kIoOk) {
-      Close();
-      return loaded;
-    }
-    Settle();
-    return kIoOk;
+    return Adopt(fd, st);
   }
   return kSharingViolation;
+}
+
+int History::CheckOwn(int fd, struct stat& st, bool& swapped) const {
+  swapped = false;
+  if (Os().FStat(fd, &st) != 0) return kDiskReadError;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0600)
+    return kAccessDenied;  // not the user's own history
+  if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return kSharingViolation;
+  struct stat named {};
+  swapped = Os().LStat(path_.c_str(), &named) != 0 || named.st_ino != st.st_ino ||
+            named.st_dev != st.st_dev;
+  return kIoOk;
+}
+
+int History::Adopt(int fd, const struct stat& st) {
+  fd_ = fd;
+  LoadOlder(st);
+  if (const int loaded = Load(); loaded != kIoOk) {
+    Close();
+    return loaded;
+  }
+  Settle();
+  return kIoOk;
 }
 
 void History::Close() {
@@ -213,12 +218,7 @@ off_t History::ReadRecords(off_t size, bool older, bool& damaged) {
                                     [&](off_t x) { return WholeRecordAt(fd, x, size, budget); });
     if (next < 0) {
       // The last record cut short, as a crash leaves an append, is no damage: it goes.
-      uint8_t head[kHeaderSize];
-      const bool cut = at + static_cast<off_t>(kHeaderSize) > size ||
-                       (ReadAll(fd, head, sizeof head, at) &&
-                        std::memcmp(head, kRecordMagic, sizeof kRecordMagic) == 0 &&
-                        at + static_cast<off_t>(kHeaderSize + RecordBodyLength(head)) > size);
-      damaged = damaged || !cut;
+      damaged = damaged || !CutShort(fd, at, size);
       break;
     }
     // What came before cannot be reached by Undo past the damage: the steps after it stand.
@@ -231,6 +231,14 @@ off_t History::ReadRecords(off_t size, bool older, bool& damaged) {
   }
   afterGap_ = false;
   return end;
+}
+
+bool History::CutShort(int fd, off_t at, off_t size) {
+  uint8_t head[kHeaderSize];
+  return at + static_cast<off_t>(kHeaderSize) > size ||
+         (ReadAll(fd, head, sizeof head, at) &&
+          std::memcmp(head, kRecordMagic, sizeof kRecordMagic) == 0 &&
+          at + static_cast<off_t>(kHeaderSize + RecordBodyLength(head)) > size);
 }
 
 bool History::WholeRecordAt(int fd, off_t at, off_t size, off_t& budget) const {
@@ -302,6 +310,12 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
   if (!ReadAll(fd, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize)) ||
       Hash(Hash(kHashSeed, head, kHashedHeader), body.data(), body.size()) != hash)
     return false;
+  return Replay(kind, number, at, older, body);
+}
+
+bool History::Replay(uint8_t kind, uint64_t number, off_t at, bool older,
+                     std::vector<uint8_t>& body) {
+  const auto bodySize = static_cast<uint32_t>(body.size());
   if (kind == kStepRecord || (kind == kMovingStepRecord && version_ == 2)) {
     StepBody step;
     if (!DecodeStep(body, kind, step, false)) return false;
@@ -376,22 +390,8 @@ bool History::Compact() {
   const std::size_t first = applied_ > kKeptSteps ? applied_ - kKeptSteps : 0;
   std::vector<Entry> kept;
   off_t at = sizeof kFileMagic;
-  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0;
-  std::vector<uint8_t> body;
-  for (std::size_t i = first; ok && i < steps_.size(); ++i) {
-    ok = Body(steps_[i], body);
-    const std::vector<uint8_t> rec = EncodeRecord(steps_[i].kind, steps_[i].number, body);
-    ok = ok && WriteAll(fd, rec.data(), rec.size(), at) == 0;
-    kept.push_back(steps_[i]);
-    kept.back().at = at;
-    kept.back().older = false;
-    at += static_cast<off_t>(rec.size());
-  }
-  for (std::size_t i = steps_.size(); ok && i > applied_; --i) {
-    const std::vector<uint8_t> rec = EncodeRecord(kUndoRecord, steps_[i - 1].number, {});
-    ok = WriteAll(fd, rec.data(), rec.size(), at) == 0;
-    at += static_cast<off_t>(rec.size());
-  }
+  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0 &&
+            WriteKept(fd, first, kept, at);
   // Whole on disk before it takes the name, so a crash leaves the old or the new one.
   ok = ok && Os().FDataSync(fd) == 0 && Os().Rename(newPath.c_str(), path_.c_str()) == 0;
   if (!ok) {
@@ -411,6 +411,26 @@ bool History::Compact() {
   end_ = at;
   version_ = 2;
   return true;
+}
+
+bool History::WriteKept(int fd, std::size_t first, std::vector<Entry>& kept, off_t& at) const {
+  bool ok = true;
+  std::vector<uint8_t> body;
+  for (std::size_t i = first; ok && i < steps_.size(); ++i) {
+    ok = Body(steps_[i], body);
+    const std::vector<uint8_t> rec = EncodeRecord(steps_[i].kind, steps_[i].number, body);
+    ok = ok && WriteAll(fd, rec.data(), rec.size(), at) == 0;
+    kept.push_back(steps_[i]);
+    kept.back().at = at;
+    kept.back().older = false;
+    at += static_cast<off_t>(rec.size());
+  }
+  for (std::size_t i = steps_.size(); ok && i > applied_; --i) {
+    const std::vector<uint8_t> rec = EncodeRecord(kUndoRecord, steps_[i - 1].number, {});
+    ok = WriteAll(fd, rec.data(), rec.size(), at) == 0;
+    at += static_cast<off_t>(rec.size());
+  }
+  return ok;
 }
 
 int History::OpenHere(const char* name, int flags) const {
@@ -483,6 +503,11 @@ bool History::Rotate() {
     Os().Close(fd);
     return false;
   }
+  BecomeOlder(fd);
+  return true;
+}
+
+void History::BecomeOlder(int fd) {
   Os().SyncDir(dir_);
   DropOlder(false);
   olderFd_ = fd_;
@@ -495,7 +520,6 @@ bool History::Rotate() {
   for (Entry& s : steps_) s.older = true;
   records_ = 0;
   end_ = sizeof kFileMagic;
-  return true;
 }
 
 }  // namespace sys::history_log

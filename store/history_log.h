@@ -42,6 +42,7 @@ constexpr char kNewSuffix[] = "-new";
 inline uint64_t Hash(uint64_t h, const uint8_t* p, std::size_t n) {
   return HistoryHash(h, p, n);
 }
+
 constexpr uint64_t kHashSeed = kHistoryHashSeed;
 
 // Why a step is not in the history, for the user.
@@ -105,17 +106,27 @@ class History {
   std::string label;  // of the running operation
 
  private:
+  // Whether the history open as `fd` (its state in `st`) is the user's own and now locked:
+  // kIoOk, or the code that refuses it. `swapped`: the name no longer leads to it.
+  int CheckOwn(int fd, struct stat& st, bool& swapped) const;
+  // Takes the history checked and locked as `fd`: reads it, the older file, and settles.
+  int Adopt(int fd, const struct stat& st);
   int Load();
   // Opens and reads the older file, when there is one that is the user's own history.
   void LoadOlder(const struct stat& current);
   // Reads and replays the record at `at` of the history (of the older file); false where it
   // ends (a record cut or damaged, or one that does not follow from those before it).
   bool ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older = false);
+  // Replays a record read whole, its body in `body`: a step, or the mark of an Undo or Redo
+  // of the step before (after); false when it does not follow from those before it.
+  bool Replay(uint8_t kind, uint64_t number, off_t at, bool older, std::vector<uint8_t>& body);
   // A step of the history itself read: the older file is dropped when it does not lead to it.
   void FirstStepHere(uint64_t number);
   // Reads the records of the history (of the older file), stepping over damaged ones; where
   // the last record taken ends. `damaged` tells whether anything but a cut tail was passed.
   off_t ReadRecords(off_t size, bool older, bool& damaged);
+  // Whether the record at `at` is the last and cut short, as a crash leaves an append.
+  static bool CutShort(int fd, off_t at, off_t size);
   // Whether a whole record with a valid checksum begins at `at`.
   bool WholeRecordAt(int fd, off_t at, off_t size, off_t& budget) const;
   // A damaged history: copied aside, and its readable steps written again as the history.
@@ -130,6 +141,9 @@ class History {
   // The same, the record then part of the history.
   int Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
   bool Compact();
+  // Writes the steps from `first` on, and the marks of those undone, from `at` of the history
+  // being written again as `fd`; `kept` gets the steps where they now lie, `at` the end.
+  bool WriteKept(int fd, std::size_t first, std::vector<Entry>& kept, off_t& at) const;
   // Opens `name` of the history's folder (mode 0600 when made), never through a link nor in
   // another folder put under the folder's name since it was opened; -1 with errno.
   int OpenHere(const char* name, int flags) const;
@@ -139,6 +153,8 @@ class History {
   // The history becomes the older file, and a new history begins: false when that cannot be
   // done here (nothing changed then).
   bool Rotate();
+  // The history, now under the older name, becomes the older file; `fd` the new history.
+  void BecomeOlder(int fd);
   // Lets the older file go, and its name too when it still names that file.
   void DropOlder(bool unlink);
   bool Body(const Entry& e, std::vector<uint8_t>& bytes) const;
@@ -146,6 +162,15 @@ class History {
   // Records the changes of one file in the step written by `w`, or what the worker needs
   // to record them; false when the file cannot be read.
   bool PrepareFile(Writer& w, SharedFile& file, const std::string& name);
+  // The bare names of the step's files in the data directory, and them joined for a label;
+  // false when one lies outside it.
+  bool NamesHere(const std::vector<SharedFile*>& files, std::vector<std::string>& names,
+                 std::string& joined) const;
+  // Finishes the step and writes it on the step's worker (here, without a thread to be had).
+  void StartWorker();
+  // What the worker needs to record the move `m` of `file`, whose part of the step begins at
+  // `at` of the body; false when the file cannot be read.
+  bool PrepareMove(std::size_t at, SharedFile& file, const SharedFile::Move& m);
   // Makes the step's body (pending_) of head_ and the moves.
   void FinishStep();
   void Wait() {

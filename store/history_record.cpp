@@ -39,15 +39,7 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
   if (fd_ < 0 || undoWriting_ || files.size() > kMaxFiles) return;
   std::vector<std::string> names;
   std::string joined;
-  for (SharedFile* file : files) {
-    // A file outside the data directory cannot be named safely by a bare name: such an
-    // operation leaves no step (and the steps before it no longer match its files).
-    std::string name;
-    if (!InDirectory(file->AbsolutePath(), name)) return;
-    joined += joined.empty() ? "" : ", ";
-    joined += name;
-    names.push_back(std::move(name));
-  }
+  if (!NamesHere(files, names, joined)) return;
   const std::time_t time = Os().Now();
   moveCount_ = 0;
   std::string text = label.empty() ? "Change of " + joined : label;
@@ -69,6 +61,24 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
   pendingTime_ = time;
   pendingLabel_ = std::move(text);
   if (moveCount_ == 0) FinishStep();
+  StartWorker();
+}
+
+bool History::NamesHere(const std::vector<SharedFile*>& files, std::vector<std::string>& names,
+                        std::string& joined) const {
+  for (SharedFile* file : files) {
+    // A file outside the data directory cannot be named safely by a bare name: such an
+    // operation leaves no step (and the steps before it no longer match its files).
+    std::string name;
+    if (!InDirectory(file->AbsolutePath(), name)) return false;
+    joined += joined.empty() ? "" : ", ";
+    joined += name;
+    names.push_back(std::move(name));
+  }
+  return true;
+}
+
+void History::StartWorker() {
   // The moves are worked out, and the step written and synced, while the operation writes its
   // journal and its files; Record waits for it. A step on disk before its change is harmless:
   // over files that never changed it stands undone. Without a thread to be had, Record
@@ -112,9 +122,15 @@ bool History::PrepareFile(Writer& w, SharedFile& file, const std::string& name) 
   }
   // The file as it was and as it is now, from the first byte either of them or the move
   // changes; the rest of this file's part of the step is found by the step's worker.
+  return PrepareMove(w.out.size(), file, m);
+}
+
+bool History::PrepareMove(std::size_t at, SharedFile& file, const SharedFile::Move& m) {
+  const off_t sizeBefore = file.DiskSize();
+  const off_t sizeAfter = file.Size();
   if (moveCount_ == moveJobs_.size()) moveJobs_.emplace_back();
   MoveJob& job = moveJobs_[moveCount_++];
-  job.at = w.out.size();
+  job.at = at;
   job.move = m;
   job.lo = std::min({file.FirstChange(), m.from, m.to});
   job.sizeBefore = sizeBefore;

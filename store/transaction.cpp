@@ -271,20 +271,25 @@ Transaction::~Transaction() {
 void Transaction::Refuse() {
   if (running.depth > 0) running.refused = true;
 }
+
 bool Transaction::Active() {
   return running.depth > 0;
 }
+
 bool Transaction::Refused() {
   return running.refused;
 }
+
 bool Transaction::GivenUp() {
   return running.givenUp;
 }
+
 bool Transaction::TakeGivenUp() {
   const bool was = running.givenUpUntold;
   running.givenUpUntold = false;
   return was;
 }
+
 void Transaction::Join(std::shared_ptr<SharedFile> file) {
   running.files.push_back(std::move(file));
 }
