@@ -8,6 +8,7 @@
 
 #include "cli/statement.h"
 #include "cli/statement_fields.h"
+#include "common/date.h"
 
 namespace cli {
 
@@ -53,7 +54,8 @@ bool ApostropheYear(const std::string& digits, int& year) {
 }
 
 // Quicken writes dates month first: "1/5/2024", " 1/ 5'24", "8/31' 0" (an apostrophe: 2000s),
-// "1/5/98" (a slash and two digits: 1900s), "01-05-2024"; ISO "2024-01-05" is read too. With
+// "12/19/18" (a slash and two digits: the year of its century nearest to today's, as a typed
+// year is read), "01-05-2024"; ISO "2024-01-05" is read too. With
 // `dayFirst`, day and month change places.
 bool ReadQifDate(std::string_view text, bool dayFirst, TDate& out) {
   std::string s;
@@ -77,7 +79,7 @@ bool ReadQifDate(std::string_view text, bool dayFirst, TDate& out) {
     if (ReadDate(s, m + "YYYY", out)) return true;
     TDate d;
     if (ReadDate(s, m + "YY", d)) {
-      d.Year = static_cast<uint16_t>(d.Year - 100);  // "YY" reads 20YY; Quicken's slash means 19YY
+      d.Year = NearestCenturyYear(static_cast<uint16_t>(d.Year % 100));  // "YY" reads 20YY
       out = d;
       return true;
     }

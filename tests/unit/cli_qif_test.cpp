@@ -9,6 +9,7 @@
 #include "cli/statement.h"
 #include "common/convert.h"
 #include "common/real48.h"
+#include "sys/clock.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 
@@ -46,6 +47,20 @@ TEST(QifReader, QuickenYearsAndComments) {
   const cli::Statement bad = cli::ReadQif("!Type:Bank\nD8/31'200\nT-1.00\n^\n");
   ASSERT_FALSE(bad.Ok);
   EXPECT_EQ(bad.Error.Line, 2);
+}
+
+// Two digits after a slash, as banks write them: the year of its century nearest to today's,
+// as the entry dialogs read a typed year (today 2027: 18 and 76 are this century, 78 the last).
+TEST(QifReader, TwoDigitYearsAfterASlashAreOfTheNearestCentury) {
+  sys::SetFixedDate({2027, 1, 4});
+  const auto recs = Records(
+      cli::ReadQif("!Type:Bank\nD12/19/18\nT-1.00\n^\nD1/2/76\nT-2.00\n^\nD1/5/78\nT-3.00\n^\n"
+                   "D03-04-00\nT-4.00\n^\n"));
+  sys::ClearFixedDate();
+  // The plan puts the lines in date order.
+  std::vector<TDate> dates;
+  for (const TCheckRec& r : recs) dates.push_back(DateOf(r));
+  EXPECT_EQ(dates, (std::vector<TDate>{{1978, 1, 5}, {2000, 3, 4}, {2018, 12, 19}, {2076, 1, 2}}));
 }
 
 // Days all 12 or less: only the option tells which is the month.
