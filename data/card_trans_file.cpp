@@ -241,7 +241,8 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   std::vector<uint8_t> sorted = data::Rearranged(bytes, TCardTransRec::kSize, order);
 
   // Running values as Rebalance makes them, for every card at once: each card's sum starts
-  // from its limit (0 while no card is on file) and runs on over its records in file order.
+  // from its limit and runs on over its records in file order. While no card is on file
+  // there is no limit to start from: the records keep theirs, as Rebalance leaves them.
   if (const int code = CardFile.Init(CardFileName(), false); code != sys::kIoOk) {
     sys::Transaction::Refuse();
     return code;
@@ -252,12 +253,12 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   for (int32_t k = 0; fits && k < n; ++k) {
     uint8_t* rec = data::RecordIn<TCardTransRec>(sorted, static_cast<std::size_t>(k));
     const int16_t card = CardOf(rec);
-    if (card == DeletedCard) continue;
+    if (card == DeletedCard || cards == 0) continue;
     auto it = running.find(card);
     if (it == running.end()) {
       TCardRec limit;
-      if (cards > 0) CardFile.Read(card, limit);
-      it = running.emplace(card, cards > 0 ? limit.CreditLimit : Real48()).first;
+      CardFile.Read(card, limit);
+      it = running.emplace(card, limit.CreditLimit).first;
     }
     fits = TryAdd(it->second, Real48::Decode(rec + layout::kAmount), it->second);
     if (fits) it->second.Encode(rec + layout::kRunning);
