@@ -12,8 +12,8 @@ void TCardTransView::PrintTransactions() {
       printer, range, FileName, TransFile.Count(),
       [this](int32_t first, int32_t n) { return TransFile.ReadBytes(first, n); },
       [this](int32_t cardNo, TCardRec& card) {
-        // A card file emptied since the transaction was booked has no name to print.
-        if (CardCount() > 0) {
+        // A card no longer in the card file has no name to print.
+        if (CardCount() > 0 && CardFile.Holds(cardNo)) {
           CardFile.Read(cardNo, card);
         } else {
           card = TCardRec{};
