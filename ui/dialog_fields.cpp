@@ -3,6 +3,8 @@
 #include <string>
 
 #include "tv/dialogs/message_box.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
 #include "ui/message_boxes.h"
 
 TInputLine* InsertField(TDialog& dialog, const TRect& input, int capacity, const TRect& label,
@@ -29,11 +31,25 @@ void RefuseField(TDialog& dialog, const TRefusal& refusal) {
 }
 
 void RefuseField(TInputLine* field, const TRefusal& refusal) {
+  // The dialog's modal loop has ended, which took it off the desktop: it stays drawn under
+  // the box, as the dialog that is still open, with what was typed in it. It is not
+  // selectable meanwhile, so the windows behind it keep their state.
+  TGroup* dialog = field != nullptr ? field->Owner : nullptr;
+  const bool lent = dialog != nullptr && dialog->Owner == nullptr && TProgram::DeskTop != nullptr;
+  const uint16_t options = lent ? dialog->Options : 0;
+  if (lent) {
+    dialog->Options &= static_cast<uint16_t>(~ofSelectable);
+    TProgram::DeskTop->Insert(dialog);
+  }
   if (refusal.OutOfRange) {
     ReportOutOfRange();
   } else {
     // Passed as a parameter: what was typed may hold a "%".
     MessageBox("\x03%s", {refusal.Text}, mfError | mfOKButton);
+  }
+  if (lent) {
+    TProgram::DeskTop->Remove(dialog);
+    dialog->Options = options;
   }
   if (field != nullptr) field->Select();
 }
