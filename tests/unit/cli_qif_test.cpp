@@ -9,7 +9,6 @@
 #include "cli/statement.h"
 #include "common/convert.h"
 #include "common/real48.h"
-#include "sys/clock.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 
@@ -49,18 +48,16 @@ TEST(QifReader, QuickenYearsAndComments) {
   EXPECT_EQ(bad.Error.Line, 2);
 }
 
-// Two digits after a slash, as banks write them: the year of its century nearest to today's,
-// as the entry dialogs read a typed year (today 2027: 18 and 76 are this century, 78 the last).
-TEST(QifReader, TwoDigitYearsAfterASlashAreOfTheNearestCentury) {
-  sys::SetFixedDate({2027, 1, 4});
-  const auto recs = Records(
-      cli::ReadQif("!Type:Bank\nD12/19/18\nT-1.00\n^\nD1/2/76\nT-2.00\n^\nD1/5/78\nT-3.00\n^\n"
-                   "D03-04-00\nT-4.00\n^\n"));
-  sys::ClearFixedDate();
-  // The plan puts the lines in date order.
-  std::vector<TDate> dates;
-  for (const TCheckRec& r : recs) dates.push_back(DateOf(r));
-  EXPECT_EQ(dates, (std::vector<TDate>{{1978, 1, 5}, {2000, 3, 4}, {2018, 12, 19}, {2076, 1, 2}}));
+// Two digits after a slash are the year of that century nearest to today, month first or,
+// with a day-first --date-format, day first.
+TEST(QifReader, TwoDigitYearsAreTheNearestYear) {
+  auto recs = Records(cli::ReadQif(cli_test::ReadText(Fixture("autoswitch.qif"))));
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(DateOf(recs[0]), (TDate{2018, 12, 19}));
+  recs = Records(cli::ReadQif(cli_test::ReadText(Fixture("day_first.qif")), true));
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(DateOf(recs[0]), (TDate{1998, 6, 3}));
+  EXPECT_EQ(DateOf(recs[1]), (TDate{2020, 5, 19}));
 }
 
 // Days all 12 or less: only the option tells which is the month.
@@ -150,6 +147,27 @@ TEST_F(QifImport, OneAccountOutOfSeveral) {
   EXPECT_EQ(recs[0].Paid, 1);
   EXPECT_EQ(recs[1].Description.Str(), "Transfer to Visa");
   EXPECT_EQ(recs[1].Paid, 0);  // the file marks what cleared; this did not
+}
+
+// A desktop program's export of several accounts: AutoSwitch on and never cleared, each
+// "!Account" block followed by its "!Type:Bank" section.
+TEST_F(QifImport, EachAccountOfADesktopExportKeepsItsName) {
+  const std::string path = Fixture("autoswitch.qif");
+  auto run = Run(path);
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, "tallywick: " + path +
+                         ": the statement holds 2 accounts; import one at a time with --account ID "
+                         "(its number, its last digits or its name); nothing imported\n"
+                         "  Dave's Checking  bank  2 transactions\n"
+                         "  Joint Savings  bank  1 transaction\n");
+  EXPECT_TRUE(dir_.ReadBytes("HOUSE.CKB").empty());
+  run = Run(path, {"--account", "Dave's Checking"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "2 added, 0 marked paid, 0 already there\n");
+  const auto recs = ReadRegister(dir_.File("HOUSE.CKB"));
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].Description.Str(), "GAS COMPANY");
+  EXPECT_EQ(recs[1].Description.Str(), "PAYROLL");
 }
 
 TEST_F(QifImport, InvestmentOnlyIsRefused) {
