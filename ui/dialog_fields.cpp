@@ -30,26 +30,51 @@ void RefuseField(TDialog& dialog, const TRefusal& refusal) {
   RefuseField(InputLineAt(dialog, refusal.Field), refusal);
 }
 
+namespace {
+
+// A dialog whose modal loop has ended is off the desktop; while a box says why it opens
+// again, it is put back, drawn under the box as the dialog that is still open, with what was
+// typed in it. It is not selectable meanwhile, so the windows behind it keep their state.
+class TShownUnderBox {
+ public:
+  explicit TShownUnderBox(TGroup* dialog)
+      : dialog_(dialog != nullptr && dialog->Owner == nullptr && TProgram::DeskTop != nullptr
+                    ? dialog
+                    : nullptr) {
+    if (dialog_ == nullptr) return;
+    options_ = dialog_->Options;
+    dialog_->Options &= static_cast<uint16_t>(~ofSelectable);
+    TProgram::DeskTop->Insert(dialog_);
+  }
+  ~TShownUnderBox() {
+    if (dialog_ == nullptr) return;
+    TProgram::DeskTop->Remove(dialog_);
+    dialog_->Options = options_;
+  }
+  TShownUnderBox(const TShownUnderBox&) = delete;
+  TShownUnderBox& operator=(const TShownUnderBox&) = delete;
+
+ private:
+  TGroup* dialog_;
+  uint16_t options_ = 0;
+};
+
+}  // namespace
+
 void RefuseField(TInputLine* field, const TRefusal& refusal) {
-  // The dialog's modal loop has ended, which took it off the desktop: it stays drawn under
-  // the box, as the dialog that is still open, with what was typed in it. It is not
-  // selectable meanwhile, so the windows behind it keep their state.
-  TGroup* dialog = field != nullptr ? field->Owner : nullptr;
-  const bool lent = dialog != nullptr && dialog->Owner == nullptr && TProgram::DeskTop != nullptr;
-  const uint16_t options = lent ? dialog->Options : 0;
-  if (lent) {
-    dialog->Options &= static_cast<uint16_t>(~ofSelectable);
-    TProgram::DeskTop->Insert(dialog);
-  }
-  if (refusal.OutOfRange) {
-    ReportOutOfRange();
-  } else {
-    // Passed as a parameter: what was typed may hold a "%".
-    MessageBox("\x03%s", {refusal.Text}, mfError | mfOKButton);
-  }
-  if (lent) {
-    TProgram::DeskTop->Remove(dialog);
-    dialog->Options = options;
+  {
+    const TShownUnderBox shown(field != nullptr ? field->Owner : nullptr);
+    if (refusal.OutOfRange) {
+      ReportOutOfRange();
+    } else {
+      // Passed as a parameter: what was typed may hold a "%".
+      MessageBox("\x03%s", {refusal.Text}, mfError | mfOKButton);
+    }
   }
   if (field != nullptr) field->Select();
+}
+
+void ReportOutOfRange(TDialog& dialog) {
+  const TShownUnderBox shown(&dialog);
+  ReportOutOfRange();
 }

@@ -21,3 +21,6 @@ TInputLine* InputLineAt(TDialog& dialog, std::size_t index);
 void RefuseField(TDialog& dialog, const TRefusal& refusal);
 // The same for a field known by its line (refusal.Field is not used).
 void RefuseField(TInputLine* field, const TRefusal& refusal);
+// The box of an amount out of range over `dialog`, whose modal loop has ended, for it to run
+// again: the dialog stays drawn under the box.
+void ReportOutOfRange(TDialog& dialog);
