@@ -30,36 +30,21 @@ void RefuseField(TDialog& dialog, const TRefusal& refusal) {
   RefuseField(InputLineAt(dialog, refusal.Field), refusal);
 }
 
-namespace {
+TShownUnderBox::TShownUnderBox(TGroup* dialog)
+    : dialog_(dialog != nullptr && dialog->Owner == nullptr && TProgram::DeskTop != nullptr
+                  ? dialog
+                  : nullptr) {
+  if (dialog_ == nullptr) return;
+  options_ = dialog_->Options;
+  dialog_->Options &= static_cast<uint16_t>(~ofSelectable);
+  TProgram::DeskTop->Insert(dialog_);
+}
 
-// A dialog whose modal loop has ended is off the desktop; while a box says why it opens
-// again, it is put back, drawn under the box as the dialog that is still open, with what was
-// typed in it. It is not selectable meanwhile, so the windows behind it keep their state.
-class TShownUnderBox {
- public:
-  explicit TShownUnderBox(TGroup* dialog)
-      : dialog_(dialog != nullptr && dialog->Owner == nullptr && TProgram::DeskTop != nullptr
-                    ? dialog
-                    : nullptr) {
-    if (dialog_ == nullptr) return;
-    options_ = dialog_->Options;
-    dialog_->Options &= static_cast<uint16_t>(~ofSelectable);
-    TProgram::DeskTop->Insert(dialog_);
-  }
-  ~TShownUnderBox() {
-    if (dialog_ == nullptr) return;
-    TProgram::DeskTop->Remove(dialog_);
-    dialog_->Options = options_;
-  }
-  TShownUnderBox(const TShownUnderBox&) = delete;
-  TShownUnderBox& operator=(const TShownUnderBox&) = delete;
-
- private:
-  TGroup* dialog_;
-  uint16_t options_ = 0;
-};
-
-}  // namespace
+TShownUnderBox::~TShownUnderBox() {
+  if (dialog_ == nullptr) return;
+  TProgram::DeskTop->Remove(dialog_);
+  dialog_->Options = options_;
+}
 
 void RefuseField(TInputLine* field, const TRefusal& refusal) {
   {
