@@ -1,6 +1,7 @@
 #pragma once
 // The application object: menu bar, status line, the program-wide commands, the numbered
 // account windows, and the data directory made current for the whole run.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -41,7 +42,9 @@ class TLedgerApp : public TApplication {
   void Idle() override;
   void UpdateUndoItems();
   void UndoOrRedo(bool undo);
-  // Once at start: what opening the history set aside, or why Undo is off.
+  // In a box, what the history has to say that was not said yet: at start, what opening it
+  // set aside, or why Undo is off (`code`, that of OpenHistory); from then on, what keeps it
+  // from being written again. Each note is said once.
   void ReportUndoHistory(int code);
   // After an operation whose change left no undo step: a box says it cannot be undone, and why.
   void WarnUnkeptStep();
@@ -51,4 +54,5 @@ class TLedgerApp : public TApplication {
 
  private:
   bool halted_ = false;
+  std::size_t historyNotesTold_ = 0;  // of sys::HistoryNotes, those said already
 };

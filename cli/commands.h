@@ -17,7 +17,8 @@ int RunUndoRedo(const Options& options, std::ostream& out, std::ostream& err);
 // another copy is a failure: otherwise the change is made without a step, and `err` says so.
 bool OpenUndoHistory(std::ostream& err, bool optional = false);
 // After a change: where it left no undo step (the history could not be written), a warning
-// on `err` says why. The change itself was made, so the exit status stays 0.
+// on `err` says why. The change itself was made, so the exit status stays 0. So too what
+// kept the history from being written again, when it was not said yet.
 void WarnUnkeptStep(std::ostream& err);
 
 }  // namespace cli
