@@ -13,23 +13,17 @@
 #include <vector>
 
 #include "sys/history.h"
-#include "sys/history_hash.h"
 #include "sys/io_result.h"
 #include "tests/support/child_process.h"
+#include "tests/support/history_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 using ByteVec = std::vector<uint8_t>;
 
-void Int(ByteVec& out, uint64_t v, int n) {
-  for (int k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-
-void Text(ByteVec& out, const std::string& text) {
-  Int(out, text.size(), 1);
-  out.insert(out.end(), text.begin(), text.end());
-}
+using tw_test::PutInt;
+using tw_test::PutText;
 
 // The body of a step as this version of the format writes it (record kind 4): one file of
 // `size` bytes before and after, no move, and `count` stretches claimed, whose encoded bytes
@@ -37,30 +31,18 @@ void Text(ByteVec& out, const std::string& text) {
 ByteVec StepBody(const std::string& label, uint64_t size, uint32_t count,
                  const ByteVec& stretches) {
   ByteVec body;
-  Int(body, 1765800000, 8);
-  Text(body, label);
-  Int(body, 1, 1);
-  Text(body, "A.CKB");
-  Int(body, size, 8);
-  Int(body, size, 8);
-  Int(body, 0, 1);  // not checked whole
-  Int(body, 0, 8);
-  Int(body, 0, 1);  // no move
-  Int(body, count, 4);
+  PutInt(body, 1765800000, 8);
+  PutText(body, label);
+  PutInt(body, 1, 1);
+  PutText(body, "A.CKB");
+  PutInt(body, size, 8);
+  PutInt(body, size, 8);
+  PutInt(body, 0, 1);  // not checked whole
+  PutInt(body, 0, 8);
+  PutInt(body, 0, 1);  // no move
+  PutInt(body, count, 4);
   body.insert(body.end(), stretches.begin(), stretches.end());
   return body;
-}
-
-void Record(ByteVec& file, uint64_t number, const ByteVec& body) {
-  ByteVec head{'S', 'T', 'E', 'P', 4, 0, 0, 0};
-  Int(head, body.size(), 4);
-  Int(head, number, 8);
-  Int(head,
-      sys::HistoryHash(sys::HistoryHash(sys::kHistoryHashSeed, head.data(), head.size()),
-                       body.data(), body.size()),
-      8);
-  file.insert(file.end(), head.begin(), head.end());
-  file.insert(file.end(), body.begin(), body.end());
 }
 
 // How much address space the process holds now, in bytes.
@@ -106,10 +88,10 @@ TEST(HistoryBounds, AStepOfMillionsOfStretchesIsReadInBoundedMemoryAndRefused) {
     bytes[0] = 9;
     dir.WriteBytes("A.CKB", bytes);
     ByteVec file{'T', 'W', 'H', 'I', 'S', 'T', '0', '2'};
-    Record(file, 1, StepBody("huge", huge.size, huge.claimed, huge.stretches));
+    tw_test::PutRecord(file, 4, 1, StepBody("huge", huge.size, huge.claimed, huge.stretches));
     huge.stretches = {};
     // The step after it: one byte of A.CKB changed.
-    Record(file, 2, StepBody("real", 100, 1, {0, 1, 1, 1, 9}));
+    tw_test::PutRecord(file, 4, 2, StepBody("real", 100, 1, {0, 1, 1, 1, 9}));
     dir.WriteBytes(sys::kHistoryName, file);
     file = {};
     ASSERT_EQ(::chmod(dir.File(sys::kHistoryName).c_str(), 0600), 0);
