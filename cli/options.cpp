@@ -236,6 +236,8 @@ const char* UsageText() {
          "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
          "       tallywick [--data DIR] undo [--list] [--dry-run]\n"
          "       tallywick [--data DIR] redo [--dry-run]\n"
+         "       tallywick [--data DIR] schedule list | schedule post\n"
+         "       tallywick [--data DIR] upcoming [--days N]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"

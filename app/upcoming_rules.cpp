@@ -1,0 +1,206 @@
+#include "app/upcoming_rules.h"
+
+#include <algorithm>
+
+#include "cardtrans/card_trans_entry.h"
+#include "checkbook/check_entry_rules.h"
+#include "common/globals.h"
+#include "data/card_trans_file.h"
+#include "data/check_file.h"
+#include "data/recurrence.h"
+#include "sys/io_result.h"
+#include "ui/error_text.h"
+
+namespace {
+
+// The running value of each card now: its last transaction's, else its limit (0 without).
+std::vector<double> CardValues(const std::vector<TCardRec>& cards, TRegisterBalances& now) {
+  std::vector<double> values;
+  for (const TCardRec& c : cards) values.push_back(c.CreditLimit.ToDouble());
+  TCardTransFile trans;
+  const int code = trans.Init(CardTransFileName(), false);
+  sys::FetchIOResult();
+  if (code != 0) {
+    if (code != sys::kFileNotFound) now.Problems.push_back(ErrorCause(code, CardTransFileName()));
+    return values;
+  }
+  for (const TCardTransRec& t : trans.ReadRange(0, trans.Count())) {
+    if (t.CardNo >= 0 && static_cast<std::size_t>(t.CardNo) < values.size())
+      values[static_cast<std::size_t>(t.CardNo)] = t.Running.ToDouble();
+  }
+  trans.Done();
+  return values;
+}
+
+std::vector<TCardRec> ReadCardList(TRegisterBalances& now) {
+  std::vector<TCardRec> cards;
+  TCardFile file;
+  const int code = file.Init(CardFileName(), false);
+  sys::FetchIOResult();
+  if (code != 0) {
+    if (code != sys::kFileNotFound) now.Problems.push_back(ErrorCause(code, CardFileName()));
+    return cards;
+  }
+  for (int32_t i = 0; i < file.Count(); ++i) {
+    TCardRec c;
+    file.Read(i, c);
+    cards.push_back(c);
+  }
+  file.Done();
+  return cards;
+}
+
+bool ReadCheckbook(const std::string& name, double& balance, std::vector<std::string>& problems) {
+  TCheckFile file;
+  const std::string path = DataDir + "/" + name;
+  const int code = file.Init(path, false);
+  sys::FetchIOResult();
+  if (code != 0) {
+    problems.push_back(ErrorCause(code, path));
+    return false;
+  }
+  balance = LastBalance(file).ToDouble();
+  file.Done();
+  return true;
+}
+
+// Builds the projection's registers and finds them for each entry.
+class Registers {
+ public:
+  Registers(const TRegisterBalances& now, std::vector<TProjectedRegister>& out)
+      : now_(now), out_(out) {}
+
+  // The checkbook's place; false when it could not be read.
+  bool Checkbook(const std::string& name, std::size_t& at) {
+    for (std::size_t i = 0; i < out_.size(); ++i)
+      if (!out_[i].IsCard && out_[i].Label == name) return (at = i), true;
+    for (const auto& [n, balance] : now_.Checkbooks) {
+      if (n != name) continue;
+      at = Add(name, false, -1, false, balance);
+      return true;
+    }
+    return false;
+  }
+  bool Card(int32_t cardNo, std::size_t& at) {
+    for (std::size_t i = 0; i < out_.size(); ++i)
+      if (out_[i].IsCard && out_[i].CardNo == cardNo) return (at = i), true;
+    if (cardNo < 0 || static_cast<std::size_t>(cardNo) >= now_.Cards.size()) return false;
+    const auto k = static_cast<std::size_t>(cardNo);
+    const TCardRec& c = now_.Cards[k];
+    at = Add(c.Description.Str(), true, cardNo, !c.CreditLimit.IsZero(), now_.CardValues[k]);
+    return true;
+  }
+  const TCardRec& CardRec(int32_t cardNo) const {
+    return now_.Cards[static_cast<std::size_t>(cardNo)];
+  }
+
+ private:
+  std::size_t Add(std::string label, bool isCard, int32_t cardNo, bool hasLimit, double start) {
+    TProjectedRegister r;
+    r.Label = std::move(label);
+    r.IsCard = isCard;
+    r.CardNo = cardNo;
+    r.HasLimit = hasLimit;
+    r.Start = start;
+    out_.push_back(std::move(r));
+    return out_.size() - 1;
+  }
+  const TRegisterBalances& now_;
+  std::vector<TProjectedRegister>& out_;
+};
+
+struct Pending {
+  TDate Date;
+  std::size_t Schedule;
+};
+
+TProjectedEntry Entry(const TDate& d, std::size_t reg, std::string description, double amount) {
+  TProjectedEntry e;
+  e.Date = d;
+  e.Register = reg;
+  e.Description = std::move(description);
+  e.Amount = amount;
+  return e;
+}
+
+// The register effects of one occurrence: one entry, and for a card payment by check the
+// payment on the card too.
+void AddEffects(const TScheduleRec& s, const TDate& d, Registers& regs,
+                std::vector<TProjectedEntry>& out) {
+  std::size_t at = 0;
+  if (s.Register == skCard) {
+    if (!regs.Card(s.CardNo, at)) return;
+    const Real48 amount =
+        SignedCardAmount(s.TransType, s.Amount, regs.CardRec(s.CardNo).CreditLimit);
+    out.push_back(Entry(d, at, s.Description.Str(), amount.ToDouble()));
+    return;
+  }
+  if (!regs.Checkbook(s.Checkbook.Str(), at)) return;
+  const Real48 amount = SignedAmount(s.TransType, s.Amount);
+  out.push_back(Entry(d, at, s.Description.Str(), amount.ToDouble()));
+  std::size_t card = 0;
+  if (s.TransType != ctCardPayment || !regs.Card(s.CardNo, card)) return;
+  const TCardRec& c = regs.CardRec(s.CardNo);
+  out.back().Description = CardPaymentDescription(c);
+  TCheckRec check;
+  check.Amount = amount;
+  out.push_back(Entry(d, card, "PAYMENT", BuildCardPayment(check, s.CardNo, c).Amount.ToDouble()));
+}
+
+// Runs the balances through the entries, marking the lows.
+void RunBalances(TProjection& p) {
+  std::vector<double> value;
+  for (TProjectedRegister& r : p.Registers) {
+    value.push_back(r.Start);
+    r.Lowest = r.Start;
+    r.Warn = (!r.IsCard || r.HasLimit) && r.Start < 0;
+  }
+  for (TProjectedEntry& e : p.Entries) {
+    TProjectedRegister& r = p.Registers[e.Register];
+    e.Balance = value[e.Register] += e.Amount;
+    const bool low = !r.IsCard || r.HasLimit;  // a card without a limit has no floor
+    e.Warn = low && e.Balance < -0.005;
+    if (e.Warn) r.Warn = true;
+    if (e.Balance < r.Lowest) {
+      r.Lowest = e.Balance;
+      r.LowestOn = e.Date;
+    }
+  }
+}
+
+}  // namespace
+
+TRegisterBalances ReadBalances(const std::vector<TScheduleRec>& recs) {
+  TRegisterBalances now;
+  for (const TScheduleRec& s : recs) {
+    if (s.Register != skCheckbook) continue;
+    const std::string name = s.Checkbook.Str();
+    const bool seen = std::any_of(now.Checkbooks.begin(), now.Checkbooks.end(),
+                                  [&](const auto& c) { return c.first == name; });
+    double balance = 0;
+    if (!seen && ReadCheckbook(name, balance, now.Problems))
+      now.Checkbooks.emplace_back(name, balance);
+  }
+  now.Cards = ReadCardList(now);
+  now.CardValues = CardValues(now.Cards, now);
+  return now;
+}
+
+TProjection Project(const std::vector<TScheduleRec>& recs, const TRegisterBalances& now,
+                    const TDate& today, int days, std::size_t limit) {
+  const TDate through = AddDays(today, days);
+  std::vector<Pending> pending;
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    for (std::optional<TDate> d = NextOccurrence(recs[i]);
+         d && !(through < *d) && pending.size() < limit; d = OccurrenceAfter(recs[i], d))
+      pending.push_back({*d, i});
+  }
+  std::stable_sort(pending.begin(), pending.end(),
+                   [](const Pending& a, const Pending& b) { return a.Date < b.Date; });
+  TProjection p;
+  Registers regs(now, p.Registers);
+  for (const Pending& e : pending) AddEffects(recs[e.Schedule], e.Date, regs, p.Entries);
+  for (TProjectedRegister& r : p.Registers) r.LowestOn = today;
+  RunBalances(p);
+  return p;
+}
