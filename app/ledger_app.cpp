@@ -54,6 +54,7 @@ TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move
   WindowInUse.fill(false);
   ShowAbout();
   CheckDataDir();
+  if (!halted_) OfferDueEntries({});
 }
 
 TLedgerApp::~TLedgerApp() {

@@ -3,6 +3,8 @@
 // account windows, and the data directory made current for the whole run.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tv/program/program.h"
 
@@ -26,6 +28,9 @@ class TLedgerApp : public TApplication {
   void InitStatusLine() override;
 
   void CheckDataDir();
+  // What the schedules say is due, with `notes` (card payments due soon) below it
+  // (app/due_at_start.cpp).
+  void OfferDueEntries(const std::vector<std::string>& notes);
   void OpenUndoHistory();
   // Shows the fatal box; the program then ends without (further) event processing.
   void FatalError(int16_t code);
