@@ -6,6 +6,8 @@
 
 #include "app/extra_windows.h"
 #include "app/graph_window.h"
+#include "app/money_commands.h"
+#include "app/upcoming_window.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
 #include "sys/dos.h"
@@ -149,6 +151,12 @@ void TLedgerApp::HandleEvent(TEvent& event) {
       break;
     case cmUndo:
       UndoOrRedo(true);
+      break;
+    case cmScheduled:
+      EditSchedules();
+      break;
+    case cmUpcoming:
+      OpenUpcomingWindow();
       break;
     case cmRedo:
       UndoOrRedo(false);

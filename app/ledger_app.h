@@ -41,6 +41,8 @@ class TLedgerApp : public TApplication {
   void NewAccount(uint8_t kind);
   void OpenAccount(uint8_t kind);
   void EditCards();  // app/edit_cards.cpp
+  // Money > Scheduled Transactions: the list of schedules (app/schedule_list.cpp).
+  void EditSchedules();
   // Edit > Undo and Redo (app/undo.cpp): the items name the next step and are grey when
   // there is none; the idle loop keeps them so.
   void Idle() override;

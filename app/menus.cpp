@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/ledger_app.h"
+#include "app/money_commands.h"
 #include "tv/menus/status_line.h"
 #include "ui/commands.h"
 
@@ -73,6 +74,8 @@ void TLedgerApp::InitMenuBar() {
                                 Item("~E~dit/View Record", "Shft-F8", kbShiftF8, cmEditCardTrans),
                                 Item("~D~elete Record", "", kbNoKey, cmDeleteCardTrans), NewLine(),
                                 Item("Add/Edit Ca~r~ds", "F9", kbF9, cmCards))),
+      Sub("~M~oney", List(Item("Sc~h~eduled Transactions...", "", kbNoKey, cmScheduled),
+                          Item("~U~pcoming", "", kbNoKey, cmUpcoming))),
       Sub("~W~indow",
           List(Item("~S~ize/Move", "Ctrl-F5", kbCtrlF5, cmResize),
                Item("~N~ext", "F6", kbF6, cmNext), Item("~P~revious", "Shft-F6", kbShiftF6, cmPrev),

@@ -111,20 +111,6 @@ bool ReadDays(const std::vector<std::string>& args, int& days, std::ostream& err
   return true;
 }
 
-void PrintProjection(const TProjection& p, std::ostream& out) {
-  for (const TProjectedEntry& e : p.Entries) {
-    out << ScheduleDateText(e.Date) << "  " << FitWidth(p.Registers[e.Register].Label, 20) << "  "
-        << FitWidth(e.Description, 20) << AmountStr(e.Amount, 10) << AmountStr(e.Balance, 11)
-        << (e.Warn ? "  !" : "") << "\n";
-  }
-  for (const TProjectedRegister& r : p.Registers) {
-    out << "lowest " << FitWidth(r.Label, 20) << AmountStr(r.Lowest, 11) << " on "
-        << ScheduleDateText(r.LowestOn);
-    if (r.Warn) out << (r.IsCard ? "  past the limit" : "  below zero");
-    out << "\n";
-  }
-}
-
 int RunUpcoming(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   int days = 60;
   if (!ReadDays(args, days, err)) return cli::kExitUsage;
@@ -134,7 +120,8 @@ int RunUpcoming(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!LoadSchedules(file, list, false, err)) return cli::kExitFailure;
   const TRegisterBalances now = ReadBalances(list.Recs);
   for (const std::string& p : now.Problems) err << "tallywick: " << p << "\n";
-  PrintProjection(Project(list.Recs, now, Today(), days), out);
+  for (const std::string& line : UpcomingLines(Project(list.Recs, now, Today(), days), days))
+    out << line << "\n";
   return list.Problems.empty() && now.Problems.empty() ? cli::kExitOk : cli::kExitFailure;
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/schedule_text.h"
 #include "cardtrans/card_trans_entry.h"
 #include "checkbook/check_entry_rules.h"
+#include "common/convert.h"
 #include "common/globals.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
@@ -203,4 +205,26 @@ TProjection Project(const std::vector<TScheduleRec>& recs, const TRegisterBalanc
   for (TProjectedRegister& r : p.Registers) r.LowestOn = today;
   RunBalances(p);
   return p;
+}
+
+std::vector<std::string> UpcomingLines(const TProjection& p, int days) {
+  std::vector<std::string> lines{
+      "Date        Register        Description              Amount     Balance"};
+  if (p.Entries.empty())
+    lines.push_back("No scheduled transactions in the next " + std::to_string(days) + " days.");
+  for (const TProjectedEntry& e : p.Entries) {
+    lines.push_back(ScheduleDateText(e.Date) + "  " + FitWidth(p.Registers[e.Register].Label, 14) +
+                    "  " + FitWidth(e.Description, 20) + AmountStr(e.Amount, 11) +
+                    AmountStr(e.Balance, 12) + (e.Warn ? "  !" : ""));
+  }
+  if (p.Registers.empty()) return lines;
+  lines.emplace_back();
+  lines.emplace_back("Lowest balance ahead");
+  for (const TProjectedRegister& r : p.Registers) {
+    std::string line = FitWidth(r.Label, 14) + "  " + AmountStr(r.Lowest, 11) + " on " +
+                       ScheduleDateText(r.LowestOn);
+    if (r.Warn) line += r.IsCard ? "  past the limit" : "  below zero";
+    lines.push_back(line);
+  }
+  return lines;
 }

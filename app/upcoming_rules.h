@@ -53,3 +53,8 @@ TRegisterBalances ReadBalances(const std::vector<TScheduleRec>& recs);
 // `limit` of them.
 TProjection Project(const std::vector<TScheduleRec>& recs, const TRegisterBalances& now,
                     const TDate& today, int days, std::size_t limit = 100000);
+
+// The projection as the Upcoming window and `tallywick upcoming` show it: a heading, a line
+// per entry (a "!" where the balance goes below zero or a card past its limit), then each
+// register's lowest balance ahead with its date.
+std::vector<std::string> UpcomingLines(const TProjection& p, int days);

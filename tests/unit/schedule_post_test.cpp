@@ -207,14 +207,17 @@ TEST_F(SchedulePost, UpcomingShowsEachRegistersBalanceAheadAndItsLowest) {
       cli::RunCommandLine({"--data", DataDirPath(), "upcoming", "--days", "30"}, out, err, code));
   EXPECT_EQ(code, 0) << err.str();
   EXPECT_EQ(out.str(),
-            " 6/12/1992  STORE                 GYM                      30.00      70.00\n"
-            " 7/ 1/1992  HOME.CKB              RENT                  -1500.00     500.00\n"
-            " 7/10/1992  HOME.CKB              FIRST BANKGOLD         -600.00    -100.00  !\n"
-            " 7/10/1992  GOLD                  PAYMENT                 600.00    1500.00\n"
-            " 7/12/1992  STORE                 GYM                      30.00     100.00\n"
-            "lowest STORE                     40.00 on  6/15/1992\n"
-            "lowest HOME.CKB                -100.00 on  7/10/1992  below zero\n"
-            "lowest GOLD                     900.00 on  6/15/1992\n");
+            "Date        Register        Description              Amount     Balance\n"
+            " 6/12/1992  STORE           GYM                       30.00       70.00\n"
+            " 7/ 1/1992  HOME.CKB        RENT                   -1500.00      500.00\n"
+            " 7/10/1992  HOME.CKB        FIRST BANKGOLD          -600.00     -100.00  !\n"
+            " 7/10/1992  GOLD            PAYMENT                  600.00     1500.00\n"
+            " 7/12/1992  STORE           GYM                       30.00      100.00\n"
+            "\n"
+            "Lowest balance ahead\n"
+            "STORE                 40.00 on  6/15/1992\n"
+            "HOME.CKB            -100.00 on  7/10/1992  below zero\n"
+            "GOLD                 900.00 on  6/15/1992\n");
   std::ostringstream bad;
   ASSERT_TRUE(
       cli::RunCommandLine({"--data", DataDirPath(), "upcoming", "--days", "0"}, out, bad, code));
