@@ -32,7 +32,8 @@ bool CardUpdateFits(TCardTransFile& trans, int32_t s, const TCardRec& oldCard,
 
 // Deletes card `s`, then opens `trans` on the card transaction file: the card's transactions
 // are marked with DeletedCard and moved to the end, and the transactions of later cards are
-// renumbered to match. All of it is one operation. Returns the outcome of opening the
+// renumbered to match, and so are the due dates and schedules kept by card number
+// (data/card_keyed.h). All of it is one operation. Returns the outcome of opening the
 // transaction file: when the file is missing (2) the card alone is deleted; after any other
-// failure nothing is.
+// failure, or when the files kept by card number cannot follow, nothing is.
 int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s);

@@ -1,5 +1,7 @@
 #include "cards/card_maintenance.h"
 #include "common/entry_fields.h"
+#include "common/globals.h"
+#include "data/card_keyed.h"
 #include "sys/history.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
@@ -75,6 +77,10 @@ int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s) {
   bool opened = false;
   const int code = OpenTransactionsFor(trans, opened);
   if (sys::Transaction::Refused()) return code;
+  if (const int keyed = RemoveCardFromSideFiles(DataDir, s); keyed != 0) {
+    if (opened) trans.Done();
+    return keyed;
+  }
   cards.Delete(s);
   if (!opened) return code;
   trans.RemoveCard(static_cast<int16_t>(s));
