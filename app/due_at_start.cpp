@@ -1,6 +1,8 @@
 // At start, after the data folder: what the schedules say is due since the last start. The
 // entries entered by themselves are entered and listed; the others are offered in one
 // dialog, and what the user chose is entered as one undo step.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include "app/schedule_post.h"
 #include "app/upcoming_rules.h"
 #include "common/globals.h"
+#include "data/due_dates_file.h"
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/io_result.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
@@ -62,15 +66,23 @@ void EnterAutomatic(TScheduleFile& file, TScheduleList& list, const std::vector<
                  "Date        Register        Description              Amount", rows);
 }
 
+bool DueDatesKept() {
+  struct stat st {};
+  return sys::Os().LStat((DataDir + "/" + kDueDatesName).c_str(), &st) == 0;
+}
+
 }  // namespace
 
-void TLedgerApp::OfferDueEntries(const std::vector<std::string>& notes) {
+void TLedgerApp::OfferDueEntries() {
   TScheduleFile file;
   TScheduleList list;
   const bool have = OpenSchedules(file, list);
-  if (!have && notes.empty()) return;
+  if (!have && !DueDatesKept()) return;
   const std::vector<TCardRec> cards = ReadBalances({}).Cards;
   if (have) EnterAutomatic(file, list, cards);
+  // After what was entered by itself, which may have paid a card.
+  const std::vector<std::string> notes =
+      UnpaidCardNotes(ReadBalances({}).Statements, list.Recs, Today());
   const std::vector<TDueEntry> due =
       have ? DueEntries(list.Recs, Today(), smRemind) : std::vector<TDueEntry>();
   if (due.empty() && notes.empty()) return;

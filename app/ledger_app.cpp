@@ -58,7 +58,7 @@ TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move
   ReleaseAllExtraWindowNumbers();
   ShowAbout();
   CheckDataDir();
-  if (!halted_) OfferDueEntries({});
+  if (!halted_) OfferDueEntries();
 }
 
 TLedgerApp::~TLedgerApp() {
@@ -157,6 +157,9 @@ void TLedgerApp::HandleEvent(TEvent& event) {
       break;
     case cmUpcoming:
       OpenUpcomingWindow();
+      break;
+    case cmCardDueDates:
+      EditCardDueDates();
       break;
     case cmRedo:
       UndoOrRedo(false);

@@ -9,29 +9,65 @@
 #include "common/globals.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
+#include "data/due_dates_file.h"
 #include "data/recurrence.h"
 #include "sys/io_result.h"
 #include "ui/error_text.h"
 
 namespace {
 
-// The running value of each card now: its last transaction's, else its limit (0 without).
-std::vector<double> CardValues(const std::vector<TCardRec>& cards, TRegisterBalances& now) {
-  std::vector<double> values;
-  for (const TCardRec& c : cards) values.push_back(c.CreditLimit.ToDouble());
+// Every card transaction, read once.
+std::vector<TCardTransRec> ReadCardTrans(TRegisterBalances& now) {
   TCardTransFile trans;
   const int code = trans.Init(CardTransFileName(), false);
   sys::FetchIOResult();
   if (code != 0) {
     if (code != sys::kFileNotFound) now.Problems.push_back(ErrorCause(code, CardTransFileName()));
-    return values;
+    return {};
   }
-  for (const TCardTransRec& t : trans.ReadRange(0, trans.Count())) {
+  std::vector<TCardTransRec> recs = trans.ReadRange(0, trans.Count());
+  trans.Done();
+  return recs;
+}
+
+// The running value of each card now: its last transaction's, else its limit (0 without).
+std::vector<double> CardValues(const std::vector<TCardRec>& cards,
+                               const std::vector<TCardTransRec>& trans) {
+  std::vector<double> values;
+  for (const TCardRec& c : cards) values.push_back(c.CreditLimit.ToDouble());
+  for (const TCardTransRec& t : trans) {
     if (t.CardNo >= 0 && static_cast<std::size_t>(t.CardNo) < values.size())
       values[static_cast<std::size_t>(t.CardNo)] = t.Running.ToDouble();
   }
-  trans.Done();
   return values;
+}
+
+std::vector<TCardDueRec> ReadDueDates(TRegisterBalances& now) {
+  TDueDatesFile file;
+  TDueDatesList list = file.Open(DataDir, false);
+  if (list.Code != 0 && list.Code != sys::kFileNotFound)
+    now.Problems.push_back(ErrorCause(list.Code, DataDir + "/" + kDueDatesName));
+  for (const std::string& p : list.Problems)
+    now.Problems.push_back(std::string(kDueDatesName) + ", " + p);
+  return list.Problems.empty() ? list.Recs : std::vector<TCardDueRec>();
+}
+
+// Each card with due dates, with its value after the scheduled entries.
+std::vector<TProjectedCard> ProjectedCards(const TProjection& p, const TRegisterBalances& now) {
+  std::vector<TProjectedCard> cards;
+  for (const TCardStatement& s : now.Statements) {
+    TProjectedCard c;
+    c.Statement = s;
+    const auto k = static_cast<std::size_t>(s.CardNo);
+    c.HasLimit = !now.Cards[k].CreditLimit.IsZero();
+    c.After = now.CardValues[k];
+    for (const TProjectedEntry& e : p.Entries) {
+      const TProjectedRegister& r = p.Registers[e.Register];
+      if (r.IsCard && r.CardNo == s.CardNo) c.After = e.Balance;
+    }
+    cards.push_back(c);
+  }
+  return cards;
 }
 
 std::vector<TCardRec> ReadCardList(TRegisterBalances& now) {
@@ -184,7 +220,9 @@ TRegisterBalances ReadBalances(const std::vector<TScheduleRec>& recs) {
       now.Checkbooks.emplace_back(name, balance);
   }
   now.Cards = ReadCardList(now);
-  now.CardValues = CardValues(now.Cards, now);
+  const std::vector<TCardTransRec> trans = ReadCardTrans(now);
+  now.CardValues = CardValues(now.Cards, trans);
+  now.Statements = CardStatements(now.Cards, trans, ReadDueDates(now), Today());
   return now;
 }
 
@@ -204,8 +242,25 @@ TProjection Project(const std::vector<TScheduleRec>& recs, const TRegisterBalanc
   for (const Pending& e : pending) AddEffects(recs[e.Schedule], e.Date, regs, p.Entries);
   for (TProjectedRegister& r : p.Registers) r.LowestOn = today;
   RunBalances(p);
+  p.Cards = ProjectedCards(p, now);
   return p;
 }
+
+namespace {
+
+void AddCardLines(const TProjection& p, std::vector<std::string>& lines) {
+  if (p.Cards.empty()) return;
+  lines.emplace_back();
+  lines.emplace_back("Card            Statement  Due on      Credit left after payments");
+  for (const TProjectedCard& c : p.Cards) {
+    lines.push_back(
+        FitWidth(c.Statement.Label, 14) + AmountStr(c.Statement.Balance, 11) + "  " +
+        ScheduleDateText(c.Statement.DueOn) + "  " +
+        (c.HasLimit ? AmountStr(c.After, 11) : "no limit, owes" + AmountStr(c.After, 11)));
+  }
+}
+
+}  // namespace
 
 std::vector<std::string> UpcomingLines(const TProjection& p, int days) {
   std::vector<std::string> lines{
@@ -217,14 +272,16 @@ std::vector<std::string> UpcomingLines(const TProjection& p, int days) {
                     "  " + FitWidth(e.Description, 20) + AmountStr(e.Amount, 11) +
                     AmountStr(e.Balance, 12) + (e.Warn ? "  !" : ""));
   }
-  if (p.Registers.empty()) return lines;
-  lines.emplace_back();
-  lines.emplace_back("Lowest balance ahead");
+  if (!p.Registers.empty()) {
+    lines.emplace_back();
+    lines.emplace_back("Lowest balance ahead");
+  }
   for (const TProjectedRegister& r : p.Registers) {
     std::string line = FitWidth(r.Label, 14) + "  " + AmountStr(r.Lowest, 11) + " on " +
                        ScheduleDateText(r.LowestOn);
     if (r.Warn) line += r.IsCard ? "  past the limit" : "  below zero";
     lines.push_back(line);
   }
+  AddCardLines(p, lines);
   return lines;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/card_due_rules.h"
 #include "common/date.h"
 #include "common/real48.h"
 #include "data/card_file.h"
@@ -33,17 +34,27 @@ struct TProjectedEntry {
   bool Warn = false;
 };
 
+// A card with its due dates: its statement, and the credit left (or, without a limit, what
+// it owes) after the scheduled entries.
+struct TProjectedCard {
+  TCardStatement Statement;
+  bool HasLimit = false;
+  double After = 0;
+};
+
 struct TProjection {
   std::vector<TProjectedRegister> Registers;
   std::vector<TProjectedEntry> Entries;
+  std::vector<TProjectedCard> Cards;
 };
 
 // What the registers hold now, for the projection: read once.
 struct TRegisterBalances {
   std::vector<std::pair<std::string, double>> Checkbooks;  // name, last balance
   std::vector<TCardRec> Cards;
-  std::vector<double> CardValues;     // each card's running value now
-  std::vector<std::string> Problems;  // registers that could not be read
+  std::vector<double> CardValues;          // each card's running value now
+  std::vector<TCardStatement> Statements;  // of the cards whose due dates are given
+  std::vector<std::string> Problems;       // registers that could not be read
 };
 // Reads the last balance of every checkbook the schedules name and the cards' values from
 // the data folder DataDir.
@@ -56,5 +67,6 @@ TProjection Project(const std::vector<TScheduleRec>& recs, const TRegisterBalanc
 
 // The projection as the Upcoming window and `tallywick upcoming` show it: a heading, a line
 // per entry (a "!" where the balance goes below zero or a card past its limit), then each
-// register's lowest balance ahead with its date.
+// register's lowest balance ahead with its date, then each card's statement, due date and
+// credit left after the scheduled payments.
 std::vector<std::string> UpcomingLines(const TProjection& p, int days);

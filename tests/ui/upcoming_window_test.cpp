@@ -8,6 +8,7 @@
 
 #include "app/extra_windows.h"
 #include "checkbook/check_entry_rules.h"
+#include "data/due_dates_file.h"
 #include "data/schedule_file.h"
 #include "tests/support/app_harness.h"
 #include "tv/windows/window.h"
@@ -106,6 +107,52 @@ TEST_F(UpcomingTest, AScheduleAddedInTheListIsOneUndoStep) {
   Run();
   TScheduleFile file;
   EXPECT_TRUE(file.Open(DataDirPath(), false).Recs.empty()) << "undone";
+}
+
+TEST_F(UpcomingTest, ACardsDueDatesAreSetInTheirDialogAndShownAhead) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("d")
+      .Then([&] { ASSERT_TRUE(Shows("Card Due Dates")) << Dump(); })
+      .Key(kbAltE)
+      .Type("10")
+      .Key(kbTab)
+      .Type("17")
+      .Key(kbEnter)
+      .Then([&] { EXPECT_TRUE(Shows("GOLD                      10   17")) << Dump(); })
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("u")
+      .Then([&] {
+        EXPECT_TRUE(Shows("GOLD               450.00   6/17/1992        50.00")) << Dump();
+      });
+  Run();
+  EXPECT_EQ(ReadBytes(kDueDatesName), std::string("\x0A\x11\0\0", 4));
+}
+
+// At start, a statement due within three days that nothing pays is named in the due dialog;
+// one a schedule pays is not.
+TEST_F(UpcomingTest, AnUnpaidStatementDueSoonIsNamedAtStart) {
+  WriteBytes(kDueDatesName, std::string("\x0A\x11\0\0", 4));
+  Script().Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("Due Transactions")) << Dump();
+    EXPECT_TRUE(Shows("Card GOLD: 450.00 due 6/17/1992, not paid or scheduled")) << Dump();
+  });
+  Script().Key(kbEsc);
+  Run();
+}
+
+TEST_F(UpcomingTest, AStatementAScheduleWillPayIsNotNamed) {
+  WriteBytes(kDueDatesName, std::string("\x0A\x11\0\0", 4));
+  TScheduleRec pay = Rent();
+  pay.TransType = ctCardPayment;
+  pay.CardNo = 0;
+  pay.First = {1992, 6, 16};
+  pay.MonthDay = 16;
+  WriteSchedules({pay});
+  Script().Key(kbEnter).Then([&] { EXPECT_FALSE(Shows("Due Transactions")) << Dump(); });
+  Run();
 }
 
 }  // namespace
