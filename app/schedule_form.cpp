@@ -30,10 +30,11 @@ uint16_t IndexAt(const TTransferRecord& rec, std::size_t i, uint16_t fallback) {
   return fallback;
 }
 
-std::string Trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+std::string Trimmed(std::string_view text) {
+  std::string s(text);
+  s.erase(s.find_last_not_of(' ') + 1);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
 }
 
 TFieldCheck Refuse(std::size_t field, std::string text) {
@@ -139,8 +140,9 @@ TScheduleForm TScheduleForm::FromTransfer(const TTransferRecord& rec, bool card)
 
 TScheduleForm NewScheduleForm(uint8_t reg, const TDate& today) {
   TScheduleForm f;
-  f.Account = reg == skCard ? "0" : "";
-  f.Every = "1";
+  // Built a character at a time: g++ 12 at -O3 warns falsely on these short assignments.
+  if (reg == skCard) f.Account.push_back('0');
+  f.Every.push_back('1');
   f.First = Trimmed(ScheduleDateText(today));
   return f;
 }

@@ -230,10 +230,9 @@ TProjection Project(const std::vector<TScheduleRec>& recs, const TRegisterBalanc
                     const TDate& today, int days, std::size_t limit) {
   const TDate through = AddDays(today, days);
   std::vector<Pending> pending;
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    for (std::optional<TDate> d = NextOccurrence(recs[i]);
-         d && !(through < *d) && pending.size() < limit; d = OccurrenceAfter(recs[i], d))
-      pending.push_back({*d, i});
+  for (std::size_t i = 0; i < recs.size() && pending.size() < limit; ++i) {
+    for (const TDate& d : OccurrencesBetween(recs[i], recs[i].LastDone, through, limit))
+      pending.push_back({d, i});
   }
   std::stable_sort(pending.begin(), pending.end(),
                    [](const Pending& a, const Pending& b) { return a.Date < b.Date; });

@@ -126,23 +126,48 @@ std::optional<TDate> OccurrenceAfter(const TScheduleRec& s, const std::optional<
   }
 }
 
+TOccurrenceWalk::TOccurrenceWalk(const TScheduleRec& s, const std::optional<TDate>& after)
+    : s_(s), after_(after), k_(after ? IndexBefore(s, *after) : 0) {
+  if (s.Freq == sfWeeks) base_ = DayNumber(FirstWeekly(s));
+  if (s.Freq == sfMonths) base_ = FirstMonth(s);
+}
+
+std::optional<TDate> TOccurrenceWalk::Next() {
+  while (!ended_) {
+    std::optional<TDate> d;
+    if (s_.Freq == sfWeeks) {
+      const int64_t n = base_ + int64_t{k_} * 7 * s_.Interval;
+      if (n <= DayNumber(TDate{kLastYear, 12, 31})) d = DateOfDayNumber(n);
+    } else if (s_.Freq == sfMonths) {
+      d = MonthDate(base_ + int64_t{k_} * s_.Interval, s_.MonthDay);
+    } else {
+      d = Occurrence(s_, k_);
+    }
+    if (!d || !EndAllows(s_, k_, *d)) {
+      ended_ = true;
+      break;
+    }
+    ++k_;
+    if (after_ && !(*after_ < *d)) continue;
+    return d;
+  }
+  return std::nullopt;
+}
+
 std::optional<TDate> NextOccurrence(const TScheduleRec& s) {
   return OccurrenceAfter(s, s.LastDone.Year == 0 ? std::nullopt : std::optional(s.LastDone));
 }
 
 std::vector<TDate> DueDates(const TScheduleRec& s, const TDate& through, std::size_t limit) {
-  std::vector<TDate> dates;
-  for (std::optional<TDate> d = NextOccurrence(s); d && !(through < *d) && dates.size() < limit;
-       d = OccurrenceAfter(s, d))
-    dates.push_back(*d);
-  return dates;
+  return OccurrencesBetween(s, s.LastDone, through, limit);
 }
 
 std::vector<TDate> OccurrencesBetween(const TScheduleRec& s, const TDate& after,
                                       const TDate& through, std::size_t limit) {
   std::vector<TDate> dates;
-  for (std::optional<TDate> d = OccurrenceAfter(s, after);
-       d && !(through < *d) && dates.size() < limit; d = OccurrenceAfter(s, d))
+  TOccurrenceWalk walk(s, after.Year == 0 ? std::nullopt : std::optional(after));
+  for (std::optional<TDate> d = walk.Next(); d && !(through < *d) && dates.size() < limit;
+       d = walk.Next())
     dates.push_back(*d);
   return dates;
 }

@@ -25,6 +25,22 @@ std::optional<TDate> Occurrence(const TScheduleRec& s, uint32_t k);
 // date when `after` is none); none when the schedule has ended.
 std::optional<TDate> OccurrenceAfter(const TScheduleRec& s, const std::optional<TDate>& after);
 
+// The occurrences after `after` (from the first when none) that the end allows, in order,
+// each found in a few steps: for long projections of many schedules.
+class TOccurrenceWalk {
+ public:
+  TOccurrenceWalk(const TScheduleRec& s, const std::optional<TDate>& after);
+  // The next occurrence; none once the schedule has ended.
+  std::optional<TDate> Next();
+
+ private:
+  const TScheduleRec& s_;
+  std::optional<TDate> after_;
+  uint32_t k_ = 0;
+  int64_t base_ = 0;  // the first weekly day number, or the first monthly month
+  bool ended_ = false;
+};
+
 // The next occurrence not yet dealt with (after LastDone).
 std::optional<TDate> NextOccurrence(const TScheduleRec& s);
 
@@ -32,6 +48,7 @@ std::optional<TDate> NextOccurrence(const TScheduleRec& s);
 // `limit` of them: after a long gap each missed date once.
 std::vector<TDate> DueDates(const TScheduleRec& s, const TDate& through, std::size_t limit);
 
-// The occurrences after `after` up to and including `through`, at most `limit`.
+// The occurrences after `after` (from the first when its year is 0) up to and including
+// `through`, at most `limit`.
 std::vector<TDate> OccurrencesBetween(const TScheduleRec& s, const TDate& after,
                                       const TDate& through, std::size_t limit);
