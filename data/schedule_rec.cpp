@@ -1,5 +1,7 @@
 #include "data/schedule_rec.h"
 
+#include <cctype>
+
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "data/record_bytes.h"
@@ -81,10 +83,15 @@ std::string RecurrenceProblem(const TScheduleRec& r) {
 }  // namespace
 
 bool IsBareRegisterName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (const char c : name)
+  // The program's own files (dot names, the card files, the printer file) are never a
+  // checkbook: a schedule must not append records to them.
+  if (name.empty() || name.front() == '.') return false;
+  std::string upper;
+  for (const char c : name) {
     if (c == '/' || static_cast<unsigned char>(c) < 0x20) return false;
-  return true;
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return upper != "CREDIT.CRD" && upper != "CARDTRAN.CRD" && upper != "LPT1.TXT";
 }
 
 void TScheduleRec::Encode(uint8_t* out) const {

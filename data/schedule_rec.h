@@ -55,6 +55,7 @@ struct TScheduleRec {
   friend bool operator==(const TScheduleRec&, const TScheduleRec&) = default;
 };
 
-// Whether `name` is a checkbook's bare file name of the data folder: no folder part, not
-// "." or "..", no control bytes.
+// Whether `name` can be a checkbook's bare file name of the data folder: no folder part, no
+// control bytes, not a dot name nor one of the program's other files (CREDIT.CRD,
+// CARDTRAN.CRD, LPT1.TXT, whatever their case).
 bool IsBareRegisterName(std::string_view name);

@@ -176,3 +176,15 @@ TEST(ScheduleRecord, BadRecordsAreNamedAndTheGoodOnesKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScheduleRecord, OnlyACheckbookOfTheFolderIsAScheduleRegister) {
+  for (const char* bad : {"", ".", "..", "../HOME.CKB", "sub/HOME.CKB", ".tallywick.history",
+                          "credit.crd", "CARDTRAN.CRD", "Lpt1.txt", "A\nB.CKB"})
+    EXPECT_FALSE(IsBareRegisterName(bad)) << bad;
+  for (const char* good : {"HOME.CKB", "house.ckb", "Savings 2027.CKB"})
+    EXPECT_TRUE(IsBareRegisterName(good)) << good;
+}
+
+}  // namespace
