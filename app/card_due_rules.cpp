@@ -92,7 +92,14 @@ std::vector<std::string> UnpaidCardNotes(const std::vector<TCardStatement>& stat
     std::string due = ScheduleDateText(s.DueOn);
     due.erase(0, due.find_first_not_of(' '));
     std::string amount = AmountStr(s.Balance, 0);
-    notes.push_back("Card " + s.Label + ": " + amount + " due " + due + ", not paid or scheduled");
+    std::string note = "Card ";
+    note += s.Label;
+    note += ": ";
+    note += amount;
+    note += " due ";
+    note += due;
+    note += ", not paid or scheduled";
+    notes.push_back(std::move(note));
   }
   return notes;
 }

@@ -47,6 +47,7 @@ std::vector<std::string> Rows(const std::vector<TDueEntry>& due,
                               const std::vector<TScheduleRec>& recs,
                               const std::vector<TCardRec>& cards) {
   std::vector<std::string> rows;
+  rows.reserve(due.size());
   for (const TDueEntry& e : due) rows.push_back(DueRowText(recs[e.Schedule], e.Date, cards));
   return rows;
 }

@@ -8,6 +8,23 @@
 #include "data/schedule_file.h"
 #include "sys/folder_file.h"
 
+namespace {
+
+// The months up to `key`, each carrying the level it starts with.
+void CarryTo(std::vector<TGraphMonth>& ahead, int32_t first, int32_t key, double level,
+             double second) {
+  while (ahead.empty() || ahead.back().Key < key) {
+    TGraphMonth m;
+    m.Key = ahead.empty() ? first : ahead.back().Key + 1;
+    m.Ahead = true;
+    m.Level = level;
+    m.Second = second;
+    ahead.push_back(m);
+  }
+}
+
+}  // namespace
+
 void AddMonthsAhead(TGraphData& graph, const TProjection& p, std::size_t reg, double limit) {
   if (reg >= p.Registers.size()) return;
   const TProjectedRegister& r = p.Registers[reg];
@@ -21,14 +38,7 @@ void AddMonthsAhead(TGraphData& graph, const TProjection& p, std::size_t reg, do
     if (e.Register != reg) continue;
     const int32_t key = std::max(MonthKey(e.Date.Year, e.Date.Month), last + 1);
     if (key > last + kGraphMonthsAhead) break;
-    while (ahead.empty() || ahead.back().Key < key) {
-      TGraphMonth m;
-      m.Key = ahead.empty() ? last + 1 : ahead.back().Key + 1;
-      m.Ahead = true;
-      m.Level = owed(value);
-      m.Second = r.IsCard && r.HasLimit ? value : 0;
-      ahead.push_back(m);
-    }
+    CarryTo(ahead, last + 1, key, owed(value), r.IsCard && r.HasLimit ? value : 0);
     value = e.Balance;
     TGraphMonth& m = ahead.back();
     // A rise of the level is money in for a checkbook, money out (owed more) for a card.

@@ -34,6 +34,7 @@ std::vector<TCardTransRec> ReadCardTrans(TRegisterBalances& now) {
 std::vector<double> CardValues(const std::vector<TCardRec>& cards,
                                const std::vector<TCardTransRec>& trans) {
   std::vector<double> values;
+  values.reserve(cards.size());
   for (const TCardRec& c : cards) values.push_back(c.CreditLimit.ToDouble());
   for (const TCardTransRec& t : trans) {
     if (t.CardNo >= 0 && static_cast<std::size_t>(t.CardNo) < values.size())

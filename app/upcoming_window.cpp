@@ -46,7 +46,7 @@ void TUpcomingView::Draw() {
   const auto color = static_cast<TAttr>(GetColor(1));
   TDrawBuffer buf;
   for (int r = 0; r < Size.y; ++r) {
-    const auto i = static_cast<std::size_t>(Delta.y + r);
+    const auto i = static_cast<std::size_t>(Delta.y) + static_cast<std::size_t>(r);
     buf.MoveChar(0, ' ', color, Size.x);
     if (i < lines.size()) buf.MoveStr(0, lines[i], color);
     WriteLine(0, r, Size.x, 1, buf);
