@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/due_dialog.h"
 #include "app/ledger_app.h"
 #include "app/money_commands.h"
 #include "app/row_list.h"
@@ -129,14 +130,8 @@ class TDueDatesDialog : public TDialog {
 void TLedgerApp::EditCardDueDates() {
   TDueDatesFile file;
   TDueDatesList list = file.Open(DataDir, true);
-  if (list.Code != 0 || !list.Problems.empty()) {
-    const std::string problem = list.Code != 0
-                                    ? ErrorCause(list.Code, DataDir + "/" + kDueDatesName)
-                                    : std::string(kDueDatesName) + ", " + list.Problems.front();
-    MessageBox("\x03The due dates cannot be changed:\r\r%s", {sys::Utf8ToCp437(problem)},
-               mfError | mfOKButton);
+  if (!SideFileUsable("The due dates cannot be changed:", kDueDatesName, list.Code, list.Problems))
     return;
-  }
   auto dialog = std::make_unique<TDueDatesDialog>(file, list.Recs);
   DeskTop->ExecView(dialog.get());
   dialog.reset();

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char kSchedulesProblemText[] = "\x03The schedules cannot be used:\r\r%s";
 constexpr char kNotEnteredText[] = "\x03Nothing was entered:\r\r%s";
 
 void SayNotEntered(const std::string& problem) {
@@ -32,15 +31,7 @@ void SayNotEntered(const std::string& problem) {
 bool OpenSchedules(TScheduleFile& file, TScheduleList& list) {
   list = file.Open(DataDir, false);
   if (list.Code == sys::kFileNotFound) return false;
-  std::string problem;
-  if (list.Code != 0) {
-    problem = ErrorCause(list.Code, DataDir + "/" + kSchedulesName);
-  } else if (!list.Problems.empty()) {
-    problem = std::string(kSchedulesName) + ", " + list.Problems.front();
-  }
-  if (problem.empty()) return true;
-  MessageBox(kSchedulesProblemText, {sys::Utf8ToCp437(problem)}, mfError | mfOKButton);
-  return false;
+  return SideFileUsable("The schedules cannot be used:", kSchedulesName, list.Code, list.Problems);
 }
 
 std::vector<std::string> Rows(const std::vector<TDueEntry>& due,

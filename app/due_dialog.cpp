@@ -6,10 +6,15 @@
 #include "app/row_list.h"
 #include "app/schedule_text.h"
 #include "common/convert.h"
+#include "common/globals.h"
+#include "sys/cp437.h"
+#include "sys/io_result.h"
 #include "tv/controls/controls.h"
+#include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "tv/windows/dialog.h"
+#include "ui/error_text.h"
 
 namespace {
 
@@ -108,6 +113,20 @@ std::vector<TDueChoice> RunDueDialog(const std::vector<std::string>& rows,
   if (TProgram::DeskTop->ExecView(dialog.get()) != cmOK)
     return std::vector<TDueChoice>(rows.size(), TDueChoice::kLater);
   return dialog->Choices();
+}
+
+bool SideFileUsable(std::string_view what, const char* name, int code,
+                    const std::vector<std::string>& problems) {
+  std::string problem;
+  if (code != 0 && code != sys::kFileNotFound) {
+    problem = ErrorCause(code, DataDir + "/" + name);
+  } else if (!problems.empty()) {
+    problem = std::string(name) + ", " + problems.front();
+  }
+  if (problem.empty()) return true;
+  const std::string text = "\x03" + std::string(what) + "\r\r%s";
+  MessageBox(text, {sys::Utf8ToCp437(problem)}, mfError | mfOKButton);
+  return false;
 }
 
 void ShowRowsNotice(std::string_view title, std::string_view heading,

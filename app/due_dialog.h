@@ -17,6 +17,12 @@ std::string DueRowText(const TScheduleRec& s, const TDate& d, const std::vector<
 std::vector<TDueChoice> RunDueDialog(const std::vector<std::string>& rows,
                                      const std::vector<std::string>& notes);
 
+// Whether a file beside the registers opened as `code` with `problems` can be used; when
+// not, a box says so: `what` ("The schedules cannot be changed:"), then the file and why.
+// A missing file is usable (none kept yet).
+bool SideFileUsable(std::string_view what, const char* name, int code,
+                    const std::vector<std::string>& problems);
+
 // A list of rows under a heading, with OK: what was entered by itself.
 void ShowRowsNotice(std::string_view title, std::string_view heading,
                     std::vector<std::string> rows);

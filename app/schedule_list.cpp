@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/due_dialog.h"
 #include "app/ledger_app.h"
 #include "app/money_commands.h"
 #include "app/row_list.h"
@@ -28,8 +29,6 @@
 #include "ui/error_text.h"
 
 namespace {
-
-constexpr char kSchedulesProblemText[] = "\x03The schedules cannot be changed:\r\r%s";
 
 std::unique_ptr<TDialog> MakeScheduleDialog(bool card, std::string_view title) {
   auto d = std::make_unique<TDialog>(TRect(2, 0, 78, 22), title);
@@ -239,13 +238,8 @@ class TScheduleListDialog : public TDialog {
 void TLedgerApp::EditSchedules() {
   TScheduleFile file;
   TScheduleList list = file.Open(DataDir, true);
-  if (list.Code != 0 || !list.Problems.empty()) {
-    const std::string problem = list.Code != 0
-                                    ? ErrorCause(list.Code, DataDir + "/" + kSchedulesName)
-                                    : std::string(kSchedulesName) + ", " + list.Problems.front();
-    MessageBox(kSchedulesProblemText, {sys::Utf8ToCp437(problem)}, mfError | mfOKButton);
+  if (!SideFileUsable("The schedules cannot be changed:", kSchedulesName, list.Code, list.Problems))
     return;
-  }
   auto dialog = std::make_unique<TScheduleListDialog>(file, list.Recs);
   DeskTop->ExecView(dialog.get());
   dialog.reset();

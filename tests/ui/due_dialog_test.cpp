@@ -9,22 +9,12 @@
 #include "checkbook/check_entry_rules.h"
 #include "data/schedule_file.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/schedule_fixtures.h"
 
 namespace tw_test {
 namespace {
 
-TScheduleRec Monthly(uint8_t reg, uint16_t type, const char* desc, double amount, TDate first) {
-  TScheduleRec s;
-  s.Register = reg;
-  s.Checkbook = reg == skCheckbook ? "HOME.CKB" : "";
-  s.TransType = type;
-  s.Description = desc;
-  s.Amount = Real48::FromDouble(amount);
-  s.Freq = sfMonths;
-  s.MonthDay = first.Day;
-  s.First = first;
-  return s;
-}
+const auto Monthly = MonthlySchedule;
 
 class DueDialogTest : public AppTest {
  protected:
@@ -38,8 +28,7 @@ class DueDialogTest : public AppTest {
     TScheduleRec water = Monthly(skCheckbook, ctWithdrawal, "WATER", 25, {1992, 6, 3});
     TScheduleRec gym = Monthly(skCard, ttPurchase, "GYM", 30, {1992, 6, 12});
     gym.Mode = smAuto;
-    const std::vector<uint8_t> bytes = EncodeSchedules({rent, water, gym});
-    WriteBytes(kSchedulesName, std::string(bytes.begin(), bytes.end()));
+    WriteBytes(kSchedulesName, ScheduleFileBytes({rent, water, gym}));
   }
   std::vector<TScheduleRec> Schedules() {
     TScheduleFile file;

@@ -11,6 +11,7 @@
 #include "data/due_dates_file.h"
 #include "data/schedule_file.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/schedule_fixtures.h"
 #include "tv/windows/window.h"
 
 namespace tw_test {
@@ -25,28 +26,13 @@ class UpcomingTest : public AppTest {
     WriteCardTrans({MakeCardTrans(0, ttPurchase, {1992, 6, 1}, "TV", -450, 50)});
   }
   void WriteSchedules(const std::vector<TScheduleRec>& recs) {
-    const std::vector<uint8_t> bytes = EncodeSchedules(recs);
-    WriteBytes(kSchedulesName, std::string(bytes.begin(), bytes.end()));
+    WriteBytes(kSchedulesName, ScheduleFileBytes(recs));
   }
   static TScheduleRec Rent() {
-    TScheduleRec s;
-    s.Checkbook = "HOME.CKB";
-    s.TransType = ctWriteCheck;
-    s.Description = "RENT";
-    s.Amount = Real48::FromDouble(600);
-    s.MonthDay = 1;
-    s.First = {1992, 7, 1};
-    return s;
+    return MonthlySchedule(skCheckbook, ctWriteCheck, "RENT", 600, {1992, 7, 1});
   }
   static TScheduleRec Dinner() {
-    TScheduleRec s;
-    s.Register = skCard;
-    s.TransType = ttPurchase;
-    s.Description = "DINNER";
-    s.Amount = Real48::FromDouble(80);
-    s.MonthDay = 20;
-    s.First = {1992, 6, 20};
-    return s;
+    return MonthlySchedule(skCard, ttPurchase, "DINNER", 80, {1992, 6, 20});
   }
 };
 

@@ -14,6 +14,7 @@
 #include "sys/io_result.h"
 #include "sys/transaction.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/schedule_fixtures.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ class CardDueDates : public ::testing::Test, public tw_test::AppHarness {
     WriteBytes(kDueDatesName, bytes);
   }
   void WriteSchedules(const std::vector<TScheduleRec>& recs) {
-    const std::vector<uint8_t> bytes = EncodeSchedules(recs);
-    WriteBytes(kSchedulesName, std::string(bytes.begin(), bytes.end()));
+    WriteBytes(kSchedulesName, tw_test::ScheduleFileBytes(recs));
   }
   std::string Files() {
     return ReadBytes("CREDIT.CRD") + "|" + ReadBytes("CARDTRAN.CRD") + "|" +

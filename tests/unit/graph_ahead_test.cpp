@@ -8,19 +8,13 @@
 
 #include "checkbook/check_entry_rules.h"
 #include "sys/clock.h"
+#include "tests/support/schedule_fixtures.h"
 #include "ui/graph_text.h"
 
 namespace {
 
 TScheduleRec Rent() {
-  TScheduleRec s;
-  s.Checkbook = "HOME.CKB";
-  s.TransType = ctWriteCheck;
-  s.Description = "RENT";
-  s.Amount = Real48::FromDouble(300);
-  s.MonthDay = 1;
-  s.First = {1992, 7, 1};
-  return s;
+  return tw_test::MonthlySchedule(skCheckbook, ctWriteCheck, "RENT", 300, {1992, 7, 1});
 }
 
 class GraphAhead : public ::testing::Test {

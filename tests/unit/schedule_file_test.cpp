@@ -16,22 +16,12 @@
 #include "common/globals.h"
 #include "sys/io_result.h"
 #include "sys/transaction.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-constexpr uid_t kOtherUid = 1234;
-
-int AsOtherUser(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) std::_Exit(90);
-    std::_Exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using tw_test::AsOtherUser;
 
 TScheduleRec Rent() {
   TScheduleRec s;

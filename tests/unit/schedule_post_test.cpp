@@ -21,6 +21,7 @@
 #include "sys/history.h"
 #include "sys/transaction.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/schedule_fixtures.h"
 
 namespace {
 
@@ -28,18 +29,7 @@ using tw_test::MakeCard;
 using tw_test::MakeCardTrans;
 using tw_test::MakeCheck;
 
-TScheduleRec Monthly(uint8_t reg, uint16_t type, const char* desc, double amount, TDate first) {
-  TScheduleRec s;
-  s.Register = reg;
-  s.Checkbook = reg == skCheckbook ? "HOME.CKB" : "";
-  s.TransType = type;
-  s.Description = desc;
-  s.Amount = Real48::FromDouble(amount);
-  s.Freq = sfMonths;
-  s.MonthDay = first.Day;
-  s.First = first;
-  return s;
-}
+const auto Monthly = tw_test::MonthlySchedule;
 
 class SchedulePost : public ::testing::Test, public tw_test::AppHarness {
  protected:
@@ -59,8 +49,7 @@ class SchedulePost : public ::testing::Test, public tw_test::AppHarness {
     gym_.Mode = smAuto;
   }
   void WriteSchedules(const std::vector<TScheduleRec>& recs) {
-    const std::vector<uint8_t> bytes = EncodeSchedules(recs);
-    WriteBytes(kSchedulesName, std::string(bytes.begin(), bytes.end()));
+    WriteBytes(kSchedulesName, tw_test::ScheduleFileBytes(recs));
   }
   std::vector<TScheduleRec> ReadSchedules() {
     TScheduleFile file;
