@@ -124,7 +124,8 @@ bool SideFileUsable(std::string_view what, const char* name, int code,
     problem = std::string(name) + ", " + problems.front();
   }
   if (problem.empty()) return true;
-  const std::string text = "\x03" + std::string(what) + "\r\r%s";
+  std::string text(1, '\x03');  // appended: g++ 12 at -O3 warns falsely on "..." + string
+  text.append(what).append("\r\r%s");
   MessageBox(text, {sys::Utf8ToCp437(problem)}, mfError | mfOKButton);
   return false;
 }
