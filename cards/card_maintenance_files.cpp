@@ -69,7 +69,7 @@ int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRe
   return 0;
 }
 
-int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s) {
+int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s, std::string* refusedFile) {
   TCardRec card;
   cards.Read(s, card);
   const sys::StepLabel step("Delete card " + StepText(card.Description.View()));
@@ -77,8 +77,10 @@ int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s) {
   bool opened = false;
   const int code = OpenTransactionsFor(trans, opened);
   if (sys::Transaction::Refused()) return code;
-  if (const int keyed = RemoveCardFromSideFiles(DataDir, s); keyed != 0) {
+  std::string refused;
+  if (const int keyed = RemoveCardFromSideFiles(DataDir, s, refused); keyed != 0) {
     if (opened) trans.Done();
+    if (refusedFile != nullptr) *refusedFile = refused;
     return keyed;
   }
   cards.Delete(s);

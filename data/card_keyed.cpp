@@ -57,10 +57,15 @@ int RenumberDueDates(const std::string& dir, int32_t cardNo) {
 
 }  // namespace
 
-int RemoveCardFromSideFiles(const std::string& dir, int32_t cardNo) {
+int RemoveCardFromSideFiles(const std::string& dir, int32_t cardNo, std::string& refused) {
   sys::Transaction op;
   int code = RenumberDueDates(dir, cardNo);
-  if (code == 0) code = RenumberSchedules(dir, cardNo);
+  refused = dir + "/" + kDueDatesName;
+  if (code == 0) {
+    code = RenumberSchedules(dir, cardNo);
+    refused = dir + "/" + kSchedulesName;
+  }
+  if (code == 0) refused.clear();
   if (code != 0) sys::Transaction::Refuse();
   return code;
 }

@@ -6,5 +6,6 @@
 #include <string>
 
 // 0; or the outcome that refuses the delete (the files are not the user's own, or hold a
-// damaged record, which is never renumbered over): the operation is then refused.
-int RemoveCardFromSideFiles(const std::string& dir, int32_t cardNo);
+// damaged record, which is never renumbered over), with that file's path in `refused`: the
+// operation is then refused.
+int RemoveCardFromSideFiles(const std::string& dir, int32_t cardNo, std::string& refused);

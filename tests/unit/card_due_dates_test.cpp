@@ -58,11 +58,11 @@ class CardDueDates : public ::testing::Test, public tw_test::AppHarness {
     return ReadBytes("CREDIT.CRD") + "|" + ReadBytes("CARDTRAN.CRD") + "|" +
            ReadBytes(kDueDatesName) + "|" + ReadBytes(kSchedulesName);
   }
-  int Delete(int32_t card) {
+  int Delete(int32_t card, std::string* refused = nullptr) {
     TCardFile cards;
     TCardTransFile trans;
     EXPECT_EQ(cards.Init(CardFileName(), false), 0);
-    const int code = RemoveCard(cards, trans, card);
+    const int code = RemoveCard(cards, trans, card, refused);
     cards.Done();
     return code;
   }
@@ -95,7 +95,9 @@ TEST_F(CardDueDates, ADamagedScheduleFileRefusesTheDeleteAndNothingIsWritten) {
   bytes[75] = 9;  // record 0: no such recurrence
   WriteBytes(kSchedulesName, bytes);
   const std::string before = Files();
-  EXPECT_EQ(Delete(1), sys::kDiskReadError);
+  std::string refused;
+  EXPECT_EQ(Delete(1, &refused), sys::kDiskReadError);
+  EXPECT_EQ(refused, DataPath(kSchedulesName)) << "the box names the file that refused";
   EXPECT_EQ(Files(), before);
 }
 
