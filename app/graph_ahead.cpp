@@ -57,6 +57,11 @@ void AddScheduledMonths(std::vector<TGraphData>& graphs, bool cardRegister,
   const TScheduleList list = file.Open(DataDir, false);
   file.Close();
   if (list.Recs.empty() || graphs.empty()) return;
+  // Schedules name the checkbooks of the data folder: a register opened from another
+  // folder has none.
+  const bool inDataFolder =
+      checkbook.find('/') == std::string::npos || sys::FolderOf(checkbook) == DataDir;
+  if (!cardRegister && !inDataFolder) return;
   const TRegisterBalances now = ReadBalances(list.Recs);
   const TProjection p = Project(list.Recs, now, Today(), 31 * (kGraphMonthsAhead + 1));
   for (std::size_t reg = 0; reg < p.Registers.size(); ++reg) {

@@ -8,9 +8,11 @@
 #include "common/date.h"
 #include "common/globals.h"
 #include "data/schedule_file.h"
+#include "sys/io_result.h"
 #include "tv/controls/controls.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
+#include "ui/error_text.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ std::vector<std::string> TUpcomingView::Lines() const {
   TScheduleFile file;
   const TScheduleList list = file.Open(DataDir, false);
   std::vector<std::string> lines;
+  if (list.Code != 0 && list.Code != sys::kFileNotFound)
+    lines.push_back(ErrorCause(list.Code, DataDir + "/" + kSchedulesName));
   for (const std::string& p : list.Problems)
     lines.push_back(std::string(kSchedulesName) + ", " + p);
   const TRegisterBalances now = ReadBalances(list.Recs);
