@@ -1,16 +1,22 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <utility>
 
+#include "cli/card_import.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/export_text.h"
 #include "cli/import_plan.h"
 #include "cli/journal_check.h"
 #include "cli/register_files.h"
@@ -18,8 +24,11 @@
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "common/convert_fields.h"
+#include "common/globals.h"
+#include "data/card_file.h"
 #include "sys/cp437.h"
 #include "sys/history.h"
+#include "sys/io_result.h"
 #include "sys/transaction.h"
 
 namespace cli {
@@ -58,10 +67,55 @@ std::string TooLarge() {
          " MiB, more than a statement that fits a register (32767 records) can be";
 }
 
-// What the next read asks for: the room left first, as growing past it would copy all that
-// was read, then a piece.
-std::size_t NextPiece(const std::string& text) {
-  return text.capacity() > text.size() ? text.capacity() - text.size() : 65536;
+// What the next read asks for: the room left first; then the text's room doubles up to the
+// bound, so no more than the bound (and the old copy while it moves) is ever held, whatever
+// a pipe goes on sending. 0 when the text holds the bound.
+std::size_t NextPiece(std::string& text) {
+  if (text.capacity() == text.size() && text.size() < kMaxStatementBytes)
+    text.reserve(std::min(std::max<std::size_t>(2 * text.capacity(), 65536), kMaxStatementBytes));
+  return std::min(text.capacity(), kMaxStatementBytes) - text.size();
+}
+
+// A program started beside the import (`cat s.csv > pipe &`) may open a named pipe just
+// after it: so long it is waited for, and no longer.
+constexpr int kWriterWaitMs = 3000;
+
+// Waits until a program has the named pipe `fd` (opened without blocking) open for writing,
+// kWriterWaitMs at most; the byte a read may already take is the first of `text`. False,
+// with the problem, when no program opens it for writing in that time.
+bool WaitForWriter(int fd, std::string& text, std::string& problem) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    char first = 0;
+    const ssize_t n = ::read(fd, &first, 1);
+    if (n == 1) {
+      text.push_back(first);
+      return true;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;  // written to later
+    if (n < 0 && errno != EINTR) {
+      problem = std::strerror(errno);
+      return false;
+    }
+    // The end of the file: no writer (yet).
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    if (waited >= kWriterWaitMs) break;
+    pollfd ready{fd, POLLIN, 0};
+    const int timeout = static_cast<int>(std::min<int64_t>(100, kWriterWaitMs - waited));
+    // A writer that came and went leaves the pipe hung up: poll no longer waits then.
+    if (::poll(&ready, 1, timeout) > 0 && (ready.revents & POLLIN) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+  }
+  problem = "is a named pipe that no program writes to";
+  return false;
+}
+
+bool NotReadable(const struct stat& info, std::string& problem) {
+  if (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) return false;
+  problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
+  return true;
 }
 
 // The statement at `path` ("-": standard input), a file or a pipe, read whole up to
@@ -70,20 +124,27 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   const bool standardInput = path == "-";
   struct stat info {};
   // Looked at before it is opened: opening a device may already do something.
-  if (!standardInput && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-      !S_ISFIFO(info.st_mode)) {
-    problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
+  if (!standardInput && ::stat(path.c_str(), &info) == 0 && NotReadable(info, problem))
     return false;
-  }
-  const FileDescriptor fd(standardInput ? STDIN_FILENO
-                                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Opened without waiting: a named pipe that no program writes to would block the open.
+  const FileDescriptor fd(standardInput
+                              ? STDIN_FILENO
+                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
     problem = std::strerror(errno);
     return false;
   }
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
-    problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
+  if (NotReadable(info, problem)) return false;
+  text.clear();
+  if (!standardInput && S_ISFIFO(info.st_mode) && !WaitForWriter(fd.Get(), text, problem))
     return false;
+  if (!standardInput) {
+    // A pipe with a writer is read as it comes, waiting for the writer, as any reader does.
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      problem = std::strerror(errno);
+      return false;
+    }
   }
   if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxStatementBytes) {
     problem = TooLarge();
@@ -91,22 +152,25 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   }
   // Read straight into the text: a regular file in one read of its size (and one more to
   // see its end), a pipe a piece at a time.
-  text.clear();
   std::size_t piece = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
+  text.reserve(std::min(piece, kMaxStatementBytes));
   for (;;) {
     const std::size_t had = text.size();
-    piece = std::min(piece, kMaxStatementBytes + 1 - had);  // a byte past the bound is enough
-    text.resize(had + piece);
-    const ssize_t n = ::read(fd.Get(), text.data() + had, piece);
+    piece = std::min(piece, kMaxStatementBytes - had);
+    // At the bound one byte more, read aside, tells a statement of the bound from a larger one.
+    char beyond = 0;
+    if (piece > 0) text.resize(had + piece);
+    const ssize_t n =
+        ::read(fd.Get(), piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
     const int error = errno;
-    text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (piece > 0) text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0 && error == EINTR) continue;
     if (n < 0) {
       problem = std::strerror(error);
       return false;
     }
     if (n == 0) return true;
-    if (text.size() > kMaxStatementBytes) {
+    if (piece == 0) {
       problem = TooLarge();
       return false;
     }
@@ -145,7 +209,7 @@ int ChooseAccount(const Options& o, Statement& st, std::ostream& err) {
   const AccountChoice choice = PickAccount(st, o.Account);
   if (choice.Code == kExitOk) return kExitOk;
   const std::size_t eol = std::min(choice.Problem.find('\n'), choice.Problem.size());
-  err << "tallywick: " << o.StatementPath << ": " << choice.Problem.substr(0, eol);
+  err << "tallywick: " << ShownText(o.StatementPath) << ": " << choice.Problem.substr(0, eol);
   if (choice.Code == kExitFailure) err << "; nothing imported";
   err << choice.Problem.substr(eol) << "\n";
   return choice.Code;
@@ -198,9 +262,9 @@ char* PutRecordLine(char* out, const TCheckRec& r) {
 }
 
 int StatementFailure(const std::string& path, const StatementError& e, std::ostream& err) {
-  err << "tallywick: " << path;
+  err << "tallywick: " << ShownText(path);
   if (e.Line > 0) err << ":" << e.Line;
-  err << ": " << e.Problem << "; nothing imported\n";
+  err << ": " << ShownText(e.Problem) << "; nothing imported\n";
   return kExitFailure;
 }
 
@@ -212,7 +276,7 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
   if (format == StatementFormat::kFromExtension) {
     err << "tallywick: " << o.StatementPath
         << ": cannot tell the format from the name: give --format ofx, qif or csv\n"
-        << UsageText();
+        << kHelpPointer;
     return kExitUsage;
   }
   if (const std::string misplaced = OptionNotFor(format, o.Csv); !misplaced.empty()) {
@@ -220,26 +284,39 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
     return kExitUsage;
   }
   std::string text, problem;
-  if (!ReadStatementBytes(o.StatementPath, text, problem)) {
-    err << "tallywick: " << o.StatementPath << ": " << problem << "; nothing imported\n";
+  // Memory that runs out while the statement is read or its lines are built is said, with
+  // nothing changed, like any other reason a statement cannot be read.
+  try {
+    if (!ReadStatementBytes(o.StatementPath, text, problem)) {
+      err << "tallywick: " << ShownText(o.StatementPath) << ": " << problem
+          << "; nothing imported\n";
+      return kExitFailure;
+    }
+    st = format == StatementFormat::kOfx   ? ReadOfx(text)
+         : format == StatementFormat::kQif ? ReadQif(text, DayFirst(o.Csv.DateFormat))
+                                           : ReadCsv(text, o.Csv);
+  } catch (const std::bad_alloc&) {
+    err << "tallywick: " << ShownText(o.StatementPath)
+        << ": out of memory while reading the statement; nothing imported\n";
     return kExitFailure;
   }
-  st = format == StatementFormat::kOfx   ? ReadOfx(text)
-       : format == StatementFormat::kQif ? ReadQif(text, DayFirst(o.Csv.DateFormat))
-                                         : ReadCsv(text, o.Csv);
   if (!st.Ok) return StatementFailure(o.StatementPath, st.Error, err);
   return ChooseAccount(o, st, err);
 }
 
 // What the summary adds when the statement held more than transactions: ", 2 rows skipped".
-std::string SummaryNotes(const Statement& st, const ImportPlan& plan) {
+std::string SummaryNotes(const Statement& st, int numbersInDescription) {
   std::string notes;
-  if (st.RowsSkipped > 0)
-    notes += ", " + std::to_string(st.RowsSkipped) + " row" + (st.RowsSkipped == 1 ? "" : "s") +
-             " without a transaction skipped";
-  if (plan.NumbersInDescription > 0)
-    notes += ", " + std::to_string(plan.NumbersInDescription) + " check number" +
-             (plan.NumbersInDescription == 1 ? "" : "s") +
+  const auto skipped = [&notes](int n, const char* one, const char* many) {
+    if (n > 0) notes += ", " + std::to_string(n) + " " + (n == 1 ? one : many) + " skipped";
+  };
+  skipped(st.RowsSkipped - st.HeadersSkipped - st.BalanceRowsSkipped, "row without a transaction",
+          "rows without a transaction");
+  skipped(st.HeadersSkipped, "repeated header", "repeated headers");
+  skipped(st.BalanceRowsSkipped, "balance row (no transaction)", "balance rows (no transaction)");
+  if (numbersInDescription > 0)
+    notes += ", " + std::to_string(numbersInDescription) + " check number" +
+             (numbersInDescription == 1 ? "" : "s") +
              " too large for the register kept in the description";
   return notes + LeftOut(st);
 }
@@ -288,8 +365,30 @@ void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
   text += " to mark paid, ";
   text += std::to_string(plan.AlreadyThere);
   text += " already there";
-  text += SummaryNotes(st, plan);
+  text += SummaryNotes(st, plan.NumbersInDescription);
   text += "; nothing changed\n";
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// "  1/15/2024  PURCH   COFFEE SHOP               -3.50": a card transaction to add.
+void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, std::ostream& out) {
+  std::string text;
+  char line[kListedLineRoom];
+  for (const TCardTransRec& r : plan.Inserts) {
+    char* end = PutText(line, "add        ");
+    end = PutDateField(end, r.Month, r.Day, r.Year);
+    end = PutText(end, "  ");
+    end = PutText(end, CardTransTypeName(r.TransType));
+    end = PutText(end, "  ");
+    end = PutCp437(end, r.Description.View().substr(0, 20), 20);
+    end = PutText(end, "  ");
+    end = PutAmountField(end, r.Amount, 10);
+    *end++ = '\n';
+    text.append(line, end);
+  }
+  text += "dry run: " + std::to_string(plan.Inserts.size()) + " to add, " +
+          std::to_string(plan.AlreadyThere) + " already there" + SummaryNotes(st, 0) +
+          "; nothing changed\n";
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -298,13 +397,188 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Sets the run to reading only (a dry run) for its span.
+class ReadingOnlyWhile {
+ public:
+  explicit ReadingOnlyWhile(bool on) : on_(on) { sys::SetReadingOnly(on); }
+  ~ReadingOnlyWhile() {
+    if (on_) sys::SetReadingOnly(false);
+  }
+  ReadingOnlyWhile(const ReadingOnlyWhile&) = delete;
+  ReadingOnlyWhile& operator=(const ReadingOnlyWhile&) = delete;
+
+ private:
+  bool on_;
+};
+
+// The import's operation was given up over a change from outside: said, and a failure.
+int GivenUp(const RegisterName& reg, std::ostream& err) {
+  err << "tallywick: " << reg.Display
+      << ": changed by another program while the import ran; nothing was imported\n";
+  return kExitFailure;
+}
+
+std::string StepText(const Options& o, const RegisterName& reg, const std::string& what) {
+  return "Import of " + BaseName(o.StatementPath) + " into " + BaseName(reg.Path) + ": " + what;
+}
+
+int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Statement& st,
+                        std::ostream& out, std::ostream& err) {
+  TCheckFile file;
+  const ReadingOnlyWhile readingOnly(o.DryRun);
+  int code = file.Init(reg.Path, false);
+  const bool create = code == sys::kFileNotFound && o.Create;
+  if (code != 0 && !create) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(code);
+    if (code == sys::kFileNotFound)
+      err << " (--create makes a new checkbook of that name, empty, before the import)";
+    err << "\n";
+    return kExitFailure;
+  }
+  // The file stays open from the first read to the last write, so the plan's positions and
+  // balances are those of the file it is applied to. A checkbook --create makes is planned
+  // empty and made only once the plan and the undo history allow the import.
+  std::vector<TCheckRec> existing = create ? std::vector<TCheckRec>() : ReadAll(file);
+  ImportPlan plan = PlanImport(existing, st.Lines);
+  const auto close = [&] {
+    if (!create) file.Done();
+  };
+  if (!plan.Ok) {
+    close();
+    return StatementFailure(o.StatementPath, plan.Error, err);
+  }
+  if (o.DryRun) {
+    PrintDryRun(existing, st, plan, out);
+    close();
+    return kExitOk;
+  }
+  // The import becomes a step of the undo history; with the history held elsewhere it
+  // would be a change no Undo could follow, so it waits.
+  if (!OpenUndoHistory(err, true)) {
+    close();
+    return kExitFailure;
+  }
+  if (create) {
+    if ((code = file.Init(reg.Path, true)) != 0) {
+      err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "; nothing imported\n";
+      return kExitFailure;
+    }
+    // Made by another program since it was found missing: planned again on what it holds.
+    if (file.Count() != 0) plan = PlanImport(existing = ReadAll(file), st.Lines);
+  }
+  const sys::StepLabel step(StepText(o, reg,
+                                     (create ? "new checkbook, " : "") +
+                                         std::to_string(plan.Appends.size()) + " added, " +
+                                         std::to_string(plan.MarkPaid.size()) + " marked paid"));
+  if (plan.Ok) ApplyImport(file, plan);
+  if (plan.Ok && sys::Transaction::GivenUp()) {
+    file.Done();
+    return GivenUp(reg, err);
+  }
+  const int closed = file.Done();
+  if (!plan.Ok) return StatementFailure(o.StatementPath, plan.Error, err);
+  if (closed != 0) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(closed) << " while closing\n";
+    return kExitFailure;
+  }
+  out << plan.Appends.size() << " added, " << plan.MarkPaid.size() << " marked paid, "
+      << plan.AlreadyThere << " already there" << SummaryNotes(st, plan.NumbersInDescription)
+      << "\n";
+  return kExitOk;
+}
+
+// The card file the transactions' running values are made from is the data folder's (as
+// the screens rebalance): a CARDTRAN.CRD elsewhere would be rebalanced with other cards.
+bool BesideTheCards(const RegisterName& reg) {
+  struct stat a {
+  }, b{};
+  const std::string dir = DirectoryOf(reg.Path);
+  return ::stat(dir.empty() ? "." : dir.c_str(), &a) == 0 && ::stat(DataDir.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& st,
+                    std::ostream& out, std::ostream& err) {
+  if (!BesideTheCards(reg)) {
+    err << "tallywick: " << reg.Display
+        << ": card statements go into the data folder's CARDTRAN.CRD (give --data DIR)\n";
+    return kExitFailure;
+  }
+  const ReadingOnlyWhile readingOnly(o.DryRun);
+  std::vector<TCardRec> cards;
+  {
+    TCardFile cardFile;
+    if (const int code = cardFile.Init(CardFileName(), false); code != 0) {
+      err << "tallywick: CREDIT.CRD: " << OpenProblem(code) << "; nothing imported\n";
+      return kExitFailure;
+    }
+    cards.resize(static_cast<std::size_t>(cardFile.Count()));
+    for (std::size_t i = 0; i < cards.size(); ++i) cardFile.Read(static_cast<int32_t>(i), cards[i]);
+    cardFile.Done();
+  }
+  const CardChoice choice = PickCard(cards, o.Card);
+  if (choice.Card < 0) {
+    // As a --account that names no account or several: a usage error.
+    err << "tallywick: " << reg.Display << ": " << choice.Problem << "\n";
+    return kExitUsage;
+  }
+  TCardTransFile file;
+  if (const int code = file.Init(reg.Path, false); code != 0) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
+    return kExitFailure;
+  }
+  const std::vector<TCardTransRec> all = file.ReadRange(0, file.Count());
+  const CardImportPlan plan =
+      PlanCardImport(all, choice.Card, cards[static_cast<std::size_t>(choice.Card)], st.Lines);
+  if (!plan.Ok || o.DryRun || !OpenUndoHistory(err, true)) {
+    file.Done();
+    if (!plan.Ok) return StatementFailure(o.StatementPath, plan.Error, err);
+    if (!o.DryRun) return kExitFailure;
+    PrintCardDryRun(plan, st, out);
+    return kExitOk;
+  }
+  const std::string cardName =
+      Utf8Text(cards[static_cast<std::size_t>(choice.Card)].Description.View());
+  const sys::StepLabel step(
+      StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
+  const bool fits = ApplyCardImport(file, plan, choice.Card);
+  if (sys::Transaction::GivenUp()) {
+    file.Done();
+    return GivenUp(reg, err);
+  }
+  const int closed = file.Done();
+  if (!fits) {
+    err << "tallywick: " << o.StatementPath
+        << ": the card's running values would leave the range of the register; nothing "
+           "imported\n";
+    return kExitFailure;
+  }
+  if (closed != 0) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(closed) << " while closing\n";
+    return kExitFailure;
+  }
+  out << plan.Inserts.size() << " added, " << plan.AlreadyThere << " already there"
+      << SummaryNotes(st, 0) << "\n";
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   const RegisterName reg = ResolveRegister(o.File);
-  if (reg.Kind != RegisterKind::kCheckbook) {
-    err << "tallywick: " << reg.Display << ": import writes checkbooks only\n";
+  const bool cards = reg.Kind == RegisterKind::kCardTrans;
+  if (reg.Kind == RegisterKind::kCardList) {
+    err << "tallywick: " << reg.Display
+        << ": the card list holds no transactions: import into CARDTRAN.CRD with --card\n";
     return kExitFailure;
+  }
+  if (cards && o.Create) {
+    err << "tallywick: --create makes checkbooks; the card register is made by the screens\n";
+    return kExitUsage;
+  }
+  if (!cards && !o.Card.empty()) {
+    err << "tallywick: --card is for CARDTRAN.CRD, not a checkbook\n";
+    return kExitUsage;
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
@@ -319,56 +593,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
         << "); nothing imported\n";
     return kExitFailure;
   }
-  TCheckFile file;
-  struct ReadingOnly {
-    explicit ReadingOnly(bool on) : on_(on) { sys::SetReadingOnly(on); }
-    ~ReadingOnly() {
-      if (on_) sys::SetReadingOnly(false);
-    }
-    bool on_;
-  } readingOnly(o.DryRun);
-  const int code = file.Init(reg.Path, false);
-  if (code != 0) {
-    err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
-    return kExitFailure;
-  }
-  // The file stays open from the first read to the last write, so the plan's positions and
-  // balances are those of the file it is applied to.
-  const std::vector<TCheckRec> existing = ReadAll(file);
-  const ImportPlan plan = PlanImport(existing, st.Lines);
-  if (!plan.Ok) {
-    file.Done();
-    return StatementFailure(o.StatementPath, plan.Error, err);
-  }
-  if (o.DryRun) {
-    PrintDryRun(existing, st, plan, out);
-    file.Done();
-    return kExitOk;
-  }
-  // The import becomes a step of the undo history; with the history held elsewhere it
-  // would be a change no Undo could follow, so it waits.
-  if (!OpenUndoHistory(err, true)) {
-    file.Done();
-    return kExitFailure;
-  }
-  const sys::StepLabel step("Import of " + BaseName(o.StatementPath) + " into " +
-                            BaseName(reg.Path) + ": " + std::to_string(plan.Appends.size()) +
-                            " added, " + std::to_string(plan.MarkPaid.size()) + " marked paid");
-  ApplyImport(file, plan);
-  if (sys::Transaction::GivenUp()) {
-    file.Done();
-    err << "tallywick: " << reg.Display
-        << ": changed by another program while the import ran; nothing was imported\n";
-    return kExitFailure;
-  }
-  const int closed = file.Done();
-  if (closed != 0) {
-    err << "tallywick: " << reg.Display << ": " << OpenProblem(closed) << " while closing\n";
-    return kExitFailure;
-  }
-  out << plan.Appends.size() << " added, " << plan.MarkPaid.size() << " marked paid, "
-      << plan.AlreadyThere << " already there" << SummaryNotes(st, plan) << "\n";
-  return kExitOk;
+  return cards ? ImportIntoCards(o, reg, st, out, err) : ImportIntoCheckbook(o, reg, st, out, err);
 }
 
 }  // namespace cli

@@ -201,6 +201,21 @@ TEST_F(BankImport, TheSummaryCountsSkippedRowsAndLargeCheckNumbers) {
   EXPECT_EQ(Bytes(), before);
 }
 
+// Rows left out are counted by why: notes and footers, the header again, balance rows.
+TEST_F(BankImport, TheSummarySaysWhyRowsWereSkipped) {
+  WriteRegister(Book(), {});
+  auto run = Run(Fixture("footer_notes.csv"));
+  EXPECT_EQ(run.Out,
+            "2 added, 0 marked paid, 0 already there, 3 rows without a transaction skipped, 1 "
+            "repeated header skipped\n")
+      << run.Err;
+  run = Run(Fixture("paid_out_in.csv"), {"--date-format", "%d %b %Y"});
+  EXPECT_EQ(run.Out,
+            "2 added, 0 marked paid, 0 already there, 2 balance rows (no transaction) skipped\n")
+      << run.Err;
+  EXPECT_EQ(ReadRegister(Book()).size(), 4u);
+}
+
 // Export then import into an empty register gives the same records, byte for byte: types,
 // check numbers, unpaid marks and descriptions with their blanks come back.
 TEST_F(BankImport, OurOwnCsvExportComesBackTheSame) {
@@ -238,7 +253,8 @@ TEST_F(BankImport, OptionsOfAnotherFormatAreUsageErrors) {
   for (const char* date : {"13/1/2024", "2/30/2024", "2/29/2023", "0/1/2024"}) {
     const auto run = RunCli({"--data", dir_.Path(), "export", "HOUSE", "--from", date});
     EXPECT_EQ(run.Code, 2) << date;
-    EXPECT_TRUE(run.Err.starts_with("tallywick: --from needs a date M/D/YYYY: ")) << run.Err;
+    EXPECT_TRUE(run.Err.starts_with("tallywick: --from needs a date M/D/YYYY or YYYY-MM-DD: "))
+        << run.Err;
   }
   EXPECT_EQ(RunCli({"--data", dir_.Path(), "export", "HOUSE", "--to", "2/29/2024"}).Code, 0);
 }
