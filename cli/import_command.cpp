@@ -22,6 +22,7 @@
 #include "cli/register_files.h"
 #include "cli/statement_accounts.h"
 #include "cli/statement_fields.h"
+#include "cli/statement_formats.h"
 #include "common/convert.h"
 #include "common/convert_fields.h"
 #include "common/globals.h"
@@ -34,15 +35,6 @@
 namespace cli {
 
 namespace {
-
-StatementFormat FormatFromName(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::string ext = dot == std::string::npos ? "" : Folded(path.substr(dot));
-  if (ext == "ofx" || ext == "qfx") return StatementFormat::kOfx;
-  if (ext == "qif") return StatementFormat::kQif;
-  if (ext == "csv") return StatementFormat::kCsv;
-  return StatementFormat::kFromExtension;
-}
 
 // The most a statement that fits a register can be: 32,767 transactions at a few hundred
 // bytes each in the wordiest format (OFX) stay far below it. Nothing larger is read.
@@ -186,32 +178,6 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
                    problem);
 }
 
-// A CSV option given with an OFX or QIF statement (QIF takes --date-format), or nothing.
-std::string OptionNotFor(StatementFormat format, const CsvOptions& csv) {
-  if (format == StatementFormat::kCsv) return {};
-  const char* name = format == StatementFormat::kOfx ? "OFX" : "QIF";
-  for (const auto& [option, value] :
-       {std::pair{"--date-col", &csv.DateCol}, std::pair{"--amount-col", &csv.AmountCol},
-        std::pair{"--desc-col", &csv.DescCol}, std::pair{"--number-col", &csv.NumberCol}})
-    if (!value->empty()) return std::string(option) + " is for CSV statements, not " + name;
-  if (format == StatementFormat::kOfx && !csv.DateFormat.empty())
-    return "--date-format is for CSV and QIF statements: OFX dates have one form";
-  return {};
-}
-
-// A --date-format that puts the day before the month ("DD.MM.YYYY", "%d/%m/%Y").
-bool DayFirst(std::string_view pattern) {
-  std::size_t day = std::string_view::npos, month = std::string_view::npos;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const bool percent = i > 0 && pattern[i - 1] == '%';
-    const char c = pattern[i];
-    if (day == std::string_view::npos && (percent ? c == 'd' || c == 'e' : c == 'D')) day = i;
-    if (month == std::string_view::npos && (percent ? c == 'm' || c == 'b' || c == 'B' : c == 'M'))
-      month = i;
-  }
-  return day < month;
-}
-
 // The one account of the statement to import (--account picks it out of several).
 int ChooseAccount(const Options& o, Statement& st, std::ostream& err) {
   const AccountChoice choice = PickAccount(st, o.Account);
@@ -279,15 +245,15 @@ int StatementFailure(const std::string& path, const StatementError& e, std::ostr
 // The statement the options name, read whole; an exit code other than kExitOk, with the
 // problem written to `err`, when it cannot be read.
 int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
-  StatementFormat format = o.Format;
-  if (format == StatementFormat::kFromExtension) format = FormatFromName(o.StatementPath);
-  if (format == StatementFormat::kFromExtension) {
+  const StatementFormat* format = o.Format != nullptr ? o.Format : FormatOfPath(o.StatementPath);
+  if (format == nullptr) {
     err << "tallywick: " << o.StatementPath
-        << ": cannot tell the format from the name: give --format ofx, qif or csv\n"
+        << ": cannot tell the format from the name: give --format " << FormatChoices(", ", " or ")
+        << "\n"
         << kHelpPointer;
     return kExitUsage;
   }
-  if (const std::string misplaced = OptionNotFor(format, o.Csv); !misplaced.empty()) {
+  if (const std::string misplaced = OptionNotFor(*format, o.Csv); !misplaced.empty()) {
     err << "tallywick: " << misplaced << "\n";
     return kExitUsage;
   }
@@ -300,9 +266,7 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
           << "; nothing imported\n";
       return kExitFailure;
     }
-    st = format == StatementFormat::kOfx   ? ReadOfx(text)
-         : format == StatementFormat::kQif ? ReadQif(text, DayFirst(o.Csv.DateFormat))
-                                           : ReadCsv(text, o.Csv);
+    st = format->Read(text, o.Csv);
   } catch (const std::bad_alloc&) {
     err << "tallywick: " << ShownText(o.StatementPath)
         << ": out of memory while reading the statement; nothing imported\n";
@@ -479,6 +443,7 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
                                          std::to_string(plan.Appends.size()) + " added, " +
                                          std::to_string(plan.MarkPaid.size()) + " marked paid"));
   if (plan.Ok) ApplyImport(file, plan);
+  WarnUnkeptStep(err);
   if (plan.Ok && sys::Transaction::GivenUp()) {
     file.Done();
     return GivenUp(reg, err);
@@ -550,6 +515,7 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
   const sys::StepLabel step(
       StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
   const bool fits = ApplyCardImport(file, plan, choice.Card);
+  WarnUnkeptStep(err);
   if (sys::Transaction::GivenUp()) {
     file.Done();
     return GivenUp(reg, err);

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "cli/statement.h"
+#include "cli/statement_formats.h"
 #include "common/date_range.h"
 
 namespace cli {
 
 enum class Command { kFullScreen, kHelp, kVersion, kExport, kImport, kUndo, kRedo };
 enum class ExportFormat { kCsv, kQif, kLedger };
-enum class StatementFormat { kFromExtension, kOfx, kQif, kCsv };
 
 struct Options {
   Command Cmd = Command::kFullScreen;
@@ -19,7 +19,7 @@ struct Options {
   std::string File;
   std::string StatementPath;
   ExportFormat Export = ExportFormat::kCsv;
-  StatementFormat Format = StatementFormat::kFromExtension;
+  const StatementFormat* Format = nullptr;  // nullptr: the statement's extension tells it
   bool HasFrom = false, HasTo = false;
   TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
   bool DryRun = false;

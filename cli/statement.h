@@ -72,6 +72,7 @@ struct CsvOptions {
   std::string DateFormat;
 };
 
+// The readers; the import picks one from the table of statement_formats.h.
 // `dayFirst`: dates are day/month/year (a --date-format with the day before the month).
 Statement ReadQif(std::string_view text, bool dayFirst = false);
 Statement ReadCsv(std::string_view text, const CsvOptions& options);
