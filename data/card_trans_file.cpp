@@ -59,6 +59,31 @@ void WriteRun(data::TypedFile<TCardTransRec>& file, std::vector<uint8_t>& all, i
                                        all.begin() + static_cast<std::ptrdiff_t>(from + size)));
 }
 
+// The new order of the `n` records of `bytes`: each run of one card's transactions is
+// ordered by date in its place; the deleted card's stay as they are.
+void RunsByDate(const std::vector<uint8_t>& bytes, int32_t n, std::vector<int32_t>& order) {
+  order.clear();
+  order.reserve(static_cast<std::size_t>(n));
+  for (int32_t start = 0; start < n;) {
+    const int16_t card =
+        CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(start));
+    int32_t end = start + 1;
+    while (end < n &&
+           CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(end)) == card) {
+      ++end;
+    }
+    if (card == DeletedCard) {
+      for (int32_t k = start; k < end; ++k) order.push_back(k);
+    } else {
+      const std::vector<int32_t> run = data::DateOrder(
+          bytes, {TCardTransRec::kSize, layout::kYear, layout::kMonth, layout::kDay}, start,
+          end - start);
+      order.insert(order.end(), run.begin(), run.end());
+    }
+    start = end;
+  }
+}
+
 }  // namespace
 
 std::string_view CardTransTypeName(unsigned code) {
@@ -217,27 +242,7 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   sys::Transaction op;
   const int32_t n = Count();
   const std::vector<uint8_t> bytes = DataFile.ReadBytes(0, n);
-  order.clear();
-  order.reserve(static_cast<std::size_t>(n));
-  // Each run of one card's transactions is ordered in its place.
-  for (int32_t start = 0; start < n;) {
-    const int16_t card =
-        CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(start));
-    int32_t end = start + 1;
-    while (end < n &&
-           CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(end)) == card) {
-      ++end;
-    }
-    if (card == DeletedCard) {
-      for (int32_t k = start; k < end; ++k) order.push_back(k);
-    } else {
-      const std::vector<int32_t> run = data::DateOrder(
-          bytes, {TCardTransRec::kSize, layout::kYear, layout::kMonth, layout::kDay}, start,
-          end - start);
-      order.insert(order.end(), run.begin(), run.end());
-    }
-    start = end;
-  }
+  RunsByDate(bytes, n, order);
   std::vector<uint8_t> sorted = data::Rearranged(bytes, TCardTransRec::kSize, order);
 
   // Running values as Rebalance makes them, for every card at once: each card's sum starts

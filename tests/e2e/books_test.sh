@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_setup books "$1"
 data="$work/CHKFILES"
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 0; }
+command -v python3 >/dev/null || e2e_skip "python3 is not installed"
 
 # A register of N records with amounts that add up exactly (quarters), each with its
 # running balance.

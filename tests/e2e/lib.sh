@@ -2,13 +2,18 @@
 # run it, from a copy in a temporary folder. Source this file, then call e2e_setup.
 # shellcheck shell=bash
 
+# The exit status CTest counts as skipped (SKIP_RETURN_CODE in tests/CMakeLists.txt): a
+# script that cannot run here says why and is never counted as passed.
+E2E_SKIP=77
+e2e_skip() {
+  echo "SKIP: $*"
+  exit "$E2E_SKIP"
+}
+
 # e2e_setup NAME BIN_DIR: skips when tmux is missing, copies the program into $work (with
 # an empty $work/CHKFILES unless NO_DATA_DIR=1) and removes everything on exit.
 e2e_setup() {
-  if ! command -v tmux >/dev/null; then
-    echo "SKIP: tmux is not installed"
-    exit 0
-  fi
+  command -v tmux >/dev/null || e2e_skip "tmux is not installed"
   bin="${2:?folder of the tallywick binary}/tallywick"
   [ -x "$bin" ] || { echo "FAIL: no program at $bin"; exit 1; }
   work=$(mktemp -d "/tmp/tallywick-$1-XXXXXX")
