@@ -59,6 +59,16 @@ wait_gone() {
   done
   fail "still on screen: $1"
 }
+# Waits up to 10 s for the status the shell prints when the program ends: a digit after
+# "EXIT=", since the command typed to start it ("...; echo EXIT=$?") is back on the screen as
+# soon as the program leaves the alternate screen, before the shell has run the echo.
+wait_exit() {
+  for _ in $(seq 100); do
+    screen | grep -qE -- 'EXIT=[0-9]' && return 0
+    sleep 0.1
+  done
+  fail "timed out waiting for the exit status"
+}
 # Starts tallywick in the pane and waits for its About box.
 start_program() {
   keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
@@ -78,7 +88,7 @@ new_checkbook() {
 # Quits with Alt-X and checks the exit status and the restored terminal.
 quit_program() {
   keys M-x
-  wait_for "EXIT="
+  wait_exit
   screen | grep -qx "EXIT=0" || fail "exit status is not 0"
   [ "$(tm display -p -t tw '#{alternate_on}')" = 0 ] || fail "alternate screen still on"
   [ "$(tm display -p -t tw '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
