@@ -95,8 +95,8 @@ const RecurrenceCase kRecurrences[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Schedules, RecurrenceTest, testing::ValuesIn(kRecurrences),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
+                         [](const auto& testCase) {
+                           std::string n = testCase.param.name;
                            for (char& ch : n)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
