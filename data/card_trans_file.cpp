@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/date_order.h"
+#include "data/own_categories.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "sys/io_result.h"
@@ -110,6 +111,20 @@ std::vector<TCardTransRec> TCardTransFile::ReadRange(int32_t first, int32_t n) {
 }
 
 void TCardTransFile::Write(int32_t i, const TCardTransRec& rec) {
+  // An edit keeps the record's own category: its fingerprint follows the new fields.
+  if (i >= 0 && i < Count()) {
+    sys::Transaction op;
+    uint8_t bytes[TCardTransRec::kSize] = {};
+    rec.Encode(bytes);
+    const uint32_t fingerprint = data::CardTransFingerprint(bytes);
+    data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+      for (data::TOwnEntry& e : entries) {
+        if (e.Position == i) e.Fingerprint = fingerprint;
+      }
+    });
+    DataFile.Write(i, rec);
+    return;
+  }
   DataFile.Write(i, rec);
 }
 
@@ -130,6 +145,9 @@ void TCardTransFile::Insert(const TCardTransRec& rec) {
   rec.Encode(block.data());
   if (from < all.size())
     std::memcpy(block.data() + TCardTransRec::kSize, all.data() + from, all.size() - from);
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterInsert(entries, at);
+  });
   DataFile.WriteBytes(at, std::move(block));
   DataFile.NoteMove(at, at + 1, n - at);
 }
@@ -141,6 +159,9 @@ bool TCardTransFile::Delete(int32_t i) {
   const int32_t n = Count();
   i = std::min(i, n - 1);
   sys::Transaction op;
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterDelete(entries, i);
+  });
   DataFile.WriteBytes(i, DataFile.ReadBytes(i + 1, n - 1 - i));
   DataFile.NoteMove(i + 1, i, n - 1 - i);
   DataFile.Truncate(n - 1);
@@ -267,7 +288,12 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
     sys::Transaction::Refuse();
     return sys::kFloatOverflow;
   }
-  if (sorted != bytes) WriteRun(DataFile, sorted, 0, n);
+  if (sorted != bytes) {
+    data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+      data::OwnAfterOrder(entries, order);
+    });
+    WriteRun(DataFile, sorted, 0, n);
+  }
   return sys::kIoOk;
 }
 
@@ -286,11 +312,16 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
     }
   }
   uint8_t* marked = image.data() + image.size() - removed * TCardTransRec::kSize;
+  // Where each new place's record stood: the own categories move with their records.
+  std::vector<int32_t> order(static_cast<std::size_t>(n));
+  std::size_t keptAt = 0;
+  std::size_t markedAt = static_cast<std::size_t>(n) - removed;
   int32_t firstChange = n;
   for (int32_t k = 0; k < n; ++k) {
     const uint8_t* at = all.data() + TCardTransRec::kSize * static_cast<std::size_t>(k);
     const int16_t card = CardOf(at);
     uint8_t*& to = card == cardNo ? marked : kept;
+    order[card == cardNo ? markedAt++ : keptAt++] = k;
     std::memcpy(to, at, TCardTransRec::kSize);
     if (card == cardNo) {
       data::PutI16(to + layout::kCardNo, DeletedCard);
@@ -305,6 +336,9 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
   }
   if (firstChange == n) return;
   sys::Transaction op;
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterOrder(entries, order);
+  });
   WriteRun(DataFile, image, firstChange, n - firstChange);
 }
 
@@ -312,6 +346,10 @@ void TCardTransFile::Truncate(int32_t p) {
   const int32_t n = Count();
   if (p > n) p = n;  // nothing lies beyond the end; never lengthen the file
   if (p < 0) p = 0;
+  sys::Transaction op;
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterTruncate(entries, p);
+  });
   DataFile.Truncate(p);
 }
 
@@ -321,4 +359,27 @@ int TCardTransFile::Reset() {
 
 int TCardTransFile::Done() {
   return DataFile.Done();
+}
+
+void TCardTransFile::SetOwnCategory(int32_t i, std::string_view category) {
+  const int32_t n = Count();
+  if (n == 0) return;
+  i = std::clamp(i, 0, n - 1);
+  const std::vector<uint8_t> bytes = DataFile.ReadBytes(i, 1);
+  const uint32_t fingerprint = data::CardTransFingerprint(bytes.data());
+  data::ChangeOwnCategories(
+      DataFile.Path(),
+      [&](std::vector<data::TOwnEntry>& entries) {
+        data::SetOwnEntry(entries, i, fingerprint, category);
+      },
+      !category.empty());
+}
+
+data::TOwnCategories TCardTransFile::OwnCategories() {
+  const int32_t n = Count();
+  return data::LoadOwnCategories(DataFile.Path(), [&](int32_t i, uint32_t& fingerprint) {
+    if (i >= n) return false;
+    fingerprint = data::CardTransFingerprint(DataFile.ReadBytes(i, 1).data());
+    return true;
+  });
 }

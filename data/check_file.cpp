@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/date_order.h"
+#include "data/own_categories.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "sys/transaction.h"
@@ -72,6 +73,20 @@ std::vector<TCheckRec> TCheckFile::ReadRange(int32_t first, int32_t n) {
 }
 
 void TCheckFile::Write(int32_t i, const TCheckRec& rec) {
+  // An edit keeps the record's own category: its fingerprint follows the new fields.
+  if (i >= 0 && i < Count()) {
+    sys::Transaction op;
+    uint8_t bytes[TCheckRec::kSize] = {};
+    rec.Encode(bytes);
+    const uint32_t fingerprint = data::CheckFingerprint(bytes);
+    data::ChangeOwnCategories(file_.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+      for (data::TOwnEntry& e : entries) {
+        if (e.Position == i) e.Fingerprint = fingerprint;
+      }
+    });
+    file_.Write(i, rec);
+    return;
+  }
   file_.Write(i, rec);
 }
 
@@ -110,6 +125,9 @@ bool TCheckFile::Delete(int32_t i) {
   const int32_t n = Count();
   if (n == 0 || i < 0) return true;  // no such record
   sys::Transaction op;
+  data::ChangeOwnCategories(file_.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterDelete(entries, i >= n ? n - 1 : i);
+  });
   if (i >= n - 1) {
     // The last record: nothing moves; the new last record is rebalanced.
     file_.Truncate(n - 1);
@@ -157,10 +175,38 @@ bool TCheckFile::SortByDate(std::vector<int32_t>& order) {
     return false;
   }
   // Only what differs is written, so a register already in order stays untouched.
-  if (sorted != bytes) file_.WriteBytes(0, std::move(sorted));
+  if (sorted != bytes) {
+    data::ChangeOwnCategories(file_.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+      data::OwnAfterOrder(entries, order);
+    });
+    file_.WriteBytes(0, std::move(sorted));
+  }
   return true;
 }
 
 int TCheckFile::Done() {
   return file_.Done();
+}
+
+void TCheckFile::SetOwnCategory(int32_t i, std::string_view category) {
+  const int32_t n = Count();
+  if (n == 0) return;
+  i = std::clamp(i, 0, n - 1);
+  const std::vector<uint8_t> bytes = file_.ReadBytes(i, 1);
+  const uint32_t fingerprint = data::CheckFingerprint(bytes.data());
+  data::ChangeOwnCategories(
+      file_.Path(),
+      [&](std::vector<data::TOwnEntry>& entries) {
+        data::SetOwnEntry(entries, i, fingerprint, category);
+      },
+      !category.empty());
+}
+
+data::TOwnCategories TCheckFile::OwnCategories() {
+  const int32_t n = Count();
+  return data::LoadOwnCategories(file_.Path(), [&](int32_t i, uint32_t& fingerprint) {
+    if (i >= n) return false;
+    fingerprint = data::CheckFingerprint(file_.ReadBytes(i, 1).data());
+    return true;
+  });
 }

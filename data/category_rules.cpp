@@ -1,0 +1,121 @@
+#include "data/category_rules.h"
+
+#include <cstring>
+
+#include "data/card_trans_file.h"
+#include "sys/cp437.h"
+
+namespace data {
+
+namespace {
+
+constexpr uint16_t kCheckCardPayment = 2;  // "CCPYMT"
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// `upper` (already in upper case) matches all of `text`, "*" any run.
+bool GlobMatches(std::string_view upper, std::string_view text) {
+  std::size_t p = 0;
+  std::size_t t = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t mark = 0;
+  while (t < text.size()) {
+    if (p < upper.size() && upper[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (p < upper.size() && upper[p] == Upper(text[t])) {
+      ++p;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < upper.size() && upper[p] == '*') ++p;
+  return p == upper.size();
+}
+
+bool PartMatches(std::string_view upper, std::string_view text) {
+  if (upper.size() > text.size()) return false;
+  for (std::size_t at = 0; at + upper.size() <= text.size(); ++at) {
+    std::size_t k = 0;
+    while (k < upper.size() && Upper(text[at + k]) == upper[k]) ++k;
+    if (k == upper.size()) return true;
+  }
+  return false;
+}
+
+std::string UpperOf(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = Upper(c);
+  return s;
+}
+
+bool LimitsMatch(const TCategoryRule& rule, const RecordFacts& facts) {
+  if (!rule.Register.empty() && rule.Register != facts.Register) return false;
+  if (rule.TypeKind && (*rule.TypeKind != facts.Kind || rule.Type != facts.Type)) return false;
+  return !rule.Card || (facts.Kind == RegisterKind::Card && *rule.Card == facts.Card);
+}
+
+}  // namespace
+
+bool PatternMatches(std::string_view pattern, std::string_view description) {
+  const std::string upper = UpperOf(pattern);
+  const std::string_view text = Trimmed(description);
+  return upper.find('*') == std::string::npos ? PartMatches(upper, text) : GlobMatches(upper, text);
+}
+
+bool IsCardPayment(const RecordFacts& facts) {
+  return facts.Kind == RegisterKind::Checkbook ? facts.Type == kCheckCardPayment
+                                               : facts.Type == ttPayment;
+}
+
+TRuleEngine::TRuleEngine(std::vector<TCategoryRule> rules) : rules_(std::move(rules)) {
+  compiled_.reserve(rules_.size());
+  for (const TCategoryRule& rule : rules_) {
+    const std::string upper = UpperOf(sys::Utf8ToCp437(rule.Pattern));
+    compiled_.push_back({upper, upper.find('*') != std::string::npos});
+  }
+}
+
+int TRuleEngine::FirstMatch(const RecordFacts& facts) const {
+  const std::string_view text = Trimmed(facts.Description);
+  // The key holds everything a rule can look at.
+  std::string key;
+  key.reserve(text.size() + facts.Register.size() + 8);
+  key += static_cast<char>(facts.Kind);
+  key.append(reinterpret_cast<const char*>(&facts.Type), sizeof facts.Type);
+  key.append(reinterpret_cast<const char*>(&facts.Card), sizeof facts.Card);
+  key += facts.Register;
+  key += '\0';
+  key += text;
+  const auto found = memo_.find(key);
+  if (found != memo_.end()) return found->second;
+  int match = -1;
+  for (std::size_t k = 0; k < rules_.size() && match < 0; ++k) {
+    const Compiled& c = compiled_[k];
+    const bool hit = c.glob ? GlobMatches(c.pattern, text) : PartMatches(c.pattern, text);
+    if (hit && LimitsMatch(rules_[k], facts)) match = static_cast<int>(k);
+  }
+  memo_.emplace(std::move(key), match);
+  return match;
+}
+
+std::string_view TRuleEngine::CategoryOf(const RecordFacts& facts, std::string_view own) const {
+  if (!own.empty()) return own;
+  if (IsCardPayment(facts)) return kCardPaymentCategory;
+  const int match = FirstMatch(facts);
+  return match < 0 ? std::string_view()
+                   : std::string_view(rules_[static_cast<std::size_t>(match)].Category);
+}
+
+}  // namespace data

@@ -1,0 +1,54 @@
+#pragma once
+// The rule engine: the first rule whose pattern and limits match a record gives it its
+// category. A record's own category wins over everything; a check that pays a card and a
+// card's PAYMENT are card payments (a transfer) by themselves.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "data/categories.h"
+
+namespace data {
+
+// What the rules look at in one record.
+struct RecordFacts {
+  RegisterKind Kind = RegisterKind::Checkbook;
+  std::string_view Description;  // CP437 bytes as stored
+  uint16_t Type = 0;
+  int16_t Card = 0;           // card register only
+  std::string_view Register;  // the register's file name
+};
+
+// Whether `pattern` (CP437) matches `description`: without "*" a part of it, with "*" the
+// whole of it, "*" standing for any run of characters; letters in any case. Trailing
+// blanks of the description do not count.
+bool PatternMatches(std::string_view pattern, std::string_view description);
+
+// Whether the record is a card payment: paying a card is not spending.
+bool IsCardPayment(const RecordFacts& facts);
+
+class TRuleEngine {
+ public:
+  explicit TRuleEngine(std::vector<TCategoryRule> rules);
+
+  // The position of the first rule that matches, -1 when none does.
+  int FirstMatch(const RecordFacts& facts) const;
+  // The record's category: `own` when it has one, else a card payment's, else the first
+  // matching rule's; empty when none.
+  std::string_view CategoryOf(const RecordFacts& facts, std::string_view own = {}) const;
+  const std::vector<TCategoryRule>& Rules() const { return rules_; }
+
+ private:
+  struct Compiled {
+    std::string pattern;  // CP437, upper case
+    bool glob = false;
+  };
+  std::vector<TCategoryRule> rules_;
+  std::vector<Compiled> compiled_;
+  // Registers have few descriptions that recur: each is matched once per kind of record.
+  mutable std::unordered_map<std::string, int> memo_;
+};
+
+}  // namespace data

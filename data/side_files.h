@@ -1,0 +1,34 @@
+#pragma once
+// The files that live beside the registers (categories, rules, budgets, a register's own
+// categories). They are input: only the user's own plain file, never a link, not writable
+// by anyone else, and no longer than its kind can be is taken; they change through
+// sys::SharedFile inside an operation, so they commit with the records they follow and
+// the undo history keeps them as it keeps the records.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sys {
+class SharedFile;
+}
+
+namespace data {
+
+// Opens the side file `path`. With `create` a missing one is made (mode 0600, empty).
+// nullptr with `code` 2 when missing (without `create`), 5 with `why` when refused (a link,
+// another user's file, one that others may write, longer than `maxBytes`), or the outcome
+// of opening it.
+std::shared_ptr<sys::SharedFile> OpenSideFile(const std::string& path, bool create,
+                                              std::size_t maxBytes, int& code, std::string& why);
+
+// The whole file as the running operation leaves it; a failure of the disk is a run-time
+// error.
+std::string ReadWhole(sys::SharedFile& file);
+// Replaces the file's bytes (inside an operation, or as one of its own).
+void WriteWhole(sys::SharedFile& file, std::string_view bytes);
+
+// The path of `name` in the folder of `registerPath`.
+std::string BesidePath(const std::string& registerPath, std::string_view name);
+
+}  // namespace data
