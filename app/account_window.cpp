@@ -7,6 +7,8 @@
 #include "sys/cp437.h"
 #include "tv/controls/scroll_bar.h"
 #include "tv/core/wide_cells.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
 
 namespace {
 
@@ -52,6 +54,19 @@ std::string TAccountWindow::GetTitle(int maxSize) const {
 
 TRect AccountWindowBounds(int n) {
   return TRect(n - 1, n - 1, 81 - n, 24 - n);
+}
+
+void InsertOnDesktop(TWindow* window) {
+  const TRect given = window->GetBounds();
+  TDesktop* desktop = TProgram::DeskTop;
+  desktop->Insert(window);
+  const TRect area = desktop->GetExtent();
+  TRect shown = window->GetBounds();
+  shown.Intersect(area);
+  if (shown == window->GetBounds()) return;
+  // Its own bounds, bigger than the desktop allows, then inside the desktop.
+  window->ChangeBounds(given);
+  window->KeepInside(area);
 }
 
 TAccountWindow::TAccountWindow(uint8_t kind, const std::string& fileName, bool create,

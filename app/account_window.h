@@ -38,3 +38,9 @@ std::string FitPathTitle(const std::string& prefix, const std::string& path, int
 
 // Bounds of the window with number n (1..9): each one inset by one cell from the one before.
 TRect AccountWindowBounds(int number);
+
+// Inserts a window into the desktop, centred there. On a desktop too small for it, where
+// centring would put its frame off the screen, it keeps its bounds as given and is kept
+// inside the desktop as on a shrunk screen (TWindow::KeepInside), so that it gets them back
+// when the screen grows.
+void InsertOnDesktop(TWindow* window);

@@ -29,7 +29,7 @@ int FreeWindowNumber() {
 void PlaceWindow(TAccountWindow* window) {
   if (window != nullptr) {
     if (!OpenFailed) {
-      TProgram::DeskTop->Insert(window);
+      InsertOnDesktop(window);
     } else {
       delete window;
     }

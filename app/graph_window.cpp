@@ -1,6 +1,7 @@
 #include "app/graph_window.h"
 
 #include "app/account_window.h"
+#include "app/extra_windows.h"
 #include "app/graph_view.h"
 #include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
@@ -10,17 +11,8 @@
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 
-namespace {
-
-bool ValidNumber(int n) {
-  return n >= 1 && n < static_cast<int>(WindowInUse.size());
-}
-
-}  // namespace
-
 TGraphWindow::TGraphWindow(bool cardRegister, const std::string& fileName, int16_t number)
-    : TWindow(AccountWindowBounds(number), "Graph", number), fileName_(fileName) {
-  if (ValidNumber(number)) WindowInUse[number] = true;
+    : TWindow(ExtraWindowBounds(number), "Graph", number), fileName_(fileName) {
   Options |= ofTileable | ofCentered;
   TRect interior = GetExtent();
   interior.Grow(-1, -1);
@@ -29,7 +21,7 @@ TGraphWindow::TGraphWindow(bool cardRegister, const std::string& fileName, int16
 }
 
 TGraphWindow::~TGraphWindow() {
-  if (ValidNumber(Number)) WindowInUse[Number] = false;
+  ReleaseExtraWindowNumber(Number);
 }
 
 std::string TGraphWindow::GetTitle(int maxSize) const {
@@ -50,16 +42,13 @@ void OpenGraphWindow() {
   } else {
     return;
   }
-  int number = 0;
-  for (int n = 1; n <= 9 && number == 0; ++n) {
-    if (!WindowInUse[n]) number = n;
-  }
+  const int16_t number = TakeExtraWindowNumber();
   if (number == 0) return;
-  auto* window = new TGraphWindow(cardRegister, fileName, static_cast<int16_t>(number));
+  auto* window = new TGraphWindow(cardRegister, fileName, number);
   if (OpenFailed) {
     delete window;
   } else {
-    TProgram::DeskTop->Insert(window);
+    InsertOnDesktop(window);
   }
   LastIOError = static_cast<int16_t>(sys::FetchIOResult());
   OpenFailed = false;

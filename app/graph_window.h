@@ -1,6 +1,6 @@
 #pragma once
-// A numbered window showing the graph of one register (ui/graph_view.h). It takes one of the
-// nine window numbers, and the bounds that number gives, as an account window does.
+// A window showing the graph of one register (ui/graph_view.h). Not an account window: its
+// number and its bounds are an extra window's (app/extra_windows.h).
 #include <cstdint>
 #include <string>
 
@@ -10,8 +10,9 @@ class TGraphView;
 
 class TGraphWindow : public TWindow {
  public:
+  // `number` is taken from TakeExtraWindowNumber; the window gives it back.
   TGraphWindow(bool cardRegister, const std::string& fileName, int16_t number);
-  ~TGraphWindow() override;  // gives the number back
+  ~TGraphWindow() override;
   // "Graph  " and the register's whole path, cut from the left to fit, as a register's title.
   std::string GetTitle(int maxSize) const override;
   bool TitleIsUtf8() const override { return true; }
@@ -23,5 +24,5 @@ class TGraphWindow : public TWindow {
 };
 
 // Opens a graph window for the register of the active account window, under the lowest free
-// window number; does nothing when no register window is active or all nine numbers are taken.
+// extra window number; does nothing when no register window is active or none is free.
 void OpenGraphWindow();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/extra_windows.h"
 #include "app/graph_window.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
@@ -52,6 +53,7 @@ TRect MissingDirBounds(const std::string& text) {
 TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move(driver)) {
   InitProgram();
   WindowInUse.fill(false);
+  ReleaseAllExtraWindowNumbers();
   ShowAbout();
   CheckDataDir();
 }

@@ -77,8 +77,7 @@ void TLedgerApp::InitMenuBar() {
           List(Item("~S~ize/Move", "Ctrl-F5", kbCtrlF5, cmResize),
                Item("~N~ext", "F6", kbF6, cmNext), Item("~P~revious", "Shft-F6", kbShiftF6, cmPrev),
                Item("~Z~oom", "F5", kbF5, cmZoom), Item("~C~ascade", "", kbNoKey, cmCascade),
-               Item("~T~ile", "", kbNoKey, cmTile), NewLine(),
-               Item("~G~raph", "", kbNoKey, cmGraph))));
+               Item("~T~ile", "", kbNoKey, cmTile), Item("~G~raph", "", kbNoKey, cmGraph))));
   MenuBar = new TMenuBar(r, NewMenu(Chain(std::move(menus))));
 
   // No register is open yet: its commands wait for a register view to enable them; Undo

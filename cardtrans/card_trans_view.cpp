@@ -28,7 +28,8 @@ TCommandSet CardRegisterCommands() {
 
 TCardTransView::TCardTransView(const std::string& fileName, bool create, const TRect& bounds,
                                TScrollBar* hScrollBar, TScrollBar* vScrollBar)
-    : TRegisterView(bounds, hScrollBar, vScrollBar, CardRegisterCommands(), TransRecordCommands()),
+    : TRegisterView(bounds, hScrollBar, vScrollBar, CardRegisterCommands(), TransRecordCommands(),
+                    {cmAddCardTrans, cmEditCardTrans, cmDeleteCardTrans}),
       FileName(fileName) {
   DisableCommands({cmOpenCardTrans, cmNewCardTrans});
 
@@ -43,7 +44,7 @@ TCardTransView::TCardTransView(const std::string& fileName, bool create, const T
     OpenFailed = true;
     return;
   }
-  SetLimit(kLineWidth, TransCount() - 1);
+  FocusNewest();
 }
 
 TCardTransView::~TCardTransView() {

@@ -23,7 +23,8 @@ TCommandSet CheckRegisterCommands() {
 TCheckRegisterView::TCheckRegisterView(const std::string& fileName, bool create,
                                        const TRect& bounds, TScrollBar* hScrollBar,
                                        TScrollBar* vScrollBar)
-    : TRegisterView(bounds, hScrollBar, vScrollBar, CheckRegisterCommands(), CheckRecordCommands()),
+    : TRegisterView(bounds, hScrollBar, vScrollBar, CheckRegisterCommands(), CheckRecordCommands(),
+                    {cmAddCheck, cmEditCheck, cmDeleteCheck}),
       FileName(fileName) {
   CheckFile.Init(fileName, create);
   if (!IOResultOk(fileName)) {
@@ -31,7 +32,7 @@ TCheckRegisterView::TCheckRegisterView(const std::string& fileName, bool create,
     return;
   }
   open_ = true;
-  SetLimit(kLineWidth, CheckFile.Count() - 1);
+  FocusNewest();
 }
 
 TCheckRegisterView::~TCheckRegisterView() {

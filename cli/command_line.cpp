@@ -28,7 +28,7 @@ bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std
                     int& exitCode) {
   const ParseResult parsed = ParseOptions(args);
   if (!parsed.Ok) {
-    err << "tallywick: " << parsed.Error << "\n" << UsageText();
+    err << "tallywick: " << parsed.Error << "\n" << kHelpPointer;
     exitCode = kExitUsage;
     return true;
   }

@@ -212,11 +212,16 @@ const char* const kCheckQifCategories[] = {
 
 // The type goes out as the category and an unpaid record as an empty "C" line, so that the
 // import brings back what was exported (a file without "C" lines is read as all paid).
-void CheckQifEntry(std::string& out, const TCheckRec& r) {
+// `transfer`: the account a card payment went to, as a QIF transfer ("[Account]").
+void CheckQifEntry(std::string& out, const TCheckRec& r, const std::string& transfer = {}) {
   Put(out, {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(r.Amount), "\n"});
   if (r.CheckNum != 0) Put(out, {"N", std::to_string(r.CheckNum), "\n"});
   Put(out, {"P", QifText(Utf8Text(r.Description.View())), "\n"});
-  if (r.TransType < 7) Put(out, {"L", kCheckQifCategories[r.TransType], "\n"});
+  if (!transfer.empty()) {
+    Put(out, {"L[", transfer, "]\n"});
+  } else if (r.TransType < 7) {
+    Put(out, {"L", kCheckQifCategories[r.TransType], "\n"});
+  }
   out += r.Paid != 0 ? "C*\n" : "C\n";
   out += "^\n";
 }
@@ -242,6 +247,13 @@ std::string CardText(const std::vector<TCardRec>& cards, int16_t no, bool bank) 
   return Utf8Text(bank ? c.BankName.View() : c.Description.View());
 }
 
+// Card records another register holds (a payment by check), left out of a whole-books export.
+using Skipped = std::vector<bool>;
+
+bool Left(const Skipped* skip, std::size_t i) {
+  return skip != nullptr && (*skip)[i];
+}
+
 void CardsCsv(std::string& out, const CardExport& cards, const TDateRange& range) {
   CsvRow(out, {"date", "bank", "card", "type", "description", "amount", "running"});
   for (const TCardTransRec& r : cards.Records) {
@@ -253,26 +265,32 @@ void CardsCsv(std::string& out, const CardExport& cards, const TDateRange& range
   }
 }
 
+// The QIF account of card `no`: "BANK DESCRIPTION".
+std::string CardQifName(const std::vector<TCardRec>& cards, int16_t no) {
+  if (no == DeletedCard) return "deleted";
+  std::string name = CardText(cards, no, true);
+  Put(name, {" ", CardText(cards, no, false)});
+  return QifText(name);
+}
+
 // One account block per card, in the file's card order; a charge is negative.
-void CardsQif(std::string& out, const CardExport& cards, const TDateRange& range) {
+void CardsQif(std::string& out, const CardExport& cards, const TDateRange& range,
+              const Skipped* skip = nullptr) {
   int32_t current = -100000;
-  for (const TCardTransRec& r : cards.Records) {
-    if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
+    const TCardTransRec& r = cards.Records[i];
+    if (!InRange(r.Year, r.Month, r.Day, range) || Left(skip, i)) continue;
     if (r.CardNo != current) {
       current = r.CardNo;
-      std::string name = "deleted";
-      if (r.CardNo != DeletedCard) {
-        name = CardText(cards.Cards, r.CardNo, true);
-        Put(name, {" ", CardText(cards.Cards, r.CardNo, false)});
-      }
-      Put(out, {"!Account\nN", QifText(name), "\nTCCard\n^\n!Type:CCard\n"});
+      Put(out, {"!Account\nN", CardQifName(cards.Cards, r.CardNo), "\nTCCard\n^\n!Type:CCard\n"});
     }
     Put(out, {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(LiabilityAmount(r, cards.Cards)),
               "\nP", QifText(Utf8Text(r.Description.View())), "\n^\n"});
   }
 }
 
-void CardsLedger(std::string& out, const CardExport& cards, const TDateRange& range) {
+void CardsLedger(std::string& out, const CardExport& cards, const TDateRange& range,
+                 const Skipped* skip = nullptr) {
   const std::vector<double> postings = CardPostings(cards.Records, cards.Cards);
   std::map<int16_t, double> before;
   for (std::size_t i = 0; i < cards.Records.size(); ++i) {
@@ -283,7 +301,7 @@ void CardsLedger(std::string& out, const CardExport& cards, const TDateRange& ra
     LedgerOpening(out, range, CardAccount(cards.Cards, card), sum);
   for (std::size_t i = 0; i < cards.Records.size(); ++i) {
     const TCardTransRec& r = cards.Records[i];
-    if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+    if (!InRange(r.Year, r.Month, r.Day, range) || Left(skip, i)) continue;
     const double amount = postings[i];
     // The other side: an expense when the card owes more (a negative posting), else income.
     LedgerTransaction(out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()),
@@ -294,6 +312,82 @@ void CardsLedger(std::string& out, const CardExport& cards, const TDateRange& ra
 
 bool Writable(const Real48& amount) {
   return std::fabs(amount.ToDouble()) < kLargestAmount;
+}
+
+constexpr uint16_t kCardPaymentCheck = 2;
+
+// The card records that are the payments of the checkbooks' card payments: for each check
+// that names a card, the first record of that card not yet taken that is a payment of the
+// check's date and amount (as check entry books it there).
+Skipped PaidByChecks(const BooksExport& books) {
+  const std::vector<TCardTransRec>& recs = books.Cards.Records;
+  Skipped taken(recs.size(), false);
+  const auto cents = [](const Real48& v) { return std::llround(std::fabs(v.ToDouble()) * 100.0); };
+  for (const CheckbookExport& book : books.Checkbooks) {
+    for (const TCheckRec& check : book.Records) {
+      if (check.TransType != kCardPaymentCheck) continue;
+      const int16_t card = PaidCard(check, books.Cards.Cards);
+      if (card == kNoCard || !Writable(check.Amount)) continue;
+      for (std::size_t i = 0; i < recs.size(); ++i) {
+        const TCardTransRec& r = recs[i];
+        if (taken[i] || r.CardNo != card || r.TransType != ttPayment || r.Year != check.Year ||
+            r.Month != check.Month || r.Day != check.Day || !Writable(r.Amount) ||
+            cents(r.Amount) != cents(check.Amount))
+          continue;
+        taken[i] = true;
+        break;
+      }
+    }
+  }
+  return taken;
+}
+
+// The account the whole-books CSV names for a record: the ledger's names.
+std::string CheckbookAccount(const CheckbookExport& book) {
+  return "assets:checking:" + LedgerName(Utf8Text(book.Name));
+}
+
+void BooksCsv(std::string& out, const BooksExport& books, const Skipped& skip,
+              const TDateRange& range) {
+  CsvRow(out, {"account", "date", "number", "type", "description", "amount", "balance", "paid",
+               "transfer"});
+  for (const CheckbookExport& book : books.Checkbooks) {
+    const std::string account = CheckbookAccount(book);
+    for (const TCheckRec& r : book.Records) {
+      if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+      std::string transfer;
+      if (r.TransType == kCardPaymentCheck) {
+        const int16_t card = PaidCard(r, books.Cards.Cards);
+        if (card != kNoCard) transfer = CardAccount(books.Cards.Cards, card);
+      }
+      CsvRow(out, {account, IsoDate({r.Year, r.Month, r.Day}),
+                   r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
+                   TrimmedName(CheckTypeName(r.TransType)), Utf8Text(r.Description.View()),
+                   Money(r.Amount), Money(r.Balance), r.Paid != 0 ? "yes" : "no", transfer});
+    }
+  }
+  const std::vector<TCardTransRec>& recs = books.Cards.Records;
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    const TCardTransRec& r = recs[i];
+    if (!InRange(r.Year, r.Month, r.Day, range) || skip[i]) continue;
+    CsvRow(out, {CardAccount(books.Cards.Cards, r.CardNo), IsoDate({r.Year, r.Month, r.Day}), "",
+                 TrimmedName(CardTransTypeName(r.TransType)), Utf8Text(r.Description.View()),
+                 Money(r.Amount), Money(r.Running), "", ""});
+  }
+}
+
+void BooksQif(std::string& out, const BooksExport& books, const Skipped& skip,
+              const TDateRange& range) {
+  for (const CheckbookExport& book : books.Checkbooks) {
+    Put(out, {"!Account\nN", QifText(Utf8Text(book.Name)), "\nTBank\n^\n!Type:Bank\n"});
+    for (const TCheckRec& r : book.Records) {
+      if (!InRange(r.Year, r.Month, r.Day, range)) continue;
+      const int16_t card =
+          r.TransType == kCardPaymentCheck ? PaidCard(r, books.Cards.Cards) : kNoCard;
+      CheckQifEntry(out, r, card == kNoCard ? std::string() : CardQifName(books.Cards.Cards, card));
+    }
+  }
+  CardsQif(out, books.Cards, range, &skip);
 }
 
 }  // namespace
@@ -315,7 +409,7 @@ int32_t UnwritableRecord(const std::vector<TCardTransRec>& recs, const TDateRang
 std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
                             const TDateRange& range) {
   std::string out;
-  const std::string account = "assets:checking:" + LedgerName(Utf8Text(book.Name));
+  const std::string account = CheckbookAccount(book);
   if (format == ExportFormat::kCsv)
     CsvRow(out, {"date", "number", "type", "description", "amount", "balance", "paid"});
   if (format == ExportFormat::kQif) out += "!Type:Bank\n";
@@ -357,6 +451,25 @@ std::string ExportCards(const CardExport& cards, ExportFormat format, const TDat
       break;
     case ExportFormat::kLedger:
       CardsLedger(out, cards, range);
+      break;
+  }
+  return out;
+}
+
+std::string ExportBooks(const BooksExport& books, ExportFormat format, const TDateRange& range) {
+  const Skipped skip = PaidByChecks(books);
+  std::string out;
+  switch (format) {
+    case ExportFormat::kCsv:
+      BooksCsv(out, books, skip, range);
+      break;
+    case ExportFormat::kQif:
+      BooksQif(out, books, skip, range);
+      break;
+    case ExportFormat::kLedger:
+      for (const CheckbookExport& book : books.Checkbooks)
+        out += ExportCheckbook(book, ExportFormat::kLedger, range);
+      CardsLedger(out, books.Cards, range, &skip);
       break;
   }
   return out;

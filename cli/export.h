@@ -22,6 +22,12 @@ struct CardExport {
   std::vector<TCardRec> Cards;
 };
 
+// Every checkbook of the data folder with the card register, as one set of books.
+struct BooksExport {
+  std::vector<CheckbookExport> Checkbooks;  // each with the folder's cards
+  CardExport Cards;                         // no records when the folder holds no card register
+};
+
 // The position of the first record dated in `range` whose amount no export can write as it
 // is (bad bytes: beyond 10^15), or -1. Every format refuses such a register alike.
 int32_t UnwritableRecord(const std::vector<TCheckRec>& recs, const TDateRange& range);
@@ -31,5 +37,9 @@ int32_t UnwritableRecord(const std::vector<TCardTransRec>& recs, const TDateRang
 std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
                             const TDateRange& range);
 std::string ExportCards(const CardExport& cards, ExportFormat format, const TDateRange& range);
+// The checkbooks, then the cards. A check that paid a card is the payment: the card's own
+// record of it (the payment check entry booked there, same card, date and amount) is left
+// out, so each payment is counted once; the check books against the card's account.
+std::string ExportBooks(const BooksExport& books, ExportFormat format, const TDateRange& range);
 
 }  // namespace cli

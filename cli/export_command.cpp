@@ -1,10 +1,16 @@
+#include <algorithm>
+
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/export.h"
 #include "cli/journal_check.h"
 #include "cli/register_files.h"
+#include "cli/statement_fields.h"
 #include "common/globals.h"
-#include "sys/transaction.h"
+#include "sys/book_snapshot.h"
+#include "sys/dos.h"
+#include "sys/env.h"
+#include "sys/io_result.h"
 
 namespace cli {
 
@@ -13,45 +19,154 @@ namespace {
 // The code a register refused for a record no format can write (see UnwritableRecord).
 constexpr int kUnwritable = -1;
 
+// The records a file's bytes hold; a trailing fragment is no record.
+template <typename Rec>
+std::vector<Rec> Records(const std::vector<uint8_t>& bytes) {
+  std::vector<Rec> out(bytes.size() / Rec::kSize);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = Rec::Decode(bytes.data() + i * Rec::kSize);
+  return out;
+}
+
+// The files an export reads, as they stood after the last finished change: an export never
+// takes a lock, so it reads while the screens hold the books (see sys/book_snapshot.h).
+class BooksRead {
+ public:
+  // Adds a file to read; its index.
+  std::size_t Add(const std::string& path) {
+    files_.push_back({path, 0, {}});
+    return files_.size() - 1;
+  }
+  // 0, or the code of reading them (kSharingViolation: they kept changing).
+  int Take(const std::string& journalDir) { return sys::TakeSnapshot(files_, journalDir); }
+  const sys::SnapshotFile& operator[](std::size_t i) const { return files_[i]; }
+  // The cards of file `i`; none when it is missing or cannot be read, as the screens show.
+  std::vector<TCardRec> Cards(std::size_t i) const {
+    return files_[i].code == 0 ? Records<TCardRec>(files_[i].bytes) : std::vector<TCardRec>();
+  }
+
+ private:
+  std::vector<sys::SnapshotFile> files_;
+};
+
+std::string CardFileBeside(const std::string& dir) {
+  return sys::ResolveNameIgnoringCase(dir + "CREDIT.CRD");
+}
+
 // Each reader fills `text` with the export, or returns the code the register did not open
 // with, or kUnwritable with the record's position in `bad`.
-int ExportCardRegister(const RegisterName& reg, const Options& o, std::string& text, int32_t& bad) {
-  TCardTransFile file;
-  const int code = file.Init(reg.Path, false);
-  if (code != 0) return code;
-  CardExport data;
-  data.Records.resize(static_cast<std::size_t>(file.Count()));
-  for (std::size_t i = 0; i < data.Records.size(); ++i)
-    file.Read(static_cast<int32_t>(i), data.Records[i]);
-  file.Done();
-  // The cards the transactions name are those of the card file beside them.
-  data.Cards = ReadCards(DirectoryOf(reg.Path) + "CREDIT.CRD");
-  bad = UnwritableRecord(data.Records, o.Range);
-  if (bad >= 0) return kUnwritable;
-  text = ExportCards(data, o.Export, o.Range);
+int ExportRegister(const RegisterName& reg, const Options& o, std::string& text, int32_t& bad) {
+  const bool cards = reg.Kind == RegisterKind::kCardTrans;
+  BooksRead read;
+  const std::size_t file = read.Add(reg.Path);
+  // The cards a card register names are those of the card file beside it; check entry
+  // books card payments in the data directory's card file.
+  const std::size_t cardFile =
+      read.Add(CardFileBeside(cards ? DirectoryOf(reg.Path) : DataDir + "/"));
+  if (const int code = read.Take(JournalFolderOf(reg.Path)); code != 0) return code;
+  if (read[file].code != 0) return read[file].code;
+  if (cards) {
+    CardExport data;
+    data.Records = Records<TCardTransRec>(read[file].bytes);
+    data.Cards = read.Cards(cardFile);
+    if ((bad = UnwritableRecord(data.Records, o.Range)) >= 0) return kUnwritable;
+    text = ExportCards(data, o.Export, o.Range);
+    return 0;
+  }
+  CheckbookExport data;
+  data.Name = reg.Stem;
+  data.Records = Records<TCheckRec>(read[file].bytes);
+  data.Cards = read.Cards(cardFile);
+  if ((bad = UnwritableRecord(data.Records, o.Range)) >= 0) return kUnwritable;
+  text = ExportCheckbook(data, o.Export, o.Range);
   return 0;
 }
 
-int ExportCheckRegister(const RegisterName& reg, const Options& o, std::string& text,
-                        int32_t& bad) {
-  TCheckFile file;
-  const int code = file.Init(reg.Path, false);
-  if (code != 0) return code;
-  CheckbookExport data;
-  data.Name = reg.Stem;
-  data.Records = ReadAll(file);
-  file.Done();
-  // Check entry books card payments in the data directory's card file.
-  data.Cards = ReadCards(DataDir + "/CREDIT.CRD");
-  bad = UnwritableRecord(data.Records, o.Range);
-  if (bad >= 0) return kUnwritable;
-  text = ExportCheckbook(data, o.Export, o.Range);
+// The checkbooks of the data folder (names ending in .CKB in any case), by name.
+std::vector<std::string> CheckbookNames() {
+  std::vector<std::string> names, books;
+  if (sys::Os().ListDir(DataDir.c_str(), names) != 0) return books;
+  for (const std::string& n : names)
+    if (n.size() > 4 && n[0] != '.' && Folded(n.substr(n.size() - 4)) == "ckb") books.push_back(n);
+  std::sort(books.begin(), books.end());
+  return books;
+}
+
+// Reads the whole books into `books`; the code a file could not be read with (its name in
+// `failed`), or kUnwritable with the file in `failed` and the record's position in `bad`.
+int ReadBooks(BooksExport& books, const TDateRange& range, std::string& failed, int32_t& bad) {
+  const std::vector<std::string> names = CheckbookNames();
+  BooksRead read;
+  for (const std::string& name : names) {
+    std::string path = DataDir;
+    path += '/';
+    read.Add(path += name);
+  }
+  const std::size_t trans = read.Add(CardTransFileName());
+  const std::size_t cardFile = read.Add(CardFileName());
+  failed = DataDir;
+  if (const int code = read.Take(JournalFolderOf(CardTransFileName())); code != 0) return code;
+  const std::vector<TCardRec> cards = read.Cards(cardFile);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    failed = names[i];
+    if (read[i].code != 0) return read[i].code;
+    CheckbookExport book;
+    book.Name = names[i].substr(0, names[i].size() - 4);
+    book.Records = Records<TCheckRec>(read[i].bytes);
+    book.Cards = cards;
+    if ((bad = UnwritableRecord(book.Records, range)) >= 0) return kUnwritable;
+    books.Checkbooks.push_back(std::move(book));
+  }
+  failed = "CARDTRAN.CRD";
+  books.Cards.Cards = cards;
+  if (read[trans].code == sys::kFileNotFound) return 0;  // no card register: the checkbooks alone
+  if (read[trans].code != 0) return read[trans].code;
+  books.Cards.Records = Records<TCardTransRec>(read[trans].bytes);
+  if ((bad = UnwritableRecord(books.Cards.Records, range)) >= 0) return kUnwritable;
   return 0;
+}
+
+std::string ReadProblem(int code) {
+  if (code == sys::kSharingViolation)
+    return "the books kept changing while they were read; nothing exported";
+  if (code == sys::kDiskReadError)
+    return "cannot be read, or is longer than any register can be; nothing exported";
+  return OpenProblem(code);
+}
+
+// Writes the export text; false, said on `err`, when it cannot.
+bool WriteExport(const std::string& text, std::ostream& out, std::ostream& err) {
+  out << text;
+  out.flush();
+  if (out) return true;
+  err << "tallywick: cannot write the export\n";
+  return false;
+}
+
+int ExportAll(const Options& o, std::ostream& out, std::ostream& err) {
+  BooksExport books;
+  std::string failed;
+  int32_t bad = -1;
+  const int code = ReadBooks(books, o.Range, failed, bad);
+  if (code == kUnwritable) {
+    err << "tallywick: " << failed << ": record # " << bad
+        << " holds an amount out of range (bad bytes); nothing exported\n";
+    return kExitFailure;
+  }
+  if (code != 0) {
+    err << "tallywick: " << failed << ": " << ReadProblem(code) << "\n";
+    return kExitFailure;
+  }
+  return WriteExport(ExportBooks(books, o.Export, o.Range), out, err) ? kExitOk : kExitFailure;
 }
 
 }  // namespace
 
 int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
+  if (o.All) {
+    if (!DataFolderUsable("", err)) return kExitFailure;
+    if (!RecoverBeforeOpening(CardTransFileName(), o.Force, err)) return kExitFailure;
+    return ExportAll(o, out, err);
+  }
   const RegisterName reg = ResolveRegister(o.File);
   if (reg.Kind == RegisterKind::kCardList) {
     err << "tallywick: " << reg.Display
@@ -60,31 +175,19 @@ int RunExport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   if (!DataFolderUsable(o.File, err)) return kExitFailure;
   if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;
-  // An export only reads: it needs no folder where a journal can be made.
-  struct ReadingOnly {
-    ReadingOnly() { sys::SetReadingOnly(true); }
-    ~ReadingOnly() { sys::SetReadingOnly(false); }
-  } readingOnly;
   std::string text;
   int32_t bad = -1;
-  const int code = reg.Kind == RegisterKind::kCardTrans ? ExportCardRegister(reg, o, text, bad)
-                                                        : ExportCheckRegister(reg, o, text, bad);
+  const int code = ExportRegister(reg, o, text, bad);
   if (code == kUnwritable) {
     err << "tallywick: " << reg.Display << ": record # " << bad
         << " holds an amount out of range (bad bytes); nothing exported\n";
     return kExitFailure;
   }
   if (code != 0) {
-    err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
+    err << "tallywick: " << reg.Display << ": " << ReadProblem(code) << "\n";
     return kExitFailure;
   }
-  out << text;
-  out.flush();
-  if (!out) {
-    err << "tallywick: cannot write the export\n";
-    return kExitFailure;
-  }
-  return kExitOk;
+  return WriteExport(text, out, err) ? kExitOk : kExitFailure;
 }
 
 }  // namespace cli

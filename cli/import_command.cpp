@@ -9,8 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/card_import.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/export_text.h"
 #include "cli/import_plan.h"
 #include "cli/journal_check.h"
 #include "cli/register_files.h"
@@ -18,8 +20,11 @@
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "common/convert_fields.h"
+#include "common/globals.h"
+#include "data/card_file.h"
 #include "sys/cp437.h"
 #include "sys/history.h"
+#include "sys/io_result.h"
 #include "sys/transaction.h"
 
 namespace cli {
@@ -212,7 +217,7 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
   if (format == StatementFormat::kFromExtension) {
     err << "tallywick: " << o.StatementPath
         << ": cannot tell the format from the name: give --format ofx, qif or csv\n"
-        << UsageText();
+        << kHelpPointer;
     return kExitUsage;
   }
   if (const std::string misplaced = OptionNotFor(format, o.Csv); !misplaced.empty()) {
@@ -232,14 +237,14 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
 }
 
 // What the summary adds when the statement held more than transactions: ", 2 rows skipped".
-std::string SummaryNotes(const Statement& st, const ImportPlan& plan) {
+std::string SummaryNotes(const Statement& st, int numbersInDescription) {
   std::string notes;
   if (st.RowsSkipped > 0)
     notes += ", " + std::to_string(st.RowsSkipped) + " row" + (st.RowsSkipped == 1 ? "" : "s") +
              " without a transaction skipped";
-  if (plan.NumbersInDescription > 0)
-    notes += ", " + std::to_string(plan.NumbersInDescription) + " check number" +
-             (plan.NumbersInDescription == 1 ? "" : "s") +
+  if (numbersInDescription > 0)
+    notes += ", " + std::to_string(numbersInDescription) + " check number" +
+             (numbersInDescription == 1 ? "" : "s") +
              " too large for the register kept in the description";
   return notes + LeftOut(st);
 }
@@ -288,8 +293,30 @@ void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
   text += " to mark paid, ";
   text += std::to_string(plan.AlreadyThere);
   text += " already there";
-  text += SummaryNotes(st, plan);
+  text += SummaryNotes(st, plan.NumbersInDescription);
   text += "; nothing changed\n";
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// "  1/15/2024  PURCH   COFFEE SHOP               -3.50": a card transaction to add.
+void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, std::ostream& out) {
+  std::string text;
+  char line[kListedLineRoom];
+  for (const TCardTransRec& r : plan.Inserts) {
+    char* end = PutText(line, "add        ");
+    end = PutDateField(end, r.Month, r.Day, r.Year);
+    end = PutText(end, "  ");
+    end = PutText(end, CardTransTypeName(r.TransType));
+    end = PutText(end, "  ");
+    end = PutCp437(end, r.Description.View().substr(0, 20), 20);
+    end = PutText(end, "  ");
+    end = PutAmountField(end, r.Amount, 10);
+    *end++ = '\n';
+    text.append(line, end);
+  }
+  text += "dry run: " + std::to_string(plan.Inserts.size()) + " to add, " +
+          std::to_string(plan.AlreadyThere) + " already there" + SummaryNotes(st, 0) +
+          "; nothing changed\n";
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -298,13 +325,188 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Sets the run to reading only (a dry run) for its span.
+class ReadingOnlyWhile {
+ public:
+  explicit ReadingOnlyWhile(bool on) : on_(on) { sys::SetReadingOnly(on); }
+  ~ReadingOnlyWhile() {
+    if (on_) sys::SetReadingOnly(false);
+  }
+  ReadingOnlyWhile(const ReadingOnlyWhile&) = delete;
+  ReadingOnlyWhile& operator=(const ReadingOnlyWhile&) = delete;
+
+ private:
+  bool on_;
+};
+
+// The import's operation was given up over a change from outside: said, and a failure.
+int GivenUp(const RegisterName& reg, std::ostream& err) {
+  err << "tallywick: " << reg.Display
+      << ": changed by another program while the import ran; nothing was imported\n";
+  return kExitFailure;
+}
+
+std::string StepText(const Options& o, const RegisterName& reg, const std::string& what) {
+  return "Import of " + BaseName(o.StatementPath) + " into " + BaseName(reg.Path) + ": " + what;
+}
+
+int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Statement& st,
+                        std::ostream& out, std::ostream& err) {
+  TCheckFile file;
+  const ReadingOnlyWhile readingOnly(o.DryRun);
+  int code = file.Init(reg.Path, false);
+  const bool create = code == sys::kFileNotFound && o.Create;
+  if (code != 0 && !create) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(code);
+    if (code == sys::kFileNotFound)
+      err << " (--create makes a new checkbook of that name, empty, before the import)";
+    err << "\n";
+    return kExitFailure;
+  }
+  // The file stays open from the first read to the last write, so the plan's positions and
+  // balances are those of the file it is applied to. A checkbook --create makes is planned
+  // empty and made only once the plan and the undo history allow the import.
+  std::vector<TCheckRec> existing = create ? std::vector<TCheckRec>() : ReadAll(file);
+  ImportPlan plan = PlanImport(existing, st.Lines);
+  const auto close = [&] {
+    if (!create) file.Done();
+  };
+  if (!plan.Ok) {
+    close();
+    return StatementFailure(o.StatementPath, plan.Error, err);
+  }
+  if (o.DryRun) {
+    PrintDryRun(existing, st, plan, out);
+    close();
+    return kExitOk;
+  }
+  // The import becomes a step of the undo history; with the history held elsewhere it
+  // would be a change no Undo could follow, so it waits.
+  if (!OpenUndoHistory(err, true)) {
+    close();
+    return kExitFailure;
+  }
+  if (create) {
+    if ((code = file.Init(reg.Path, true)) != 0) {
+      err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "; nothing imported\n";
+      return kExitFailure;
+    }
+    // Made by another program since it was found missing: planned again on what it holds.
+    if (file.Count() != 0) plan = PlanImport(existing = ReadAll(file), st.Lines);
+  }
+  const sys::StepLabel step(StepText(o, reg,
+                                     (create ? "new checkbook, " : "") +
+                                         std::to_string(plan.Appends.size()) + " added, " +
+                                         std::to_string(plan.MarkPaid.size()) + " marked paid"));
+  if (plan.Ok) ApplyImport(file, plan);
+  if (plan.Ok && sys::Transaction::GivenUp()) {
+    file.Done();
+    return GivenUp(reg, err);
+  }
+  const int closed = file.Done();
+  if (!plan.Ok) return StatementFailure(o.StatementPath, plan.Error, err);
+  if (closed != 0) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(closed) << " while closing\n";
+    return kExitFailure;
+  }
+  out << plan.Appends.size() << " added, " << plan.MarkPaid.size() << " marked paid, "
+      << plan.AlreadyThere << " already there" << SummaryNotes(st, plan.NumbersInDescription)
+      << "\n";
+  return kExitOk;
+}
+
+// The card file the transactions' running values are made from is the data folder's (as
+// the screens rebalance): a CARDTRAN.CRD elsewhere would be rebalanced with other cards.
+bool BesideTheCards(const RegisterName& reg) {
+  struct stat a {
+  }, b{};
+  const std::string dir = DirectoryOf(reg.Path);
+  return ::stat(dir.empty() ? "." : dir.c_str(), &a) == 0 && ::stat(DataDir.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& st,
+                    std::ostream& out, std::ostream& err) {
+  if (!BesideTheCards(reg)) {
+    err << "tallywick: " << reg.Display
+        << ": card statements go into the data folder's CARDTRAN.CRD (give --data DIR)\n";
+    return kExitFailure;
+  }
+  const ReadingOnlyWhile readingOnly(o.DryRun);
+  std::vector<TCardRec> cards;
+  {
+    TCardFile cardFile;
+    if (const int code = cardFile.Init(CardFileName(), false); code != 0) {
+      err << "tallywick: CREDIT.CRD: " << OpenProblem(code) << "; nothing imported\n";
+      return kExitFailure;
+    }
+    cards.resize(static_cast<std::size_t>(cardFile.Count()));
+    for (std::size_t i = 0; i < cards.size(); ++i) cardFile.Read(static_cast<int32_t>(i), cards[i]);
+    cardFile.Done();
+  }
+  const CardChoice choice = PickCard(cards, o.Card);
+  if (choice.Card < 0) {
+    // As a --account that names no account or several: a usage error.
+    err << "tallywick: " << reg.Display << ": " << choice.Problem << "\n";
+    return kExitUsage;
+  }
+  TCardTransFile file;
+  if (const int code = file.Init(reg.Path, false); code != 0) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
+    return kExitFailure;
+  }
+  const std::vector<TCardTransRec> all = file.ReadRange(0, file.Count());
+  const CardImportPlan plan =
+      PlanCardImport(all, choice.Card, cards[static_cast<std::size_t>(choice.Card)], st.Lines);
+  if (!plan.Ok || o.DryRun || !OpenUndoHistory(err, true)) {
+    file.Done();
+    if (!plan.Ok) return StatementFailure(o.StatementPath, plan.Error, err);
+    if (!o.DryRun) return kExitFailure;
+    PrintCardDryRun(plan, st, out);
+    return kExitOk;
+  }
+  const std::string cardName =
+      Utf8Text(cards[static_cast<std::size_t>(choice.Card)].Description.View());
+  const sys::StepLabel step(
+      StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
+  const bool fits = ApplyCardImport(file, plan, choice.Card);
+  if (sys::Transaction::GivenUp()) {
+    file.Done();
+    return GivenUp(reg, err);
+  }
+  const int closed = file.Done();
+  if (!fits) {
+    err << "tallywick: " << o.StatementPath
+        << ": the card's running values would leave the range of the register; nothing "
+           "imported\n";
+    return kExitFailure;
+  }
+  if (closed != 0) {
+    err << "tallywick: " << reg.Display << ": " << OpenProblem(closed) << " while closing\n";
+    return kExitFailure;
+  }
+  out << plan.Inserts.size() << " added, " << plan.AlreadyThere << " already there"
+      << SummaryNotes(st, 0) << "\n";
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   const RegisterName reg = ResolveRegister(o.File);
-  if (reg.Kind != RegisterKind::kCheckbook) {
-    err << "tallywick: " << reg.Display << ": import writes checkbooks only\n";
+  const bool cards = reg.Kind == RegisterKind::kCardTrans;
+  if (reg.Kind == RegisterKind::kCardList) {
+    err << "tallywick: " << reg.Display
+        << ": the card list holds no transactions: import into CARDTRAN.CRD with --card\n";
     return kExitFailure;
+  }
+  if (cards && o.Create) {
+    err << "tallywick: --create makes checkbooks; the card register is made by the screens\n";
+    return kExitUsage;
+  }
+  if (!cards && !o.Card.empty()) {
+    err << "tallywick: --card is for CARDTRAN.CRD, not a checkbook\n";
+    return kExitUsage;
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
@@ -319,56 +521,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
         << "); nothing imported\n";
     return kExitFailure;
   }
-  TCheckFile file;
-  struct ReadingOnly {
-    explicit ReadingOnly(bool on) : on_(on) { sys::SetReadingOnly(on); }
-    ~ReadingOnly() {
-      if (on_) sys::SetReadingOnly(false);
-    }
-    bool on_;
-  } readingOnly(o.DryRun);
-  const int code = file.Init(reg.Path, false);
-  if (code != 0) {
-    err << "tallywick: " << reg.Display << ": " << OpenProblem(code) << "\n";
-    return kExitFailure;
-  }
-  // The file stays open from the first read to the last write, so the plan's positions and
-  // balances are those of the file it is applied to.
-  const std::vector<TCheckRec> existing = ReadAll(file);
-  const ImportPlan plan = PlanImport(existing, st.Lines);
-  if (!plan.Ok) {
-    file.Done();
-    return StatementFailure(o.StatementPath, plan.Error, err);
-  }
-  if (o.DryRun) {
-    PrintDryRun(existing, st, plan, out);
-    file.Done();
-    return kExitOk;
-  }
-  // The import becomes a step of the undo history; with the history held elsewhere it
-  // would be a change no Undo could follow, so it waits.
-  if (!OpenUndoHistory(err, true)) {
-    file.Done();
-    return kExitFailure;
-  }
-  const sys::StepLabel step("Import of " + BaseName(o.StatementPath) + " into " +
-                            BaseName(reg.Path) + ": " + std::to_string(plan.Appends.size()) +
-                            " added, " + std::to_string(plan.MarkPaid.size()) + " marked paid");
-  ApplyImport(file, plan);
-  if (sys::Transaction::GivenUp()) {
-    file.Done();
-    err << "tallywick: " << reg.Display
-        << ": changed by another program while the import ran; nothing was imported\n";
-    return kExitFailure;
-  }
-  const int closed = file.Done();
-  if (closed != 0) {
-    err << "tallywick: " << reg.Display << ": " << OpenProblem(closed) << " while closing\n";
-    return kExitFailure;
-  }
-  out << plan.Appends.size() << " added, " << plan.MarkPaid.size() << " marked paid, "
-      << plan.AlreadyThere << " already there" << SummaryNotes(st, plan) << "\n";
-  return kExitOk;
+  return cards ? ImportIntoCards(o, reg, st, out, err) : ImportIntoCheckbook(o, reg, st, out, err);
 }
 
 }  // namespace cli

@@ -81,11 +81,31 @@ constexpr ValueOption kValueOptions[] = {
      [](Parsed& p) -> std::string& { return p.opts.Csv.DateFormat; }, CheckDateFormat},
     {"--account", "an account number or name", false,
      [](Parsed& p) -> std::string& { return p.opts.Account; }, NoCheck},
+    {"--card", "a card number or a part of its name", false,
+     [](Parsed& p) -> std::string& { return p.opts.Card; }, NoCheck},
 };
 
 const ValueOption* FindValueOption(std::string_view name) {
   for (const ValueOption& v : kValueOptions)
     if (v.name == name) return &v;
+  return nullptr;
+}
+
+// An option that is there or not: --dry-run, never --dry-run=yes.
+struct FlagOption {
+  std::string_view name;
+  bool Options::*field;
+};
+
+constexpr FlagOption kFlags[] = {{"--dry-run", &Options::DryRun},
+                                 {"--force", &Options::Force},
+                                 {"--list", &Options::List},
+                                 {"--create", &Options::Create},
+                                 {"--all", &Options::All}};
+
+const FlagOption* FindFlag(std::string_view name) {
+  for (const FlagOption& f : kFlags)
+    if (f.name == name) return &f;
   return nullptr;
 }
 
@@ -121,12 +141,8 @@ std::string ReadArguments(const std::vector<std::string>& args, Parsed& p) {
     }
     if (const ValueOption* v = FindValueOption(name)) {
       if (std::string error = ReadValue(*v, args, i, p); !error.empty()) return error;
-    } else if (name == "--dry-run" && !inlineValue) {
-      p.opts.DryRun = true;
-    } else if (name == "--force" && !inlineValue) {
-      p.opts.Force = true;
-    } else if (name == "--list" && !inlineValue) {
-      p.opts.List = true;
+    } else if (const FlagOption* f = FindFlag(name); f != nullptr && !inlineValue) {
+      p.opts.*(f->field) = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else {
@@ -163,18 +179,40 @@ bool FindFormat(const FormatName<Format> (&table)[N], std::string_view name, For
   return false;
 }
 
+// A date of the command line: M/D/YYYY as the dialogs take it, or YYYY-MM-DD as every export
+// writes it (four digits of year, so it cannot be read for a two-digit one).
+bool ReadCommandDate(std::string_view text, std::string& month, std::string& day,
+                     std::string& year) {
+  const std::size_t a = text.find('-');
+  if (a == std::string_view::npos) return ReadDateText(text, month, day, year);
+  const std::size_t b = text.find('-', a + 1);
+  if (a != 4 || b == std::string_view::npos || b == a + 1 || b + 1 == text.size() ||
+      text.find_first_not_of("0123456789-") != std::string_view::npos ||
+      text.find('-', b + 1) != std::string_view::npos)
+    return false;
+  std::string slashed(text.substr(a + 1, b - a - 1));
+  slashed += '/';
+  slashed += text.substr(b + 1);
+  slashed += '/';
+  slashed += text.substr(0, a);
+  return ReadDateText(slashed, month, day, year);
+}
+
 std::string CheckExport(Parsed& p) {
   Options& o = p.opts;
   o.Cmd = Command::kExport;
-  if (p.positional.size() != 2) return "export takes one FILE";
-  if (o.DryRun || o.List || AnyCsvOption(o.Csv) || !o.Account.empty())
+  if (o.All && p.positional.size() != 1) return "export --all takes no FILE";
+  if (!o.All && p.positional.size() != 2) return "export takes one FILE";
+  if (o.DryRun || o.List || o.Create || AnyCsvOption(o.Csv) || !o.Account.empty() ||
+      !o.Card.empty())
     return "export takes --format, --from and --to only";
   if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
     return "unknown export format " + p.format;
   std::string sm, sd, sy, em, ed, ey;
-  if (o.HasFrom && !ReadDateText(p.from, sm, sd, sy))
-    return "--from needs a date M/D/YYYY: " + p.from;
-  if (o.HasTo && !ReadDateText(p.to, em, ed, ey)) return "--to needs a date M/D/YYYY: " + p.to;
+  if (o.HasFrom && !ReadCommandDate(p.from, sm, sd, sy))
+    return "--from needs a date M/D/YYYY or YYYY-MM-DD: " + p.from;
+  if (o.HasTo && !ReadCommandDate(p.to, em, ed, ey))
+    return "--to needs a date M/D/YYYY or YYYY-MM-DD: " + p.to;
   o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
   return {};
 }
@@ -185,6 +223,7 @@ std::string CheckImport(Parsed& p) {
   if (p.positional.size() != 3) return "import takes FILE and STATEMENT";
   if (o.HasFrom || o.HasTo) return "--from and --to belong to export";
   if (o.List) return "--list belongs to undo";
+  if (o.All) return "--all belongs to export";
   o.StatementPath = p.positional[2];
   if (p.formatGiven && !FindFormat(kStatementFormats, p.format, o.Format))
     return "unknown statement format " + p.format;
@@ -195,8 +234,8 @@ std::string CheckUndoRedo(Parsed& p, bool undo) {
   Options& o = p.opts;
   o.Cmd = undo ? Command::kUndo : Command::kRedo;
   if (p.positional.size() != 1) return std::string(undo ? "undo" : "redo") + " takes no FILE";
-  if (p.formatGiven || o.HasFrom || o.HasTo || o.Force || AnyCsvOption(o.Csv) ||
-      !o.Account.empty() || (!undo && o.List))
+  if (p.formatGiven || o.HasFrom || o.HasTo || o.Force || o.Create || o.All ||
+      AnyCsvOption(o.Csv) || !o.Account.empty() || !o.Card.empty() || (!undo && o.List))
     return undo ? "undo takes --list and --dry-run only" : "redo takes --dry-run only";
   return {};
 }
@@ -205,8 +244,8 @@ std::string CheckUndoRedo(Parsed& p, bool undo) {
 std::string CheckCommand(Parsed& p) {
   const Options& o = p.opts;
   if (p.positional.empty()) {
-    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || o.List ||
-        AnyCsvOption(o.Csv) || !o.Account.empty())
+    if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || o.List || o.Create ||
+        o.All || AnyCsvOption(o.Csv) || !o.Account.empty() || !o.Card.empty())
       return "options without a command";
     return {};  // the full-screen program
   }
@@ -220,7 +259,7 @@ std::string CheckCommand(Parsed& p) {
     return CheckUndoRedo(p, command == "undo");
   else
     return "unknown command " + command;
-  if (error.empty()) p.opts.File = p.positional[1];
+  if (error.empty() && p.positional.size() > 1) p.opts.File = p.positional[1];
   return error;
 }
 
@@ -229,9 +268,11 @@ std::string CheckCommand(Parsed& p) {
 const char* UsageText() {
   return "Usage: tallywick [--data DIR]                 the full-screen program\n"
          "       tallywick [--data DIR] export FILE [--format csv|qif|ledger]\n"
-         "                 [--from M/D/YYYY] [--to M/D/YYYY] [--force]\n"
+         "                 [--from DATE] [--to DATE] [--force]\n"
+         "       tallywick [--data DIR] export --all [--format csv|qif|ledger] [--from DATE]\n"
+         "                 [--to DATE] [--force]\n"
          "       tallywick [--data DIR] import FILE STATEMENT [--format ofx|qif|csv] [--dry-run]\n"
-         "                 [--force]\n"
+         "                 [--force] [--create] [--card N|TEXT]\n"
          "                 [--date-col COL] [--amount-col COL] [--desc-col COL]\n"
          "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
          "       tallywick [--data DIR] undo [--list] [--dry-run]\n"
@@ -241,7 +282,10 @@ const char* UsageText() {
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"
          "CHKFILES beside the program when it exists or the user can write there (not a\n"
          "bin folder), else $XDG_DATA_HOME/tallywick/CHKFILES. --force sets aside a\n"
-         "journal that is not applied (see tallywick(1)).\n";
+         "journal that is not applied (see tallywick(1)). DATE is M/D/YYYY or YYYY-MM-DD.\n"
+         "--create makes a checkbook that does not exist, empty, before the import.\n"
+         "--card picks the card of CARDTRAN.CRD a card statement goes to: its number, or a\n"
+         "part of its description or bank name.\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {

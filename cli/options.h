@@ -23,10 +23,13 @@ struct Options {
   bool HasFrom = false, HasTo = false;
   TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
   bool DryRun = false;
-  bool Force = false;  // a journal that is not applied is set aside rather than ending the command
-  bool List = false;   // undo --list
+  bool Force = false;   // a journal that is not applied is set aside rather than ending the command
+  bool List = false;    // undo --list
+  bool Create = false;  // import --create: a checkbook that does not exist is made empty first
   CsvOptions Csv;
   std::string Account;  // --account: the account of a statement that holds several
+  std::string Card;     // import --card: the card of CARDTRAN.CRD (number or part of its name)
+  bool All = false;     // export --all: every checkbook of the data folder and the cards
 };
 
 struct ParseResult {
@@ -40,6 +43,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args);
 
 // The usage text (ends with a newline).
 const char* UsageText();
+// What follows the one line of a usage error, in place of the whole usage.
+inline constexpr const char* kHelpPointer = "Try 'tallywick --help' for more information.\n";
 inline constexpr const char* kVersionText = "tallywick 2.0";
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tv/terminal/input_decoder.h"
 #include "tv/terminal/terminal_keys.h"
 #include "tv/terminal/terminal_mouse.h"
 
@@ -34,5 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       rest.remove_prefix(t.length);
     }
   }
+  // The same bytes in reads of a few bytes each, some of them apart in time: once the
+  // terminal has been quiet long enough, nothing is left waiting.
+  TInputDecoder decoder;
+  TInputToken t;
+  for (size_t i = 0; i < size;) {
+    const size_t n = 1 + data[i] % 7;
+    decoder.Feed(bytes.substr(i, n), now);
+    now += data[i] % 40;
+    while (decoder.Next(now, t)) {
+      if (t.kind == TInputToken::kIncomplete) std::abort();
+    }
+    i += n;
+  }
+  while (decoder.Next(now + 100000, t)) {
+  }
+  if (decoder.DeadlineMs() != -1) std::abort();
   return 0;
 }

@@ -10,13 +10,23 @@
 #include "ui/message_boxes.h"
 
 TRegisterView::TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
-                             const TCommandSet& registerCommands, const TCommandSet& recordCommands)
+                             const TCommandSet& registerCommands, const TCommandSet& recordCommands,
+                             const TRowCommands& rowCommands)
     : TScroller(bounds, hScrollBar, vScrollBar),
       registerCommands_(registerCommands),
-      recordCommands_(recordCommands) {
+      recordCommands_(recordCommands),
+      rowCommands_(rowCommands) {
   GrowMode = gfGrowHiX | gfGrowHiY;
   // An inactive register still shows where it stands.
   KeepBars = true;
+}
+
+void TRegisterView::FocusNewest() {
+  const int32_t count = RecordCount();
+  SetLimit(kLineWidth, count + Size.y - 1);
+  ScrollTo(0, std::max<int32_t>(count - 1, 0));
+  // Not in its window yet, the view hears no news from its bars: it takes their place now.
+  ScrollDraw();
 }
 
 int32_t TRegisterView::TopRecord() const {
@@ -80,10 +90,48 @@ void TRegisterView::HandleEvent(TEvent& event) {
     ClearEvent(event);
     return;
   }
-  if (event.What != evMouseDown) return;
+  if (event.What == evKeyDown && HandleRowKey(event)) return;
+  if (event.What == evMouseDown) HandleClick(event);
+}
+
+void TRegisterView::BecomeCommand(TEvent& event, uint16_t command) {
+  if (!CommandEnabled(command)) return;
+  event.What = evCommand;
+  event.Message.Command = command;
+  event.Message.InfoPtr = nullptr;
+}
+
+bool TRegisterView::HandleRowKey(TEvent& event) {
+  switch (event.KeyDown.KeyCode) {
+    case kbHome:
+    case kbEnd:
+      // Along the records; sideways stays on the arrows.
+      ScrollTo(Delta.x, event.KeyDown.KeyCode == kbHome ? 0 : std::max(RecordCount() - 1, 0));
+      ClearEvent(event);
+      return true;
+    case kbEnter:
+      BecomeCommand(event, rowCommands_.edit);
+      return false;
+    case kbIns:
+      BecomeCommand(event, rowCommands_.add);
+      return false;
+    case kbDel:
+      BecomeCommand(event, rowCommands_.remove);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TRegisterView::HandleClick(TEvent& event) {
   const int row = MakeLocal(event.Mouse.Where).y;
+  const int32_t position = TopRecord() + row;
   // The vertical bar clamps the position, so a click below the last line picks it.
-  ScrollTo(Delta.x, TopRecord() + row);
+  ScrollTo(Delta.x, position);
+  if (event.Mouse.Double && position < RecordCount()) {
+    BecomeCommand(event, rowCommands_.edit);
+    if (event.What == evCommand) return;
+  }
   ClearEvent(event);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the checkbook and the credit-card registers share: one line per record, the focused
-// record highlighted near the middle of the view, a click that picks a line, and the
-// enabling of the register's commands while the view is active. Each register supplies its
-// records, its line text and its commands.
+// record highlighted near the middle of the view, the keys and clicks of a list (a click
+// picks a line, Enter or a double click opens it, Ins adds, Del deletes, Home and End go to
+// the first and the last record), and the enabling of the register's commands while the
+// view is active. Each register supplies its records, its line text and its commands.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,12 +13,20 @@
 #include "tv/controls/scroll_bar.h"
 #include "ui/register_find.h"
 
+// The register's own commands that the keys of a list stand for.
+struct TRowCommands {
+  uint16_t add;     // Ins
+  uint16_t edit;    // Enter, a double click
+  uint16_t remove;  // Del
+};
+
 class TRegisterView : public TScroller {
  public:
   // `registerCommands` are enabled while the view is active; `recordCommands`, a part of
   // them, act on the focused record.
   TRegisterView(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
-                const TCommandSet& registerCommands, const TCommandSet& recordCommands);
+                const TCommandSet& registerCommands, const TCommandSet& recordCommands,
+                const TRowCommands& rowCommands);
 
   void Draw() override;
   // The scroller's keys and bars, and a click that focuses the line under the mouse.
@@ -63,6 +72,9 @@ class TRegisterView : public TScroller {
   // Whether this is the card register: its Find asks for a card, not a check number.
   virtual bool IsCardRegister() const = 0;
 
+  // Focuses the newest record, the last one, once the register is open.
+  void FocusNewest();
+
   // The register's descriptions for QuickFill in its Add dialog, read now.
   TDescriptionFill DescriptionFill();
 
@@ -73,6 +85,13 @@ class TRegisterView : public TScroller {
  private:
   // The record drawn on the view's first row.
   int32_t TopRecord() const;
+  // A key of the list: true when it was used up here. Enter, Ins and Del become the
+  // register's command in `event`, when it is enabled, for the register to carry out.
+  bool HandleRowKey(TEvent& event);
+  // A click that picks the line under the mouse; a double click on a record opens it.
+  void HandleClick(TEvent& event);
+  // Turns `event` into `command` when that is enabled.
+  static void BecomeCommand(TEvent& event, uint16_t command);
   // Searches on from the focused record with the criteria of the last Find.
   void SearchAgain();
   // Highlights record `position` and redraws.
@@ -85,6 +104,7 @@ class TRegisterView : public TScroller {
 
   const TCommandSet registerCommands_;
   const TCommandSet recordCommands_;
+  const TRowCommands rowCommands_;
 };
 
 // The columns both registers end with: "|", the date (month/day/year), "|", the description

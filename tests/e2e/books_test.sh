@@ -87,11 +87,14 @@ start_after_kill() {
   close_restored_box "$live"
 }
 
+# A register opens at its newest record; Home makes the first one current, which the
+# rounds below delete.
 open_register() {
   keys F2
   wait_for "Open Checkbook"
   type_text HOME.CKB
   keys Enter
+  keys Home
 }
 
 # ---- Two copies on one register ----

@@ -37,6 +37,8 @@ keys F2
 wait_for "Open Checkbook"
 type_text BIG.CKB
 keys Enter
+# A register opens at its newest record; the search begins at the first.
+keys Home
 wait_for "Payee 1 "
 
 keys C-f

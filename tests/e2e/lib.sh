@@ -60,6 +60,16 @@ start_program() {
   wait_for "tallywick Personal Bookkeeping"
   wait_for "Version 2.0"
 }
+# Past the About box, starts the checkbook NAME (Ctrl-F2) and waits for its window.
+new_checkbook() {
+  keys Enter
+  wait_gone "Version 2.0"
+  keys C-F2
+  wait_for "New Checkbook"
+  type_text "$1"
+  keys Enter
+  wait_for "Checkbook  "
+}
 # Quits with Alt-X and checks the exit status and the restored terminal.
 quit_program() {
   keys M-x

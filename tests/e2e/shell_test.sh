@@ -32,7 +32,7 @@ record() {  # description year month day type checknum amount-hex balance-hex
 } >"$work/CHKFILES/HOME.CKB"
 [ "$(stat -c %s "$work/CHKFILES/HOME.CKB")" = 88 ] || fail "fixture is not two records"
 
-# Second start: open HOME.CKB, toggle paid on the first record, delete it.
+# Second start: open HOME.CKB, toggle paid on the first record, delete it, export it.
 start_program
 keys Enter
 wait_gone "Version 2.0"
@@ -42,6 +42,8 @@ wait_for "HOME.CKB"
 keys H O M E . C K B Enter
 wait_for "|    |DPOSIT| 6/ 1/1992|Opening deposit     | \$   100.00| \$   100.00"
 wait_for "| 101|CHECK | 6/ 3/1992|Grocer              | \$   -25.00| \$    75.00"
+# Opened at the newest record; Home goes to the first.
+keys Home
 keys M-Space
 wait_for "| \$   100.00 Paid"
 keys M-b
@@ -52,6 +54,11 @@ wait_for "record # 0"
 keys y
 wait_gone "Opening deposit"
 wait_for "| 101|CHECK | 6/ 3/1992|Grocer              | \$   -25.00| \$   -25.00"
+# While the screens hold the register, an export reads it as the last change left it.
+exported=$("$work/tallywick" --data "$work/CHKFILES" export HOME) ||
+  fail "export while the screens run: $exported"
+[ "$exported" = "$(printf 'date,number,type,description,amount,balance,paid\r\n1992-06-03,101,CHECK,Grocer,-25.00,-25.00,no\r')" ] ||
+  fail "export while the screens run wrote: $exported"
 quit_program
 
 [ "$(stat -c %s "$work/CHKFILES/HOME.CKB")" = 44 ] || fail "record not deleted from the file"

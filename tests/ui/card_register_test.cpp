@@ -53,7 +53,8 @@ TEST_F(CardRegisterTest, LinesShowTheCardAndItsRunningValue) {
       "Mall        1|PURCH | 7/ 4/1992|Groceries           | $    25.00| $    25.00 Balance";
   const std::string deleted =
       "DELETED      |CREDIT|12/31/1991|Refund              | $     3.50| $    -1.00";
-  Script().Key(kbEnter).Key(kbF3).Then([&] {
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Then([&] {
     ASSERT_EQ(available.size(), 86u);
     ASSERT_EQ(balance.size(), 84u);
     TCardTransView* v = View();
@@ -90,8 +91,9 @@ TEST_F(CardRegisterTest, TransactionsOfCardsNoLongerInTheCardFileAreEditedAndDel
   WriteCards({});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Orphan", -5, 95),
                   MakeCardTrans(1, ttPurchase, kJuly4, "Other", -7, 93)});
-  // Edit/View and Enter keeps the record as it was shown.
-  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then(
+  // Edit/View and Enter keeps the record as it was shown. Opened at the newest transaction;
+  // Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Then(
       [&] { EXPECT_TRUE(Shows("Edit Transaction")) << Dump(); });
   Script().Key(kbEnter).Then([&] {
     const auto t = ReadCardTrans();
@@ -198,7 +200,9 @@ TEST_F(CardRegisterTest, AddInsertsAfterTheCardsTransactionsAndKeepsTheFocus) {
   WriteCardTrans({MakeCardTrans(0, ttPurchase, {1992, 8, 1}, "late", -100, 400),
                   MakeCardTrans(1, ttPurchase, kJuly4, "other", 30, 30)});
   // Purchase of 12.50 on card 0 (with a limit), dated earlier than card 0's transaction.
-  Script().Key(kbEnter).Key(kbF3).Key(kbF8).Then([&] { EXPECT_TRUE(Shows("Add Transaction")); });
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbF8).Then(
+      [&] { EXPECT_TRUE(Shows("Add Transaction")); });
   Script().Key(kbDown).Key(kbAltU).Type("12.50").Key(kbAltR).Type("Lunch").Key(kbEnter);
   Script().Then([&] { EXPECT_TRUE(Shows("Card Add/Edit")); }).Key(kbEnter);
   // Payment of 100 on card 1 (no limit).
@@ -317,7 +321,8 @@ TEST_F(CardRegisterTest, EditStoresTheAmountAsShownOrTyped) {
   WriteCards({MakeCard("Gold", "Bank A", 500)});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Lunch", -12.5, 487.5),
                   MakeCardTrans(0, ttPurchase, kJuly4, "Car", -123456.78, -122969.28)});
-  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then([&] {
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Then([&] {
     EXPECT_TRUE(Shows("Edit Transaction"));
     EXPECT_TRUE(Shows("   -12.50"));
   });
@@ -342,7 +347,8 @@ TEST_F(CardRegisterTest, EditShowsAWideAmountUncutAndKeepsItWhenLeftAlone) {
   MakeDataDir();
   WriteCards({MakeCard("Gold", "Bank A", 500)});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "House", -1e8, 500 - 1e8)});
-  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Then(
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Then(
       [&] { EXPECT_TRUE(Shows(" -1.00E+08 ")) << Dump(); });
   Script().Key(kbAltR).Type("Mansion").Key(kbEnter);
   Run();
@@ -359,8 +365,8 @@ TEST_F(CardRegisterTest, EditedAmountTakesTheSignOfItsType) {
                   MakeCardTrans(1, ttPurchase, kJuly4, "Shoes", 12.5, 12.5),
                   MakeCardTrans(1, ttPurchase, kJuly4, "Coat", 5, 17.5)});
   // A purchase is a charge whatever sign is typed: less credit left on a card with a
-  // limit, more owed on one without.
-  Script().Key(kbEnter).Key(kbF3).Key(kbShiftF8).Key(kbAltU).Type("-20").Key(kbEnter);
+  // limit, more owed on one without. Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbShiftF8).Key(kbAltU).Type("-20").Key(kbEnter);
   Script().Key(kbDown).Key(kbShiftF8).Key(kbAltU).Type("-20").Key(kbEnter);
   Script().Key(kbDown).Key(kbShiftF8).Key(kbAltU).Type("$1,000").Key(kbEnter);
   Run();
@@ -379,7 +385,8 @@ TEST_F(CardRegisterTest, DeleteAsksAboutTheFocusedRecordAndRebalances) {
   WriteCards({MakeCard("Gold", "Bank A", 500)});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "a", -10, 490),
                   MakeCardTrans(0, ttPurchase, kJuly4, "b", -20, 470)});
-  Script().Key(kbEnter).Key(kbF3).Command(cmDeleteCardTrans).Then([&] {
+  // Opened at the newest transaction; Home goes to the first.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Command(cmDeleteCardTrans).Then([&] {
     EXPECT_TRUE(Shows("Are you sure you want to delete")) << Dump();
     EXPECT_TRUE(Shows("record # 0"));
   });
@@ -413,6 +420,48 @@ TEST_F(CardRegisterTest, ClickBelowTheLastLineFocusesIt) {
     EXPECT_EQ(View()->Delta.y, 2);
   });
   Run();
+}
+
+TEST_F(CardRegisterTest, OpensAtTheNewestAndTheListKeysActOnTheFocusedTransaction) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "Bank A", 500)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "first", -10, 490),
+                  MakeCardTrans(0, ttPurchase, kJuly4, "second", -20, 470),
+                  MakeCardTrans(0, ttPurchase, kJuly4, "newest", -30, 440)});
+  const std::string before = ReadBytes("CARDTRAN.CRD");
+  Script()
+      .Key(kbEnter)
+      .Key(kbF3)
+      .Then([&] {
+        EXPECT_EQ(View()->Delta.y, 2);
+        EXPECT_EQ(FocusedRow(), 2) << Dump();
+      })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Edit Transaction")) << Dump();
+        EXPECT_TRUE(Shows("newest")) << Dump();
+      })
+      .Key(kbEsc)
+      .Key(kbHome)
+      .Then([&] { EXPECT_EQ(FocusedRow(), 0); })
+      .DoubleClick(kViewX + 20, kViewY + 1)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Edit Transaction")) << Dump();
+        EXPECT_TRUE(Shows("second")) << Dump();
+      })
+      .Key(kbEsc)
+      .Key(kbIns)
+      .Then([&] { EXPECT_TRUE(Shows("Add Transaction")) << Dump(); })
+      .Key(kbEsc)
+      .Key(kbEnd)
+      .Key(kbDel)
+      .Then([&] {
+        EXPECT_TRUE(Shows("record # 2")) << Dump();
+        EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
+      })
+      .Key(kbAltN);
+  Run();
+  EXPECT_EQ(ReadBytes("CARDTRAN.CRD"), before);
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ struct CheckInput {
 
 class CheckEntryTest : public AppTest {
  protected:
+  // A register opens at its newest record; these cases count from the first (Home).
   THeadlessDriver& OpenHome() {
-    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter);
+    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbHome);
   }
 
   // Fills the check dialog (already open) from its opening focus on the transaction type,

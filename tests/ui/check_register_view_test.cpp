@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/convert.h"
 #include "common/globals.h"
 #include "tests/support/app_harness.h"
@@ -69,9 +71,11 @@ class RegisterViewTest : public AppTest {
                                "Item " + std::to_string(i), -(i + 1)));
     WriteChecks("HOME.CKB", WithRunningBalances(recs));
   }
-  THeadlessDriver& OpenHome() {
+  THeadlessDriver& OpenHomeAsOpened() {
     return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter);
   }
+  // A register opens at its newest record; these cases count from the first (Home).
+  THeadlessDriver& OpenHome() { return OpenHomeAsOpened().Key(kbHome); }
   // The text of view row `r` as far as a line reaches.
   std::string ViewRow(int r, int width = 73) const { return Text(kViewX, kViewY + r, width); }
 };
@@ -194,6 +198,111 @@ TEST_F(RegisterViewTest, TogglePaidTwiceRestoresTheRecord) {
       .Then([&] { EXPECT_EQ(ViewRow(1).substr(68), "     "); });
   Run();
   EXPECT_EQ(ReadBytes("HOME.CKB"), before);
+}
+
+TEST_F(RegisterViewTest, OpensAtTheNewestRecord) {
+  WriteRegister(100);
+  OpenHomeAsOpened().Then([&] {
+    TCheckRegisterView* view = FrontView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Delta.y, 99);
+    ASSERT_EQ(view->Size.y, 21);
+    // Near the middle, as everywhere else in the register.
+    EXPECT_EQ(HighlightedRow(kViewX, kViewY, 21), 10) << Dump();
+    EXPECT_EQ(ViewRow(10, 5), "| 100");
+    EXPECT_EQ(ViewRow(0, 5), "|  90");
+  });
+  Run();
+}
+
+TEST_F(RegisterViewTest, HomeEndCtrlPageKeysAndTheWheelMoveAlongTheRecords) {
+  WriteRegister(100);
+  struct Step {
+    const char* what;
+    std::function<void(THeadlessDriver&)> input;
+    int32_t y;
+    int32_t x;  // sideways stays on the arrows
+  };
+  const Step steps[] = {
+      {"Home", [](auto& s) { s.Key(kbHome); }, 0, 0},
+      {"End", [](auto& s) { s.Key(kbEnd); }, 99, 0},
+      {"Ctrl-PgUp", [](auto& s) { s.Key(kbCtrlPgUp); }, 0, 0},
+      {"Ctrl-PgDn", [](auto& s) { s.Key(kbCtrlPgDn); }, 99, 0},
+      {"wheel up", [](auto& s) { s.Wheel(20, kViewY + 5, -1); }, 96, 0},
+      {"wheel down", [](auto& s) { s.Wheel(20, kViewY + 5, 1); }, 99, 0},
+      {"Right", [](auto& s) { s.Key(kbRight); }, 99, 1},
+      {"Home after Right", [](auto& s) { s.Key(kbHome); }, 0, 1},
+      {"End after Right", [](auto& s) { s.Key(kbEnd); }, 99, 1},
+      {"Left", [](auto& s) { s.Key(kbLeft); }, 99, 0},
+  };
+  OpenHomeAsOpened();
+  for (const Step& step : steps) {
+    step.input(Script());
+    Script().Then([&] {
+      TCheckRegisterView* view = FrontView();
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->Delta.y, step.y) << step.what;
+      EXPECT_EQ(view->Delta.x, step.x) << step.what;
+      const int row = HighlightedRow(kViewX, kViewY, 21);
+      ASSERT_GE(row, 0) << step.what;
+      EXPECT_EQ(Text(kViewX + 1 - step.x, kViewY + row, 4), IntStr(step.y + 1, 4)) << step.what;
+    });
+  }
+  Run();
+}
+
+TEST_F(RegisterViewTest, EnterDoubleClickInsAndDelActOnTheHighlightedRecord) {
+  WriteRegister(5);
+  const std::string before = ReadBytes("HOME.CKB");
+  OpenHome()
+      .Keys({kbDown, kbDown, kbEnter})
+      .Then([&] {
+        EXPECT_TRUE(Shows("Edit Check")) << Dump();
+        EXPECT_TRUE(Shows("Item 2")) << Dump();
+      })
+      .Key(kbEsc)
+      .DoubleClick(20, kViewY + 4)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Edit Check")) << Dump();
+        EXPECT_TRUE(Shows("Item 4")) << Dump();
+      })
+      .Key(kbEsc)
+      .DoubleClick(20, kViewY + 12)  // below the records: the last is picked, not opened
+      .Then([&] {
+        EXPECT_FALSE(Shows("Edit Check")) << Dump();
+        EXPECT_EQ(FrontView()->Delta.y, 4);
+      })
+      .Key(kbIns)
+      .Then([&] { EXPECT_TRUE(Shows("Add Check")) << Dump(); })
+      .Key(kbEsc)
+      .Key(kbUp)
+      .Key(kbDel)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Are you sure you want to delete")) << Dump();
+        EXPECT_TRUE(Shows("record # 3")) << Dump();
+        EXPECT_EQ(ReadBytes("HOME.CKB"), before) << "written before Yes";
+      })
+      .Key(kbAltY);
+  Run();
+  const auto recs = ReadChecks("HOME.CKB");
+  ASSERT_EQ(recs.size(), 4u);
+  EXPECT_EQ(recs[3].Description.View(), "Item 4");
+  EXPECT_EQ(recs[2].Description.View(), "Item 2");
+}
+
+TEST_F(RegisterViewTest, EnterAndDelDoNothingInAnEmptyRegister) {
+  WriteRegister(0);
+  OpenHome()
+      .Keys({kbEnter, kbDel})
+      .Then([&] {
+        EXPECT_FALSE(Shows("Edit Check")) << Dump();
+        EXPECT_FALSE(Shows("Are you sure")) << Dump();
+      })
+      .Key(kbIns)
+      .Then([&] { EXPECT_TRUE(Shows("Add Check")) << Dump(); })
+      .Key(kbEsc);
+  Run();
+  EXPECT_TRUE(ReadChecks("HOME.CKB").empty());
 }
 
 struct DeleteCase {

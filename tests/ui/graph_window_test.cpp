@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/account_window.h"
+#include "app/extra_windows.h"
 #include "app/graph_view.h"
 #include "cards/card_dialog.h"
 #include "common/globals.h"
@@ -120,9 +122,10 @@ TEST_F(GraphWindowTest, CheckbookGraphOpensFromTheWindowMenu) {
   OpenHomeGraph().Then([&] {
     TGraphWindow* w = GraphWindow();
     ASSERT_NE(w, nullptr) << Dump();
-    // The next free number and its bounds, in front, titled after the register.
-    EXPECT_EQ(w->Number, 2);
-    EXPECT_EQ(w->GetBounds(), TRect(1, 1, 79, 22));
+    // The first extra window's number and bounds (not account window 2's, which it took
+    // before graphs had numbers of their own), in front, titled after the register.
+    EXPECT_EQ(w->Number, kFirstExtraWindow);
+    EXPECT_EQ(w->GetBounds(), ExtraWindowBounds(kFirstExtraWindow));
     EXPECT_EQ(TProgram::DeskTop->Current, w);
     EXPECT_TRUE(Shows("Graph  " + DataPath("HOME.CKB"))) << Dump();
     ExpectPictureShown();
@@ -146,6 +149,63 @@ TEST_F(GraphWindowTest, CheckbookGraphOpensFromTheWindowMenu) {
     EXPECT_TRUE(TView::CommandEnabled(cmGraph));
   });
   Run();
+}
+
+TEST_F(GraphWindowTest, GraphsLeaveTheNineNumbersAndTheirBoundsToRegisters) {
+  OpenHomeGraph()
+      .Then([&] {
+        ASSERT_NE(GraphWindow(), nullptr);
+        // Shown in the frame, where an account window shows its digit.
+        EXPECT_NE(Row(GraphWindow()->Origin.y + 1).find("10\xCD["), std::string::npos) << Dump();
+      })
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)
+      .Then([&] {
+        auto* w = dynamic_cast<TAccountWindow*>(TProgram::DeskTop->Current);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Number, 2);
+        EXPECT_EQ(w->GetBounds(), AccountWindowBounds(2));
+      });
+  // Seven more: the ninth register still finds number 9, and a second graph its own number.
+  for (int i = 0; i < 7; ++i) Script().Key(kbF2).Type("HOME.CKB").Key(kbEnter);
+  Script()
+      .Then([&] {
+        auto* w = dynamic_cast<TAccountWindow*>(TProgram::DeskTop->Current);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Number, 9);
+        EXPECT_EQ(w->GetBounds(), AccountWindowBounds(9));
+      })
+      .Key(kbAltW)
+      .Type("g")
+      .Then([&] {
+        auto* g = dynamic_cast<TGraphWindow*>(TProgram::DeskTop->Current);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->Number, kFirstExtraWindow + 1);
+        EXPECT_EQ(g->GetBounds(), ExtraWindowBounds(kFirstExtraWindow + 1));
+        for (int n = 1; n <= 9; ++n) EXPECT_TRUE(WindowInUse[n]) << n;
+      })
+      .Key(kbAltW)
+      .Then([&] {
+        // The Window menu runs from Tile straight to Graph, with no line between them.
+        const TPoint tile = Find("Tile");
+        ASSERT_GE(tile.y, 0) << Dump();
+        EXPECT_NE(Row(tile.y + 1).find("Graph"), std::string::npos) << Dump();
+      })
+      .Keys({kbEsc, kbEsc});
+  Run();
+}
+
+TEST(ExtraWindowBounds, NeverThoseOfAnAccountWindow) {
+  for (int16_t n = kFirstExtraWindow; n < kFirstExtraWindow + kExtraWindowCount; ++n) {
+    const TRect r = ExtraWindowBounds(n);
+    for (int a = 1; a <= 9; ++a) EXPECT_NE(r, AccountWindowBounds(a)) << n << " and " << a;
+    // Inside the 80 x 23 desktop.
+    EXPECT_GE(r.a.x, 0);
+    EXPECT_GE(r.a.y, 0);
+    EXPECT_LE(r.b.x, 80);
+    EXPECT_LE(r.b.y, 23);
+  }
 }
 
 TEST_F(GraphWindowTest, RedrawsAfterAChangeMadeInTheRegisterWindow) {
@@ -205,7 +265,7 @@ TEST_F(GraphWindowTest, EmptyRegisterSaysSoInsideTheWindow) {
 }
 
 TEST_F(GraphWindowTest, FollowsTheScreenSizeWhenZoomed) {
-  // Windows keep their bounds when the screen changes; zoomed they fill the desktop.
+  // Windows keep their bounds while the screen holds them; zoomed they fill the desktop.
   OpenHomeGraph()
       .ResizeTo(200, 60)
       .Key(kbF5)
@@ -218,7 +278,7 @@ TEST_F(GraphWindowTest, FollowsTheScreenSizeWhenZoomed) {
       })
       .Key(kbF5)
       .ResizeTo(20, 6)
-      .Then([&] { EXPECT_EQ(Row(5).substr(0, 8), " F1 Help"); })  // 78 x 21, clipped
+      .Then([&] { EXPECT_EQ(Row(5).substr(0, 8), " F1 Help"); })  // kept inside, at its least
       .Key(kbF5)
       .Then([&] {
         TGraphView* v = GraphWindow()->Interior;
@@ -274,7 +334,10 @@ TEST(GraphMonochrome, BarsStandApartFromTextByGlyphAndAttribute) {
   MonoDriver* driver = owned.get();
   TvTestApp app(std::move(owned));
   WindowInUse.fill(false);
-  auto* window = new TGraphWindow(false, path, 1);
+  ReleaseAllExtraWindowNumbers();
+  auto* window = new TGraphWindow(false, path, TakeExtraWindowNumber());
+  // Over the whole desktop, so that the desktop's own shade is nowhere on screen.
+  window->ChangeBounds(TProgram::DeskTop->GetExtent());
   TProgram::DeskTop->Insert(window);
   TProgram::FlushScreen();
   const TPoint bar = driver->Find("\xDB\xDB\xDB");

@@ -88,11 +88,12 @@ TEST_P(RefusalTest, ShowsTheMessageOpensTheDialogAgainAndWritesNothing) {
     EXPECT_EQ(ReadBytes(kDataFiles[i]), before[i]) << kDataFiles[i] << " changed";
 }
 
+// A register opens at its newest record; these cases count from the first (Home).
 void OpenHome(THeadlessDriver& s) {
-  s.Key(kbF2).Type("HOME.CKB").Key(kbEnter);
+  s.Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbHome);
 }
 void OpenCards(THeadlessDriver& s) {
-  s.Key(kbF3);
+  s.Key(kbF3).Key(kbHome);
 }
 // The check dialog (or the transaction dialog) from its opening focus on the type.
 void TypeAmount(THeadlessDriver& s, int typeIndex, const char* amount) {

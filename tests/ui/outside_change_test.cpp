@@ -216,6 +216,7 @@ TEST(OutsideChangeTest, ACopyOfTheSameLengthIsReadAgainBeforeAnythingIsWritten) 
         .Key(kbF2)
         .Type("HOME")
         .Key(kbEnter)
+        .Key(kbHome)      // opened at the newest record; these cases act on the first
         .Key(kbAltSpace)  // Toggle Paid: this program writes the file
         .Then([&] { app.WriteBytes("HOME.CKB", Bytes(copied)); })
         .Command(c.command)

@@ -33,8 +33,9 @@ class RegisterFindTest : public AppTest {
                                 MakeCheck(0, 6, {1992, 3, 15}, "Refund", 45.50),
                             }));
   }
+  // A register opens at its newest record; these cases count from the first (Home).
   THeadlessDriver& OpenHome() {
-    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter);
+    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbHome);
   }
   // The register line drawn in the highlight colour, or "" when none is.
   std::string Highlighted() const {
@@ -140,7 +141,9 @@ TEST(RegisterFindCases, FindsByEachField) {
                                   MakeCheck(105, 1, {1992, 3, 2}, "Pharmacy", -45.51),
                                   MakeCheck(0, 6, {1992, 3, 15}, "Refund", 45.50),
                               }));
-    auto& s = h.Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbCtrlF);
+    // Opened at the newest record; Home goes to the first, where the search starts.
+    auto& s =
+        h.Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbHome).Key(kbCtrlF);
     for (std::size_t i = 0; i < c.fields.size(); ++i) {
       if (i > 0) s.Key(kbTab);
       s.Type(c.fields[i]);
@@ -163,7 +166,9 @@ TEST_F(RegisterFindTest, FindsByCardInTheCardRegister) {
                   MakeCardTrans(1, ttPurchase, {1992, 5, 2}, "Books", 15, 15),
                   MakeCardTrans(1, ttPurchase, {1992, 5, 3}, "Lamp", 30, 45)});
   // Description, amount, from, to, then the card: books on card 1.
-  Script().Key(kbEnter).Key(kbF3).Key(kbCtrlF).Type("books").Keys({kbTab, kbTab, kbTab, kbTab});
+  // Opened at the newest transaction; Home goes to the first, where the search starts.
+  Script().Key(kbEnter).Key(kbF3).Key(kbHome).Key(kbCtrlF).Type("books").Keys(
+      {kbTab, kbTab, kbTab, kbTab});
   Script().Type("1").Key(kbEnter).Then(
       [&] { ExpectHighlighted("Mall        1|PURCH | 5/ 2/1992|Books"); });
   // Card 0 alone has books at record 1: Find wraps to it.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/account_window.h"
+#include "app/extra_windows.h"
 #include "app/ledger_app.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
@@ -506,6 +507,62 @@ TEST_F(ShellTest, TileAndCascadeArrangeEveryAccountWindow) {
         EXPECT_EQ(back.a, (TPoint{0, 0}));
         EXPECT_EQ(front.a, (TPoint{1, 1}));
         EXPECT_EQ(front.b, back.b);
+      });
+  Run();
+}
+
+TEST_F(ShellTest, WindowsStayOnAShrunkScreenAndGetTheirBoundsBackWhenItGrows) {
+  Script().Key(kbEnter);
+  for (int i = 0; i < 3; ++i) OpenRegister(Script(), "HOME.CKB");
+  Script()
+      .ResizeTo(60, 20)
+      .Then([&] {
+        const TRect desk = TProgram::DeskTop->GetExtent();
+        ASSERT_EQ(desk, TRect(0, 0, 60, 18));
+        for (TWindow* w : Windows()) {
+          TRect inside = w->GetBounds();
+          inside.Intersect(desk);
+          EXPECT_EQ(inside, w->GetBounds()) << "window " << w->Number << " is off the screen";
+        }
+        // The focused window's frame is whole: both top corners and the bottom-right one.
+        const TRect front = Windows().front()->GetBounds();
+        EXPECT_EQ(Text(front.a.x, front.a.y + 1, 1), "\xC9") << Dump();
+        EXPECT_EQ(Text(front.b.x - 1, front.a.y + 1, 1), "\xBB") << Dump();
+        EXPECT_EQ(Text(front.b.x - 1, front.b.y, 1), "\xD9") << Dump();
+        EXPECT_TRUE(Shows("| 101|CHECK")) << Dump();
+      })
+      .ResizeTo(120, 40)
+      .Then([&] {
+        // Grown again: every window back at the bounds its number gives (centred when it
+        // was inserted on the 80 x 23 desktop).
+        for (TWindow* w : Windows()) EXPECT_EQ(w->GetBounds(), AccountWindowBounds(w->Number));
+      })
+      .ResizeTo(80, 25);
+  Run();
+}
+
+TEST_F(ShellTest, WindowsOpenedOnASmallScreenAreInsideItAndGetTheirBoundsWhenItGrows) {
+  Script().Key(kbEnter).ResizeTo(60, 20);
+  for (int i = 0; i < 2; ++i) OpenRegister(Script(), "HOME.CKB");
+  Script()
+      .Key(kbAltW)
+      .Type("g")
+      .Then([&] {
+        ASSERT_EQ(Windows().size(), 3u);
+        const TRect desk = TProgram::DeskTop->GetExtent();
+        for (TWindow* w : Windows()) {
+          TRect inside = w->GetBounds();
+          inside.Intersect(desk);
+          EXPECT_EQ(inside, w->GetBounds()) << "window " << w->Number << " is off the screen";
+        }
+      })
+      .ResizeTo(80, 25)
+      .Then([&] {
+        for (TWindow* w : Windows()) {
+          const TRect own = w->Number < kFirstExtraWindow ? AccountWindowBounds(w->Number)
+                                                          : ExtraWindowBounds(w->Number);
+          EXPECT_EQ(w->GetBounds(), own) << "window " << w->Number;
+        }
       });
   Run();
 }

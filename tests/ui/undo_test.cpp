@@ -23,8 +23,9 @@ class UndoTest : public AppTest {
                                      MakeCheck(1002, ctWriteCheck, {1992, 6, 2}, "PHONE", -50)}));
     before_ = ReadBytes("HOME.CKB");
   }
+  // A register opens at its newest record; these cases count from the first (Home).
   THeadlessDriver& OpenHome() {
-    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter);
+    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbHome);
   }
   // Checkbook > Delete Record on the first record, answered Yes.
   THeadlessDriver& DeleteFirst() { return OpenHome().Key(kbAltB).Type("D").Key(kbAltY); }

@@ -107,10 +107,11 @@ TEST_F(WidePathTest, ALongTitleIsCutFromTheLeftByCells) {
 TEST_F(WidePathTest, TheGraphOfTheRegisterIsTitledByItsPathAsTheRegisterIs) {
   OpenThroughTheList("家計簿", [] {}).Key(kbAltW).Type("g").Then([&] {
     ASSERT_EQ(Windows().size(), 2u) << Dump();
-    // Window 2's frame is one row lower; its title names the folder in wide cells.
-    const int at = CellOf("Graph  " + DataPath("家計簿") + "/HOUSE.CKB ", 2);
+    // The graph's frame stands on its own bounds' top row (screen row 3); its title names
+    // the folder in wide cells.
+    const int at = CellOf("Graph  " + DataPath("家計簿") + "/HOUSE.CKB ", 3);
     ASSERT_GE(at, 0) << Dump();
-    EXPECT_EQ(RowUtf8(2).find('?'), std::string::npos) << Dump();
+    EXPECT_EQ(RowUtf8(3).find('?'), std::string::npos) << Dump();
   });
   Run();
 }

@@ -154,6 +154,61 @@ TEST_F(Export, HledgerBalancesMatchTheRegisters) {
   EXPECT_NE(cards.find("-81.25  liabilities:cards:MEGA MART Store\n"), std::string::npos) << cards;
 }
 
+// The whole books as one journal: both checkbooks and the cards, the Gold card's payment
+// by check 101 counted once (the check books it against the card; the card's own record
+// of it is left out), so hledger and ledger show what the registers show.
+TEST_F(Export, WholeBooksCountEachCardPaymentOnce) {
+  if (std::system("hledger --version > /dev/null 2>&1") != 0 ||
+      std::system("ledger --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "hledger or ledger is not installed (tools/deps.sh --test installs them)";
+  cli_test::WriteRegister(dir_.File("SAVINGS.CKB"),
+                          {Check(1, 3, 2024, 0, 6, "TRANSFER IN", 200, 200, true)});
+  const auto run = Run({"--all", "--format", "ledger"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out.find("income:payment"), std::string::npos) << run.Out;
+  const std::string journal = dir_.File("books.journal");
+  cli_test::WriteText(journal, run.Out);
+  // Gold: limit 1000.00, Available 924.60 -> owes 75.40. Store: Balance 81.25.
+  const std::string h = Shell("hledger -f - bs --flat -O csv < '" + journal + "'");
+  for (const char* row :
+       {"\"assets:checking:HOUSE\",\"430.00\"", "\"assets:checking:SAVINGS\",\"200.00\"",
+        "\"liabilities:cards:FIRST NATIONAL BANK Gold\",\"75.40\"",
+        "\"liabilities:cards:MEGA MART Store\",\"81.25\"", "\"Net:\",\"468.35\""})
+    EXPECT_NE(h.find(row), std::string::npos) << row << "\n" << h;
+  const std::string l =
+      Shell("ledger -f '" + journal + "' bal --flat --no-total assets liabilities");
+  // ledger writes amounts without a commodity in their shortest form.
+  for (const char* row : {" 430  assets:checking:HOUSE\n", " 200  assets:checking:SAVINGS\n",
+                          " -75.4  liabilities:cards:FIRST NATIONAL BANK Gold\n",
+                          " -81.25  liabilities:cards:MEGA MART Store\n"})
+    EXPECT_NE(l.find(row), std::string::npos) << row << "\n" << l;
+}
+
+// In CSV and QIF too the whole books name each record's account and give the card payment
+// once: on the check, with the card's account as where it went.
+TEST_F(Export, WholeBooksCsvAndQif) {
+  auto run = Run({"--all", "--to", "2024-01-09"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(
+      run.Out,
+      "account,date,number,type,description,amount,balance,paid,transfer\r\n"
+      "assets:checking:HOUSE,2024-01-02,,DPOSIT,OPENING,1000.00,1000.00,yes,\r\n"
+      "assets:checking:HOUSE,2024-01-09,101,CCPYMT,FIRST NATIGold,-50.00,950.00,yes,"
+      "liabilities:cards:FIRST NATIONAL BANK Gold\r\n"
+      "liabilities:cards:FIRST NATIONAL BANK Gold,2024-01-03,,PURCH,Groceries,-125.40,874.60,,"
+      "\r\n"
+      "liabilities:cards:MEGA MART Store,2024-01-04,,PURCH,Shoes,80.00,80.00,,\r\n"
+      "liabilities:cards:deleted,2024-01-05,,PURCH,Old,-5.00,-1.00,,\r\n");
+  run = Run({"--all", "--format", "qif", "--from", "1/9/2024", "--to", "1/9/2024"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "!Account\nNHOUSE\nTBank\n^\n!Type:Bank\n"
+            "D01/09/2024\nT-50.00\nN101\nPFIRST NATIGold\nL[FIRST NATIONAL BANK Gold]\nC*\n^\n");
+  // Export --all takes no FILE, and only export takes --all.
+  EXPECT_EQ(Run({"--all", "HOUSE"}).Code, 2);
+  EXPECT_EQ(RunCli({"--data", dir_.Path(), "import", "HOUSE", "s.qif", "--all"}).Code, 2);
+}
+
 // A description that begins like a code or a status mark, or holds a comment mark or two
 // blanks, comes back from hledger and ledger as the payee it is; status and code are the
 // record's own.

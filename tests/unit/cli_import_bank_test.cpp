@@ -238,7 +238,8 @@ TEST_F(BankImport, OptionsOfAnotherFormatAreUsageErrors) {
   for (const char* date : {"13/1/2024", "2/30/2024", "2/29/2023", "0/1/2024"}) {
     const auto run = RunCli({"--data", dir_.Path(), "export", "HOUSE", "--from", date});
     EXPECT_EQ(run.Code, 2) << date;
-    EXPECT_TRUE(run.Err.starts_with("tallywick: --from needs a date M/D/YYYY: ")) << run.Err;
+    EXPECT_TRUE(run.Err.starts_with("tallywick: --from needs a date M/D/YYYY or YYYY-MM-DD: "))
+        << run.Err;
   }
   EXPECT_EQ(RunCli({"--data", dir_.Path(), "export", "HOUSE", "--to", "2/29/2024"}).Code, 0);
 }

@@ -1,6 +1,7 @@
 // `tallywick import` through the command line: matching, idempotence, dry runs, refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,70 @@ TEST_F(ImportCommand, DryRunListsAndChangesNothing) {
             std::string::npos);
 }
 
+// The near match of a typed record: the same amount within seven days, the nearest first,
+// one line per record. Each case is a slip a change of the matching could make.
+TEST_F(ImportCommand, NearMatchesKeepTheirWindowAndAnswerForOneLine) {
+  const struct {
+    const char* what;
+    std::vector<TCheckRec> typed;
+    const char* statement;  // CSV lines after the header
+    int added, marked;
+    std::vector<uint8_t> paid;  // of the typed records afterwards
+  } cases[] = {
+      {"a line 19 days later is another transaction",
+       {Check(1, 1, 2024, 0, 5, "Groceries", -10, -10, false)},
+       "2024-01-20,-10.00,MEGA MART\n",
+       1,
+       0,
+       {0}},
+      {"seven days is still the window",
+       {Check(1, 1, 2024, 0, 5, "Groceries", -10, -10, false)},
+       "2024-01-08,-10.00,MEGA MART\n",
+       0,
+       1,
+       {1}},
+      {"eight days earlier is outside it",
+       {Check(1, 20, 2024, 0, 5, "Groceries", -10, -10, false)},
+       "2024-01-12,-10.00,MEGA MART\n",
+       1,
+       0,
+       {0}},
+      {"one typed record answers for one of two lines",
+       {Check(1, 10, 2024, 0, 5, "Groceries", -10, -10, false)},
+       "2024-01-11,-10.00,MEGA MART\n2024-01-12,-10.00,CORNER SHOP\n",
+       1,
+       1,
+       {1}},
+      {"two typed records answer for two lines, nearest first",
+       {Check(1, 10, 2024, 0, 5, "Groceries", -10, -10, false),
+        Check(1, 13, 2024, 0, 5, "Bakery", -10, -20, false)},
+       "2024-01-11,-10.00,MEGA MART\n2024-01-12,-10.00,CORNER SHOP\n",
+       0,
+       2,
+       {1, 1}},
+  };
+  for (const auto& c : cases) {
+    WriteRegister(Book(), c.typed);
+    WriteText(dir_.File("s.csv"), std::string("Date,Amount,Payee\n") + c.statement);
+    const auto dry = Run(dir_.File("s.csv"), {"--dry-run"});
+    const auto run = Run(dir_.File("s.csv"));
+    ASSERT_EQ(run.Code, 0) << c.what << ": " << run.Err;
+    const std::string counts = std::to_string(c.added) + " added, " + std::to_string(c.marked) +
+                               " marked paid, 0 already there\n";
+    EXPECT_EQ(run.Out, counts) << c.what;
+    EXPECT_TRUE(dry.Out.ends_with("dry run: " + std::to_string(c.added) + " to add, " +
+                                  std::to_string(c.marked) +
+                                  " to mark paid, 0 already there; nothing changed\n"))
+        << c.what << ": " << dry.Out;
+    const auto recs = ReadRegister(Book());
+    for (std::size_t i = 0; i < c.paid.size(); ++i) EXPECT_EQ(recs[i].Paid, c.paid[i]) << c.what;
+    // And a second import of the same statement adds nothing.
+    EXPECT_EQ(Run(dir_.File("s.csv")).Out,
+              "0 added, 0 marked paid, " + std::to_string(c.added + c.marked) + " already there\n")
+        << c.what;
+  }
+}
+
 // A bad line anywhere refuses the whole statement: the register's bytes stay as they were.
 TEST_F(ImportCommand, OneBadLineImportsNothing) {
   WriteRegister(Book(), {Check(1, 2, 2024, 101, 1, "Plumber", -42.5, -42.5, false)});
@@ -115,12 +180,43 @@ TEST_F(ImportCommand, RefusesWhatItCannotWrite) {
   WriteText(dir_.File("s.qif"), "!Type:Bank\nD1/15/2024\nT1\n^\n");
   auto run = Run(dir_.File("s.qif"));
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, "tallywick: house.CKB: file not found\n");
+  EXPECT_EQ(run.Err,
+            "tallywick: house.CKB: file not found (--create makes a new checkbook of that name, "
+            "empty, before the import)\n");
   EXPECT_FALSE(dir_.Exists("HOUSE.CKB"));
+  EXPECT_FALSE(dir_.Exists("house.CKB"));
 
-  run = RunCli({"--data", dir_.Path(), "import", "CARDTRAN.CRD", dir_.File("s.qif")});
+  run = RunCli({"--data", dir_.Path(), "import", "CREDIT.CRD", dir_.File("s.qif")});
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, "tallywick: CARDTRAN.CRD: import writes checkbooks only\n");
+  EXPECT_EQ(run.Err,
+            "tallywick: CREDIT.CRD: the card list holds no transactions: import into "
+            "CARDTRAN.CRD with --card\n");
+}
+
+// --create makes the checkbook, empty, and the import fills it as one undo step; a dry run
+// and a statement that is refused make nothing.
+TEST_F(ImportCommand, CreateMakesTheCheckbookWithTheImport) {
+  WriteText(dir_.File("s.qif"), "!Type:Bank\nD1/15/2024\nT-12.00\nPCOFFEE\n^\n");
+  WriteText(dir_.File("bad.qif"), "!Type:Bank\nD1/15/2024\nTten\n^\n");
+  EXPECT_EQ(Run(dir_.File("bad.qif"), {"--create"}).Code, 1);
+  auto run = Run(dir_.File("s.qif"), {"--create", "--dry-run"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("dry run: 1 to add, 0 to mark paid"), std::string::npos) << run.Out;
+  EXPECT_FALSE(dir_.Exists("house.CKB"));
+
+  run = Run(dir_.File("s.qif"), {"--create"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "1 added, 0 marked paid, 0 already there\n");
+  ASSERT_EQ(ReadRegister(dir_.File("house.CKB")).size(), 1u);
+  // Once it is there, --create changes nothing about it: the import matches as always.
+  EXPECT_EQ(Run(dir_.File("s.qif"), {"--create"}).Out, "0 added, 0 marked paid, 1 already there\n");
+
+  const auto list = RunCli({"--data", dir_.Path(), "undo", "--list"});
+  EXPECT_NE(list.Out.find("Import of s.qif into house.CKB: new checkbook, 1 added"),
+            std::string::npos)
+      << list.Out;
+  ASSERT_EQ(RunCli({"--data", dir_.Path(), "undo"}).Code, 0);
+  EXPECT_TRUE(ReadRegister(dir_.File("house.CKB")).empty());
 }
 
 TEST(CommandLine, UsageErrorsExitTwo) {
@@ -130,7 +226,7 @@ TEST(CommandLine, UsageErrorsExitTwo) {
       {"export"},
       {"export", "A", "B"},
       {"export", "A", "--format", "xml"},
-      {"export", "A", "--from", "2024-01-01"},
+      {"export", "A", "--from", "2024-13-01"},
       {"export", "A", "--from"},
       {"export", "A", "--dry-run"},
       {"import", "A"},
@@ -144,7 +240,10 @@ TEST(CommandLine, UsageErrorsExitTwo) {
     const auto run = RunCli(args);
     EXPECT_EQ(run.Code, 2) << args[0];
     EXPECT_EQ(run.Out, "");
-    EXPECT_NE(run.Err.find("Usage: tallywick"), std::string::npos) << run.Err;
+    // One line saying what is wrong and where the usage is, not the usage itself.
+    EXPECT_TRUE(run.Err.starts_with("tallywick: ")) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with("\nTry 'tallywick --help' for more information.\n")) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
   }
 }
 

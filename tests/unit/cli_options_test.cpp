@@ -1,6 +1,7 @@
 // The command line's options: values given apart or after "=", and the message of each misuse.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ TEST(ParseOptions, RefusesWithTheReason) {
        "--date-format needs YYYY (or YY), MM and DD: YYYY-MM"},
       {{"import", "A", "s", "--date-format=%Y-%m"},
        "--date-format needs %Y (or %y), %m (or %b) and %d: %Y-%m"},
-      {{"export", "A", "--from", "2/30/2024"}, "--from needs a date M/D/YYYY: 2/30/2024"},
-      {{"export", "A", "--to", "13/1/2024"}, "--to needs a date M/D/YYYY: 13/1/2024"},
+      {{"export", "A", "--from", "2/30/2024"},
+       "--from needs a date M/D/YYYY or YYYY-MM-DD: 2/30/2024"},
+      {{"export", "A", "--to", "13/1/2024"}, "--to needs a date M/D/YYYY or YYYY-MM-DD: 13/1/2024"},
       {{"--dry-run"}, "options without a command"},
       {{"--format", "csv"}, "options without a command"},
       {{"--number-col", "4"}, "options without a command"},
@@ -46,8 +48,16 @@ TEST(ParseOptions, RefusesWithTheReason) {
       {{"export", "A", "--dry-run"}, "export takes --format, --from and --to only"},
       {{"export", "A", "--desc-col", "3"}, "export takes --format, --from and --to only"},
       {{"export", "A", "--format=xml"}, "unknown export format xml"},
-      {{"export", "A", "--from", "2024-01-01"}, "--from needs a date M/D/YYYY: 2024-01-01"},
-      {{"export", "A", "--to=1/2/x"}, "--to needs a date M/D/YYYY: 1/2/x"},
+      {{"export", "A", "--to=1/2/x"}, "--to needs a date M/D/YYYY or YYYY-MM-DD: 1/2/x"},
+      {{"export", "A", "--from", "2024-02-30"},
+       "--from needs a date M/D/YYYY or YYYY-MM-DD: 2024-02-30"},
+      {{"export", "A", "--from", "24-01-01"},
+       "--from needs a date M/D/YYYY or YYYY-MM-DD: 24-01-01"},
+      {{"export", "A", "--to", "2024-1-"}, "--to needs a date M/D/YYYY or YYYY-MM-DD: 2024-1-"},
+      {{"export", "A", "--to", "2024-+1-05"},
+       "--to needs a date M/D/YYYY or YYYY-MM-DD: 2024-+1-05"},
+      {{"export", "A", "--to", "2024-01-05-1"},
+       "--to needs a date M/D/YYYY or YYYY-MM-DD: 2024-01-05-1"},
       {{"import", "A"}, "import takes FILE and STATEMENT"},
       {{"import", "A", "s", "--to", "1/1/2024"}, "--from and --to belong to export"},
       {{"import", "A", "s", "--format", "pdf"}, "unknown statement format pdf"},
@@ -81,6 +91,21 @@ TEST(ParseOptions, ExportTakesItsFormatAndRange) {
   EXPECT_TRUE(r.Opts.HasFrom);
   EXPECT_FALSE(r.Opts.HasTo);
   EXPECT_EQ(ParseOptions({"export", "A", "--format=qif"}).Opts.Export, cli::ExportFormat::kQif);
+}
+
+// Dates as the exports write them read the same as the dialog's form.
+TEST(ParseOptions, ExportTakesIsoDates) {
+  const cli::ParseResult iso =
+      ParseOptions({"export", "A", "--from", "2026-12-15", "--to=2027-1-5"});
+  const cli::ParseResult us =
+      ParseOptions({"export", "A", "--from", "12/15/2026", "--to=1/5/2027"});
+  ASSERT_TRUE(iso.Ok) << iso.Error;
+  ASSERT_TRUE(us.Ok) << us.Error;
+  for (const cli::ParseResult* r : {&iso, &us}) {
+    const TDateRange& d = r->Opts.Range;
+    EXPECT_EQ((std::array{d.StartYear, d.StartMonth, d.StartDay, d.EndYear, d.EndMonth, d.EndDay}),
+              (std::array<uint16_t, 6>{2026, 12, 15, 2027, 1, 5}));
+  }
 }
 
 TEST(ParseOptions, ImportTakesItsStatementAndColumns) {

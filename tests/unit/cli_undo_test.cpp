@@ -93,7 +93,7 @@ TEST_F(CliUndo, CommandLinesItCannotReadAreUsageErrors) {
                                                {"--list"}}) {
     const CliRun run = Run(args);
     EXPECT_EQ(run.Code, 2) << args.back();
-    EXPECT_NE(run.Err.find("Usage"), std::string::npos) << args.back();
+    EXPECT_NE(run.Err.find("--help"), std::string::npos) << args.back();
   }
 }
 

@@ -419,4 +419,25 @@ TEST_F(PtySignalTest, StopLeavesTheScreenAndContinueTakesItBack) {
   child_ = -1;
 }
 
+TEST_F(PtySignalTest, CtrlZStopsAfterTheKeysBeforeItAndFgShowsTheScreenAgain) {
+  StartChild();
+  Type("f\x1a");  // a key, then Ctrl-Z, in one read: the key is answered before the stop
+  ReadUntil(kMarker);
+  int status = 0;
+  ASSERT_EQ(waitpid(child_, &status, WUNTRACED), child_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  ExpectRestored(Received());
+
+  kill(child_, SIGCONT);
+  const std::string back = ReadUntil("\x1b[?1000h");
+  EXPECT_TRUE(Contains(back, "\x1b[?1049h"));
+  EXPECT_TRUE(Contains(back, "child")) << "the picture is drawn again";
+  Type("f");
+  ReadUntil(kMarker);
+  kill(child_, SIGTERM);
+  ASSERT_EQ(waitpid(child_, &status, 0), child_);
+  child_ = -1;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tv/core/event.h"
+#include "tv/terminal/input_decoder.h"
 #include "tv/terminal/terminal_mouse.h"
 
 namespace {
@@ -227,6 +228,98 @@ TEST(TerminalKeys, SplittingAStream) {
     EXPECT_EQ(Split(c.bytes, c.timedOut, &waiting), c.keys)
         << testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(waiting, c.waiting) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+// PC codes of Alt with a cursor key, and a stand-in for a mouse report in lists of keys.
+constexpr uint16_t kKbAltUp = 0x9800, kKbAltDown = 0xA000, kKbAltHome = 0x9700;
+constexpr uint16_t kMouseReport = 0xFFFF;
+
+// Two keys typed one after the other, `delayMs` apart (0: both in one read, as when the
+// program was busy), and what the decoder makes of them, waking as the driver does.
+std::vector<uint16_t> TypedApart(std::string_view first, std::string_view second, int delayMs) {
+  TInputDecoder decoder;
+  std::vector<uint16_t> keys;
+  auto take = [&](int64_t now) {
+    TInputToken t;
+    while (decoder.Next(now, t)) {
+      if (t.kind == TInputToken::kKey) keys.push_back(t.key);
+      if (t.kind == TInputToken::kMouse) keys.push_back(kMouseReport);
+    }
+  };
+  if (delayMs == 0) {
+    decoder.Feed(std::string(first) + std::string(second), 0);
+  } else {
+    decoder.Feed(first, 0);
+    for (int64_t at = decoder.DeadlineMs(); at >= 0 && at < delayMs; at = decoder.DeadlineMs())
+      take(at);
+    take(delayMs - 1);
+    decoder.Feed(second, delayMs);
+  }
+  take(delayMs);
+  for (int64_t at = decoder.DeadlineMs(); at >= 0; at = decoder.DeadlineMs()) take(at);
+  take(delayMs + 10000);
+  return keys;
+}
+
+TEST(TerminalKeys, EscAndTheKeyAfterItArriveAsTyped) {
+  struct Case {
+    const char* what;
+    std::string_view second;
+    std::vector<uint16_t> together;  // both in one read
+    std::vector<uint16_t> apart;     // the second read after a pause of any length
+  };
+  const Case cases[] = {
+      {"Alt-X as ESC x", "\x1bx", {kbEsc, kbAltX}, {kbEsc, kbAltX}},
+      {"Alt-X as the eighth bit", "\xf8", {kbEsc, kbAltX}, {kbEsc, kbAltX}},
+      {"Alt-1",
+       "\x1b"
+       "1",
+       {kbEsc, kbAlt1},
+       {kbEsc, kbAlt1}},
+      {"Esc", "\x1b", {kbEsc, kbEsc}, {kbEsc, kbEsc}},
+      // In one read ESC ESC [ is how rxvt and the linux console send Alt with a key; bytes
+      // that came apart are two keys.
+      {"an arrow", "\x1b[A", {kKbAltUp}, {kbEsc, kbUp}},
+      {"an arrow, application mode", "\x1bOB", {kKbAltDown}, {kbEsc, kbDown}},
+      {"F1", "\x1bOP", {kbAltF1}, {kbEsc, kbF1}},
+      {"F7", "\x1b[18~", {kbAltF7}, {kbEsc, kbF7}},
+      {"Ctrl-F7", "\x1b[18;5~", {kbCtrlF7}, {kbEsc, kbCtrlF7}},
+      {"Home", "\x1b[1~", {kKbAltHome}, {kbEsc, kbHome}},
+      {"a mouse click", "\x1b[<0;10;5M", {kMouseReport}, {kbEsc, kMouseReport}},
+  };
+  for (const Case& c : cases) {
+    for (int delayMs : {0, 1, 5, 24, 25, 26, 150, 400, 1000, 5000}) {
+      const std::vector<uint16_t> got = TypedApart("\x1b", c.second, delayMs);
+      EXPECT_EQ(got, delayMs == 0 ? c.together : c.apart)
+          << c.what << " after " << delayMs << " ms";
+    }
+  }
+}
+
+TEST(TerminalKeys, SequencesCutByASlowLinkAreJoined) {
+  struct Case {
+    std::string_view first, second;
+    int delayMs;
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {
+      {"\x1b[", "A", 10, {kbUp}},
+      {"\x1b[18", "~", 100, {kbF7}},
+      {"\x1bO", "P", 100, {kbF1}},
+      {"\xc3", "\xa9", 10, {0x0082}},
+      {"\x1b", "x", 10, {kbAltX}},  // within the Esc key's moment: still Alt-X
+      // Past it, Esc is the Esc key and the letter a letter.
+      {"\x1b", "x", 30, {kbEsc, CharKey('x')}},
+      {"\x1b", "x", 1000, {kbEsc, CharKey('x')}},
+      // A torn sequence is dropped, not typed; the next key is whole.
+      {"\x1b[1;5", "\x1b[B", 10, {kbDown}},
+      {"\x1b[1;5", "\x1b[B", 1000, {kbDown}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TypedApart(c.first, c.second, c.delayMs), c.keys)
+        << testing::PrintToString(std::string(c.first)) << " then "
+        << testing::PrintToString(std::string(c.second)) << " after " << c.delayMs << " ms";
   }
 }
 

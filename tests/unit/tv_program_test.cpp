@@ -13,31 +13,54 @@
 
 namespace {
 
-TEST(ProgramLayout, ResizeKeepsBarsOnTheEdgesAndWindowsWhereTheyWere) {
+// A window keeps its bounds while they fit the desktop; on a smaller one it is moved and
+// shrunk inside (no smaller than a window can be), and it goes back to its bounds when the
+// screen grows again. (Windows used to keep their bounds whatever the size, and so could be
+// left off the screen.)
+TEST(ProgramLayout, ResizeKeepsBarsOnTheEdgesAndWindowsOnTheDesktop) {
   TvHarness h;
-  TWindow* w = h.OpenWindow(TRect(5, 3, 45, 13), "Kept", 1);
-  auto layout = [&](int width, int height) {
+  const TRect own(5, 3, 45, 13);
+  TWindow* w = h.OpenWindow(own, "Kept", 1);
+  auto layout = [&](int width, int height, TRect bounds) {
     EXPECT_EQ(TProgram::Screen().Width(), width);
     EXPECT_EQ(TProgram::MenuBar->GetBounds(), TRect(0, 0, width, std::min(1, height)));
     EXPECT_EQ(TProgram::StatusLine->GetBounds(), TRect(0, std::max(0, height - 1), width, height));
     EXPECT_EQ(TProgram::DeskTop->Size.y, std::max(0, height - 2));
-    EXPECT_EQ(w->GetBounds(), TRect(5, 3, 45, 13));
+    EXPECT_EQ(w->GetBounds(), bounds) << width << "x" << height;
   };
+  h.driver->ResizeTo(60, 20).Then([&] { layout(60, 20, own); });
   h.driver->ResizeTo(40, 10).Then([&] {
-    layout(40, 10);
+    layout(40, 10, TRect(0, 0, 40, 8));
     EXPECT_EQ(h.driver->RowText(9).substr(0, 12), " Alt-X Exit ");
-    EXPECT_EQ(h.driver->CharAt(4, 1), 0xB0);  // the background left of the window
+    EXPECT_NE(h.driver->CharAt(0, 1), 0xB0);  // the window's frame, not the background
   });
+  h.driver->ResizeTo(44, 20).Then([&] { layout(44, 20, TRect(4, 3, 44, 13)); });
   for (TPoint s : {TPoint{1, 1}, {10, 3}, {2, 2}, {0, 0}})
-    h.driver->ResizeTo(s.x, s.y).Then([&layout, s] { layout(s.x, s.y); });
+    h.driver->ResizeTo(s.x, s.y).Then([&layout, s] { layout(s.x, s.y, TRect(0, 0, 16, 6)); });
   h.driver->ResizeTo(132, 43).Then([&] {
-    layout(132, 43);
+    layout(132, 43, own);
     EXPECT_EQ(h.driver->CharAt(131, 41), 0xB0);
     EXPECT_NE(h.driver->Find("Kept").x, -1);
   });
   h.driver->Command(cmZoom).Command(cmResize).Key(kbShiftDown).Key(kbEnter);  // still usable
   h.Run();
   EXPECT_EQ(w->GetBounds(), TRect(0, 0, 132, 41));  // zoomed, then not allowed to grow more
+}
+
+TEST(ProgramLayout, AWindowMovedWhileTheScreenIsSmallKeepsWhereItWasPut) {
+  TvHarness h;
+  TWindow* w = h.OpenWindow(TRect(5, 3, 45, 13), "Moved", 1);
+  h.driver->ResizeTo(30, 12)
+      .Then([&] { EXPECT_EQ(w->GetBounds(), TRect(0, 0, 30, 10)); })
+      // Moved by hand: these are its bounds now, kept when the screen grows.
+      .Command(cmResize)
+      .Key(kbShiftUp)
+      .Key(kbShiftLeft)
+      .Key(kbEnter)
+      .Then([&] { EXPECT_EQ(w->GetBounds(), TRect(0, 0, 29, 9)); })
+      .ResizeTo(80, 25)
+      .Then([&] { EXPECT_EQ(w->GetBounds(), TRect(0, 0, 29, 9)); });
+  h.Run();
 }
 
 TEST(ProgramLayout, ATinyScreenFromTheStartRunsTheWholeScriptAndKeepsTheWindow) {

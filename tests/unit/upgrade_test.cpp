@@ -38,11 +38,14 @@ class Upgrade : public ::testing::Test {
   void MakeDataDir() { fs::create_directory(root_.File("prog/CHKFILES")); }
   std::string Data(const std::string& name) const { return "prog/CHKFILES/" + name; }
 
-  // Started from another directory, with one key waiting on standard input; a run that
-  // hangs is ended after 30 s (status 124).
-  RunResult Run() const {
-    const std::string cmd = "cd '" + root_.File("elsewhere") + "' && printf x | timeout 30 '" +
-                            root_.File("prog/upgrade") + "'";
+  // Started from another directory, with one key waiting on standard input and no
+  // TALLYWICK_DATA unless `env` sets it; a run that hangs is ended after 30 s (status 124).
+  // With `withErr`, standard error is read too.
+  RunResult Run(const std::string& args = "", const std::string& env = "",
+                bool withErr = false) const {
+    const std::string cmd = "cd '" + root_.File("elsewhere") +
+                            "' && printf x | env -u TALLYWICK_DATA " + env + " timeout 30 '" +
+                            root_.File("prog/upgrade") + "' " + args + (withErr ? " 2>&1" : "");
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;
@@ -171,6 +174,60 @@ TEST_F(Upgrade, WithoutTheDataDirectoryNothingElseIsTouched) {
   EXPECT_EQ(r.out, kGreeting);
   EXPECT_TRUE(Has("elsewhere/CHKBOOKS.DAT"));
   EXPECT_TRUE(Has("elsewhere/CARDFILE.DAT"));
+}
+
+// A mistyped or unknown argument, --help among them, shows the usage and renames nothing.
+TEST_F(Upgrade, AnArgumentItDoesNotKnowRenamesNothing) {
+  MakeDataDir();
+  Put(Data("CARDFILE.DAT"), "cards");
+  const std::string usage = "Usage: upgrade [--data DIR]\n";
+  const struct {
+    const char* args;
+    int status;
+    const char* firstLine;  // what comes before the usage
+  } cases[] = {
+      {"--help", 0, ""},
+      {"-h", 0, ""},
+      {"--bogus", 2, "upgrade: unknown argument --bogus\n"},
+      {"now", 2, "upgrade: unknown argument now\n"},
+      {"--data", 2, "upgrade: --data needs a directory\n"},
+      {"--data=", 2, "upgrade: --data needs a directory\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run(c.args, "", true);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_TRUE(r.out.starts_with(std::string(c.firstLine) + usage)) << c.args << ": " << r.out;
+    EXPECT_EQ(r.out.find("Press any key"), std::string::npos) << c.args;
+    EXPECT_TRUE(Has(Data("CARDFILE.DAT"))) << c.args;
+    EXPECT_FALSE(Has(Data("CREDIT.CRD"))) << c.args;
+  }
+}
+
+// --data and TALLYWICK_DATA name the folder, as they do for tallywick; --data wins. A
+// relative one is taken from where the program was started.
+TEST_F(Upgrade, DataFolderFromTheOptionOrTheEnvironment) {
+  MakeDataDir();
+  Put(Data("CARDFILE.DAT"), "default");
+  for (const char* dir : {"one", "two", "elsewhere/three"}) fs::create_directory(root_.File(dir));
+  Put("one/CARDFILE.DAT", "one");
+  Put("two/CARDFILE.DAT", "two");
+  Put("elsewhere/three/CARDFILE.DAT", "three");
+
+  RunResult r =
+      Run("--data '" + root_.File("one") + "'", "TALLYWICK_DATA='" + root_.File("two") + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kGreeting);
+  EXPECT_EQ(Get("one/CREDIT.CRD"), "one");
+  EXPECT_TRUE(Has("two/CARDFILE.DAT"));
+
+  r = Run("", "TALLYWICK_DATA='" + root_.File("two") + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Get("two/CREDIT.CRD"), "two");
+
+  r = Run("--data=three");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Get("elsewhere/three/CREDIT.CRD"), "three");
+  EXPECT_TRUE(Has(Data("CARDFILE.DAT"))) << "the default folder is left alone";
 }
 
 }  // namespace

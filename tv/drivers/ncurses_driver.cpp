@@ -29,6 +29,7 @@
 #include "tv/drivers/narrow_glyphs.h"
 #include "tv/drivers/terminal_colors.h"
 #include "tv/drivers/terminal_restore.h"
+#include "tv/terminal/input_decoder.h"
 #include "tv/terminal/terminal_keys.h"
 #include "tv/terminal/terminal_mouse.h"
 
@@ -134,10 +135,12 @@ struct TNcursesDriver::Impl {
   bool utf8 = true;
 
   TKeySequenceTable keys;
+  TInputDecoder input{&keys};
   TMouseTracker mouseTracker;
-  std::string pending;  // bytes read but not yet decoded
-  int64_t lastByteMs = 0;
+  // Events decoded but not yet taken; an evNothing among them marks a Ctrl-Z, which stops
+  // the program once the events before it are taken.
   std::deque<TEvent> events;
+  bool stopWanted = false;  // Ctrl-Z or SIGTSTP: give the terminal back and stop
 
   // What the terminal shows, as last flushed.
   std::vector<TScreenCell> shown;
@@ -166,7 +169,7 @@ struct TNcursesDriver::Impl {
   void ApplyCursorAfterUpdate();
   void Update();
   void HandleSignals();
-  void Decode(bool timedOut);
+  void Decode(int64_t now);
   bool PopEvent(TEvent& event);
   int WaitMs(int64_t deadline) const;
   bool ReadInput(int waitMs);
@@ -432,6 +435,7 @@ void TNcursesDriver::Impl::HandleSignals() {
     }
     Enter();
   }
+  if (signals->TakeStop()) stopWanted = true;
   if (signals->TakeResize()) {
     UpdateSize();
     repaintAll = true;
@@ -442,13 +446,14 @@ void TNcursesDriver::Impl::HandleSignals() {
   }
 }
 
-void TNcursesDriver::Impl::Decode(bool timedOut) {
-  while (!pending.empty()) {
-    const TInputToken t = keys.Next(pending, timedOut);
-    if (t.kind == TInputToken::kIncomplete) return;
-    pending.erase(0, t.length);
+void TNcursesDriver::Impl::Decode(int64_t now) {
+  TInputToken t;
+  while (input.Next(now, t)) {
     TEvent e;
-    if (t.kind == TInputToken::kKey) {
+    if (t.kind == TInputToken::kKey && t.key == kbCtrlZ && TTerminalSignals::CanStop()) {
+      // Ctrl-Z suspends, as the terminal's own line discipline would outside raw mode.
+      events.push_back(TEvent{});
+    } else if (t.kind == TInputToken::kKey) {
       e.What = evKeyDown;
       e.KeyDown.KeyCode = t.key;
       events.push_back(e);
@@ -463,7 +468,9 @@ bool TNcursesDriver::Impl::PopEvent(TEvent& event) {
   if (events.empty()) return false;
   event = events.front();
   events.pop_front();
-  return true;
+  if (event.What != evNothing) return true;
+  stopWanted = true;
+  return false;
 }
 
 // How long to sleep: until the end of an incomplete sequence, the next mouse auto-repeat or
@@ -473,7 +480,7 @@ int TNcursesDriver::Impl::WaitMs(int64_t deadline) const {
   auto earliest = [&wakeAt](int64_t t) {
     if (t >= 0 && (wakeAt < 0 || t < wakeAt)) wakeAt = t;
   };
-  if (!pending.empty()) earliest(lastByteMs + IncompleteTimeoutMs(pending));
+  earliest(input.DeadlineMs());
   earliest(mouseTracker.NextAutoMs());
   return wakeAt < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, wakeAt - NowMs()));
 }
@@ -489,8 +496,7 @@ bool TNcursesDriver::Impl::ReadInput(int waitMs) {
   char buf[4096];
   const ssize_t n = read(inFd, buf, sizeof buf);
   if (n > 0) {
-    pending.append(buf, static_cast<size_t>(n));
-    lastByteMs = NowMs();
+    input.Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs());
     return true;
   }
   if (n == 0 || (errno != EINTR && errno != EAGAIN)) TerminalLost();
@@ -499,7 +505,7 @@ bool TNcursesDriver::Impl::ReadInput(int waitMs) {
 
 // What the passing of time brings: a lone Esc or a cut-off sequence, a mouse auto-repeat.
 void TNcursesDriver::Impl::TimedEvents(int64_t now) {
-  if (!pending.empty() && now >= lastByteMs + IncompleteTimeoutMs(pending)) Decode(true);
+  Decode(now);
   TEvent autoEvent;
   if (mouseTracker.Auto(now, autoEvent)) events.push_back(autoEvent);
 }
@@ -581,8 +587,14 @@ bool TNcursesDriver::GetEvent(TEvent& event, int timeoutMs) {
   const int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   for (;;) {
     d.HandleSignals();
-    d.Decode(false);
+    if (d.stopWanted) {
+      d.stopWanted = false;
+      Suspend();
+      continue;
+    }
+    d.Decode(NowMs());
     if (d.PopEvent(event)) return true;
+    if (d.stopWanted) continue;
     if (d.ReadInput(d.WaitMs(deadline))) continue;
     const int64_t now = NowMs();
     d.TimedEvents(now);
@@ -600,6 +612,16 @@ void TNcursesDriver::Restore() {
   d.signals->SetInScreen(false);
   if (d.mouse) WriteAll(d.outFd, kMouseOff);
   endwin();
+}
+
+// Between two events, so that whatever the program was doing is done: the terminal goes back
+// to the shell, the program stops, and once continued (fg) it takes the terminal again and
+// shows the same screen.
+void TNcursesDriver::Suspend() {
+  if (!impl_->active) return;
+  Restore();
+  TTerminalSignals::StopNow();
+  Resume();
 }
 
 void TNcursesDriver::Resume() {

@@ -1,7 +1,8 @@
 #pragma once
 // The driver for real terminals, on ncursesw: keys with Shift/Ctrl/Alt, xterm mouse,
-// colours with a monochrome fallback, CP437 glyphs, resizing, and the terminal restored on
-// every way out (normal end, run-time error, SIGTERM, SIGHUP, SIGINT).
+// colours with a monochrome fallback, CP437 glyphs, resizing, the terminal restored on
+// every way out (normal end, run-time error, SIGTERM, SIGHUP, SIGINT), and Ctrl-Z or SIGTSTP
+// suspending the program between two events.
 #include <memory>
 #include <string_view>
 
@@ -27,6 +28,7 @@ class TNcursesDriver : public TDriver {
   bool HasColors() override;
 
  private:
+  void Suspend();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

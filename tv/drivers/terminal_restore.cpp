@@ -32,6 +32,7 @@ struct HandlerState {
   std::atomic<int> wakeWrite{-1};
   std::atomic<bool> resize{false};
   std::atomic<bool> resume{false};
+  std::atomic<bool> stop{false};
   std::array<struct sigaction, kAllSignals.size()> previous{};
   std::array<bool, kAllSignals.size()> installed{};
 };
@@ -91,14 +92,15 @@ void OnEndingSignal(int sig) {
 
 void OnStop(int sig) {
   const int savedErrno = errno;
-  const bool wasInScreen = g.inScreen.load();
-  TTerminalSignals::LeaveScreenNow();
-  // Stop for real with the default action, then take this handler back once continued.
-  RaiseWithDefaultAction(sig);
-  SetAction(sig, OnStop, false);
-  if (wasInScreen) {
-    g.resume = true;
+  if (g.inScreen.load()) {
+    // The event loop stops between two events, after it put the terminal back: whatever
+    // the program was doing is finished by then, and nothing is written from here.
+    g.stop = true;
     Wake();
+  } else {
+    // No screen to put back: stop at once, and take this handler back once continued.
+    RaiseWithDefaultAction(sig);
+    SetAction(sig, OnStop, false);
   }
   errno = savedErrno;
 }
@@ -125,6 +127,7 @@ TTerminalSignals::TTerminalSignals(int ttyFd, const termios& original) {
   g.inScreen = false;
   g.resize = false;
   g.resume = false;
+  g.stop = false;
   g.resetLen[0] = g.resetLen[1] = 0;
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -190,6 +193,24 @@ bool TTerminalSignals::TakeResize() {
 }
 bool TTerminalSignals::TakeResume() {
   return g.resume.exchange(false);
+}
+bool TTerminalSignals::TakeStop() {
+  return g.stop.exchange(false);
+}
+
+bool TTerminalSignals::CanStop() {
+  for (size_t i = 0; i < kAllSignals.size(); ++i)
+    if (kAllSignals[i] == SIGTSTP) return g.installed[i];
+  return false;
+}
+
+void TTerminalSignals::StopNow() {
+  if (!CanStop()) return;
+  RaiseWithDefaultAction(SIGTSTP);  // returns once continued (at once when nobody could)
+  SetAction(SIGTSTP, OnStop, false);
+  // That continue was this stop's own: the caller takes the screen again.
+  g.resume = false;
+  g.stop = false;
 }
 
 void TTerminalSignals::LeaveScreenNow() {

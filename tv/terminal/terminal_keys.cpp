@@ -481,8 +481,9 @@ TInputToken CharacterToken(std::string_view bytes, size_t start, bool timedOut) 
     return Token(TInputToken::kIncomplete, 0);
   }
   if (len == 0 || have < len) {
-    // Not UTF-8: a terminal that sends Alt as the eighth bit.
-    if (start > 0) return Token(TInputToken::kIgnored, start + 1);
+    // Not UTF-8: a terminal that sends Alt as the eighth bit. After an ESC that is two keys,
+    // Esc and then the Alt key, as typed.
+    if (start > 0) return Token(TInputToken::kKey, start, kbEsc);
     return Token(TInputToken::kKey, 1, AltKeyFor(lead & 0x7F));
   }
   return Token(TInputToken::kKey, start + len, DecodeKeySequence(bytes.substr(0, start + len)));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tv/windows/window.h"
+
 using namespace std::string_view_literals;
 
 TBackground::TBackground(const TRect& bounds, uint8_t pattern) : TView(bounds), Pattern(pattern) {
@@ -29,6 +31,10 @@ TDesktop::TDesktop(const TRect& bounds) : TGroup(bounds) {
 void TDesktop::ChangeBounds(const TRect& bounds) {
   SetBounds(bounds);
   if (Background) Background->SetBounds(GetExtent());
+  Lock();
+  for (TView* p : Children())
+    if (auto* w = dynamic_cast<TWindow*>(p)) w->KeepInside(GetExtent());
+  Unlock();
   DrawView();
 }
 

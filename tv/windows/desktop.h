@@ -14,7 +14,8 @@ class TDesktop : public TGroup {
  public:
   explicit TDesktop(const TRect& bounds);
   void HandleEvent(TEvent& event) override;  // cmNext, cmPrev
-  // The background follows the new size; windows keep their bounds.
+  // The background follows the new size; windows keep their bounds where they fit and are
+  // kept inside where they do not (TWindow::KeepInside).
   void ChangeBounds(const TRect& bounds) override;
   // Arrange the visible ofTileable windows within `r`.
   void Tile(const TRect& r);

@@ -1,6 +1,8 @@
 // TWindow: a framed group that can be moved, resized, zoomed, closed and picked by number.
 #include "tv/windows/window.h"
 
+#include <algorithm>
+
 #include "tv/controls/scroll_bar.h"
 #include "tv/core/palette.h"
 
@@ -143,6 +145,34 @@ void TWindow::Zoom() {
     TRect r = ZoomRect;
     Locate(r);
   }
+}
+
+namespace {
+
+// One side of `own` within [lo, hi): as long as it fits, at least `min` long, then shifted
+// inside, the far edge first so that the near one (title, close icon) stays in view.
+void FitSpan(int& a, int& b, int lo, int hi, int min) {
+  const int length = std::max(min, std::min(b - a, hi - lo));
+  if (a + length > hi) a = hi - length;
+  if (a < lo) a = lo;
+  b = a + length;
+}
+
+}  // namespace
+
+void TWindow::KeepInside(const TRect& area) {
+  // Bounds changed since the last fitting are the window's own now.
+  const TRect own = fitted_ && GetBounds() == fittedBounds_ ? ownBounds_ : GetBounds();
+  TPoint minSize, maxSize;
+  SizeLimits(minSize, maxSize);
+  TRect r = own;
+  FitSpan(r.a.x, r.b.x, area.a.x, area.b.x, minSize.x);
+  FitSpan(r.a.y, r.b.y, area.a.y, area.b.y, minSize.y);
+  fitted_ = r != own;
+  ownBounds_ = own;
+  fittedBounds_ = r;
+  Locate(r);
+  fittedBounds_ = GetBounds();
 }
 
 TScrollBar* TWindow::StandardScrollBar(uint16_t aOptions) {

@@ -38,6 +38,11 @@ class TWindow : public TGroup {
   virtual bool TitleIsUtf8() const { return false; }
   // Makes, inserts and returns a scroll bar on the right (sbVertical) or bottom edge.
   TScrollBar* StandardScrollBar(uint16_t aOptions);
+  // After the owner changed its size: a window that no longer fits in `area` is moved, and if
+  // need be shrunk, inside it; one that was moved or shrunk so goes back to its own bounds as
+  // far as there is room again. Bounds the window is given meanwhile (moved, resized, zoomed,
+  // tiled) become its own.
+  void KeepInside(const TRect& area);
 
   uint8_t Flags = wfMove | wfGrow | wfClose | wfZoom;
   TRect ZoomRect;
@@ -49,4 +54,9 @@ class TWindow : public TGroup {
  private:
   void HandleCommand(TEvent& event);
   TScrollBar* VisibleVerticalBar() const;
+
+  // While a smaller owner keeps the window at fittedBounds_, its own bounds are ownBounds_.
+  bool fitted_ = false;
+  TRect ownBounds_;
+  TRect fittedBounds_;
 };
