@@ -1,0 +1,168 @@
+#include "data/money_books.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "data/card_trans_file.h"
+#include "data/check_file.h"
+#include "data/record_layout.h"
+#include "sys/env.h"
+#include "sys/folder_file.h"
+
+namespace data {
+
+namespace {
+
+bool IsCheckbookName(const std::string& name) {
+  if (name.size() < 5) return false;
+  std::string end = name.substr(name.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return end == ".CKB";
+}
+
+class Reader {
+ public:
+  Reader(TBooks& books, const TRuleEngine& engine) : books_(books), engine_(engine) {}
+
+  void Take(uint16_t reg, int32_t pos, const RecordFacts& facts, const uint8_t* date, double flow,
+            std::string_view own) {
+    TBookRecord r;
+    r.Register = reg;
+    r.Position = pos;
+    r.Year = static_cast<uint16_t>(date[0] | (date[1] << 8));
+    r.Month = static_cast<uint16_t>(date[2] | (date[3] << 8));
+    r.Day = static_cast<uint16_t>(date[4] | (date[5] << 8));
+    r.Flow = flow;
+    std::string_view category = own;
+    if (category.empty() && !IsCardPayment(facts)) {
+      r.Rule = static_cast<int16_t>(engine_.FirstMatch(facts));
+      if (r.Rule >= 0) category = engine_.Rules()[static_cast<std::size_t>(r.Rule)].Category;
+    } else if (category.empty()) {
+      category = kCardPaymentCategory;
+    }
+    if (!category.empty()) r.Category = IndexOf(category);
+    books_.Records.push_back(r);
+  }
+
+ private:
+  int16_t IndexOf(std::string_view name) {
+    const auto found = index_.find(std::string(name));
+    if (found != index_.end()) return found->second;
+    const auto k = static_cast<int16_t>(books_.Categories.size());
+    books_.Categories.emplace_back(name);
+    index_.emplace(std::string(name), k);
+    return k;
+  }
+  TBooks& books_;
+  const TRuleEngine& engine_;
+  std::unordered_map<std::string, int16_t> index_;
+};
+
+template <typename File, typename Each>
+void ReadRegister(File& file, std::size_t size, TBooks& books, Each each) {
+  const TOwnCategories own = file.OwnCategories();
+  if (!own.Notice.empty()) books.Notices.push_back(own.Notice);
+  const int32_t n = file.Count();
+  constexpr int32_t kBlock = 4096;
+  for (int32_t first = 0; first < n; first += kBlock) {
+    const int32_t count = std::min(kBlock, n - first);
+    const std::vector<uint8_t> bytes = file.ReadBytes(first, count);
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t pos = first + k;
+      each(bytes.data() + size * static_cast<std::size_t>(k), pos, own.At(pos));
+    }
+  }
+}
+
+void ReadChecks(const TBookRegister& reg, uint16_t index, TBooks& books, Reader& reader) {
+  TCheckFile file;
+  if (const int code = file.Init(reg.Path, false); code != 0) {
+    books.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
+    return;
+  }
+  namespace l = check_layout;
+  ReadRegister(file, TCheckRec::kSize, books,
+               [&](const uint8_t* rec, int32_t pos, std::string_view own) {
+                 RecordFacts facts;
+                 facts.Kind = RegisterKind::Checkbook;
+                 facts.Description = std::string_view(reinterpret_cast<const char*>(rec + 1),
+                                                      std::min<std::size_t>(rec[0], 20));
+                 facts.Type = static_cast<uint16_t>(rec[l::kType] | (rec[l::kType + 1] << 8));
+                 facts.Register = reg.Name;
+                 reader.Take(index, pos, facts, rec + l::kYear,
+                             Real48::Decode(rec + l::kAmount).ToDouble(), own);
+               });
+  file.Done();
+}
+
+void ReadCardTrans(const TBookRegister& reg, uint16_t index, TBooks& books, Reader& reader) {
+  TCardTransFile file;
+  if (const int code = file.Init(reg.Path, false); code != 0) {
+    books.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
+    return;
+  }
+  namespace l = card_trans_layout;
+  ReadRegister(file, TCardTransRec::kSize, books,
+               [&](const uint8_t* rec, int32_t pos, std::string_view own) {
+                 RecordFacts facts;
+                 facts.Kind = RegisterKind::Card;
+                 facts.Description = std::string_view(reinterpret_cast<const char*>(rec + 1),
+                                                      std::min<std::size_t>(rec[0], 20));
+                 facts.Type = static_cast<uint16_t>(rec[l::kType] | (rec[l::kType + 1] << 8));
+                 facts.Card = static_cast<int16_t>(rec[l::kCardNo] | (rec[l::kCardNo + 1] << 8));
+                 facts.Register = reg.Name;
+                 if (facts.Card == DeletedCard)
+                   return;  // a deleted card's transactions are no one's
+                 reader.Take(index, pos, facts, rec + l::kYear,
+                             CardFlow(facts.Type, Real48::Decode(rec + l::kAmount).ToDouble()),
+                             own);
+               });
+  file.Done();
+}
+
+}  // namespace
+
+double CardFlow(uint16_t type, double amount) {
+  switch (type) {
+    case ttPurchase:
+    case ttFinanceCharge:
+    case ttServiceCharge:
+      return -std::fabs(amount);
+    case ttPayment:
+    case ttCredit:
+      return std::fabs(amount);
+    default:
+      return 0;
+  }
+}
+
+std::vector<TBookRegister> BookRegisters(const std::string& dir) {
+  std::vector<std::string> names;
+  std::vector<TBookRegister> regs;
+  if (sys::Os().ListDir(dir.c_str(), names) != 0) return regs;
+  std::sort(names.begin(), names.end());
+  bool card = false;
+  for (const std::string& name : names) {
+    if (IsCheckbookName(name)) regs.push_back({dir + "/" + name, name, RegisterKind::Checkbook});
+    card = card || name == "CARDTRAN.CRD";
+  }
+  if (card) regs.push_back({dir + "/CARDTRAN.CRD", "CARDTRAN.CRD", RegisterKind::Card});
+  return regs;
+}
+
+TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine) {
+  TBooks books;
+  books.Registers = registers;
+  Reader reader(books, engine);
+  for (std::size_t k = 0; k < registers.size(); ++k) {
+    const auto index = static_cast<uint16_t>(k);
+    if (registers[k].Kind == RegisterKind::Checkbook)
+      ReadChecks(registers[k], index, books, reader);
+    else
+      ReadCardTrans(registers[k], index, books, reader);
+  }
+  return books;
+}
+
+}  // namespace data

@@ -1,0 +1,103 @@
+// The Money menu as a user meets it: Set Category on the highlighted record (Ctrl-T, a list
+// that typing narrows), the category column beside the register line, the spending window
+// that follows every change, and Undo of a category.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/spending_window.h"
+#include "data/categories.h"
+#include "tests/support/app_harness.h"
+#include "tv/core/event.h"
+#include "tv/core/view.h"
+#include "ui/commands.h"
+
+namespace tw_test {
+namespace {
+
+constexpr uint16_t kKbCtrlT = 0x0014;
+
+class MoneyTest : public AppTest {
+ protected:
+  void SetUp() override {
+    WriteChecks("HOME.CKB", WithRunningBalances({
+                                MakeCheck(0, 6, {1992, 1, 5}, "Salary", 500),
+                                MakeCheck(101, 1, {1992, 1, 20}, "Corner market", -120),
+                                MakeCheck(102, 1, {1992, 2, 2}, "Gas station", -40),
+                            }));
+    WriteBytes(data::kCategoriesName, "income\tWages\nexpense\tFood:Groceries\n");
+    WriteBytes(data::kRulesName, "Food:Groceries\tmarket\nWages\tsalary\n");
+  }
+  TSpendingWindow* Spending() {
+    for (TWindow* w : Windows()) {
+      if (auto* s = dynamic_cast<TSpendingWindow*>(w)) return s;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(MoneyTest, TheMenuSitsBetweenCreditCardAndWindow) {
+  Script().Key(kbEnter).Then([&] {
+    const std::string bar = Row(0);
+    const auto card = bar.find("Credit Card");
+    const auto money = bar.find("Money");
+    const auto window = bar.find("Window");
+    EXPECT_LT(card, money);
+    EXPECT_LT(money, window);
+    EXPECT_FALSE(TView::CommandEnabled(cmSetCategory));  // no register yet
+  });
+  Run();
+}
+
+TEST_F(MoneyTest, SetCategoryGivesTheRecordItsOwnAndTheColumnAndTheSpendingWindowFollow) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("s")  // Spending by Category, of every register
+      .Then([&] {
+        ASSERT_NE(Spending(), nullptr);
+        EXPECT_TRUE(Shows("Wages")) << Dump();
+        EXPECT_TRUE(Shows("Groceries")) << Dump();
+        EXPECT_TRUE(Shows("Uncategorized")) << Dump();
+        const TPoint groceries = Find("Groceries");
+        EXPECT_NE(Row(groceries.y).find("-120.00"), std::string::npos) << Dump();
+        EXPECT_EQ(Row(groceries.y).find("-160.00"), std::string::npos) << Dump();
+      })
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)
+      .Key(kbF5)  // zoomed: room for the category column
+      .Then([&] {
+        EXPECT_TRUE(TView::CommandEnabled(cmSetCategory));
+        EXPECT_TRUE(Shows("380.00  Food:Gro")) << Dump();  // by the rule, cut to the width
+      })
+      .Key(kKbCtrlT)
+      .Type("gro")  // narrows the list to Food:Groceries
+      .Key(kbEnter)
+      .Then([&] {
+        // The newest record, Gas station, is the highlighted one.
+        EXPECT_TRUE(FileExists("HOME.CKB.CAT"));
+        const TPoint gas = Find("Gas station");
+        ASSERT_GE(gas.y, 0) << Dump();
+        EXPECT_NE(Row(gas.y).find("Food:Gro"), std::string::npos) << Dump();
+      })
+      .Key(kbF6)  // the spending window shows the change
+      .Then([&] {
+        const TPoint groceries = Find("Groceries");
+        ASSERT_GE(groceries.y, 0) << Dump();
+        EXPECT_NE(Row(groceries.y).find("-160.00"), std::string::npos) << Dump();
+      })
+      .Key(kbF6)
+      .Key(kbAltBack)  // Undo, after its question
+      .Key(kbEnter)
+      .Then([&] {
+        const TPoint gas = Find("Gas station");
+        ASSERT_GE(gas.y, 0) << Dump();
+        EXPECT_EQ(Row(gas.y).find("Food:Gro"), std::string::npos) << Dump();
+      })
+      .Key(kbAltX);
+  Run();
+}
+
+}  // namespace
+}  // namespace tw_test
