@@ -165,4 +165,41 @@ TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine&
   return books;
 }
 
+std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind,
+                                      const std::vector<uint8_t>& bytes, const TRuleEngine& engine,
+                                      std::string& notice, bool& own) {
+  const bool checks = kind == RegisterKind::Checkbook;
+  const std::size_t size = checks ? TCheckRec::kSize : TCardTransRec::kSize;
+  const auto n = static_cast<int32_t>(bytes.size() / size);
+  const auto at = [&](int32_t i) { return bytes.data() + size * static_cast<std::size_t>(i); };
+  const TOwnCategories mine = LoadOwnCategories(
+      path,
+      [&](int32_t i, uint32_t& fp) {
+        if (i >= n) return false;
+        fp = checks ? CheckFingerprint(at(i)) : CardTransFingerprint(at(i));
+        return true;
+      },
+      false);
+  notice = mine.Notice;
+  own = !mine.Entries.empty();
+  const std::string name = sys::NameOf(path);
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t* rec = at(i);
+    RecordFacts f;
+    f.Kind = kind;
+    f.Description =
+        std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
+    const std::size_t typeAt = checks ? check_layout::kType : card_trans_layout::kType;
+    f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
+    if (!checks)
+      f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
+                                    (rec[card_trans_layout::kCardNo + 1] << 8));
+    f.Register = name;
+    out.emplace_back(engine.CategoryOf(f, mine.At(i)));
+  }
+  return out;
+}
+
 }  // namespace data

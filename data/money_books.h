@@ -44,6 +44,14 @@ std::vector<TBookRegister> BookRegisters(const std::string& dir);
 // Reads `registers` once each with the rules and own categories applied.
 TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine);
 
+// The category of each record in `bytes` (the whole register at `path`, as read; UTF-8,
+// empty for none), own categories applied. For readers that must not change the folder:
+// own categories that no longer match are left unused with a notice, not set aside. `own`
+// tells whether the register has own categories in use.
+std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind,
+                                      const std::vector<uint8_t>& bytes, const TRuleEngine& engine,
+                                      std::string& notice, bool& own);
+
 // The flow of one card transaction's stored amount.
 double CardFlow(uint16_t type, double amount);
 

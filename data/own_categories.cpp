@@ -225,7 +225,8 @@ std::string SetAside(const std::string& path) {
 }  // namespace
 
 TOwnCategories LoadOwnCategories(const std::string& registerPath,
-                                 const std::function<bool(int32_t, uint32_t&)>& fingerprintAt) {
+                                 const std::function<bool(int32_t, uint32_t&)>& fingerprintAt,
+                                 bool setAside) {
   TOwnCategories own;
   const std::string path = OwnCategoriesPath(registerPath);
   int code = 0;
@@ -254,7 +255,7 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
     return own;
   }
   file->CloseNow();
-  const std::string aside = SetAside(path);
+  const std::string aside = setAside ? SetAside(path) : std::string();
   own.Notice =
       sys::NameOf(registerPath) +
       " was changed by another program: its own categories no longer match its "

@@ -67,7 +67,10 @@ struct TOwnCategories {
   // The category of the record at `position`, empty when it has none.
   std::string_view At(int32_t position) const;
 };
+// A reader that must not change the folder (an export) passes `setAside` false: entries that
+// no longer match are then only left unused, with the notice.
 TOwnCategories LoadOwnCategories(const std::string& registerPath,
-                                 const std::function<bool(int32_t, uint32_t&)>& fingerprintAt);
+                                 const std::function<bool(int32_t, uint32_t&)>& fingerprintAt,
+                                 bool setAside = true);
 
 }  // namespace data
