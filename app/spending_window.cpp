@@ -19,7 +19,7 @@
 #include "ui/list_dialogs.h"
 #include "ui/record_categories.h"
 #include "ui/report_print.h"
-#include "ui/spending_text.h"
+#include "data/spending_text.h"
 
 namespace {
 

@@ -83,6 +83,8 @@ constexpr ValueOption kValueOptions[] = {
      [](Parsed& p) -> std::string& { return p.opts.Account; }, NoCheck},
     {"--card", "a card number or a part of its name", false,
      [](Parsed& p) -> std::string& { return p.opts.Card; }, NoCheck},
+    {"--register", "a register", false, [](Parsed& p) -> std::string& { return p.opts.Register; },
+     NoCheck},
 };
 
 const ValueOption* FindValueOption(std::string_view name) {
@@ -240,16 +242,55 @@ std::string CheckUndoRedo(Parsed& p, bool undo) {
   return {};
 }
 
+bool AnyOtherOption(const Options& o) {
+  return o.DryRun || o.Force || o.List || o.Create || o.All || AnyCsvOption(o.Csv) ||
+         !o.Account.empty() || !o.Card.empty();
+}
+
+std::string CheckReport(Parsed& p) {
+  Options& o = p.opts;
+  o.Cmd = Command::kReport;
+  if (p.positional.size() != 2 || p.positional[1] != "categories")
+    return "report takes one report: categories";
+  if (AnyOtherOption(o)) return "report categories takes --from, --to, --register and --format";
+  if (p.formatGiven && p.format != "text" && p.format != "csv")
+    return "unknown report format " + p.format;
+  o.ReportCsv = p.formatGiven && p.format == "csv";
+  std::string sm, sd, sy, em, ed, ey;
+  if (o.HasFrom && !ReadCommandDate(p.from, sm, sd, sy))
+    return "--from needs a date M/D/YYYY or YYYY-MM-DD: " + p.from;
+  if (o.HasTo && !ReadCommandDate(p.to, em, ed, ey))
+    return "--to needs a date M/D/YYYY or YYYY-MM-DD: " + p.to;
+  o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
+  return {};
+}
+
+std::string CheckRules(Parsed& p) {
+  Options& o = p.opts;
+  o.Cmd = Command::kRules;
+  if (AnyOtherOption(o) || p.formatGiven || o.HasFrom || o.HasTo || !o.Register.empty())
+    return "rules takes no options";
+  o.Words.assign(p.positional.begin() + 1, p.positional.end());
+  const std::string what = o.Words.empty() ? "" : o.Words[0];
+  const std::size_t n = o.Words.size();
+  if ((what == "list" || what == "export") && n == 1) return {};
+  if (what == "add" && n >= 3) return {};
+  if ((what == "remove" || what == "import") && n == 2) return {};
+  return "rules takes list, add CATEGORY PATTERN [LIMIT...], remove N, export or import FILE";
+}
+
 // Checks the options against the command; an error, or nothing.
 std::string CheckCommand(Parsed& p) {
   const Options& o = p.opts;
   if (p.positional.empty()) {
     if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || o.List || o.Create ||
-        o.All || AnyCsvOption(o.Csv) || !o.Account.empty() || !o.Card.empty())
+        o.All || AnyCsvOption(o.Csv) || !o.Account.empty() || !o.Card.empty() ||
+        !o.Register.empty())
       return "options without a command";
     return {};  // the full-screen program
   }
   const std::string& command = p.positional[0];
+  if (command != "report" && !o.Register.empty()) return "--register belongs to report categories";
   std::string error;
   if (command == "export")
     error = CheckExport(p);
@@ -257,6 +298,10 @@ std::string CheckCommand(Parsed& p) {
     error = CheckImport(p);
   else if (command == "undo" || command == "redo")
     return CheckUndoRedo(p, command == "undo");
+  else if (command == "report")
+    return CheckReport(p);
+  else if (command == "rules")
+    return CheckRules(p);
   else
     return "unknown command " + command;
   if (error.empty() && p.positional.size() > 1) p.opts.File = p.positional[1];
@@ -277,6 +322,11 @@ const char* UsageText() {
          "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
          "       tallywick [--data DIR] undo [--list] [--dry-run]\n"
          "       tallywick [--data DIR] redo [--dry-run]\n"
+         "       tallywick [--data DIR] report categories [--from DATE] [--to DATE]\n"
+         "                 [--register FILE] [--format text|csv]\n"
+         "       tallywick [--data DIR] rules list | export | import FILE | remove N\n"
+         "       tallywick [--data DIR] rules add CATEGORY PATTERN [register=FILE]\n"
+         "                 [checktype=TYPE] [cardtype=TYPE] [card=N]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"

@@ -46,6 +46,12 @@ int Save(const std::string& dir, const char* name, const std::string& text, std:
   return sys::kIoOk;
 }
 
+std::string Lowered(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 }  // namespace
 
 CategoryKind TMoneyLists::KindOf(const std::string& name) const {
@@ -56,6 +62,9 @@ CategoryKind TMoneyLists::KindOf(const std::string& name) const {
   auto it = find(name);
   if (it == Categories.end()) it = find(ParentOf(name));
   if (it != Categories.end()) return it->Kind;
+  // Unlisted: a parent named after a kind ("Income:Salary") gives it.
+  if (const std::optional<CategoryKind> kind = CategoryKindFrom(Lowered(ParentOf(name))))
+    return *kind;
   return name == kCardPaymentCategory ? CategoryKind::Transfer : CategoryKind::Expense;
 }
 

@@ -15,7 +15,8 @@ struct TMoneyLists {
   std::vector<TBudget> Budgets;
   std::vector<std::string> Problems;  // "CATRULES.LST line 3: no such option"
 
-  // The kind of a category: its own entry's, else its parent's; Expense when unlisted.
+  // The kind of a category: its own entry's, else its parent's; unlisted, the kind its
+  // parent is named after ("Income:Salary"), else Expense.
   CategoryKind KindOf(const std::string& name) const;
   bool Has(const std::string& name) const;
 };

@@ -12,7 +12,7 @@
 #include "common/globals.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/scratch_dir.h"
-#include "ui/spending_text.h"
+#include "data/spending_text.h"
 
 namespace {
 

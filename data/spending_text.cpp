@@ -1,4 +1,4 @@
-#include "ui/spending_text.h"
+#include "data/spending_text.h"
 
 #include <algorithm>
 #include <array>
