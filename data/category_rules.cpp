@@ -82,32 +82,33 @@ bool IsCardPayment(const RecordFacts& facts) {
 TRuleEngine::TRuleEngine(std::vector<TCategoryRule> rules) : rules_(std::move(rules)) {
   compiled_.reserve(rules_.size());
   for (const TCategoryRule& rule : rules_) {
-    const std::string upper = UpperOf(sys::Utf8ToCp437(rule.Pattern));
-    compiled_.push_back({upper, upper.find('*') != std::string::npos});
+    std::string upper = UpperOf(sys::Utf8ToCp437(rule.Pattern));
+    // "*part*" is a part of the description, found as fast as a pattern without "*".
+    const bool around = upper.size() >= 2 && upper.front() == '*' && upper.back() == '*' &&
+                        upper.find('*', 1) == upper.size() - 1;
+    if (around) upper = upper.substr(1, upper.size() - 2);
+    compiled_.push_back({upper, !around && upper.find('*') != std::string::npos});
   }
 }
 
-int TRuleEngine::FirstMatch(const RecordFacts& facts) const {
-  const std::string_view text = Trimmed(facts.Description);
-  // The key holds everything a rule can look at.
-  std::string key;
-  key.reserve(text.size() + facts.Register.size() + 8);
-  key += static_cast<char>(facts.Kind);
-  key.append(reinterpret_cast<const char*>(&facts.Type), sizeof facts.Type);
-  key.append(reinterpret_cast<const char*>(&facts.Card), sizeof facts.Card);
-  key += facts.Register;
-  key += '\0';
-  key += text;
-  const auto found = memo_.find(key);
+const std::vector<uint16_t>& TRuleEngine::PatternMatches(std::string_view text) const {
+  const auto found = memo_.find(text);
   if (found != memo_.end()) return found->second;
-  int match = -1;
-  for (std::size_t k = 0; k < rules_.size() && match < 0; ++k) {
+  std::vector<uint16_t> hits;
+  const std::string upper = UpperOf(text);
+  for (std::size_t k = 0; k < compiled_.size(); ++k) {
     const Compiled& c = compiled_[k];
-    const bool hit = c.glob ? GlobMatches(c.pattern, text) : PartMatches(c.pattern, text);
-    if (hit && LimitsMatch(rules_[k], facts)) match = static_cast<int>(k);
+    if (c.glob ? GlobMatches(c.pattern, upper) : upper.find(c.pattern) != std::string::npos)
+      hits.push_back(static_cast<uint16_t>(k));
   }
-  memo_.emplace(std::move(key), match);
-  return match;
+  return memo_.emplace(std::string(text), std::move(hits)).first->second;
+}
+
+int TRuleEngine::FirstMatch(const RecordFacts& facts) const {
+  for (const uint16_t k : PatternMatches(Trimmed(facts.Description))) {
+    if (LimitsMatch(rules_[k], facts)) return k;
+  }
+  return -1;
 }
 
 std::string_view TRuleEngine::CategoryOf(const RecordFacts& facts, std::string_view own) const {

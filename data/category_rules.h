@@ -47,8 +47,14 @@ class TRuleEngine {
   };
   std::vector<TCategoryRule> rules_;
   std::vector<Compiled> compiled_;
-  // Registers have few descriptions that recur: each is matched once per kind of record.
-  mutable std::unordered_map<std::string, int> memo_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  // Descriptions recur, in one register and across them: each is matched against the
+  // patterns once, and only the limits of the rules whose pattern it matches are checked.
+  const std::vector<uint16_t>& PatternMatches(std::string_view text) const;
+  mutable std::unordered_map<std::string, std::vector<uint16_t>, TextHash, std::equal_to<>> memo_;
 };
 
 }  // namespace data

@@ -216,7 +216,12 @@ namespace {
 // Renames the file out of the way, never over another; the name it took, or empty.
 std::string SetAside(const std::string& path) {
   for (int k = 0; k < 100; ++k) {
-    const std::string aside = path + ".set-aside" + (k == 0 ? "" : "." + std::to_string(k));
+    std::string aside = path;
+    aside += ".set-aside";
+    if (k > 0) {
+      aside += '.';
+      aside += std::to_string(k);
+    }
     if (sys::RenameFile(path, aside) == 0) return aside;
   }
   return {};

@@ -79,9 +79,4 @@ void WriteWhole(sys::SharedFile& file, std::string_view bytes) {
     sys::RunError(sys::kDiskWriteError, "write", file.AbsolutePath());
 }
 
-std::string BesidePath(const std::string& registerPath, std::string_view name) {
-  const std::string folder = sys::FolderOf(registerPath);
-  return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
-}
-
 }  // namespace data

@@ -28,7 +28,4 @@ std::string ReadWhole(sys::SharedFile& file);
 // Replaces the file's bytes (inside an operation, or as one of its own).
 void WriteWhole(sys::SharedFile& file, std::string_view bytes);
 
-// The path of `name` in the folder of `registerPath`.
-std::string BesidePath(const std::string& registerPath, std::string_view name);
-
 }  // namespace data

@@ -20,7 +20,9 @@
 namespace {
 
 void Refuse(const std::string& why) {
-  MessageBox("\x03" + sys::Utf8ToCp437(why), {}, mfError | mfOKButton);
+  std::string text(1, '\x03');
+  text += sys::Utf8ToCp437(why);
+  MessageBox(text, {}, mfError | mfOKButton);
 }
 
 TInputLine* Row(TDialog& d, int y, int capacity, const char* label) {

@@ -57,7 +57,10 @@ std::optional<std::string> AskCategory(const std::string& current) {
   const std::string name = sys::Cp437ToUtf8(*chosen);
   if (name.empty()) return name;
   if (const std::string why = data::NameProblem(name); !why.empty()) {
-    MessageBox("\x03" + sys::Utf8ToCp437(why) + ".", {}, mfError | mfOKButton);
+    std::string text(1, '\x03');
+    text += sys::Utf8ToCp437(why);
+    text += '.';
+    MessageBox(text, {}, mfError | mfOKButton);
     return std::nullopt;
   }
   return name;
