@@ -10,6 +10,7 @@
 #include "common/convert.h"
 #include "common/globals.h"
 #include "data/spending.h"
+#include "data/spending_text.h"
 #include "sys/cp437.h"
 #include "sys/folder_file.h"
 #include "tv/dialogs/message_box.h"
@@ -19,7 +20,6 @@
 #include "ui/list_dialogs.h"
 #include "ui/record_categories.h"
 #include "ui/report_print.h"
-#include "data/spending_text.h"
 
 namespace {
 
@@ -75,13 +75,15 @@ TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
 
 }  // namespace
 
-class TSpendingView : public TScroller {
+class TSpendingView : public TView {
  public:
-  TSpendingView(const TRect& bounds, std::string only)
-      : TScroller(bounds, nullptr, nullptr), only_(std::move(only)) {
+  TSpendingView(const TRect& bounds, std::string only) : TView(bounds), only_(std::move(only)) {
     GrowMode = gfGrowHiX | gfGrowHiY;
     Options |= ofSelectable;
   }
+
+  // A scroller's colours: normal text and the highlighted cell.
+  TPalette GetPalette() const override { return "\x06\x07"; }
 
   void Draw() override {
     snap_ = Read(only_, SpendingMonthsThatFit(Size.x));

@@ -394,25 +394,17 @@ std::string CheckbookAccount(const CheckbookExport& book) {
   return "assets:checking:" + LedgerName(Utf8Text(book.Name));
 }
 
-void BooksCsv(std::string& out, const BooksExport& books, const Skipped& skip,
-              const TDateRange& range) {
-  bool categories = !books.Cards.Categories.empty();
-  for (const CheckbookExport& book : books.Checkbooks)
-    categories = categories || !book.Categories.empty();
-  std::vector<std::string> heading{"account", "date",    "number", "type",    "description",
-                                   "amount",  "balance", "paid",   "transfer"};
-  if (categories) heading.emplace_back("category");
-  CsvRow(out, heading);
+void BooksCsvChecks(std::string& out, const BooksExport& books, const TDateRange& range,
+                    bool categories) {
   for (const CheckbookExport& book : books.Checkbooks) {
     const std::string account = CheckbookAccount(book);
     for (std::size_t i = 0; i < book.Records.size(); ++i) {
       const TCheckRec& r = book.Records[i];
       if (!InRange(r.Year, r.Month, r.Day, range)) continue;
-      std::string transfer;
-      if (r.TransType == kCardPaymentCheck) {
-        const int16_t card = PaidCard(r, books.Cards.Cards);
-        if (card != kNoCard) transfer = CardAccount(books.Cards.Cards, card);
-      }
+      const int16_t card =
+          r.TransType == kCardPaymentCheck ? PaidCard(r, books.Cards.Cards) : kNoCard;
+      const std::string transfer =
+          card == kNoCard ? std::string() : CardAccount(books.Cards.Cards, card);
       std::vector<std::string> row{account,
                                    IsoDate({r.Year, r.Month, r.Day}),
                                    r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
@@ -426,6 +418,18 @@ void BooksCsv(std::string& out, const BooksExport& books, const Skipped& skip,
       CsvRow(out, row);
     }
   }
+}
+
+void BooksCsv(std::string& out, const BooksExport& books, const Skipped& skip,
+              const TDateRange& range) {
+  bool categories = !books.Cards.Categories.empty();
+  for (const CheckbookExport& book : books.Checkbooks)
+    categories = categories || !book.Categories.empty();
+  std::vector<std::string> heading{"account", "date",    "number", "type",    "description",
+                                   "amount",  "balance", "paid",   "transfer"};
+  if (categories) heading.emplace_back("category");
+  CsvRow(out, heading);
+  BooksCsvChecks(out, books, range, categories);
   const std::vector<TCardTransRec>& recs = books.Cards.Records;
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const TCardTransRec& r = recs[i];

@@ -288,12 +288,9 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
     sys::Transaction::Refuse();
     return sys::kFloatOverflow;
   }
-  if (sorted != bytes) {
-    data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
-      data::OwnAfterOrder(entries, order);
-    });
-    WriteRun(DataFile, sorted, 0, n);
-  }
+  if (sorted == bytes) return sys::kIoOk;
+  data::MoveOwnCategories(DataFile.Path(), order);
+  WriteRun(DataFile, sorted, 0, n);
   return sys::kIoOk;
 }
 
@@ -336,9 +333,7 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
   }
   if (firstChange == n) return;
   sys::Transaction op;
-  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
-    data::OwnAfterOrder(entries, order);
-  });
+  data::MoveOwnCategories(DataFile.Path(), order);
   WriteRun(DataFile, image, firstChange, n - firstChange);
 }
 

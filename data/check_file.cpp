@@ -176,9 +176,7 @@ bool TCheckFile::SortByDate(std::vector<int32_t>& order) {
   }
   // Only what differs is written, so a register already in order stays untouched.
   if (sorted != bytes) {
-    data::ChangeOwnCategories(file_.Path(), [&](std::vector<data::TOwnEntry>& entries) {
-      data::OwnAfterOrder(entries, order);
-    });
+    data::MoveOwnCategories(file_.Path(), order);
     file_.WriteBytes(0, std::move(sorted));
   }
   return true;

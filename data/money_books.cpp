@@ -144,8 +144,14 @@ std::vector<TBookRegister> BookRegisters(const std::string& dir) {
   std::sort(names.begin(), names.end());
   bool card = false;
   for (const std::string& name : names) {
-    if (IsCheckbookName(name)) regs.push_back({dir + "/" + name, name, RegisterKind::Checkbook});
-    card = card || name == "CARDTRAN.CRD";
+    if (!IsCheckbookName(name)) {
+      card = card || name == "CARDTRAN.CRD";
+      continue;
+    }
+    std::string path = dir;
+    path += '/';
+    path += name;
+    regs.push_back({std::move(path), name, RegisterKind::Checkbook});
   }
   if (card) regs.push_back({dir + "/CARDTRAN.CRD", "CARDTRAN.CRD", RegisterKind::Card});
   return regs;

@@ -204,6 +204,11 @@ void ChangeOwnCategories(const std::string& registerPath,
   if (entries != before || bytes.empty()) WriteWhole(*file, EncodeOwn(entries));
 }
 
+void MoveOwnCategories(const std::string& registerPath, const std::vector<int32_t>& order) {
+  ChangeOwnCategories(registerPath,
+                      [&](std::vector<TOwnEntry>& entries) { OwnAfterOrder(entries, order); });
+}
+
 std::string_view TOwnCategories::At(int32_t position) const {
   const auto at = std::lower_bound(Entries.begin(), Entries.end(), position,
                                    [](const TOwnEntry& e, int32_t p) { return e.Position < p; });

@@ -57,6 +57,10 @@ void ChangeOwnCategories(const std::string& registerPath,
                          const std::function<void(std::vector<TOwnEntry>&)>& change,
                          bool create = false);
 
+// The records moved to new places (`order` as above): ChangeOwnCategories with
+// OwnAfterOrder.
+void MoveOwnCategories(const std::string& registerPath, const std::vector<int32_t>& order);
+
 // The own categories of a register, by position, checked against the records: where any
 // entry no longer matches its record (`fingerprintAt` gives the record's fingerprint, or
 // false past the end), the file is set aside under a ".set-aside" name and `notice` says

@@ -61,16 +61,17 @@ std::optional<double> BudgetFor(const TMoneyLists& lists, const std::string& cat
   return every;
 }
 
-TSpendingTable BuildSpending(const TBooks& books, const TMoneyLists& lists,
-                             const std::vector<TMonthKey>& months,
-                             std::optional<uint16_t> onlyRegister) {
-  TSpendingTable table;
-  table.Months = months;
+namespace {
+
+using Sums = std::map<std::string, std::vector<double>>;
+
+// The sums of each category name, by column of `months`.
+Sums SumByCategory(const TBooks& books, const TMoneyLists& lists,
+                   const std::vector<TMonthKey>& months, std::optional<uint16_t> onlyRegister) {
   std::map<int, std::size_t> column;
   for (std::size_t k = 0; k < months.size(); ++k)
     column[MonthIndex(months[k].Year, months[k].Month)] = k;
-  // The sums of each category name, by column.
-  std::map<std::string, std::vector<double>> sums;
+  Sums sums;
   for (const TBookRecord& r : books.Records) {
     if (onlyRegister && r.Register != *onlyRegister) continue;
     const auto at = column.find(MonthIndex(r.Year, r.Month));
@@ -81,60 +82,94 @@ TSpendingTable BuildSpending(const TBooks& books, const TMoneyLists& lists,
   }
   // Every category listed shows, with or without records in the months shown.
   for (const TCategory& c : lists.Categories) sums[c.Name].resize(months.size(), 0.0);
-  const std::vector<double> uncategorized =
-      sums.count(kUncategorized) != 0 ? sums[kUncategorized] : std::vector<double>();
-  sums.erase(kUncategorized);
+  return sums;
+}
 
-  const auto add = [&](TSpendingRow row) {
-    row.Cells.resize(months.size(), 0.0);
-    row.Budgets.resize(months.size());
-    for (std::size_t k = 0; k < months.size(); ++k) {
-      if (!row.Heading) row.Budgets[k] = BudgetFor(lists, row.Category, months[k]);
+class TableMaker {
+ public:
+  TableMaker(const TMoneyLists& lists, const std::vector<TMonthKey>& months, TSpendingTable& table)
+      : lists_(lists), months_(months), table_(table) {}
+
+  void Add(TSpendingRow row) {
+    row.Cells.resize(months_.size(), 0.0);
+    row.Budgets.resize(months_.size());
+    for (std::size_t k = 0; k < months_.size(); ++k) {
+      if (!row.Heading) row.Budgets[k] = BudgetFor(lists_, row.Category, months_[k]);
       row.Total += row.Cells[k];
     }
-    table.Rows.push_back(std::move(row));
-  };
-  for (const CategoryKind kind :
-       {CategoryKind::Income, CategoryKind::Expense, CategoryKind::Transfer}) {
-    std::map<std::string, std::vector<std::string>> parents;  // parent -> its children
-    for (const auto& [name, cells] : sums) {
-      if (lists.KindOf(name) != kind) continue;
+    table_.Rows.push_back(std::move(row));
+  }
+
+  // The heading of `kind`, then each parent with the sum of its own and its children's
+  // records, and the children below it.
+  void AddKind(CategoryKind kind, const Sums& sums) {
+    std::map<std::string, std::vector<std::string>> parents;
+    for (const auto& entry : sums) {
+      const std::string& name = entry.first;
+      if (lists_.KindOf(name) != kind) continue;
       const std::string parent(ParentOf(name));
       auto& children = parents[parent];
       if (name != parent) children.push_back(name);
     }
-    if (parents.empty()) continue;
+    if (parents.empty()) return;
     TSpendingRow heading;
     heading.Heading = true;
     heading.Label = kind == CategoryKind::Income    ? "Income"
                     : kind == CategoryKind::Expense ? "Expense"
                                                     : "Transfer";
-    add(heading);
-    for (const auto& [parent, children] : parents) {
-      TSpendingRow p;
-      p.Label = "  " + parent;
-      p.Category = parent;
-      p.Parent = !children.empty();
-      p.Cells.assign(months.size(), 0.0);
-      for (const auto& [name, cells] : sums) {
-        if (!Below(name, parent, true)) continue;
-        for (std::size_t k = 0; k < cells.size(); ++k) p.Cells[k] += cells[k];
-      }
-      add(p);
-      for (const std::string& child : children) {
-        TSpendingRow c;
-        c.Label = "    " + child.substr(parent.size() + 1);
-        c.Category = child;
-        c.Cells = sums[child];
-        add(c);
-      }
+    Add(heading);
+    for (const auto& [parent, children] : parents) AddParent(parent, children, sums);
+  }
+
+ private:
+  void AddParent(const std::string& parent, const std::vector<std::string>& children,
+                 const Sums& sums) {
+    TSpendingRow p;
+    p.Label = "  " + parent;
+    p.Category = parent;
+    p.Parent = !children.empty();
+    p.Cells.assign(months_.size(), 0.0);
+    for (const auto& [name, cells] : sums) {
+      if (!Below(name, parent, true)) continue;
+      for (std::size_t k = 0; k < cells.size(); ++k) p.Cells[k] += cells[k];
+    }
+    Add(p);
+    for (const std::string& child : children) {
+      TSpendingRow c;
+      c.Label = "    " + child.substr(parent.size() + 1);
+      c.Category = child;
+      c.Cells = sums.at(child);
+      Add(c);
     }
   }
+
+  const TMoneyLists& lists_;
+  const std::vector<TMonthKey>& months_;
+  TSpendingTable& table_;
+};
+
+}  // namespace
+
+TSpendingTable BuildSpending(const TBooks& books, const TMoneyLists& lists,
+                             const std::vector<TMonthKey>& months,
+                             std::optional<uint16_t> onlyRegister) {
+  TSpendingTable table;
+  table.Months = months;
+  Sums sums = SumByCategory(books, lists, months, onlyRegister);
+  std::vector<double> uncategorized;
+  if (const auto it = sums.find(kUncategorized); it != sums.end()) {
+    uncategorized = it->second;
+    sums.erase(it);
+  }
+  TableMaker maker(lists, months, table);
+  for (const CategoryKind kind :
+       {CategoryKind::Income, CategoryKind::Expense, CategoryKind::Transfer})
+    maker.AddKind(kind, sums);
   TSpendingRow none;
   none.Label = kUncategorized;
   none.Category = kUncategorized;
   none.Cells = uncategorized;
-  add(none);
+  maker.Add(none);
   return table;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/category_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -255,56 +256,71 @@ void SaveBudgets(const std::string& dir, const std::vector<data::TBudget>& budge
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> BudgetLines(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const data::TBudget& b : data::LoadMoneyLists(dir).Budgets) {
+    std::string line = BudgetLine(b);
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    out.push_back(sys::Utf8ToCp437(line));
+  }
+  return out;
+}
+
+// Puts `b` at `at` (a new one at the end): refused where that category has a budget for
+// that month already.
+void PutBudget(const std::string& dir, std::optional<int> at, const data::TBudget& b) {
+  std::vector<data::TBudget> list = data::LoadMoneyLists(dir).Budgets;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const bool same =
+        list[k].Category == b.Category && list[k].Year == b.Year && list[k].Month == b.Month;
+    if (same && (!at || static_cast<int>(k) != *at)) {
+      Refuse("That category has a budget for that month already.");
+      return;
+    }
+  }
+  if (at && static_cast<std::size_t>(*at) < list.size()) {
+    list[static_cast<std::size_t>(*at)] = b;
+  } else {
+    at.reset();
+    list.push_back(b);
+  }
+  std::string label = BudgetLine(b);
+  std::replace(label.begin(), label.end(), '\t', ' ');
+  SaveBudgets(dir, list, std::string(at ? "Edit" : "Add") + " budget " + label);
+}
+
+void EditBudget(const std::string& dir, int at) {
+  const std::vector<data::TBudget> list = data::LoadMoneyLists(dir).Budgets;
+  if (at < 0 || static_cast<std::size_t>(at) >= list.size()) return;
+  const std::string line = BudgetLine(list[static_cast<std::size_t>(at)]);
+  const std::size_t t1 = line.find('\t');
+  const std::size_t t2 = line.find('\t', t1 + 1);
+  const std::optional<data::TBudget> b =
+      AskBudget({sys::Utf8ToCp437(line.substr(0, t1)), line.substr(t1 + 1, t2 - t1 - 1),
+                 line.substr(t2 + 1)});
+  if (b) PutBudget(dir, at, *b);
+}
+
+void RemoveBudget(const std::string& dir, int at) {
+  std::vector<data::TBudget> list = data::LoadMoneyLists(dir).Budgets;
+  if (at < 0 || static_cast<std::size_t>(at) >= list.size()) return;
+  std::string gone = BudgetLine(list[static_cast<std::size_t>(at)]);
+  std::replace(gone.begin(), gone.end(), '\t', ' ');
+  list.erase(list.begin() + at);
+  SaveBudgets(dir, list, "Delete budget " + gone);
+}
+
+}  // namespace
+
 void RunBudgetDialog(const std::string& dir) {
   TListKeeper keeper;
-  const auto budgets = [&] { return data::LoadMoneyLists(dir).Budgets; };
-  keeper.lines = [&] {
-    std::vector<std::string> out;
-    for (const data::TBudget& b : budgets()) {
-      std::string line = BudgetLine(b);
-      for (char& c : line) {
-        if (c == '\t') c = ' ';
-      }
-      out.push_back(sys::Utf8ToCp437(line));
-    }
-    return out;
-  };
-  const auto put = [&](std::optional<int> at, const data::TBudget& b) {
-    std::vector<data::TBudget> list = budgets();
-    for (std::size_t k = 0; k < list.size(); ++k) {
-      const bool same =
-          list[k].Category == b.Category && list[k].Year == b.Year && list[k].Month == b.Month;
-      if (same && (!at || static_cast<int>(k) != *at)) {
-        Refuse("That category has a budget for that month already.");
-        return;
-      }
-    }
-    if (at)
-      list[static_cast<std::size_t>(*at)] = b;
-    else
-      list.push_back(b);
-    SaveBudgets(dir, list, std::string(at ? "Edit" : "Add") + " budget " + BudgetLine(b));
-  };
+  keeper.lines = [&] { return BudgetLines(dir); };
   keeper.add = [&] {
-    if (const std::optional<data::TBudget> b = AskBudget({})) put(std::nullopt, *b);
+    if (const std::optional<data::TBudget> b = AskBudget({})) PutBudget(dir, std::nullopt, *b);
   };
-  keeper.edit = [&](int at) {
-    const std::vector<data::TBudget> list = budgets();
-    if (at < 0 || static_cast<std::size_t>(at) >= list.size()) return;
-    const std::string line = BudgetLine(list[static_cast<std::size_t>(at)]);
-    const std::size_t t1 = line.find('\t');
-    const std::size_t t2 = line.find('\t', t1 + 1);
-    const std::optional<data::TBudget> b =
-        AskBudget({sys::Utf8ToCp437(line.substr(0, t1)), line.substr(t1 + 1, t2 - t1 - 1),
-                   line.substr(t2 + 1)});
-    if (b) put(at, *b);
-  };
-  keeper.remove = [&](int at) {
-    std::vector<data::TBudget> list = budgets();
-    if (at < 0 || static_cast<std::size_t>(at) >= list.size()) return;
-    const std::string gone = BudgetLine(list[static_cast<std::size_t>(at)]);
-    list.erase(list.begin() + at);
-    SaveBudgets(dir, list, "Delete budget " + gone);
-  };
+  keeper.edit = [&](int at) { EditBudget(dir, at); };
+  keeper.remove = [&](int at) { RemoveBudget(dir, at); };
   RunListKeeper("Budget", keeper);
 }
