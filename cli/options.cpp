@@ -200,6 +200,18 @@ bool ReadCommandDate(std::string_view text, std::string& month, std::string& day
   return ReadDateText(slashed, month, day, year);
 }
 
+// --from and --to into the range; an error, or nothing.
+std::string ReadRange(Parsed& p) {
+  Options& o = p.opts;
+  std::string sm, sd, sy, em, ed, ey;
+  if (o.HasFrom && !ReadCommandDate(p.from, sm, sd, sy))
+    return "--from needs a date M/D/YYYY or YYYY-MM-DD: " + p.from;
+  if (o.HasTo && !ReadCommandDate(p.to, em, ed, ey))
+    return "--to needs a date M/D/YYYY or YYYY-MM-DD: " + p.to;
+  o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
+  return {};
+}
+
 std::string CheckExport(Parsed& p) {
   Options& o = p.opts;
   o.Cmd = Command::kExport;
@@ -210,13 +222,7 @@ std::string CheckExport(Parsed& p) {
     return "export takes --format, --from and --to only";
   if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
     return "unknown export format " + p.format;
-  std::string sm, sd, sy, em, ed, ey;
-  if (o.HasFrom && !ReadCommandDate(p.from, sm, sd, sy))
-    return "--from needs a date M/D/YYYY or YYYY-MM-DD: " + p.from;
-  if (o.HasTo && !ReadCommandDate(p.to, em, ed, ey))
-    return "--to needs a date M/D/YYYY or YYYY-MM-DD: " + p.to;
-  o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
-  return {};
+  return ReadRange(p);
 }
 
 std::string CheckImport(Parsed& p) {
@@ -256,13 +262,7 @@ std::string CheckReport(Parsed& p) {
   if (p.formatGiven && p.format != "text" && p.format != "csv")
     return "unknown report format " + p.format;
   o.ReportCsv = p.formatGiven && p.format == "csv";
-  std::string sm, sd, sy, em, ed, ey;
-  if (o.HasFrom && !ReadCommandDate(p.from, sm, sd, sy))
-    return "--from needs a date M/D/YYYY or YYYY-MM-DD: " + p.from;
-  if (o.HasTo && !ReadCommandDate(p.to, em, ed, ey))
-    return "--to needs a date M/D/YYYY or YYYY-MM-DD: " + p.to;
-  o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
-  return {};
+  return ReadRange(p);
 }
 
 std::string CheckRules(Parsed& p) {

@@ -357,24 +357,9 @@ int TCardTransFile::Done() {
 }
 
 void TCardTransFile::SetOwnCategory(int32_t i, std::string_view category) {
-  const int32_t n = Count();
-  if (n == 0) return;
-  i = std::clamp(i, 0, n - 1);
-  const std::vector<uint8_t> bytes = DataFile.ReadBytes(i, 1);
-  const uint32_t fingerprint = data::CardTransFingerprint(bytes.data());
-  data::ChangeOwnCategories(
-      DataFile.Path(),
-      [&](std::vector<data::TOwnEntry>& entries) {
-        data::SetOwnEntry(entries, i, fingerprint, category);
-      },
-      !category.empty());
+  data::SetOwnCategoryIn(DataFile, data::CardTransFingerprint, i, category);
 }
 
 data::TOwnCategories TCardTransFile::OwnCategories() {
-  const int32_t n = Count();
-  return data::LoadOwnCategories(DataFile.Path(), [&](int32_t i, uint32_t& fingerprint) {
-    if (i >= n) return false;
-    fingerprint = data::CardTransFingerprint(DataFile.ReadBytes(i, 1).data());
-    return true;
-  });
+  return data::OwnCategoriesIn(DataFile, data::CardTransFingerprint);
 }

@@ -187,24 +187,9 @@ int TCheckFile::Done() {
 }
 
 void TCheckFile::SetOwnCategory(int32_t i, std::string_view category) {
-  const int32_t n = Count();
-  if (n == 0) return;
-  i = std::clamp(i, 0, n - 1);
-  const std::vector<uint8_t> bytes = file_.ReadBytes(i, 1);
-  const uint32_t fingerprint = data::CheckFingerprint(bytes.data());
-  data::ChangeOwnCategories(
-      file_.Path(),
-      [&](std::vector<data::TOwnEntry>& entries) {
-        data::SetOwnEntry(entries, i, fingerprint, category);
-      },
-      !category.empty());
+  data::SetOwnCategoryIn(file_, data::CheckFingerprint, i, category);
 }
 
 data::TOwnCategories TCheckFile::OwnCategories() {
-  const int32_t n = Count();
-  return data::LoadOwnCategories(file_.Path(), [&](int32_t i, uint32_t& fingerprint) {
-    if (i >= n) return false;
-    fingerprint = data::CheckFingerprint(file_.ReadBytes(i, 1).data());
-    return true;
-  });
+  return data::OwnCategoriesIn(file_, data::CheckFingerprint);
 }

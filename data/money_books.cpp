@@ -75,49 +75,44 @@ void ReadRegister(File& file, std::size_t size, TBooks& books, Each each) {
   }
 }
 
-void ReadChecks(const TBookRegister& reg, uint16_t index, TBooks& books, Reader& reader) {
-  TCheckFile file;
-  if (const int code = file.Init(reg.Path, false); code != 0) {
-    books.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
-    return;
-  }
-  namespace l = check_layout;
-  ReadRegister(file, TCheckRec::kSize, books,
-               [&](const uint8_t* rec, int32_t pos, std::string_view own) {
-                 RecordFacts facts;
-                 facts.Kind = RegisterKind::Checkbook;
-                 facts.Description = std::string_view(reinterpret_cast<const char*>(rec + 1),
-                                                      std::min<std::size_t>(rec[0], 20));
-                 facts.Type = static_cast<uint16_t>(rec[l::kType] | (rec[l::kType + 1] << 8));
-                 facts.Register = reg.Name;
-                 reader.Take(index, pos, facts, rec + l::kYear,
-                             Real48::Decode(rec + l::kAmount).ToDouble(), own);
-               });
-  file.Done();
+// The fields the rules look at, read from a record's bytes.
+RecordFacts FactsOf(const uint8_t* rec, RegisterKind kind, std::string_view reg) {
+  const bool checks = kind == RegisterKind::Checkbook;
+  const std::size_t typeAt = checks ? check_layout::kType : card_trans_layout::kType;
+  RecordFacts f;
+  f.Kind = kind;
+  f.Description =
+      std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
+  f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
+  if (!checks)
+    f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
+                                  (rec[card_trans_layout::kCardNo + 1] << 8));
+  f.Register = reg;
+  return f;
 }
 
-void ReadCardTrans(const TBookRegister& reg, uint16_t index, TBooks& books, Reader& reader) {
-  TCardTransFile file;
+// The money a record moves: a check's amount as it is, a card transaction's by its type.
+double FlowOf(const uint8_t* rec, const RecordFacts& facts) {
+  if (facts.Kind == RegisterKind::Checkbook)
+    return Real48::Decode(rec + check_layout::kAmount).ToDouble();
+  return CardFlow(facts.Type, Real48::Decode(rec + card_trans_layout::kAmount).ToDouble());
+}
+
+template <typename File>
+void ReadFile(const TBookRegister& reg, uint16_t index, std::size_t size, TBooks& books,
+              Reader& reader) {
+  File file;
   if (const int code = file.Init(reg.Path, false); code != 0) {
     books.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
     return;
   }
-  namespace l = card_trans_layout;
-  ReadRegister(file, TCardTransRec::kSize, books,
-               [&](const uint8_t* rec, int32_t pos, std::string_view own) {
-                 RecordFacts facts;
-                 facts.Kind = RegisterKind::Card;
-                 facts.Description = std::string_view(reinterpret_cast<const char*>(rec + 1),
-                                                      std::min<std::size_t>(rec[0], 20));
-                 facts.Type = static_cast<uint16_t>(rec[l::kType] | (rec[l::kType + 1] << 8));
-                 facts.Card = static_cast<int16_t>(rec[l::kCardNo] | (rec[l::kCardNo + 1] << 8));
-                 facts.Register = reg.Name;
-                 if (facts.Card == DeletedCard)
-                   return;  // a deleted card's transactions are no one's
-                 reader.Take(index, pos, facts, rec + l::kYear,
-                             CardFlow(facts.Type, Real48::Decode(rec + l::kAmount).ToDouble()),
-                             own);
-               });
+  ReadRegister(file, size, books, [&](const uint8_t* rec, int32_t pos, std::string_view own) {
+    const RecordFacts facts = FactsOf(rec, reg.Kind, reg.Name);
+    // A deleted card's transactions are no one's.
+    if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;
+    // The date lies at the same place in both records.
+    reader.Take(index, pos, facts, rec + check_layout::kYear, FlowOf(rec, facts), own);
+  });
   file.Done();
 }
 
@@ -164,9 +159,9 @@ TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine&
   for (std::size_t k = 0; k < registers.size(); ++k) {
     const auto index = static_cast<uint16_t>(k);
     if (registers[k].Kind == RegisterKind::Checkbook)
-      ReadChecks(registers[k], index, books, reader);
+      ReadFile<TCheckFile>(registers[k], index, TCheckRec::kSize, books, reader);
     else
-      ReadCardTrans(registers[k], index, books, reader);
+      ReadFile<TCardTransFile>(registers[k], index, TCardTransRec::kSize, books, reader);
   }
   return books;
 }

@@ -77,4 +77,31 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
                                  const std::function<bool(int32_t, uint32_t&)>& fingerprintAt,
                                  bool setAside = true);
 
+// What a register's file object does with the two above, on its typed file and with its
+// record's fingerprint.
+using Fingerprinter = uint32_t (*)(const uint8_t* rec);
+
+template <typename Typed>
+void SetOwnCategoryIn(Typed& file, Fingerprinter fingerprint, int32_t i,
+                      std::string_view category) {
+  const int32_t n = file.Count();
+  if (n == 0) return;
+  i = i < 0 ? 0 : i >= n ? n - 1 : i;
+  const uint32_t mark = fingerprint(file.ReadBytes(i, 1).data());
+  ChangeOwnCategories(
+      file.Path(),
+      [&](std::vector<TOwnEntry>& entries) { SetOwnEntry(entries, i, mark, category); },
+      !category.empty());
+}
+
+template <typename Typed>
+TOwnCategories OwnCategoriesIn(Typed& file, Fingerprinter fingerprint) {
+  const int32_t n = file.Count();
+  return LoadOwnCategories(file.Path(), [&](int32_t i, uint32_t& mark) {
+    if (i >= n) return false;
+    mark = fingerprint(file.ReadBytes(i, 1).data());
+    return true;
+  });
+}
+
 }  // namespace data
