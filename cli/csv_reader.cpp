@@ -1,9 +1,12 @@
 // CSV downloads through libcsv: a header row among the first lines names the columns (date,
-// amount or debit/credit, description or payee or memo, check number, type), or the options
+// amount or debit/credit, description or payee or memo, check number, type, debit/credit
+// marks), in the words of English, Dutch, German, French and Spanish banks, or the options
 // name them by header or by 1-based position. Title lines above the header and rows that are
-// no transaction are skipped and counted. Commas, semicolons or tabs, whichever the header
-// uses. Our own export (date, number, type, description, amount, balance, paid) reads back as
-// it was written.
+// no transaction (notes, footers, the header again, balance rows) are skipped and counted.
+// Commas, semicolons or tabs, whichever the header uses. Amounts are signed by themselves, by
+// their marks or by their columns; a file whose amounts nothing signs is refused, never read
+// as deposits. Our own export (date, number, type, description, amount, balance, paid) reads
+// back as it was written.
 #include <csv.h>
 
 #include <algorithm>
@@ -38,8 +41,10 @@ struct Collector {
   std::vector<Row> Rows;
   Row Current;
   int LineNo = 0;
+  int RowStart = 0;  // the line the row being read began on
   std::size_t Fields = 0;
   bool TooLarge = false;
+  int TitlesDropped = 0;  // title lines above the header that do not read as CSV
 };
 
 void OnField(void* data, std::size_t len, void* self) {
@@ -95,26 +100,48 @@ unsigned char Delimiter(std::string_view text) {
 
 using ParserPtr = std::unique_ptr<csv_parser, void (*)(csv_parser*)>;
 
-// Every row with the line it starts on, or the line where the quoting breaks.
-bool ParseRows(std::string_view text, Collector& c, Statement& st) {
-  auto* raw = new csv_parser;
-  ParserPtr parser(raw, [](csv_parser* p) {
+ParserPtr NewParser(unsigned char delimiter) {
+  ParserPtr parser(new csv_parser, [](csv_parser* p) {
     csv_free(p);
     delete p;
   });
-  if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) {
+  if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) return ParserPtr(nullptr, nullptr);
+  csv_set_delim(parser.get(), delimiter);
+  return parser;
+}
+
+bool FindsHeader(const std::vector<Row>& rows, const CsvOptions& options);
+
+// Every row with the line it starts on, or the line where the quoting breaks. A line above
+// the header that does not read (a spreadsheet formula such as ="0234500012345678") is a
+// title line like any other: dropped, and reading starts afresh on the next line.
+bool ParseRows(std::string_view text, const CsvOptions& options, Collector& c, Statement& st) {
+  const unsigned char delimiter = Delimiter(text);
+  ParserPtr parser = NewParser(delimiter);
+  if (!parser) {
     st.Fail(0, "out of memory");
     return false;
   }
-  csv_set_delim(parser.get(), Delimiter(text));
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     end = end == std::string_view::npos ? text.size() : end + 1;
     ++c.LineNo;
+    if (parser->pstate == 0) c.RowStart = c.LineNo;  // no row begun: this line starts one
     const std::string_view line = text.substr(pos, end - pos);
+    pos = end;
     if (csv_parse(parser.get(), line.data(), line.size(), OnField, OnRowEnd, &c) != line.size()) {
-      st.Fail(c.LineNo, std::string("CSV does not read: ") + csv_strerror(csv_error(parser.get())));
+      if (c.RowStart == c.LineNo && c.LineNo <= static_cast<int>(kHeaderSearch) &&
+          !FindsHeader(c.Rows, options)) {
+        c.Current = {};
+        ++c.TitlesDropped;
+        parser = NewParser(delimiter);
+        if (parser) continue;
+        st.Fail(0, "out of memory");
+        return false;
+      }
+      st.Fail(c.LineNo, std::string("CSV does not read: ") + csv_strerror(csv_error(parser.get())) +
+                            " (a quote inside a field that is not quoted?)");
       return false;
     }
     if (c.TooLarge) {
@@ -123,34 +150,53 @@ bool ParseRows(std::string_view text, Collector& c, Statement& st) {
                             " fields)");
       return false;
     }
-    pos = end;
   }
   if (csv_fini(parser.get(), OnField, OnRowEnd, &c) != 0) {
-    st.Fail(c.LineNo, "CSV does not read: a quoted field is not closed");
+    st.Fail(c.RowStart, "CSV does not read: a quoted field is not closed");
     return false;
   }
   return true;
 }
 
-// The column a header names: the first whose folded name is one of `names`, in their order.
+// A header's name as the names below are written: folded, without a currency or sign in
+// parentheses after it ("Bedrag (EUR)", "Withdrawals (GBP)", "Withdrawal (-)").
+std::string HeaderKey(std::string_view name) {
+  name = Trim(name);
+  if (name.ends_with(')')) {
+    const std::size_t open = name.rfind('(');
+    const std::string_view inside =
+        open == std::string_view::npos ? name : Trim(name.substr(open + 1, name.size() - open - 2));
+    if (open != std::string_view::npos && inside.size() <= 3 &&
+        inside.find_first_of("0123456789") == std::string_view::npos)
+      name = name.substr(0, open);
+  }
+  return Folded(name);
+}
+
+// The column a header names: the first whose key is one of `names`, in their order.
 std::optional<std::size_t> FindByNames(const std::vector<std::string>& header,
                                        std::initializer_list<std::string_view> names) {
   for (const auto name : names)
     for (std::size_t i = 0; i < header.size(); ++i)
-      if (Folded(header[i]) == name) return i;
+      if (HeaderKey(header[i]) == name) return i;
   return std::nullopt;
 }
 
-// A column named by an option: a 1-based position, or a header name.
-std::optional<std::size_t> FindByOption(const std::vector<std::string>& header,
-                                        const std::string& option) {
+// A 1-based column position as an option gives it ("3"), or 0 for a header name.
+std::size_t Position(const std::string& option) {
   bool number = !option.empty() && option.size() < 4;
   std::size_t value = 0;
   for (const char ch : option) {
     number = number && ch >= '0' && ch <= '9';
     value = value * 10 + static_cast<std::size_t>(ch - '0');
   }
-  if (number)
+  return number ? value : 0;
+}
+
+// A column named by an option: a 1-based position, or a header name.
+std::optional<std::size_t> FindByOption(const std::vector<std::string>& header,
+                                        const std::string& option) {
+  if (const std::size_t value = Position(option); value > 0 || option == "0")
     return value >= 1 && value <= header.size() ? std::optional<std::size_t>(value - 1)
                                                 : std::nullopt;
   const std::string folded = Folded(option);
@@ -159,16 +205,28 @@ std::optional<std::size_t> FindByOption(const std::vector<std::string>& header,
   return std::nullopt;
 }
 
+// Every column the options give is given by its position, the date and the amount among
+// them: the file has no header, its first row is a transaction.
+bool AllByPosition(const CsvOptions& o) {
+  if (o.DateCol.empty() || o.AmountCol.empty()) return false;
+  for (const std::string* option : {&o.DateCol, &o.AmountCol, &o.DescCol, &o.NumberCol})
+    if (!option->empty() && Position(*option) == 0) return false;
+  return true;
+}
+
 struct Columns {
   std::optional<std::size_t> Date, Amount, Debit, Credit, Desc, Number, Type, Memo, Paid;
-  bool OwnExport = false;  // the header of our own CSV export
+  std::optional<std::size_t> Indicator;  // a column of debit/credit marks: D/C, Af/Bij, S/H
+  bool OwnExport = false;                // the header of our own CSV export
+  const Row* Header = nullptr;           // none: every column is given by position
 };
 
 // A date, also with a time of day after it ("2020-01-23 08:26:29", "2017-04-25T03:15:53").
 bool ReadCsvDate(std::string_view text, const std::string& format, TDate& out) {
   const auto read = [&](std::string_view t) {
     if (!format.empty()) return ReadDate(t, format, out);
-    return ReadDate(t, "YYYY-MM-DD", out) || ReadDate(t, "MM/DD/YYYY", out);
+    return ReadDate(t, "YYYY-MM-DD", out) || ReadDate(t, "MM/DD/YYYY", out) ||
+           ReadDate(t, "YYYYMMDD", out);
   };
   return read(text) || read(WithoutTime(text));
 }
@@ -190,9 +248,16 @@ bool PickColumns(const Row& headerRow, const CsvOptions& options, Columns& col, 
       {options.DateCol,
        col.Date,
        {"date", "posteddate", "postingdate", "transactiondate", "valuedate", "bookingdate",
-        "datetime", "transdate"}},
-      {options.AmountCol, col.Amount, {"amount", "transactionamount", "amounttotal"}},
-      {options.DescCol, col.Desc, {"description", "payee", "name", "memo", "details", "note"}},
+        "datetime", "transdate", "datum", "buchungstag", "buchungsdatum", "fecha", "fechaoperacion",
+        "fechaoperacin", "dateoperation", "dateopration", "data"}},
+      {options.AmountCol,
+       col.Amount,
+       {"amount", "transactionamount", "amounttotal", "bedrag", "betrag", "umsatz", "importe",
+        "montant"}},
+      {options.DescCol,
+       col.Desc,
+       {"description", "payee", "name", "memo", "details", "note", "naamomschrijving",
+        "omschrijving", "buchungstext", "verwendungszweck", "concepto", "libell"}},
       {options.NumberCol,
        col.Number,
        {"checknumber", "checkno", "check", "chknum", "chkno", "checkorslip", "chequenumber",
@@ -206,11 +271,15 @@ bool PickColumns(const Row& headerRow, const CsvOptions& options, Columns& col, 
     }
   }
   if (!col.Amount) {
-    col.Debit =
-        FindByNames(header, {"debit", "debitamount", "withdrawal", "withdrawals", "moneyout"});
-    col.Credit = FindByNames(header, {"credit", "creditamount", "deposit", "deposits", "moneyin"});
+    col.Debit = FindByNames(header, {"debit", "debitamount", "withdrawal", "withdrawals",
+                                     "moneyout", "dbit", "soll", "debits", "paidout"});
+    col.Credit = FindByNames(header, {"credit", "creditamount", "deposit", "deposits", "moneyin",
+                                      "crdit", "haben", "credits", "paidin"});
   }
   col.Type = FindByNames(header, {"type", "transactiontype", "trntype"});
+  col.Indicator = FindByNames(
+      header, {"afbij", "debitcredit", "creditdebit", "dc", "cd", "drcr", "crdr", "sollhaben", "sh",
+               "creditdebitindicator", "debitcreditindicator", "cdindicator", "dcindicator"});
   // A description by memo when the payee column is there but empty.
   col.Memo = FindByNames(header, {"memo"});
   static constexpr std::array<std::string_view, 7> kOwnHeader = {
@@ -240,18 +309,62 @@ int DirectionWord(std::string_view word) {
   return 0;
 }
 
-// The amount from one column, or from a pair of debit and credit columns.
-bool ReadRowAmount(const Row& row, const Columns& col, double& amount, Statement& st) {
+// A mark of a debit/credit column, in any case: D/C, DR/CR, Debit/Credit, Af/Bij (Dutch),
+// S/H and Soll/Haben (German). -1 money out, 1 money in, 0 neither.
+int IndicatorWord(std::string_view word) {
+  const std::string w = Folded(word);
+  if (w == "d" || w == "dr" || w == "debit" || w == "af" || w == "s" || w == "soll") return -1;
+  if (w == "c" || w == "cr" || w == "credit" || w == "bij" || w == "h" || w == "haben") return 1;
+  return 0;
+}
+
+// Which way the money of a row went, by what the row says besides its amount: -1 out, 1 in,
+// 0 when nothing says.
+int RowDirection(const Row& row, const Columns& col) {
+  if (col.Indicator) return IndicatorWord(Cell(row, col.Indicator));
+  if (const int word = DirectionWord(Cell(row, col.Type)); word != 0) return word;
+  if (ReadCheckNum(Cell(row, col.Number)) != 0) return -1;
+  switch (KindFromWord(Cell(row, col.Type))) {
+    case BankKind::kCheck:
+    case BankKind::kAtm:
+    case BankKind::kFee:
+      return -1;
+    case BankKind::kCredit:
+      return 1;
+    case BankKind::kUnknown:
+      break;
+  }
+  return 0;
+}
+
+// The amount from one column, or from a pair of debit and credit columns. `sign` is set to
+// whether the amount carries its own sign.
+bool ReadRowAmount(const Row& row, const Columns& col, double& amount, bool& sign, Statement& st) {
   if (col.Amount) {
     const std::string_view text = Trim(Cell(row, col.Amount));
     if (!ReadAmount(text, amount)) {
       st.Fail(row.Line, "amount does not read: " + std::string(text));
       return false;
     }
+    sign = AmountHasSign(text);
+    if (sign) return true;
+    if (col.Indicator) {
+      // The marks sign every unsigned amount; one without a mark is not guessed.
+      const int direction = IndicatorWord(Cell(row, col.Indicator));
+      if (direction == 0 && amount != 0) {
+        st.Fail(row.Line,
+                "neither debit nor credit: " + std::string(Trim(Cell(row, col.Indicator))) +
+                    " beside amount " + std::string(text));
+        return false;
+      }
+      if (direction < 0) amount = -amount;
+      return true;
+    }
     // An unsigned amount beside a debit/credit column (a card export): the column signs it.
-    if (!AmountHasSign(text) && DirectionWord(Cell(row, col.Type)) < 0) amount = -amount;
+    if (DirectionWord(Cell(row, col.Type)) < 0) amount = -amount;
     return true;
   }
+  sign = true;
   const std::string_view debit = Trim(Cell(row, col.Debit));
   const std::string_view credit = Trim(Cell(row, col.Credit));
   double out = 0, in = 0;
@@ -284,14 +397,14 @@ bool ReadOwnFields(const Row& row, const Columns& col, StatementLine& line, Stat
 
 // One row as a statement line; false, with the problem in `st`, when it does not read.
 bool ReadRow(const Row& row, const Columns& col, const std::string& dateFormat, StatementLine& line,
-             Statement& st) {
+             bool& sign, Statement& st) {
   line.Line = row.Line;
   const std::string_view date = Trim(Cell(row, col.Date));
   if (!ReadCsvDate(date, dateFormat, line.Date)) {
     st.Fail(row.Line, "date does not read: " + std::string(date));
     return false;
   }
-  if (!ReadRowAmount(row, col, line.Amount, st)) return false;
+  if (!ReadRowAmount(row, col, line.Amount, sign, st)) return false;
   line.CheckNum = ReadCheckNum(Cell(row, col.Number));
   line.Kind = line.CheckNum != 0 ? BankKind::kCheck : KindFromWord(Cell(row, col.Type));
   if (col.OwnExport) return ReadOwnFields(row, col, line, st);
@@ -301,12 +414,92 @@ bool ReadRow(const Row& row, const Columns& col, const std::string& dateFormat, 
   return true;
 }
 
-// A row no transaction is written on: a title or note of one field, or a row without a date
-// and without an amount ("Posted Transactions", a beginning balance).
-bool IsNoTransaction(const Row& row, const Columns& col) {
+bool HasDigit(std::string_view s) {
+  return s.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// A row no transaction is written on: a title or note in one field, or a row whose date
+// holds no digit (empty, a word, a disclaimer cut at its commas) and whose amount columns
+// hold no amount ("Posted Transactions", a beginning balance, a footer).
+bool IsNoTransaction(const Row& row, const Columns& col, const std::string& dateFormat) {
   if (row.Cells.size() == 1) return true;
-  const auto empty = [&](std::optional<std::size_t> c) { return !c || Trim(Cell(row, c)).empty(); };
-  return empty(col.Date) && empty(col.Amount) && empty(col.Debit) && empty(col.Credit);
+  std::size_t filled = 0, at = 0;
+  for (std::size_t i = 0; i < row.Cells.size(); ++i)
+    if (!Trim(row.Cells[i]).empty()) ++filled, at = i;
+  double amount = 0;
+  const auto isAmount = [&](std::optional<std::size_t> c) {
+    return c && !Trim(Cell(row, c)).empty() && ReadAmount(Cell(row, c), amount);
+  };
+  const bool anyAmount = isAmount(col.Amount) || isAmount(col.Debit) || isAmount(col.Credit);
+  // One field alone is a note ("Kontoauszug vom 01.11.2015"), unless it is a date or an
+  // amount where one belongs: a transaction with a part missing, refused as such.
+  if (filled == 1 && !(anyAmount && (at == col.Amount || at == col.Debit || at == col.Credit))) {
+    TDate date;
+    return at != col.Date || !ReadCsvDate(Trim(row.Cells[at]), dateFormat, date);
+  }
+  return !HasDigit(Cell(row, col.Date)) && !anyAmount;
+}
+
+// The header again (files joined together, or a header repeated above a footer).
+bool IsHeaderAgain(const Row& row, const Columns& col) {
+  if (col.Header == nullptr || row.Cells.size() != col.Header->Cells.size()) return false;
+  for (std::size_t i = 0; i < row.Cells.size(); ++i)
+    if (Folded(row.Cells[i]) != Folded(col.Header->Cells[i])) return false;
+  return true;
+}
+
+// A row that states a balance and is no transaction of its own: "Saldo Anterior", "Opening
+// balance", "Balance brought forward" (perhaps with its date after it) in one of its fields.
+bool IsBalanceRow(const Row& row) {
+  static constexpr std::string_view kBalances[] = {"saldoanterior",
+                                                   "saldoinicial",
+                                                   "saldofinal",
+                                                   "saldoactual",
+                                                   "openingbalance",
+                                                   "closingbalance",
+                                                   "balancebroughtforward",
+                                                   "balancecarriedforward",
+                                                   "broughtforward",
+                                                   "carriedforward",
+                                                   "balanceforward",
+                                                   "beginningbalance",
+                                                   "endingbalance",
+                                                   "startingbalance",
+                                                   "previousbalance",
+                                                   "anfangssaldo",
+                                                   "endsaldo",
+                                                   "alterkontostand",
+                                                   "neuerkontostand",
+                                                   "beginsaldo",
+                                                   "eindsaldo",
+                                                   "anciensolde",
+                                                   "nouveausolde",
+                                                   "soldeinitial",
+                                                   "soldefinal"};
+  for (const std::string& cell : row.Cells) {
+    const std::string key = Folded(cell);
+    for (const std::string_view b : kBalances) {
+      if (!key.starts_with(b)) continue;
+      const std::string_view rest = std::string_view(key).substr(b.size());
+      if (rest.find_first_not_of("0123456789") == std::string_view::npos) return true;
+    }
+  }
+  return false;
+}
+
+// More fields than the header names (an unquoted "-4,75" in a comma file) cannot be read
+// without reading a column off: the row is refused. Empty fields after the last are nothing.
+bool FieldsFit(const Row& row, const Columns& col, Statement& st) {
+  if (col.Header == nullptr) return true;
+  std::size_t used = row.Cells.size();
+  const std::size_t named = col.Header->Cells.size();
+  while (used > named && Trim(row.Cells[used - 1]).empty()) --used;
+  if (used <= named) return true;
+  st.Fail(row.Line, std::to_string(used) + " fields where the header names " +
+                        std::to_string(named) +
+                        ": a field holds the separator without quotes around it (an amount "
+                        "such as -4,75?)");
+  return false;
 }
 
 // The header among the first rows: the first whose names (or the options) give a date and an
@@ -336,33 +529,74 @@ std::optional<std::size_t> FindHeader(const std::vector<Row>& rows, const CsvOpt
   return std::nullopt;
 }
 
+bool FindsHeader(const std::vector<Row>& rows, const CsvOptions& options) {
+  Columns col;
+  Statement st;
+  return FindHeader(rows, options, col, st).has_value();
+}
+
+// Amounts that carry no sign anywhere in the file, in one column, are signed by what each
+// row says (a debit/credit or type word, a check number); a row that says nothing refuses
+// the file rather than coming in as a deposit. A lone line is taken as written.
+void SignUnsignedAmounts(const std::vector<Row>& rows, const std::vector<std::size_t>& from,
+                         const Columns& col, Statement& st) {
+  if (!col.Amount || col.Indicator || col.OwnExport || st.Lines.size() < 2) return;
+  for (std::size_t i = 0; i < st.Lines.size(); ++i) {
+    StatementLine& line = st.Lines[i];
+    const Row& row = rows[from[i]];
+    const int direction = RowDirection(row, col);
+    if (direction == 0 && line.Amount != 0) {
+      st.Fail(row.Line,
+              "no amount in the file carries a sign, and nothing says whether this one (" +
+                  std::string(Trim(Cell(row, col.Amount))) +
+                  ") went out or came in (no debit/credit column): not read as deposits");
+      return;
+    }
+    if (direction < 0 && line.Amount > 0) line.Amount = -line.Amount;
+  }
+}
+
 }  // namespace
 
 Statement ReadCsv(std::string_view text, const CsvOptions& options) {
   Statement st;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   Collector c;
-  if (!ParseRows(text, c, st)) return st;
+  if (!ParseRows(text, options, c, st)) return st;
   if (c.Rows.empty()) return st;
 
   Columns col;
   const std::optional<std::size_t> header = FindHeader(c.Rows, options, col, st);
   if (!header) return st;
-  // The header row is a header unless every column was given by position and it holds a date.
-  TDate probe;
-  const bool named = !ReadCsvDate(Cell(c.Rows[*header], col.Date), options.DateFormat, probe);
+  // With every column given by position there is no header: the row found is a transaction.
+  const bool named = !AllByPosition(options);
+  if (named) col.Header = &c.Rows[*header];
   const std::size_t start = *header + (named ? 1 : 0);
-  st.RowsSkipped = static_cast<int>(*header);
+  st.RowsSkipped = static_cast<int>(*header) + c.TitlesDropped;
 
+  bool anySign = false;
+  std::vector<std::size_t> from;  // the row of each line
   for (std::size_t r = start; r < c.Rows.size(); ++r) {
-    if (IsNoTransaction(c.Rows[r], col)) {
+    const Row& row = c.Rows[r];
+    const bool balance = IsBalanceRow(row);
+    if (balance || IsHeaderAgain(row, col)) {
+      ++(balance ? st.BalanceRowsSkipped : st.HeadersSkipped);
       ++st.RowsSkipped;
       continue;
     }
+    if ((named || r > start) && IsNoTransaction(row, col, options.DateFormat)) {
+      ++st.RowsSkipped;
+      continue;
+    }
+    if (!FieldsFit(row, col, st)) break;
     StatementLine line;
-    if (!ReadRow(c.Rows[r], col, options.DateFormat, line, st)) break;
+    bool sign = false;
+    if (!ReadRow(row, col, options.DateFormat, line, sign, st)) break;
+    anySign = anySign || sign;
     st.Lines.push_back(line);
+    from.push_back(r);
   }
+  if (st.Ok && !anySign) SignUnsignedAmounts(c.Rows, from, col, st);
   return st;
 }
 

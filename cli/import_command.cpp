@@ -1,12 +1,16 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "cli/card_import.h"
@@ -18,6 +22,7 @@
 #include "cli/register_files.h"
 #include "cli/statement_accounts.h"
 #include "cli/statement_fields.h"
+#include "cli/statement_formats.h"
 #include "common/convert.h"
 #include "common/convert_fields.h"
 #include "common/globals.h"
@@ -30,15 +35,6 @@
 namespace cli {
 
 namespace {
-
-StatementFormat FormatFromName(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::string ext = dot == std::string::npos ? "" : Folded(path.substr(dot));
-  if (ext == "ofx" || ext == "qfx") return StatementFormat::kOfx;
-  if (ext == "qif") return StatementFormat::kQif;
-  if (ext == "csv") return StatementFormat::kCsv;
-  return StatementFormat::kFromExtension;
-}
 
 // The most a statement that fits a register can be: 32,767 transactions at a few hundred
 // bytes each in the wordiest format (OFX) stay far below it. Nothing larger is read.
@@ -63,10 +59,55 @@ std::string TooLarge() {
          " MiB, more than a statement that fits a register (32767 records) can be";
 }
 
-// What the next read asks for: the room left first, as growing past it would copy all that
-// was read, then a piece.
-std::size_t NextPiece(const std::string& text) {
-  return text.capacity() > text.size() ? text.capacity() - text.size() : 65536;
+// What the next read asks for: the room left first; then the text's room doubles up to the
+// bound, so no more than the bound (and the old copy while it moves) is ever held, whatever
+// a pipe goes on sending. 0 when the text holds the bound.
+std::size_t NextPiece(std::string& text) {
+  if (text.capacity() == text.size() && text.size() < kMaxStatementBytes)
+    text.reserve(std::min(std::max<std::size_t>(2 * text.capacity(), 65536), kMaxStatementBytes));
+  return std::min(text.capacity(), kMaxStatementBytes) - text.size();
+}
+
+// A program started beside the import (`cat s.csv > pipe &`) may open a named pipe just
+// after it: so long it is waited for, and no longer.
+constexpr int kWriterWaitMs = 3000;
+
+// Waits until a program has the named pipe `fd` (opened without blocking) open for writing,
+// kWriterWaitMs at most; the byte a read may already take is the first of `text`. False,
+// with the problem, when no program opens it for writing in that time.
+bool WaitForWriter(int fd, std::string& text, std::string& problem) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    char first = 0;
+    const ssize_t n = ::read(fd, &first, 1);
+    if (n == 1) {
+      text.push_back(first);
+      return true;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;  // written to later
+    if (n < 0 && errno != EINTR) {
+      problem = std::strerror(errno);
+      return false;
+    }
+    // The end of the file: no writer (yet).
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    if (waited >= kWriterWaitMs) break;
+    pollfd ready{fd, POLLIN, 0};
+    const int timeout = static_cast<int>(std::min<int64_t>(100, kWriterWaitMs - waited));
+    // A writer that came and went leaves the pipe hung up: poll no longer waits then.
+    if (::poll(&ready, 1, timeout) > 0 && (ready.revents & POLLIN) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+  }
+  problem = "is a named pipe that no program writes to";
+  return false;
+}
+
+bool NotReadable(const struct stat& info, std::string& problem) {
+  if (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) return false;
+  problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
+  return true;
 }
 
 // The statement at `path` ("-": standard input), a file or a pipe, read whole up to
@@ -75,20 +116,27 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   const bool standardInput = path == "-";
   struct stat info {};
   // Looked at before it is opened: opening a device may already do something.
-  if (!standardInput && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-      !S_ISFIFO(info.st_mode)) {
-    problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
+  if (!standardInput && ::stat(path.c_str(), &info) == 0 && NotReadable(info, problem))
     return false;
-  }
-  const FileDescriptor fd(standardInput ? STDIN_FILENO
-                                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Opened without waiting: a named pipe that no program writes to would block the open.
+  const FileDescriptor fd(standardInput
+                              ? STDIN_FILENO
+                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
     problem = std::strerror(errno);
     return false;
   }
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
-    problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a file: devices are not read";
+  if (NotReadable(info, problem)) return false;
+  text.clear();
+  if (!standardInput && S_ISFIFO(info.st_mode) && !WaitForWriter(fd.Get(), text, problem))
     return false;
+  if (!standardInput) {
+    // A pipe with a writer is read as it comes, waiting for the writer, as any reader does.
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      problem = std::strerror(errno);
+      return false;
+    }
   }
   if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxStatementBytes) {
     problem = TooLarge();
@@ -96,22 +144,25 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   }
   // Read straight into the text: a regular file in one read of its size (and one more to
   // see its end), a pipe a piece at a time.
-  text.clear();
   std::size_t piece = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
+  text.reserve(std::min(piece, kMaxStatementBytes));
   for (;;) {
     const std::size_t had = text.size();
-    piece = std::min(piece, kMaxStatementBytes + 1 - had);  // a byte past the bound is enough
-    text.resize(had + piece);
-    const ssize_t n = ::read(fd.Get(), text.data() + had, piece);
+    piece = std::min(piece, kMaxStatementBytes - had);
+    // At the bound one byte more, read aside, tells a statement of the bound from a larger one.
+    char beyond = 0;
+    if (piece > 0) text.resize(had + piece);
+    const ssize_t n =
+        ::read(fd.Get(), piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
     const int error = errno;
-    text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (piece > 0) text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0 && error == EINTR) continue;
     if (n < 0) {
       problem = std::strerror(error);
       return false;
     }
     if (n == 0) return true;
-    if (text.size() > kMaxStatementBytes) {
+    if (piece == 0) {
       problem = TooLarge();
       return false;
     }
@@ -119,38 +170,12 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   }
 }
 
-// A CSV option given with an OFX or QIF statement (QIF takes --date-format), or nothing.
-std::string OptionNotFor(StatementFormat format, const CsvOptions& csv) {
-  if (format == StatementFormat::kCsv) return {};
-  const char* name = format == StatementFormat::kOfx ? "OFX" : "QIF";
-  for (const auto& [option, value] :
-       {std::pair{"--date-col", &csv.DateCol}, std::pair{"--amount-col", &csv.AmountCol},
-        std::pair{"--desc-col", &csv.DescCol}, std::pair{"--number-col", &csv.NumberCol}})
-    if (!value->empty()) return std::string(option) + " is for CSV statements, not " + name;
-  if (format == StatementFormat::kOfx && !csv.DateFormat.empty())
-    return "--date-format is for CSV and QIF statements: OFX dates have one form";
-  return {};
-}
-
-// A --date-format that puts the day before the month ("DD.MM.YYYY", "%d/%m/%Y").
-bool DayFirst(std::string_view pattern) {
-  std::size_t day = std::string_view::npos, month = std::string_view::npos;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const bool percent = i > 0 && pattern[i - 1] == '%';
-    const char c = pattern[i];
-    if (day == std::string_view::npos && (percent ? c == 'd' || c == 'e' : c == 'D')) day = i;
-    if (month == std::string_view::npos && (percent ? c == 'm' || c == 'b' || c == 'B' : c == 'M'))
-      month = i;
-  }
-  return day < month;
-}
-
 // The one account of the statement to import (--account picks it out of several).
 int ChooseAccount(const Options& o, Statement& st, std::ostream& err) {
   const AccountChoice choice = PickAccount(st, o.Account);
   if (choice.Code == kExitOk) return kExitOk;
   const std::size_t eol = std::min(choice.Problem.find('\n'), choice.Problem.size());
-  err << "tallywick: " << o.StatementPath << ": " << choice.Problem.substr(0, eol);
+  err << "tallywick: " << ShownText(o.StatementPath) << ": " << choice.Problem.substr(0, eol);
   if (choice.Code == kExitFailure) err << "; nothing imported";
   err << choice.Problem.substr(eol) << "\n";
   return choice.Code;
@@ -203,35 +228,42 @@ char* PutRecordLine(char* out, const TCheckRec& r) {
 }
 
 int StatementFailure(const std::string& path, const StatementError& e, std::ostream& err) {
-  err << "tallywick: " << path;
+  err << "tallywick: " << ShownText(path);
   if (e.Line > 0) err << ":" << e.Line;
-  err << ": " << e.Problem << "; nothing imported\n";
+  err << ": " << ShownText(e.Problem) << "; nothing imported\n";
   return kExitFailure;
 }
 
 // The statement the options name, read whole; an exit code other than kExitOk, with the
 // problem written to `err`, when it cannot be read.
 int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
-  StatementFormat format = o.Format;
-  if (format == StatementFormat::kFromExtension) format = FormatFromName(o.StatementPath);
-  if (format == StatementFormat::kFromExtension) {
+  const StatementFormat* format = o.Format != nullptr ? o.Format : FormatOfPath(o.StatementPath);
+  if (format == nullptr) {
     err << "tallywick: " << o.StatementPath
-        << ": cannot tell the format from the name: give --format ofx, qif or csv\n"
+        << ": cannot tell the format from the name: give --format " << FormatChoices(", ", " or ")
+        << "\n"
         << kHelpPointer;
     return kExitUsage;
   }
-  if (const std::string misplaced = OptionNotFor(format, o.Csv); !misplaced.empty()) {
+  if (const std::string misplaced = OptionNotFor(*format, o.Csv); !misplaced.empty()) {
     err << "tallywick: " << misplaced << "\n";
     return kExitUsage;
   }
   std::string text, problem;
-  if (!ReadStatementBytes(o.StatementPath, text, problem)) {
-    err << "tallywick: " << o.StatementPath << ": " << problem << "; nothing imported\n";
+  // Memory that runs out while the statement is read or its lines are built is said, with
+  // nothing changed, like any other reason a statement cannot be read.
+  try {
+    if (!ReadStatementBytes(o.StatementPath, text, problem)) {
+      err << "tallywick: " << ShownText(o.StatementPath) << ": " << problem
+          << "; nothing imported\n";
+      return kExitFailure;
+    }
+    st = format->Read(text, o.Csv);
+  } catch (const std::bad_alloc&) {
+    err << "tallywick: " << ShownText(o.StatementPath)
+        << ": out of memory while reading the statement; nothing imported\n";
     return kExitFailure;
   }
-  st = format == StatementFormat::kOfx   ? ReadOfx(text)
-       : format == StatementFormat::kQif ? ReadQif(text, DayFirst(o.Csv.DateFormat))
-                                         : ReadCsv(text, o.Csv);
   if (!st.Ok) return StatementFailure(o.StatementPath, st.Error, err);
   return ChooseAccount(o, st, err);
 }
@@ -239,9 +271,13 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
 // What the summary adds when the statement held more than transactions: ", 2 rows skipped".
 std::string SummaryNotes(const Statement& st, int numbersInDescription) {
   std::string notes;
-  if (st.RowsSkipped > 0)
-    notes += ", " + std::to_string(st.RowsSkipped) + " row" + (st.RowsSkipped == 1 ? "" : "s") +
-             " without a transaction skipped";
+  const auto skipped = [&notes](int n, const char* one, const char* many) {
+    if (n > 0) notes += ", " + std::to_string(n) + " " + (n == 1 ? one : many) + " skipped";
+  };
+  skipped(st.RowsSkipped - st.HeadersSkipped - st.BalanceRowsSkipped, "row without a transaction",
+          "rows without a transaction");
+  skipped(st.HeadersSkipped, "repeated header", "repeated headers");
+  skipped(st.BalanceRowsSkipped, "balance row (no transaction)", "balance rows (no transaction)");
   if (numbersInDescription > 0)
     notes += ", " + std::to_string(numbersInDescription) + " check number" +
              (numbersInDescription == 1 ? "" : "s") +

@@ -5,6 +5,7 @@
 // line, never becomes today or a zero.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -34,6 +35,7 @@ enum Aggregate : uint8_t {
   kAccountFrom,
   kAccountTo,
   kInvestmentList,
+  kStatus,
   kAggregateCount
 };
 
@@ -56,6 +58,13 @@ Aggregate Classify(std::string_view name) {
   for (const auto& [n, a] : kNames)
     if (SameName(name, n)) return a;
   return kOther;
+}
+
+// Classify, and the status of an answer, which only a file without a statement needs.
+// Inlined by force: it runs for every tag, and a call there costs the import benchmark.
+[[gnu::always_inline]] inline Aggregate AggregateOf(std::string_view name) {
+  const Aggregate a = Classify(name);
+  return a == kOther && name.size() == 6 && SameName(name, "STATUS") ? kStatus : a;
 }
 
 // A transaction's elements as written.
@@ -135,9 +144,21 @@ std::string BankKindName(std::string_view type) {
   return "bank";
 }
 
+// The value of an element that starts at `offset`, as the scanner reads it: up to the next
+// tag, blanks at its end left off.
+std::string_view ElementValueAt(std::string_view text, std::size_t offset) {
+  std::string_view value = text.substr(offset, text.find('<', offset) - offset);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r' ||
+                            value.back() == '\n'))
+    value.remove_suffix(1);
+  return value;
+}
+
 // Statements for the same account (two periods of it, or a bank's repeated statement) are
-// one account: its lines come in together.
-void MergeSameAccounts(Statement& st) {
+// one account: its lines come in together. A line that two of them repeat (the same FITID,
+// date and amount) comes in once. `fitIds` holds where each line's FITID stands in `text`
+// (0: none).
+void MergeSameAccounts(Statement& st, std::string_view text, const std::vector<uint32_t>& fitIds) {
   std::vector<StatementAccount> merged;
   std::map<std::pair<std::string, std::string>, int> byId;
   std::vector<int> into(st.Accounts.size());
@@ -155,8 +176,56 @@ void MergeSameAccounts(Statement& st) {
     into[i] = it->second;
   }
   if (merged.size() == st.Accounts.size()) return;
-  for (StatementLine& line : st.Lines) line.Account = into[static_cast<std::size_t>(line.Account)];
+  // The first statement of an account to hold a FITID keeps it; another that repeats it with
+  // the same date and amount is the same transaction sent again.
+  std::map<std::pair<int, std::string_view>, std::pair<int, std::size_t>> firstSeen;
+  std::vector<StatementLine> kept;
+  kept.reserve(st.Lines.size());
+  for (std::size_t i = 0; i < st.Lines.size(); ++i) {
+    StatementLine& line = st.Lines[i];
+    const int from = line.Account;
+    line.Account = into[static_cast<std::size_t>(from)];
+    if (fitIds[i] != 0) {
+      const auto [seen, first] = firstSeen.try_emplace(
+          {line.Account, ElementValueAt(text, fitIds[i])}, std::pair{from, kept.size()});
+      const StatementLine* earlier = first ? nullptr : &kept[seen->second.second];
+      if (earlier != nullptr && seen->second.first != from && earlier->Date == line.Date &&
+          earlier->Amount == line.Amount) {
+        --merged[static_cast<std::size_t>(line.Account)].Transactions;
+        continue;
+      }
+    }
+    kept.push_back(std::move(line));
+  }
+  st.Lines = std::move(kept);
   st.Accounts = std::move(merged);
+}
+
+// A status code and message the bank sent (SONRS or a transaction's STATUS).
+struct BankAnswer {
+  std::string_view Code, Message;
+};
+
+// What a file holds when it holds no statement: the answers it is made of, by name.
+std::string WhatItHolds(const std::vector<std::string_view>& answers) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kKinds = {{
+      {"PROFRS", "the bank's profile"},
+      {"ACCTINFORS", "a list of accounts"},
+      {"INTRARS", "a transfer answer"},
+      {"INTERRS", "a transfer answer"},
+      {"WIRERS", "a wire transfer answer"},
+      {"RECINTRARS", "a transfer answer"},
+      {"STMTENDRS", "a closing statement without transactions"},
+      {"MAILRS", "a message from the bank"},
+      {"SONRS", "a sign-on"},
+  }};
+  // Appended piece by piece: g++ 12 at -O3 warns falsely on chains of "text" + std::string.
+  std::string out;
+  for (const auto& [name, kind] : kKinds)
+    for (const std::string_view a : answers)
+      if (SameName(a, name)) return out.append(kind).append(" (").append(name).append(")");
+  if (!answers.empty()) return out.append("<").append(answers.front()).append(">");
+  return "no answer of the bank at all";
 }
 
 // Deeper than any real file nests; a bound, so a file of start tags cannot grow the stack
@@ -168,7 +237,7 @@ constexpr std::size_t kOtherReach = 64;
 
 class OfxReader {
  public:
-  explicit OfxReader(std::string_view text) : scanner_(text) {
+  explicit OfxReader(std::string_view text) : text_(text), scanner_(text) {
     // Room for the lines up front, at a guess that errs large (even a terse transaction
     // takes more than kBytesPerLine) but never past what a register holds: the lines are
     // not moved as the list grows.
@@ -184,6 +253,7 @@ class OfxReader {
         st_.Fail(scanner_.LineOf(tag.Offset), "malformed OFX: " + std::string(tag.Problem));
         break;
       }
+      if (firstTag_.empty()) firstTag_ = tag.Name.substr(0, 40);
       if (tag.Kind == TagKind::kEnd) {
         Close(tag);
       } else if (tag.HasValue) {
@@ -195,11 +265,16 @@ class OfxReader {
     }
     if (!st_.Ok) return std::move(st_);
     if (!sawOfx_) {
-      st_.Fail(0, "malformed OFX: no <OFX> element");
+      const std::string held = firstTag_.empty()
+                                   ? std::string("the file holds no OFX at all")
+                                   : "the file holds <" + std::string(firstTag_) + "> instead";
+      st_.Fail(0, "malformed OFX: no <OFX> element: " + held);
     } else if (open_[kOfx] > 0) {
       st_.Fail(0, "malformed OFX: the file ends before </OFX> (cut short?)");
+    } else if (st_.Accounts.empty()) {
+      NoStatement();
     }
-    MergeSameAccounts(st_);
+    MergeSameAccounts(st_, text_, fitIds_);
     return std::move(st_);
   }
 
@@ -209,13 +284,30 @@ class OfxReader {
     std::string_view Name;
   };
 
+  // A file without a statement: the bank's refusal when it sent one, else what it holds.
+  [[gnu::cold]] void NoteAnswer(std::string_view name) {
+    if (name.size() > 2 && SameName(name.substr(name.size() - 2), "RS")) answers_.push_back(name);
+  }
+
+  [[gnu::cold]] void NoStatement() {
+    if (!refusal_.Code.empty()) {
+      std::string problem = "the bank answered " + ofx::DecodeText(refusal_.Code);
+      if (!refusal_.Message.empty()) problem += ": " + ofx::DecodeText(refusal_.Message);
+      return st_.Fail(0, problem + " (the file holds no statement)");
+    }
+    st_.Fail(0, "the file holds no statement, only " + WhatItHolds(answers_));
+  }
+
   void Open(const Tag& tag) {
+    // The answers of the message sets, for a file that turns out to hold no statement: of
+    // no use once a statement is there.
+    if (st_.Accounts.empty() && answers_.size() < 16) NoteAnswer(tag.Name);
     if (stack_.size() >= kMaxDepth) {
       st_.Fail(scanner_.LineOf(tag.Offset),
                "malformed OFX: tags nested deeper than " + std::to_string(kMaxDepth));
       return;
     }
-    const Aggregate a = Classify(tag.Name);
+    const Aggregate a = AggregateOf(tag.Name);
     // A child of INVTRANLIST is one investment transaction (BUYSTOCK, INCOME, INVBANKTRAN...).
     if (!stack_.empty() && stack_.back().Kind == kInvestmentList && account_ >= 0)
       ++st_.Accounts[static_cast<std::size_t>(account_)].InvestmentLines;
@@ -237,6 +329,7 @@ class OfxReader {
         // The cash lines of an investment account are investment data too: counted above.
         if (open_[kInvestmentStatement] == 0) {
           trn_ = RawTransaction{};
+          fitId_ = {};
           trn_.Line = scanner_.LineOf(tag.Offset);
           // A transaction list without its statement around it: one account, named by none.
           if (!InStatement() && unnamed_ < 0) {
@@ -260,7 +353,7 @@ class OfxReader {
     // closes nothing open is left alone. The search is bounded: a followed aggregate is looked
     // for only when one is open (what it passes is closed, so each entry is passed once), any
     // other within a few entries of the top and never past a followed one.
-    const Aggregate a = Classify(tag.Name);
+    const Aggregate a = AggregateOf(tag.Name);
     if (a != kOther && open_[a] == 0) return;
     std::size_t at = stack_.size();
     for (std::size_t passed = 0; at > 0; --at, ++passed) {
@@ -275,6 +368,10 @@ class OfxReader {
     const Opened top = stack_.back();
     stack_.pop_back();
     --open_[top.Kind];
+    if (top.Kind == kStatus) {
+      if (refusal_.Code.empty() && !status_.Code.empty()) refusal_ = status_;
+      status_ = {};
+    }
     if (top.Kind == kTransaction && open_[kInvestmentStatement] == 0) FinishTransaction();
     if (top.Kind == kBankStatement || top.Kind == kCardStatement ||
         top.Kind == kInvestmentStatement)
@@ -282,6 +379,11 @@ class OfxReader {
   }
 
   void Element(const Tag& tag) {
+    if (open_[kStatus] > 0 && refusal_.Code.empty() && !InStatement()) {
+      if (SameName(tag.Name, "CODE") && tag.Value != "0" && !tag.Value.empty())
+        status_.Code = tag.Value;
+      if (SameName(tag.Name, "MESSAGE")) status_.Message = tag.Value;
+    }
     if (!stack_.empty() && stack_.back().Kind == kInvestmentList && account_ >= 0 &&
         !SameName(tag.Name, "DTSTART") && !SameName(tag.Name, "DTEND"))
       ++st_.Accounts[static_cast<std::size_t>(account_)].InvestmentLines;
@@ -309,7 +411,7 @@ class OfxReader {
     } else if (open_[kPayee] > 0) {
       set("NAME", trn_.PayeeName);
     } else if (!set("TRNTYPE", trn_.Type) && !set("CHECKNUM", trn_.CheckNum) &&
-               !set("NAME", trn_.Name)) {
+               !set("NAME", trn_.Name) && !set("FITID", fitId_)) {
       set("MEMO", trn_.Memo);
     }
   }
@@ -349,8 +451,13 @@ class OfxReader {
     line.Account = r.Account;
     ++st_.Accounts[static_cast<std::size_t>(r.Account)].Transactions;
     st_.Lines.push_back(std::move(line));
+    // Where its FITID stands, 4 bytes a line: a statement is far below 4 GiB.
+    const std::size_t at =
+        fitId_.empty() ? 0 : static_cast<std::size_t>(fitId_.data() - text_.data());
+    fitIds_.push_back(at <= UINT32_MAX ? static_cast<uint32_t>(at) : 0);
   }
 
+  std::string_view text_;
   ofx::Scanner scanner_;
   Statement st_;
   std::vector<Opened> stack_;
@@ -360,6 +467,12 @@ class OfxReader {
   int unnamed_ = -1;  // the account of transactions outside any statement
   Aggregate kind_ = kOther;
   RawTransaction trn_;
+  std::string_view fitId_;                 // of the transaction being read
+  std::vector<uint32_t> fitIds_;           // where each line's FITID stands in the text
+  std::string_view firstTag_;              // the first tag of the file, for one that is no OFX
+  std::vector<std::string_view> answers_;  // the names of the answers (...RS) the file holds
+  BankAnswer status_;                      // the STATUS being read
+  BankAnswer refusal_;                     // the first non-zero status code, with its message
 };
 
 }  // namespace

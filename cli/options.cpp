@@ -166,10 +166,6 @@ struct FormatName {
 };
 constexpr FormatName<ExportFormat> kExportFormats[] = {
     {"csv", ExportFormat::kCsv}, {"qif", ExportFormat::kQif}, {"ledger", ExportFormat::kLedger}};
-constexpr FormatName<StatementFormat> kStatementFormats[] = {{"ofx", StatementFormat::kOfx},
-                                                             {"qfx", StatementFormat::kOfx},
-                                                             {"qif", StatementFormat::kQif},
-                                                             {"csv", StatementFormat::kCsv}};
 
 template <typename Format, std::size_t N>
 bool FindFormat(const FormatName<Format> (&table)[N], std::string_view name, Format& format) {
@@ -233,7 +229,7 @@ std::string CheckImport(Parsed& p) {
   if (o.List) return "--list belongs to undo";
   if (o.All) return "--all belongs to export";
   o.StatementPath = p.positional[2];
-  if (p.formatGiven && !FindFormat(kStatementFormats, p.format, o.Format))
+  if (p.formatGiven && (o.Format = FindStatementFormat(p.format)) == nullptr)
     return "unknown statement format " + p.format;
   return {};
 }

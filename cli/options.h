@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/statement.h"
+#include "cli/statement_formats.h"
 #include "common/date_range.h"
 
 namespace cli {
@@ -21,7 +22,6 @@ enum class Command {
   kRules
 };
 enum class ExportFormat { kCsv, kQif, kLedger };
-enum class StatementFormat { kFromExtension, kOfx, kQif, kCsv };
 
 struct Options {
   Command Cmd = Command::kFullScreen;
@@ -29,7 +29,7 @@ struct Options {
   std::string File;
   std::string StatementPath;
   ExportFormat Export = ExportFormat::kCsv;
-  StatementFormat Format = StatementFormat::kFromExtension;
+  const StatementFormat* Format = nullptr;  // nullptr: the statement's extension tells it
   bool HasFrom = false, HasTo = false;
   TDateRange Range = DateRangeFromTexts("", "", "", "", "", "");
   bool DryRun = false;

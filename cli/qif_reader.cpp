@@ -53,8 +53,8 @@ bool ApostropheYear(const std::string& digits, int& year) {
 }
 
 // Quicken writes dates month first: "1/5/2024", " 1/ 5'24", "8/31' 0" (an apostrophe: 2000s),
-// "1/5/98" (a slash and two digits: 1900s), "01-05-2024"; ISO "2024-01-05" is read too. With
-// `dayFirst`, day and month change places.
+// "1/5/98" and "12/19/18" (two digits: the nearest year, 1998 and 2018), "01-05-2024"; ISO
+// "2024-01-05" is read too. With `dayFirst`, day and month change places.
 bool ReadQifDate(std::string_view text, bool dayFirst, TDate& out) {
   std::string s;
   for (const char c : Trim(text))
@@ -74,13 +74,8 @@ bool ReadQifDate(std::string_view text, bool dayFirst, TDate& out) {
     std::string m = md;
     m[1] = sep;
     m += sep;
-    if (ReadDate(s, m + "YYYY", out)) return true;
-    TDate d;
-    if (ReadDate(s, m + "YY", d)) {
-      d.Year = static_cast<uint16_t>(d.Year - 100);  // "YY" reads 20YY; Quicken's slash means 19YY
-      out = d;
-      return true;
-    }
+    // Two digits are the year of their century nearest to today, as a typed date's are.
+    if (ReadDate(s, m + "YYYY", out) || ReadDate(s, m + "YY", out)) return true;
   }
   return false;
 }
@@ -116,7 +111,11 @@ struct QifState {
   bool inAccountBlock = false;
   bool accountList = false;
   std::string accountName, accountType;  // the fields of the account block being read
-  int account = -1;                      // the account of the sections that follow; -1: none
+  // A block of the list that a section follows at once names that section's account (the
+  // desktop programs that never clear AutoSwitch write each account so).
+  bool listBlockEnded = false;
+  std::string listName, listType;
+  int account = -1;  // the account of the sections that follow; -1: none
   std::map<std::string, int> byName;
   bool anyCleared = false;        // some record carries a "C" line: those without one are unpaid
   std::vector<bool> clearedLine;  // per line of the statement: it carries a "C" line
@@ -142,6 +141,7 @@ class QifReader {
       } else if (line[0] == '^') {
         EndOfRecord();
       } else if (s_.inAccountBlock) {
+        s_.listBlockEnded = false;  // another block of the list begins
         if (line[0] == 'N') s_.accountName = Trim(line.substr(1));
         if (line[0] == 'T') s_.accountType = Trim(line.substr(1));
       } else if (s_.section != Section::kOther) {
@@ -159,11 +159,16 @@ class QifReader {
   void Header(std::string_view line) {
     const std::string folded = Folded(line);
     if (folded.starts_with("type")) {
-      if (s_.inAccountBlock && !s_.accountList) EndOfRecord();  // a block without its "^"
+      if (s_.inAccountBlock && (!s_.accountList || !s_.accountName.empty()))
+        EndOfRecord();  // a block without its "^"
       s_.section = SectionOf(line, s_.sectionType);
+      if (s_.listBlockEnded && s_.section != Section::kOther)
+        s_.account = AccountNamed(s_.listName, s_.listType);
+      s_.listBlockEnded = false;
       s_.inAccountBlock = false;
     } else if (folded == "account") {
       s_.inAccountBlock = true;
+      s_.listBlockEnded = false;
       s_.accountName.clear();
       s_.accountType.clear();
     } else if (folded == "optionautoswitch") {
@@ -171,6 +176,7 @@ class QifReader {
     } else if (folded == "clearautoswitch") {
       s_.accountList = false;
       s_.inAccountBlock = false;
+      s_.listBlockEnded = false;
     }
   }
 
@@ -180,6 +186,11 @@ class QifReader {
       // The block names the account of the sections after it.
       s_.account = AccountNamed(s_.accountName, s_.accountType);
       s_.inAccountBlock = false;
+    } else {
+      // One "!Account" heads the whole list: the block stays open for the next one.
+      s_.listBlockEnded = true;
+      s_.listName = s_.accountName;
+      s_.listType = s_.accountType;
     }
     s_.accountName.clear();
     s_.accountType.clear();

@@ -51,7 +51,9 @@ struct StatementError {
 // The lines of a statement, or the first problem that makes the whole statement unusable.
 struct Statement {
   std::vector<StatementLine> Lines;
-  int RowsSkipped = 0;  // CSV rows that are no transaction: titles, notes, totals
+  int RowsSkipped = 0;     // CSV rows that are no transaction: titles, notes, totals, and these:
+  int HeadersSkipped = 0;  // the header again
+  int BalanceRowsSkipped = 0;  // "Opening balance", "Saldo Anterior": a balance, no transaction
   bool Ok = true;
   StatementError Error;
   std::vector<StatementAccount> Accounts;  // empty: the format names no accounts (CSV)
@@ -70,6 +72,7 @@ struct CsvOptions {
   std::string DateFormat;
 };
 
+// The readers; the import picks one from the table of statement_formats.h.
 // `dayFirst`: dates are day/month/year (a --date-format with the day before the month).
 Statement ReadQif(std::string_view text, bool dayFirst = false);
 Statement ReadCsv(std::string_view text, const CsvOptions& options);

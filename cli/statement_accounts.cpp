@@ -24,7 +24,7 @@ std::string Plural(int n, std::string_view what) {
 }
 
 std::string Shown(const StatementAccount& a) {
-  return a.Id.empty() ? "(no name)" : a.Id;
+  return a.Id.empty() ? "(no name)" : ShownText(a.Id);
 }
 
 // "0001234  checking  6 transactions" for the list of a statement's accounts.

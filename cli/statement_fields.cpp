@@ -1,8 +1,10 @@
 #include "cli/statement_fields.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "common/real48.h"
 #include "sys/cp437.h"
@@ -83,6 +85,32 @@ bool IsUtf8(std::string_view s) {
   return true;
 }
 
+std::string ShownText(std::string_view raw) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(raw.size());
+  const auto escape = [&out](unsigned char b) {
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  };
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const auto b = static_cast<unsigned char>(raw[pos]);
+    const std::size_t len = Utf8Length(raw, pos);
+    // U+0080..U+009F, written C2 80..C2 9F, are controls too (CSI among them).
+    const bool c1 = len == 2 && b == 0xC2 && static_cast<unsigned char>(raw[pos + 1]) < 0xA0;
+    if (len == 0 || b < 0x20 || b == 0x7F || c1) {
+      for (std::size_t i = 0; i < std::max<std::size_t>(len, 1); ++i)
+        escape(static_cast<unsigned char>(raw[pos + i]));
+      pos += std::max<std::size_t>(len, 1);
+      continue;
+    }
+    out.append(raw.substr(pos, len));
+    pos += len;
+  }
+  return out;
+}
+
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -127,34 +155,67 @@ bool StripSign(std::string_view& s, bool& negative) {
   return signs <= 1;
 }
 
-// A lone comma followed by one or two digits and nothing else is a decimal comma.
-void MendDecimalComma(std::string& number) {
-  const std::size_t comma = number.find(',');
-  if (comma == std::string::npos || number.find('.') != std::string::npos ||
-      number.find(',', comma + 1) != std::string::npos)
-    return;
-  const std::size_t after = number.size() - comma - 1;
-  if (after == 1 || after == 2) number[comma] = '.';
-}
-
-// Thousands separators: one to three digits, then groups of exactly three.
-bool DropThousands(std::string& whole) {
-  if (whole.find(',') == std::string::npos) return true;
+// Drops the thousands separator `sep` from the whole part: one to three digits, then groups
+// of exactly three. False when the separator stands anywhere else ("1,23,4").
+bool DropThousands(std::string& whole, char sep) {
+  if (whole.find(sep) == std::string::npos) return true;
   std::string plain;
   std::size_t group = 0;
+  bool first = true;
   for (const char c : whole) {
-    if (c != ',') {
+    if (c != sep) {
       plain += c;
       ++group;
       continue;
     }
-    if (group == 0 || group > 3 || (!plain.empty() && plain.size() > group && group != 3))
-      return false;
+    if (group == 0 || group > 3 || (!first && group != 3)) return false;
+    first = false;
     group = 0;
   }
   if (group != 3) return false;
   whole = plain;
   return true;
+}
+
+// The whole part and the fraction of a number written with a decimal point or comma and
+// thousands separators, as banks of every country write them: "1,234.56", "1.234,56",
+// "1'234.50", "1.234.567", "12,50" (a lone comma with one or two digits after it is a decimal
+// comma). False when the marks do not make one reading.
+bool SplitNumber(std::string number, std::string& whole, std::string& fraction) {
+  // Swiss thousands: an apostrophe, ASCII or typographic (U+2019).
+  if (number.find('\xE2') != std::string::npos) {
+    std::string plain;
+    for (std::size_t i = 0; i < number.size(); ++i) {
+      if (number.compare(i, 3, "\xE2\x80\x99") == 0) {
+        plain += '\'';
+        i += 2;
+      } else {
+        plain += number[i];
+      }
+    }
+    number = std::move(plain);
+  }
+  const std::size_t comma = number.rfind(','), dot = number.rfind('.');
+  const bool commas = comma != std::string::npos, dots = dot != std::string::npos;
+  char decimal = '.';
+  if (commas && dots) {
+    decimal = comma > dot ? ',' : '.';  // the later mark is the decimal one
+  } else if (commas && number.find(',') == comma) {
+    const std::size_t after = number.size() - comma - 1;
+    if (after == 1 || after == 2) decimal = ',';
+  } else if (dots && number.find('.') != dot) {
+    decimal = ',';  // "1.234.567": points are thousands, no decimals
+  }
+  const char thousands = decimal == '.' ? ',' : '.';
+  const std::size_t point = number.find(decimal);
+  if (point != std::string::npos && number.find(decimal, point + 1) != std::string::npos)
+    return false;
+  whole = number.substr(0, point);
+  fraction = point == std::string::npos ? "" : number.substr(point + 1);
+  if (fraction.find_first_of(",.'") != std::string::npos) return false;
+  if (whole.find(thousands) != std::string::npos && whole.find('\'') != std::string::npos)
+    return false;
+  return DropThousands(whole, thousands) && DropThousands(whole, '\'');
 }
 
 bool AllDigits(const std::string& t) {
@@ -220,12 +281,8 @@ bool ReadAmount(std::string_view text, double& out) {
     out = negative && plain != 0 ? -plain : plain;
     return true;
   }
-  std::string number(s);
-  MendDecimalComma(number);
-  const std::size_t point = number.find('.');
-  std::string whole = number.substr(0, point);
-  const std::string fraction = point == std::string::npos ? "" : number.substr(point + 1);
-  if (!DropThousands(whole)) return false;
+  std::string whole, fraction;
+  if (!SplitNumber(std::string(s), whole, fraction)) return false;
   if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty()))
     return false;
   const double value = std::strtod(CentDigits(whole, fraction).c_str(), nullptr);
@@ -255,7 +312,8 @@ bool ReadDateField(std::string_view text, std::size_t& pos, std::string_view pat
   if (rest.starts_with("YYYY") || rest.starts_with("YY")) {
     const std::size_t len = rest.starts_with("YYYY") ? 4 : 2;
     if (!ReadNumber(text, pos, static_cast<int>(len), true, value)) return false;
-    d.Year = static_cast<uint16_t>(len == 2 ? 2000 + value : value);
+    d.Year =
+        len == 2 ? NearestCenturyYear(static_cast<uint16_t>(value)) : static_cast<uint16_t>(value);
     p += len;
     return true;
   }
@@ -301,7 +359,7 @@ bool ReadDateNumber(std::string_view text, std::size_t& pos, char c, TDate& d) {
   int v = 0;
   if (c == 'Y' || c == 'y') {
     if (!ReadNumber(text, pos, c == 'Y' ? 4 : 2, true, v)) return false;
-    d.Year = static_cast<uint16_t>(c == 'Y' ? v : 2000 + v);
+    d.Year = c == 'Y' ? static_cast<uint16_t>(v) : NearestCenturyYear(static_cast<uint16_t>(v));
     return true;
   }
   if (c == 'e' && pos < text.size() && text[pos] == ' ') ++pos;

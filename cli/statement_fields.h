@@ -10,17 +10,20 @@
 namespace cli {
 
 // "1234.56", "-1,234.56", "+12", "$12.00", "-$12", "- $220.00", "(12.00)", "12.00-", "12,50"
-// (a lone comma with one or two digits after it is a decimal comma). Blanks around are
+// (a lone comma with one or two digits after it is a decimal comma), "-1.001,00" and
+// "1'234.50" (thousands by points or apostrophes where the decimal mark is a comma or a point
+// after them). Blanks around are
 // allowed. Rounded to the cent, half away from zero, from the digits as written. False for
 // anything else, and for a value too large to be a Real48.
 bool ReadAmount(std::string_view text, double& out);
 // True when the amount is written with a sign or parentheses.
 bool AmountHasSign(std::string_view text);
 
-// A date by a pattern of YYYY, YY (20YY), MM, M, DD, D and literal characters, e.g.
-// "MM/DD/YYYY", "DD.MM.YYYY", "YYYYMMDD". MM and DD take one or two digits unless a digit
-// follows them in the pattern. A pattern with "%" is read as strptime reads it ("%d/%m/%Y",
-// "%Y-%m-%d %H:%M:%S"; also %y %e %b %B %I %p). The date must be a real calendar date.
+// A date by a pattern of YYYY, YY (the year of its century nearest to today), MM, M, DD, D and
+// literal characters, e.g. "MM/DD/YYYY", "DD.MM.YYYY", "YYYYMMDD". MM and DD take one or two digits
+// unless a digit follows them in the pattern. A pattern with "%" is read as strptime reads it
+// ("%d/%m/%Y",
+// "%Y-%m-%d %H:%M:%S"; also %y (as YY) %e %b %B %I %p). The date must be a real calendar date.
 bool ReadDate(std::string_view text, std::string_view pattern, TDate& out);
 // The date of a date with a time of day after a blank or a "T" ("2020-01-23 08:26:29",
 // "2017-04-25T03:15:53"); the text itself when no time follows.
@@ -39,6 +42,11 @@ BankKind KindFromWord(std::string_view word);
 std::string DescriptionText(std::string_view raw);
 // The same text kept as written (blanks and all), as our own exports write a description.
 std::string RecordText(std::string_view raw);
+
+// Text from a statement as a message may print it: control bytes (NUL, ESC, ...), C1
+// controls and bytes that are not UTF-8 shown as \xNN, so a file cannot send the terminal
+// commands; the rest as it is.
+std::string ShownText(std::string_view raw);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(std::string_view s);

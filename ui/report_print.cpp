@@ -106,7 +106,3 @@ void HidePrintingNotice(std::unique_ptr<TDialog> notice) {
   notice.reset();
   TProgram::TaskEnded();
 }
-
-void PrintLine(std::string_view cp437) {
-  sys::Lpt1().WriteLine(cp437);
-}

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "ui/report_page.h"
 
@@ -26,6 +25,3 @@ bool PrinterReady();
 std::unique_ptr<TDialog> ShowPrintingNotice(const TDateRange& range);
 std::unique_ptr<TDialog> ShowPrintingNotice();
 void HidePrintingNotice(std::unique_ptr<TDialog> notice);
-
-// Writes one line to the printer channel (CR LF added).
-void PrintLine(std::string_view cp437);

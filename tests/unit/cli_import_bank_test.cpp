@@ -201,6 +201,21 @@ TEST_F(BankImport, TheSummaryCountsSkippedRowsAndLargeCheckNumbers) {
   EXPECT_EQ(Bytes(), before);
 }
 
+// Rows left out are counted by why: notes and footers, the header again, balance rows.
+TEST_F(BankImport, TheSummarySaysWhyRowsWereSkipped) {
+  WriteRegister(Book(), {});
+  auto run = Run(Fixture("footer_notes.csv"));
+  EXPECT_EQ(run.Out,
+            "2 added, 0 marked paid, 0 already there, 3 rows without a transaction skipped, 1 "
+            "repeated header skipped\n")
+      << run.Err;
+  run = Run(Fixture("paid_out_in.csv"), {"--date-format", "%d %b %Y"});
+  EXPECT_EQ(run.Out,
+            "2 added, 0 marked paid, 0 already there, 2 balance rows (no transaction) skipped\n")
+      << run.Err;
+  EXPECT_EQ(ReadRegister(Book()).size(), 4u);
+}
+
 // Export then import into an empty register gives the same records, byte for byte: types,
 // check numbers, unpaid marks and descriptions with their blanks come back.
 TEST_F(BankImport, OurOwnCsvExportComesBackTheSame) {

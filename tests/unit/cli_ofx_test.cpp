@@ -124,6 +124,56 @@ TEST(OfxReader, NamesTheLineAndTheCause) {
   }
 }
 
+// A file that holds no statement is refused, saying what it holds: the bank's own answer
+// when it refused, or the kind of answer it is.
+TEST(OfxReader, AFileWithoutAStatementSaysWhatItHolds) {
+  const struct {
+    const char *File, *Problem;
+  } cases[] = {
+      {"bank_error.ofx",
+       "the bank answered 2000: General error: please try again later (the file holds no "
+       "statement)"},
+      {"signon_refused.ofx",
+       "the bank answered 15500: Invalid user ID or password & PIN (the file holds no statement)"},
+      {"profile.ofx", "the file holds no statement, only the bank's profile (PROFRS)"},
+      {"account_list.ofx", "the file holds no statement, only a list of accounts (ACCTINFORS)"},
+      {"transfer.ofx", "the file holds no statement, only a transfer answer (INTRARS)"},
+      {"signon_only.ofx", "the file holds no statement, only a sign-on (SONRS)"},
+      {"not_ofx.ofx", "malformed OFX: no <OFX> element: the file holds <html> instead"},
+  };
+  for (const auto& c : cases) {
+    const cli::Statement st = cli::ReadOfx(ReadText(Fixture(c.File)));
+    ASSERT_FALSE(st.Ok) << c.File;
+    EXPECT_EQ(st.Error.Problem, c.Problem) << c.File;
+    EXPECT_EQ(st.Error.Line, 0) << c.File;
+  }
+}
+
+// One account in two message blocks: a transaction both repeat (same FITID, date and amount)
+// comes in once; within one statement two lines are two transactions whatever their FITID.
+TEST(OfxReader, ARepeatedTransactionOfOneAccountComesInOnce) {
+  const cli::Statement st = cli::ReadOfx(ReadText(Fixture("two_blocks.ofx")));
+  ASSERT_TRUE(st.Ok) << st.Error.Problem;
+  ASSERT_EQ(st.Accounts.size(), 1u);
+  EXPECT_EQ(st.Accounts[0].Transactions, 3);
+  ASSERT_EQ(st.Lines.size(), 3u);
+  EXPECT_EQ(st.Lines[0].Description, "PHARMACY");
+  EXPECT_EQ(st.Lines[1].Description, "GAS STATION");
+  EXPECT_EQ(st.Lines[2].Description, "PAYROLL");
+
+  const std::string same =
+      "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST>"
+      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20151105<TRNAMT>-2.00<FITID>0</STMTTRN>"
+      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20151105<TRNAMT>-2.00<FITID>0</STMTTRN>"
+      "</BANKTRANLIST></STMTRS></STMTTRNRS>"
+      "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST>"
+      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20151106<TRNAMT>-2.00<FITID>0</STMTTRN>"
+      "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+  const cli::Statement kept = cli::ReadOfx(same);
+  ASSERT_TRUE(kept.Ok) << kept.Error.Problem;
+  EXPECT_EQ(kept.Lines.size(), 3u);  // the third has another date: not the same transaction
+}
+
 TEST(OfxText, EntitiesAndCharsets) {
   const struct {
     std::string In, Out;
@@ -246,15 +296,28 @@ TEST_F(OfxImport, AccountPicksOneByNumberOrLastDigits) {
   EXPECT_EQ(run.Code, 0) << run.Err;
 }
 
-TEST_F(OfxImport, InvestmentStatementIsRefused) {
-  const auto before = Folder();
-  const std::string path = Fixture("invest.ofx");
-  const auto run = Run(path);
-  EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, "tallywick: " + path +
-                         ": investment account IRA-5521 (INVSTMTRS, 3 investment transactions): a "
-                         "checkbook takes bank and card accounts only; nothing imported\n");
-  EXPECT_EQ(Folder(), before);
+// An investment statement and a bank's refusal hold nothing for a checkbook: refused whole,
+// with the reason, and the folder left as it was.
+TEST_F(OfxImport, StatementsWithoutBankLinesAreRefusedWithTheReason) {
+  const struct {
+    const char *File, *Problem;
+  } cases[] = {
+      {"invest.ofx",
+       "investment account IRA-5521 (INVSTMTRS, 3 investment transactions): a checkbook takes "
+       "bank and card accounts only"},
+      {"bank_error.ofx",
+       "the bank answered 2000: General error: please try again later (the file holds no "
+       "statement)"},
+  };
+  for (const auto& c : cases) {
+    const auto before = Folder();
+    const std::string path = Fixture(c.File);
+    const auto run = Run(path);
+    EXPECT_EQ(run.Code, 1) << c.File;
+    EXPECT_EQ(run.Err, "tallywick: " + path + ": " + c.Problem + "; nothing imported\n");
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Folder(), before) << c.File;
+  }
 }
 
 // CSV options mean nothing to an OFX statement: a usage error, before the file is read.

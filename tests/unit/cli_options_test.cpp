@@ -26,6 +26,7 @@ TEST(ParseOptions, RefusesWithTheReason) {
       {{"--data="}, "--data needs a directory"},
       {{"export", "A", "--format"}, "--format needs a value"},
       {{"export", "A", "--format="}, "unknown export format "},
+      {{"import", "A", "s", "--format="}, "unknown statement format "},
       {{"export", "A", "--from"}, "--from needs a date"},
       {{"export", "A", "--to"}, "--to needs a date"},
       {{"import", "A", "s", "--date-col="}, "--date-col needs a column"},
@@ -116,13 +117,13 @@ TEST(ParseOptions, ImportTakesItsStatementAndColumns) {
   EXPECT_EQ(r.Opts.Cmd, Command::kImport);
   EXPECT_EQ(r.Opts.File, "HOUSE");
   EXPECT_EQ(r.Opts.StatementPath, "-");
-  EXPECT_EQ(r.Opts.Format, cli::StatementFormat::kOfx);
+  ASSERT_NE(r.Opts.Format, nullptr);
+  EXPECT_EQ(r.Opts.Format->Name, "OFX");
   EXPECT_TRUE(r.Opts.DryRun);
   EXPECT_EQ(r.Opts.Csv.DateCol, "Date");
   EXPECT_EQ(r.Opts.Csv.AmountCol, "2");
   EXPECT_EQ(r.Opts.Csv.DateFormat, "DD.MM.YYYY");
-  EXPECT_EQ(ParseOptions({"import", "A", "s.qif"}).Opts.Format,
-            cli::StatementFormat::kFromExtension);
+  EXPECT_EQ(ParseOptions({"import", "A", "s.qif"}).Opts.Format, nullptr);
 }
 
 }  // namespace

@@ -48,6 +48,18 @@ TEST(QifReader, QuickenYearsAndComments) {
   EXPECT_EQ(bad.Error.Line, 2);
 }
 
+// Two digits after a slash are the year of that century nearest to today, month first or,
+// with a day-first --date-format, day first.
+TEST(QifReader, TwoDigitYearsAreTheNearestYear) {
+  auto recs = Records(cli::ReadQif(cli_test::ReadText(Fixture("autoswitch.qif"))));
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(DateOf(recs[0]), (TDate{2018, 12, 19}));
+  recs = Records(cli::ReadQif(cli_test::ReadText(Fixture("day_first.qif")), true));
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(DateOf(recs[0]), (TDate{1998, 6, 3}));
+  EXPECT_EQ(DateOf(recs[1]), (TDate{2020, 5, 19}));
+}
+
 // Days all 12 or less: only the option tells which is the month.
 TEST(QifReader, DayFirstWhenTheDateFormatSaysSo) {
   const std::string text = "!Type:Bank\nD03/04/2024\nT-1.00\n^\nD05.06'24\nT-2.00\n^\n";
@@ -135,6 +147,27 @@ TEST_F(QifImport, OneAccountOutOfSeveral) {
   EXPECT_EQ(recs[0].Paid, 1);
   EXPECT_EQ(recs[1].Description.Str(), "Transfer to Visa");
   EXPECT_EQ(recs[1].Paid, 0);  // the file marks what cleared; this did not
+}
+
+// A desktop program's export of several accounts: AutoSwitch on and never cleared, each
+// "!Account" block followed by its "!Type:Bank" section.
+TEST_F(QifImport, EachAccountOfADesktopExportKeepsItsName) {
+  const std::string path = Fixture("autoswitch.qif");
+  auto run = Run(path);
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, "tallywick: " + path +
+                         ": the statement holds 2 accounts; import one at a time with --account ID "
+                         "(its number, its last digits or its name); nothing imported\n"
+                         "  Dave's Checking  bank  2 transactions\n"
+                         "  Joint Savings  bank  1 transaction\n");
+  EXPECT_TRUE(dir_.ReadBytes("HOUSE.CKB").empty());
+  run = Run(path, {"--account", "Dave's Checking"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "2 added, 0 marked paid, 0 already there\n");
+  const auto recs = ReadRegister(dir_.File("HOUSE.CKB"));
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].Description.Str(), "GAS COMPANY");
+  EXPECT_EQ(recs[1].Description.Str(), "PAYROLL");
 }
 
 TEST_F(QifImport, InvestmentOnlyIsRefused) {

@@ -131,6 +131,54 @@ INSTANTIATE_TEST_SUITE_P(
                       {{2020, 1, 23, 5, 0, "GROCER", "-5.00", "-5.00"},
                        {2020, 1, 24, 5, 0, "FEE", "-5.00", "-10.00"},
                        {2020, 1, 25, 6, 0, "SALARY", "1.01", "-8.99"}}},
+        // A Dutch bank: dates as YYYYMMDD, the sign in "Af Bij", thousands by points.
+        StatementCase{"af_bij.csv",
+                      {},
+                      {{2015, 11, 21, 5, 0, "ALBERT HEIJN 1234", "-12.50", "-12.50"},
+                       {2015, 11, 23, 6, 0, "SALARIS WERKGEVER BV", "2150.00", "2137.50"},
+                       {2015, 11, 25, 5, 0, "HUUR WONING", "-1001.00", "1136.50"}}},
+        // A German bank: "Soll/Haben" marks S and H (any case) beside signed and unsigned
+        // amounts with a decimal comma.
+        StatementCase{"soll_haben.csv",
+                      {"", "", "", "", "DD.MM.YYYY"},
+                      {{2015, 11, 21, 5, 0, "LASTSCHRIFT STROM", "-98.76", "-98.76"},
+                       {2015, 11, 23, 6, 0, "GEHALT NOVEMBER", "5000.00", "4901.24"},
+                       {2015, 11, 24, 5, 0, "KARTENZAHLUNG BAECKE", "-4.20", "4897.04"}}},
+        // A British bank: "Paid out" and "Paid in", balances brought and carried forward.
+        StatementCase{"paid_out_in.csv",
+                      {"", "", "", "", "%d %b %Y"},
+                      {{2015, 11, 2, 5, 0, "COUNCIL TAX", "-1020.00", "-1020.00"},
+                       {2015, 11, 5, 6, 0, "SALARY", "2500.00", "1480.00"}}},
+        // A Spanish bank: "Saldo Anterior" above the lines, "-1.001,00" and "5.000,00".
+        StatementCase{"saldo_anterior.csv",
+                      {"", "", "", "", "DD/MM/YYYY"},
+                      {{2015, 11, 19, 5, 0, "RECIBO LUZ", "-1001.00", "-1001.00"},
+                       {2015, 11, 20, 6, 0, "TRANSFERENCIA RECIBI", "5000.00", "3999.00"}}},
+        // A Swiss bank: thousands by apostrophes.
+        StatementCase{"apostrophe_thousands.csv",
+                      {"", "", "", "", "DD.MM.YYYY"},
+                      {{2015, 12, 3, 5, 0, "Einkauf Coop", "-1234.50", "-1234.50"},
+                       {2015, 12, 4, 6, 0, "Lohn", "2000.00", "765.50"}}},
+        // A spreadsheet formula and a title above the header.
+        StatementCase{"formula_title.csv",
+                      {"", "", "", "", "DD/MM/YYYY"},
+                      {{2015, 11, 21, 5, 0, "COMPRA \"EL CORTE\"", "-45.30", "-45.30"},
+                       {2015, 11, 22, 6, 0, "ABONO NOMINA", "1200.00", "1154.70"}}},
+        // Notes, a totals row, the header again and a disclaimer after the lines.
+        StatementCase{"footer_notes.csv",
+                      {},
+                      {{2015, 11, 2, 5, 0, "COFFEE HOUSE", "-3.50", "-3.50"},
+                       {2015, 11, 3, 5, 0, "BOOKSHOP", "-12.00", "-15.50"}}},
+        // A Canadian bank: "Withdrawals ($)" and "Deposits ($)".
+        StatementCase{"withdrawals_deposits.csv",
+                      {},
+                      {{2015, 11, 2, 5, 0, "HYDRO BILL", "-84.20", "-84.20"},
+                       {2015, 11, 13, 6, 0, "PAYROLL DEP", "1500.00", "1415.80"}}},
+        // A French bank: "Débit" and "Crédit" in UTF-8.
+        StatementCase{"debit_credit_fr.csv",
+                      {"", "", "", "", "DD/MM/YYYY"},
+                      {{2015, 11, 2, 5, 0, "CARTE 31/10 BOULANGE", "-4.60", "-4.60"},
+                       {2015, 11, 5, 6, 0, "VIR SEPA SALAIRE", "2100.00", "2095.40"}}},
         // hledger's strptime form of a date pattern.
         StatementCase{"title_lines.csv",
                       {"", "", "", "", "%Y-%m-%dT%H:%M:%S"},
@@ -149,6 +197,47 @@ TEST(CsvStatement, CountsTheRowsWithoutATransaction) {
   EXPECT_EQ(Read("title_lines.csv").RowsSkipped, 3);
   EXPECT_EQ(Read("posted_checks.csv").RowsSkipped, 1);
   EXPECT_EQ(Read("amount_header.csv").RowsSkipped, 0);
+  // The formula line and the title under it.
+  EXPECT_EQ(Read("formula_title.csv", {"", "", "", "", "DD/MM/YYYY"}).RowsSkipped, 2);
+  const cli::Statement footer = Read("footer_notes.csv");
+  EXPECT_EQ(footer.RowsSkipped, 4);
+  EXPECT_EQ(footer.HeadersSkipped, 1);
+  EXPECT_EQ(footer.BalanceRowsSkipped, 0);
+  const cli::Statement balances = Read("paid_out_in.csv", {"", "", "", "", "%d %b %Y"});
+  EXPECT_EQ(balances.RowsSkipped, 2);
+  EXPECT_EQ(balances.BalanceRowsSkipped, 2);
+  EXPECT_EQ(Read("saldo_anterior.csv", {"", "", "", "", "DD/MM/YYYY"}).BalanceRowsSkipped, 1);
+}
+
+// An unsigned amount is signed by the mark beside it, in whichever words the bank uses; one
+// without a mark, in a file where nothing else signs it, is refused, never read as a deposit.
+TEST(CsvStatement, SignsComeFromTheMarkBesideTheAmount) {
+  const struct {
+    const char *Header, *Out, *In;
+  } marks[] = {
+      {"D/C", "D", "C"},
+      {"DR/CR", "dr", "CR"},
+      {"Debit/Credit", "Debit", "credit"},
+      {"Af Bij", "AF", "bij"},
+      {"S/H", "S", "h"},
+      {"Soll/Haben", "SOLL", "Haben"},
+      {"Credit Debit Indicator", "DEBIT", "CREDIT"},
+      {"Type", "ATM", "DEP"},
+  };
+  for (const auto& m : marks) {
+    const std::string text = std::string("Date,Description,Amount,") + m.Header +
+                             "\n2015-11-02,X,5.00," + m.Out + "\n2015-11-03,Y,7.00," + m.In + "\n";
+    const cli::Statement st = cli::ReadCsv(text, {});
+    ASSERT_TRUE(st.Ok) << m.Header << ": " << st.Error.Problem;
+    ASSERT_EQ(st.Lines.size(), 2u) << m.Header;
+    EXPECT_EQ(st.Lines[0].Amount, -5.0) << m.Header;
+    EXPECT_EQ(st.Lines[1].Amount, 7.0) << m.Header;
+  }
+  const cli::Statement unsignedFile = Read("unsigned.csv");
+  ASSERT_FALSE(unsignedFile.Ok);
+  EXPECT_EQ(unsignedFile.Error.Line, 2);
+  EXPECT_NE(unsignedFile.Error.Problem.find("no amount in the file carries a sign"),
+            std::string::npos);
 }
 
 // One bad line refuses the whole statement and names that line.
@@ -156,6 +245,7 @@ struct BadCase {
   std::string Name, Format, Text;
   int Line;
   std::string Problem;
+  cli::CsvOptions Csv = {};
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) {
@@ -170,7 +260,7 @@ TEST_P(BadStatement, NamesTheLine) {
   if (c.Format == "qif") {
     st = cli::ReadQif(c.Text);
   } else if (c.Format == "csv") {
-    st = cli::ReadCsv(c.Text, {});
+    st = cli::ReadCsv(c.Text, c.Csv);
   } else {
     st = cli::ReadOfx(c.Text);
   }
@@ -204,6 +294,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "amount does not read"},
         BadCase{"CsvQuote", "csv", "Date,Amount\n2024-01-02,\"1\n", 2, "CSV does not read"},
         BadCase{"CsvNoAmountColumn", "csv", "Date,Payee\n2024-01-02,x\n", 1, "no amount column"},
+        BadCase{"CsvMoreFieldsThanTheHeader", "csv", ReadText(Fixture("extra_field.csv")), 3,
+                "4 fields where the header names 3"},
+        BadCase{"CsvUnclosedQuoteNamesItsLine", "csv",
+                "Date,Description,Amount\n2015-11-01,A,-1.00\n2015-11-02,\"CAFE,-3.50\n"
+                "2015-11-03,SHOP,-1.00\n",
+                3, "a quoted field is not closed"},
+        BadCase{"CsvQuoteInsideAField", "csv",
+                "Date,Description,Amount\n2015-11-02,CAFE \"X\",-3.50\n", 2, "CSV does not read"},
+        BadCase{"CsvMarkMissing", "csv",
+                "Date,Description,Amount,Af Bij\n2015-11-02,X,5.00,Af\n2015-11-03,Y,7.00,\n", 3,
+                "neither debit nor credit"},
+        // Every column given by position: the first row is a transaction, not a header.
+        BadCase{"CsvByPositionFirstRowIsData",
+                "csv",
+                "Date,Description,Amount\n2015-11-02,X,-5.00\n",
+                1,
+                "date does not read: Date",
+                {"1", "3", "2", "", ""}},
         BadCase{"OfxDate", "ofx",
                 Ofx("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2024XX31<TRNAMT>-5.00\n</STMTTRN>\n"), 9,
                 "date does not read: 2024XX31"},
@@ -262,6 +370,23 @@ TEST(ReadAmount, AcceptsBankFormsAndRefusesTheRest) {
       {"1234567890123.45", true, 1234567890123.45},  // the most whole digits taken plainly
       {"12345678901234.5", true, 12345678901234.5},  // one more: the general path
       {"-0.00", true, 0},
+      // Thousands by points where the decimal mark is a comma, and by apostrophes.
+      {"-1.001,00", true, -1001},
+      {"5.000,00", true, 5000},
+      {"1.234.567,89", true, 1234567.89},
+      {"1.234.567", true, 1234567},
+      {"1'234.50", true, 1234.5},
+      {"-1'234'567.05", true, -1234567.05},
+      {"1\xE2\x80\x99"
+       "234.50",
+       true, 1234.5},
+      {"1'234,50", true, 1234.5},
+      {"-98,76", true, -98.76},
+      {"1.00,000", false, 0},
+      {"1,234.567,8", false, 0},
+      {"12.34,5", false, 0},
+      {"1'23.00", false, 0},
+      {"1,234'567.00", false, 0},
   };
   for (const auto& c : cases) {
     double v = 0;
@@ -306,7 +431,10 @@ TEST(ReadDate, PatternsAndCalendar) {
       {"1/5/2024", "MM/DD/YYYY", true, {2024, 1, 5}},
       {"20240229", "YYYYMMDD", true, {2024, 2, 29}},
       {"20230229", "YYYYMMDD", false, {}},
-      {"31.12.99", "DD.MM.YY", true, {2099, 12, 31}},
+      // Two digits: the year of that century nearest to today, as the entry dialogs read it.
+      {"31.12.99", "DD.MM.YY", true, {1999, 12, 31}},
+      {"31.12.18", "DD.MM.YY", true, {2018, 12, 31}},
+      {"1/5/99", "%m/%d/%y", true, {1999, 1, 5}},
       {"2024-13-01", "YYYY-MM-DD", false, {}},
       {"2024-01-15x", "YYYY-MM-DD", false, {}},
       {"24-01-15", "YYYY-MM-DD", false, {}},

@@ -168,12 +168,6 @@ void TScrollBar::SetParams(int32_t aValue, int32_t aMin, int32_t aMax, int32_t a
   if (old != aValue) ScrollDraw();
 }
 
-void TScrollBar::SetRange(int32_t aMin, int32_t aMax) {
-  SetParams(Value, aMin, aMax, PgStep, ArStep);
-}
-void TScrollBar::SetStep(int32_t aPgStep, int32_t aArStep) {
-  SetParams(Value, Min, Max, aPgStep, aArStep);
-}
 void TScrollBar::SetValue(int32_t aValue) {
   SetParams(aValue, Min, Max, PgStep, ArStep);
 }

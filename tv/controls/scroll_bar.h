@@ -30,8 +30,6 @@ class TScrollBar : public TView {
 
   // Clamps value into min..max; a change of value redraws and calls ScrollDraw.
   void SetParams(int32_t aValue, int32_t aMin, int32_t aMax, int32_t aPgStep, int32_t aArStep);
-  void SetRange(int32_t aMin, int32_t aMax);
-  void SetStep(int32_t aPgStep, int32_t aArStep);
   void SetValue(int32_t aValue);
 
   int32_t Value = 0;

@@ -37,7 +37,6 @@ struct TEvent {
     // Scan code in the high byte, character (CP437) in the low byte.
     uint16_t KeyCode = 0;
     uint8_t CharCode() const { return static_cast<uint8_t>(KeyCode & 0xFF); }
-    uint8_t ScanCode() const { return static_cast<uint8_t>(KeyCode >> 8); }
   } KeyDown;
   struct {
     uint16_t Command = 0;

@@ -240,12 +240,6 @@ TView* TGroup::FirstThat(const std::function<bool(TView*)>& pred) {
   return nullptr;
 }
 
-TView* TGroup::FirstMatch(uint16_t aState, uint16_t aOptions) {
-  for (TView* p : children_)
-    if ((p->State & aState) == aState && (p->Options & aOptions) == aOptions) return p;
-  return nullptr;
-}
-
 namespace {
 
 // The next visible selectable child after `from` in insertion order (or before it).

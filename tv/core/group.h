@@ -46,7 +46,6 @@ class TGroup : public TView {
   // Calls `f` for every child in insertion order (back to front).
   void ForEach(const std::function<void(TView*)>& f);
   TView* FirstThat(const std::function<bool(TView*)>& pred);
-  TView* FirstMatch(uint16_t aState, uint16_t aOptions);
 
   // Tab order is insertion order: forwards == false moves to the view inserted after the
   // current one (Tab), forwards == true to the one inserted before it (Shift-Tab).

@@ -113,13 +113,6 @@ TRect TView::GetExtent() const {
   return TRect({0, 0}, Size);
 }
 
-TRect TView::GetClipRect() const {
-  TRect clip = GetBounds();
-  if (Owner) clip.Intersect(Owner->GetExtent());
-  clip.Move(-Origin.x, -Origin.y);
-  return clip;
-}
-
 void TView::SetBounds(const TRect& bounds) {
   Origin = bounds.a;
   Size = {std::max(0, bounds.b.x - bounds.a.x), std::max(0, bounds.b.y - bounds.a.y)};
@@ -139,11 +132,6 @@ void TView::Locate(TRect& bounds) {
 
 void TView::MoveTo(int x, int y) {
   TRect r(x, y, x + Size.x, y + Size.y);
-  Locate(r);
-}
-
-void TView::GrowTo(int x, int y) {
-  TRect r(Origin.x, Origin.y, Origin.x + x, Origin.y + y);
   Locate(r);
 }
 
@@ -209,12 +197,6 @@ TView* TView::NextView() const {
   return i >= 0 ? Owner->At(i + 1) : nullptr;
 }
 
-TView* TView::PrevView() const {
-  if (!Owner) return nullptr;
-  const int i = Owner->IndexOf(this);
-  return i > 0 ? Owner->At(i - 1) : nullptr;
-}
-
 TView* TView::TopView() {
   TView* p = this;
   while (p && !(p->State & sfModal)) p = p->Owner;
@@ -223,18 +205,6 @@ TView* TView::TopView() {
 
 void TView::SetCursor(int x, int y) {
   Cursor = {x, y};
-}
-void TView::ShowCursor() {
-  SetState(sfCursorVis, true);
-}
-void TView::HideCursor() {
-  SetState(sfCursorVis, false);
-}
-void TView::NormalCursor() {
-  SetState(sfCursorIns, false);
-}
-void TView::BlockCursor() {
-  SetState(sfCursorIns, true);
 }
 
 void TView::ClearEvent(TEvent& event) {
@@ -274,22 +244,6 @@ bool TView::MouseEvent(TEvent& event, uint16_t mask) {
       event.What = evMouseUp;
       event.Mouse.Where = last;
       return false;
-    }
-  }
-}
-
-void TView::KeyEvent(TEvent& event) {
-  for (;;) {
-    GetEvent(event);
-    if (event.What == evKeyDown) return;
-    if (event.What == evCommand) {
-      // A command (a status-line click, the end of the program) cancels the wait for a key
-      // and is handled afterwards.
-      PutEvent(event);
-      event = TEvent{};
-      event.What = evKeyDown;
-      event.KeyDown.KeyCode = kbEsc;
-      return;
     }
   }
 }

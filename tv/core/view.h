@@ -163,8 +163,6 @@ class TView {
   // through the palettes of this view and its owners.
   uint16_t GetColor(uint16_t color) const;
   void WriteLine(int x, int y, int w, int h, const TDrawBuffer& buf);
-  void WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf);
-  void WriteChar(int x, int y, uint8_t c, uint8_t color, int count);
   void WriteStr(int x, int y, std::string_view str, uint8_t color);
   // Redraws what lies behind this view (and its shadow) in its owner, within `r` given in
   // owner coordinates; used after the view moved, hid or changed order.
@@ -175,11 +173,9 @@ class TView {
   // Geometry.
   TRect GetBounds() const;
   TRect GetExtent() const;
-  TRect GetClipRect() const;
   void SetBounds(const TRect& bounds);
   void Locate(TRect& bounds);
   void MoveTo(int x, int y);
-  void GrowTo(int x, int y);
   TPoint MakeGlobal(TPoint source) const;
   TPoint MakeLocal(TPoint source) const;
   bool MouseInView(TPoint mouse) const;
@@ -194,13 +190,8 @@ class TView {
   void MakeFirst();
   void PutInFrontOf(TView* target);
   TView* NextView() const;
-  TView* PrevView() const;
   TView* TopView();
   void SetCursor(int x, int y);
-  void ShowCursor();
-  void HideCursor();
-  void NormalCursor();
-  void BlockCursor();
 
   // Events.
   void ClearEvent(TEvent& event);
@@ -209,7 +200,6 @@ class TView {
   // Queues a command event, to be handled after the current one.
   void PostCommand(uint16_t command, void* infoPtr = nullptr);
   bool MouseEvent(TEvent& event, uint16_t mask);
-  void KeyEvent(TEvent& event);
   // Moves or resizes with mouse (`event` a mouse-down) or keyboard (`event` a command).
   void DragView(TEvent& event, uint8_t mode, TRect limits, TPoint minSize, TPoint maxSize);
 

@@ -176,20 +176,6 @@ void TView::WriteLine(int x, int y, int w, int h, const TDrawBuffer& buf) {
     WriteRow(this, x, y + i, std::min(w, TDrawBuffer::kMaxWidth), buf.Data());
 }
 
-// `buf` holds h rows of w cells one after the other.
-void TView::WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf) {
-  if (w <= 0) return;
-  for (int i = 0; i < h && (i + 1) * w <= TDrawBuffer::kMaxWidth; ++i)
-    WriteRow(this, x, y + i, w, buf.Data() + static_cast<std::ptrdiff_t>(i) * w);
-}
-
-void TView::WriteChar(int x, int y, uint8_t c, uint8_t color, int count) {
-  if (count <= 0) return;
-  TDrawBuffer b;
-  b.MoveChar(0, c, static_cast<TAttr>(GetColor(color)), count);
-  WriteRow(this, x, y, std::min(count, TDrawBuffer::kMaxWidth), b.Data());
-}
-
 void TView::WriteStr(int x, int y, std::string_view str, uint8_t color) {
   TDrawBuffer b;
   b.MoveStr(0, str, static_cast<TAttr>(GetColor(color)));

@@ -116,12 +116,6 @@ TMenuItem* TMenuView::ItemAt(TPoint where) {
   return nullptr;
 }
 
-bool TMenuView::MouseInParents(TPoint where) const {
-  for (const TMenuView* p = ParentMenu; p; p = p->ParentMenu)
-    if (p->MouseInView(where)) return true;
-  return false;
-}
-
 void TMenuView::HandleEvent(TEvent& event) {
   if (!Menu) return;
   switch (event.What) {

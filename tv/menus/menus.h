@@ -76,7 +76,6 @@ class TMenuView : public TView {
   void RunSubMenu(Loop& loop);
   // Closes this menu, leaving `e` for the menu above (or the program) to handle.
   void PassOn(const TEvent& e, Loop& loop);
-  bool MouseInParents(TPoint where) const;
   TMenuView* TopMenu();
   // Set when this (box) closed itself and put back the event that made it close.
   bool passedOn_ = false;
