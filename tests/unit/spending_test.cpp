@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "data/spending_text.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/scratch_dir.h"
-#include "data/spending_text.h"
 
 namespace {
 
