@@ -150,7 +150,7 @@ std::vector<std::string> RuleLines(const std::string& dir, const data::TMoneyLis
       if (c == '\t') c = ' ';
     }
     char line[160];
-    std::snprintf(line, sizeof line, "%-22.22s %-20.20s%-17.17s %6d rec.",
+    std::snprintf(line, sizeof line, "%-22.22s %-20.20s%-14.14s%6d rec.",
                   sys::Utf8ToCp437(r.Category).c_str(), sys::Utf8ToCp437(r.Pattern).c_str(),
                   sys::Utf8ToCp437(limits).c_str(), takes[k]);
     out.emplace_back(line);

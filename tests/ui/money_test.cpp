@@ -99,5 +99,80 @@ TEST_F(MoneyTest, SetCategoryGivesTheRecordItsOwnAndTheColumnAndTheSpendingWindo
   Run();
 }
 
+TEST_F(MoneyTest, CategoriesKeepsTheRulesWithTheRecordsEachTakesAndEveryChangeIsAStep) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("c")
+      .Then([&] {
+        const TPoint food = Find("Food:Groceries");
+        ASSERT_GE(food.y, 0) << Dump();
+        EXPECT_NE(Row(food.y).find("1 rec."), std::string::npos) << Dump();  // Corner market
+      })
+      .Key(kbAltA)
+      .Type("Car:Fuel")
+      .Key(kbTab)
+      .Type("GAS")
+      .Key(kbEnter)
+      .Then([&] {
+        const TPoint car = Find("Car:Fuel");
+        ASSERT_GE(car.y, 0) << Dump();
+        EXPECT_NE(Row(car.y).find("1 rec."), std::string::npos) << Dump();
+        EXPECT_EQ(ReadBytes(data::kRulesName).substr(ReadBytes(data::kRulesName).find('\n') + 1),
+                  "Food:Groceries\tmarket\nWages\tsalary\nCar:Fuel\tGAS\n");
+        EXPECT_NE(ReadBytes(data::kCategoriesName).find("expense\tCar:Fuel\n"), std::string::npos);
+      })
+      .Key(kbAltU)  // the new rule, first of all but one
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kRulesName).find("Car:Fuel\tGAS\nWages"), std::string::npos)
+            << ReadBytes(data::kRulesName);
+      })
+      .Key(kbAltD)
+      .Then([&] {
+        EXPECT_EQ(ReadBytes(data::kRulesName).find("Car:Fuel"), std::string::npos);
+        EXPECT_FALSE(Shows("Car:Fuel")) << Dump();
+      })
+      .Key(kbEsc)
+      .Key(kbAltBack)  // Undo the delete
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kRulesName).find("Car:Fuel\tGAS\nWages"), std::string::npos)
+            << ReadBytes(data::kRulesName);
+      })
+      .Key(kbAltX);
+  Run();
+}
+
+TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("b")
+      .Key(kbAltA)
+      .Type("Food:Groceries")
+      .Key(kbTab)
+      .Type("*")
+      .Key(kbTab)
+      .Type("100")
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Food:Groceries * 100.00")) << Dump();
+        EXPECT_NE(ReadBytes(data::kBudgetsName).find("Food:Groceries\t*\t100.00\n"),
+                  std::string::npos);
+      })
+      .Key(kbEsc)
+      .Key(kbAltM)
+      .Type("s")
+      .Then([&] {
+        const TPoint left = Find("      left");
+        ASSERT_GE(left.y, 0) << Dump();
+        // January: 120.00 spent of 100.00, marked; February: nothing spent.
+        EXPECT_NE(Row(left.y).find("!   -20.00"), std::string::npos) << Dump();
+        EXPECT_NE(Row(left.y).find("    100.00"), std::string::npos) << Dump();
+      })
+      .Key(kbAltX);
+  Run();
+}
+
 }  // namespace
 }  // namespace tw_test
