@@ -165,12 +165,14 @@ class TSpendingView : public TView {
     if (row < 0) return;
     const data::TSpendingRow& r = snap_.table.Rows[static_cast<std::size_t>(row)];
     const data::TMonthKey month = snap_.table.Months[static_cast<std::size_t>(col_)];
-    std::vector<const data::TBookRecord*> recs;
+    // Copies: the window reads the books again at every drawing, also while the list is up.
+    const std::vector<data::TBookRegister> regs = snap_.books.Registers;
+    std::vector<data::TBookRecord> recs;
     std::vector<std::string> texts;
     for (const data::TBookRecord& rec : snap_.books.Records) {
       if (!data::InCell(snap_.books, rec, r, month)) continue;
-      recs.push_back(&rec);
-      const data::TBookRegister& reg = snap_.books.Registers[rec.Register];
+      recs.push_back(rec);
+      const data::TBookRegister& reg = regs[rec.Register];
       texts.push_back(IntStr(rec.Month, 2) + "/" + IntStr(rec.Day, 2) + "/" + IntStr(rec.Year, 4) +
                       " " + AmountStr(rec.Flow, 10) + "  " +
                       FitWidth(sys::Utf8ToCp437(reg.Name), 14) + " #" + IntStr(rec.Position, 1));
@@ -180,9 +182,8 @@ class TSpendingView : public TView {
     if (!chosen) return;
     const auto it = std::find(texts.begin(), texts.end(), *chosen);
     if (it == texts.end()) return;
-    const data::TBookRecord* rec = recs[static_cast<std::size_t>(it - texts.begin())];
-    if (TRegisterView* view = RegisterWindowFor(snap_.books.Registers[rec->Register]))
-      view->ShowRecord(rec->Position);
+    const data::TBookRecord rec = recs[static_cast<std::size_t>(it - texts.begin())];
+    if (TRegisterView* view = RegisterWindowFor(regs[rec.Register])) view->ShowRecord(rec.Position);
   }
 
   // In the style of the three reports: the printer question, the notice, the banner.

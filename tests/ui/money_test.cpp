@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "app/account_window.h"
 #include "app/spending_window.h"
 #include "data/categories.h"
 #include "tests/support/app_harness.h"
 #include "tv/core/event.h"
 #include "tv/core/view.h"
 #include "ui/commands.h"
+#include "ui/register_view.h"
 
 namespace tw_test {
 namespace {
@@ -169,6 +171,37 @@ TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
         // January: 120.00 spent of 100.00, marked; February: nothing spent.
         EXPECT_NE(Row(left.y).find("!   -20.00"), std::string::npos) << Dump();
         EXPECT_NE(Row(left.y).find("    100.00"), std::string::npos) << Dump();
+      })
+      .Key(kbAltX);
+  Run();
+}
+
+TEST_F(MoneyTest, EnterOnACellListsItsRecordsAndHighlightsTheOneChosen) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)  // the newest record, Gas station, is highlighted
+      .Key(kbAltM)
+      .Type("s")
+      .Type("n")  // of every register
+      .Key(kbDown)
+      .Key(kbDown)
+      .Key(kbDown)
+      .Key(kbDown)  // Groceries
+      .Key(kbLeft)  // January
+      .Key(kbEnter)
+      .Then([&] { EXPECT_TRUE(Shows("HOME.CKB")) << Dump(); })
+      .Key(kbEnter)
+      .Then([&] {
+        TRegisterView* view = nullptr;
+        for (TWindow* w : Windows()) {
+          if (auto* a = dynamic_cast<TAccountWindow*>(w))
+            view = dynamic_cast<TRegisterView*>(a->Interior);
+        }
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Delta.y, 1);  // Corner market
+        EXPECT_TRUE(view->GetState(sfActive));
       })
       .Key(kbAltX);
   Run();
