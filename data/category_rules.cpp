@@ -1,5 +1,6 @@
 #include "data/category_rules.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/card_trans_file.h"
@@ -87,8 +88,15 @@ TRuleEngine::TRuleEngine(std::vector<TCategoryRule> rules) : rules_(std::move(ru
     const bool around = upper.size() >= 2 && upper.front() == '*' && upper.back() == '*' &&
                         upper.find('*', 1) == upper.size() - 1;
     if (around) upper = upper.substr(1, upper.size() - 2);
-    compiled_.push_back({upper, !around && upper.find('*') != std::string::npos});
+    const bool glob = !around && upper.find('*') != std::string::npos;
+    const auto id = static_cast<uint16_t>(compiled_.size());
+    if (glob || upper.empty())
+      globs_.push_back(id);
+    else
+      parts_.Add(upper, id);
+    compiled_.push_back({upper, glob});
   }
+  parts_.Build();
 }
 
 const std::vector<uint16_t>& TRuleEngine::PatternMatches(std::string_view text) const {
@@ -96,11 +104,13 @@ const std::vector<uint16_t>& TRuleEngine::PatternMatches(std::string_view text) 
   if (found != memo_.end()) return found->second;
   std::vector<uint16_t> hits;
   const std::string upper = UpperOf(text);
-  for (std::size_t k = 0; k < compiled_.size(); ++k) {
+  parts_.Find(upper, hits);
+  for (const uint16_t k : globs_) {
     const Compiled& c = compiled_[k];
     if (c.glob ? GlobMatches(c.pattern, upper) : upper.find(c.pattern) != std::string::npos)
-      hits.push_back(static_cast<uint16_t>(k));
+      hits.push_back(k);
   }
+  std::sort(hits.begin(), hits.end());  // rule order: the first that matches wins
   return memo_.emplace(std::string(text), std::move(hits)).first->second;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/categories.h"
+#include "data/part_finder.h"
 
 namespace data {
 
@@ -47,6 +48,8 @@ class TRuleEngine {
   };
   std::vector<TCategoryRule> rules_;
   std::vector<Compiled> compiled_;
+  TPartFinder parts_;            // the patterns that are a part of the description
+  std::vector<uint16_t> globs_;  // the others, matched one by one
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }

@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/category_rules.h"
 #include "data/money_lists.h"
+#include "data/part_finder.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -86,6 +89,36 @@ TEST(CategoryRules, TheFirstRuleThatMatchesGivesTheCategory) {
   }
   EXPECT_EQ(engine.CategoryOf(Check("SUPERMARKET"), "Gifts"), "Gifts");  // the own one wins
   EXPECT_EQ(engine.FirstMatch(Check("Bookmark")), 4);
+}
+
+// The one-pass finder finds what a search for each part finds: overlapping parts, parts
+// inside parts, repeated ones.
+TEST(PartFinder, FindsWhatASearchForEachPartFinds) {
+  std::mt19937 random(7);
+  const auto text = [&](std::size_t n) {
+    std::string s;
+    for (std::size_t k = 0; k < n; ++k) s += static_cast<char>('A' + random() % 3);
+    return s;
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> parts;
+    data::TPartFinder finder;
+    for (uint16_t id = 0; id < 30; ++id) {
+      parts.push_back(text(1 + random() % 4));
+      finder.Add(parts.back(), id);
+    }
+    finder.Build();
+    for (int t = 0; t < 20; ++t) {
+      const std::string s = text(random() % 21);
+      std::vector<uint16_t> want;
+      for (uint16_t id = 0; id < parts.size(); ++id) {
+        if (s.find(parts[id]) != std::string::npos) want.push_back(id);
+      }
+      std::vector<uint16_t> got;
+      finder.Find(s, got);
+      EXPECT_EQ(got, want) << s;
+    }
+  }
 }
 
 TEST(CategoryFiles, GoodLinesGoBackAsTheyWereAndEachBadLineIsTold) {
