@@ -107,7 +107,7 @@ void TLedgerApp::CheckDataDir() {
 void TLedgerApp::OpenUndoHistory() {
   // Without it (another copy holds it, or it is not the user's own) the program works as
   // before, with Undo and Redo grey; another copy's history is never written.
-  sys::OpenHistory(DataDir);
+  ReportUndoHistory(sys::OpenHistory(DataDir));
   UpdateUndoItems();
 }
 

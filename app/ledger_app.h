@@ -41,6 +41,10 @@ class TLedgerApp : public TApplication {
   void Idle() override;
   void UpdateUndoItems();
   void UndoOrRedo(bool undo);
+  // Once at start: what opening the history set aside, or why Undo is off.
+  void ReportUndoHistory(int code);
+  // After an operation whose change left no undo step: a box says it cannot be undone, and why.
+  void WarnUnkeptStep();
 
   // True once FatalError ran: the program must end.
   bool Halted() const { return halted_; }

@@ -7,6 +7,7 @@
 #include "cards/card_dialog.h"
 #include "sys/cp437.h"
 #include "sys/history.h"
+#include "sys/io_result.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/menus/menus.h"
 #include "tv/windows/desktop.h"
@@ -84,8 +85,30 @@ void TLedgerApp::UpdateUndoItems() {
   }
 }
 
+void TLedgerApp::ReportUndoHistory(int code) {
+  std::string text;
+  for (const std::string& note : sys::HistoryNotes()) text += ScreenText(note) + "\r";
+  // A second copy holding it is no surprise; a file that is not the user's own history is.
+  if (code != sys::kIoOk && code != sys::kSharingViolation) {
+    text +=
+        std::string("The undo history ") + sys::kHistoryName +
+        (code == sys::kAccessDenied ? " is not your own file, or not an undo history"
+                                    : " cannot be opened (error " + std::to_string(code) + ")") +
+        ": Undo and Redo are off.";
+  }
+  if (!text.empty()) MessageBoxRect(kStepBox, "%s", {text}, mfWarning | mfOKButton);
+}
+
+void TLedgerApp::WarnUnkeptStep() {
+  const std::string why = sys::TakeUnkeptStep();
+  if (why.empty()) return;
+  MessageBoxRect(kStepBox, "This change cannot be undone:\r%s.", {ScreenText(why)},
+                 mfWarning | mfOKButton);
+}
+
 void TLedgerApp::Idle() {
   // First: the framework's idle then tells the menus of a change of the command set.
+  WarnUnkeptStep();
   UpdateUndoItems();
   TApplication::Idle();
 }

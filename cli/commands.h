@@ -20,5 +20,8 @@ int RunRules(const Options& options, std::ostream& out, std::ostream& err);
 // false, with the problem on `err`, when it cannot. With `optional`, only a history held by
 // another copy is a failure: otherwise the change is made without a step, and `err` says so.
 bool OpenUndoHistory(std::ostream& err, bool optional = false);
+// After a change: where it left no undo step (the history could not be written), a warning
+// on `err` says why. The change itself was made, so the exit status stays 0.
+void WarnUnkeptStep(std::ostream& err);
 
 }  // namespace cli

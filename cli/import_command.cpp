@@ -435,6 +435,7 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
                                          std::to_string(plan.Appends.size()) + " added, " +
                                          std::to_string(plan.MarkPaid.size()) + " marked paid"));
   if (plan.Ok) ApplyImport(file, plan);
+  WarnUnkeptStep(err);
   if (plan.Ok && sys::Transaction::GivenUp()) {
     file.Done();
     return GivenUp(reg, err);
@@ -506,6 +507,7 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
   const sys::StepLabel step(
       StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
   const bool fits = ApplyCardImport(file, plan, choice.Card);
+  WarnUnkeptStep(err);
   if (sys::Transaction::GivenUp()) {
     file.Done();
     return GivenUp(reg, err);

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/register_files.h"
 #include "common/globals.h"
+#include "sys/cp437.h"
 #include "sys/history.h"
 #include "sys/io_result.h"
 
@@ -24,15 +25,20 @@ std::string StepTime(std::time_t t) {
 }
 
 void PrintStep(const sys::HistoryStep& step, const char* note, std::ostream& out) {
-  out << step.number << "  " << StepTime(step.time) << "  " << step.label << note << "\n";
+  out << step.number << "  " << StepTime(step.time) << "  " << sys::TerminalText(step.label) << note
+      << "\n";
 }
 
 }  // namespace
 
 bool OpenUndoHistory(std::ostream& err, bool optional) {
   const int code = sys::OpenHistory(DataDir);
+  // What opening it set aside is said once, whatever the command.
+  for (const std::string& note : sys::HistoryNotes())
+    err << "tallywick: " << sys::TerminalText(note) << "\n";
   if (code == 0) return true;
-  err << "tallywick: " << DataDir << "/" << sys::kHistoryName << ": " << OpenProblem(code);
+  err << "tallywick: " << sys::TerminalText(DataDir) << "/" << sys::kHistoryName << ": "
+      << OpenProblem(code);
   const bool goOn = optional && code != sys::kSharingViolation;
   err << (goOn ? "; the change is made without an undo step\n" : "\n");
   return goOn;
@@ -53,16 +59,22 @@ int RunUndoRedo(const Options& o, std::ostream& out, std::ostream& err) {
   if (!outcome.possible) {
     err << "tallywick: ";
     if (outcome.step.label.empty()) {
-      err << outcome.refusal << "\n";
+      err << sys::TerminalText(outcome.refusal) << "\n";
     } else {
-      err << "cannot " << verb << " \"" << outcome.step.label << "\": " << outcome.refusal
-          << " Nothing was changed.\n";
+      err << "cannot " << verb << " \"" << sys::TerminalText(outcome.step.label)
+          << "\": " << sys::TerminalText(outcome.refusal) << " Nothing was changed.\n";
     }
     return kExitFailure;
   }
   out << (o.DryRun ? "dry run: would " : "") << (undo ? "undo" : "redo") << " ";
   PrintStep(outcome.step, "", out);
   return kExitOk;
+}
+
+void WarnUnkeptStep(std::ostream& err) {
+  const std::string why = sys::TakeUnkeptStep();
+  if (!why.empty())
+    err << "tallywick: warning: this change cannot be undone: " << sys::TerminalText(why) << "\n";
 }
 
 }  // namespace cli

@@ -3,7 +3,10 @@
 // it never crash or hang; the lists agree with the next steps, each dry run ends in a step
 // or a refusal, and nothing is written but the history itself: the folder's files, and a
 // file beside the folder, stay as they were. Half the inputs are sealed record by record
-// (history_files.h), so the checks behind the checksum are reached too.
+// (history_files.h), so the checks behind the checksum are reached too. Of those, half have
+// one byte of one record damaged after the seal: the newest step, when it lies after that
+// record, is still listed (a damaged record costs only itself and what lies before it), and
+// the history as it was is copied aside, the only other file the reading makes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,11 +75,17 @@ class Scratch {
 
   std::string Books() const { return books_.string(); }
   void PutHistory(const Bytes& bytes) const { WriteFile(books_ / sys::kHistoryName, bytes); }
-  // Nothing but the history was written, made or removed.
+  // Nothing but the history was written, made or removed, but for copies set aside (which go).
   void CheckUntouched() const {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(books_))
-      names.insert(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(books_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(std::string(sys::kHistoryName) + ".damaged-", 0) == 0) {
+        std::filesystem::remove(e.path());
+        continue;
+      }
+      names.insert(name);
+    }
     std::set<std::string> want{sys::kHistoryName};
     for (const auto& [name, bytes] : fuzz_history::Files()) {
       want.insert(name);
@@ -118,15 +127,68 @@ void Exercise(const Scratch& scratch, std::size_t size) {
   sys::CloseHistory();
 }
 
+// Where each whole record of a sealed history begins, and the number of its last step record
+// (0 when none) and where that begins.
+std::vector<std::size_t> Records(const Bytes& bytes, uint64_t& lastStep, std::size_t& lastAt) {
+  std::vector<std::size_t> at;
+  lastStep = 0;
+  for (std::size_t p = fuzz_history::kFileMagicSize;
+       bytes.size() >= p + fuzz_history::kHeaderSize;) {
+    const std::size_t body = bytes[p + 8] | (bytes[p + 9] << 8) | (bytes[p + 10] << 16) |
+                             (static_cast<std::size_t>(bytes[p + 11]) << 24);
+    if (body > bytes.size() - p - fuzz_history::kHeaderSize) break;
+    at.push_back(p);
+    if (bytes[p + 4] == 1 || bytes[p + 4] == 4) {
+      lastAt = p;
+      lastStep = 0;
+      for (int k = 7; k >= 0; --k)
+        lastStep = (lastStep << 8) | bytes[p + 12 + static_cast<std::size_t>(k)];
+    }
+    p += fuzz_history::kHeaderSize + body;
+  }
+  return at;
+}
+
+bool Lists(uint64_t number) {
+  for (const bool undo : {true, false})
+    for (const sys::HistoryStep& s : undo ? sys::UndoSteps() : sys::RedoSteps())
+      if (s.number == number) return true;
+  return false;
+}
+
+// One byte of record `pick` (of the sealed `bytes`) damaged: the newest step, listed before,
+// is listed after when it lies beyond the damage.
+void DamageOne(const Scratch& scratch, Bytes bytes, uint8_t pick) {
+  uint64_t last = 0;
+  std::size_t lastAt = 0;
+  const std::vector<std::size_t> at = Records(bytes, last, lastAt);
+  if (at.size() < 2 || last == 0) return;
+  scratch.PutHistory(bytes);
+  if (sys::OpenHistory(scratch.Books()) != 0) return;
+  const bool listed = Lists(last);
+  sys::CloseHistory();
+  const std::size_t r = pick % (at.size() - 1);
+  bytes[at[r] + 12 + pick % 16] ^= static_cast<uint8_t>(1u << (pick % 8));  // number or checksum
+  scratch.PutHistory(bytes);
+  const bool opened = sys::OpenHistory(scratch.Books()) == 0;
+  // Only a record before the newest step's own is damaged.
+  if (listed && opened && at[r] < lastAt) Check(Lists(last));
+  sys::CloseHistory();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Scratch scratch;
-  if (size == 0) return 0;
-  Bytes bytes(data + 1, data + size);
+  if (size < 2) return 0;
+  Bytes bytes(data + 2, data + size);
   if ((data[0] & 1) != 0) fuzz_history::Seal(bytes);
-  scratch.PutHistory(bytes);
-  Exercise(scratch, bytes.size());
+  if ((data[0] & 3) == 3) {
+    DamageOne(scratch, bytes, data[1]);
+  } else {
+    scratch.PutHistory(bytes);
+    Exercise(scratch, bytes.size());
+  }
   scratch.CheckUntouched();
   return 0;
 }

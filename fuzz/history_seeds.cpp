@@ -56,9 +56,12 @@ class Seeds {
     if (sealed != history) Fail("the fuzz target's seal differs from the history's checksum");
     // The target's first byte asks for the seal: kept on the mutations of a seed, it lets
     // them reach the checks behind the checksum.
-    Bytes input{1};
-    input.insert(input.end(), history.begin(), history.end());
-    WriteFile(out_ / ("seed-" + std::to_string(++count_)), input);
+    // A first byte of 3 has one of its records damaged, the second byte picking which.
+    for (const int mode : {1, 3}) {
+      Bytes input{static_cast<uint8_t>(mode), static_cast<uint8_t>(count_ * 37)};
+      input.insert(input.end(), history.begin(), history.end());
+      WriteFile(out_ / ("seed-" + std::to_string(++count_)), input);
+    }
   }
 
  private:

@@ -206,4 +206,29 @@ std::string ValidUtf8(std::string_view utf8) {
   return out;
 }
 
+std::string TerminalText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(utf8, pos, cp);
+    if (len == 0) {
+      out += '?';
+      ++pos;
+      continue;
+    }
+    if (cp == 0) {
+      out += ' ';  // the PC drew it blank
+    } else if (cp < 0x20 || cp == 0x7F) {
+      AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(cp)));  // its glyph, as on screen
+    } else if (cp >= 0x80 && cp < 0xA0) {
+      out += '?';  // the terminal's eight-bit commands (CSI among them) have no glyph
+    } else {
+      out.append(utf8.substr(pos, len));
+    }
+    pos += len;
+  }
+  return out;
+}
+
 }  // namespace sys

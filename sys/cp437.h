@@ -25,5 +25,9 @@ std::size_t Utf8Chars(std::string_view utf8);
 std::size_t DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp);
 void AppendUtf8(std::string& out, char32_t cp);
 std::string ValidUtf8(std::string_view utf8);
+// Text read from files (a label, a file name) as a terminal may be given it: valid UTF-8,
+// each control character shown as its CP437 glyph as the screens show it (ESC as "←"), the
+// terminal's eight-bit commands as '?'. Nothing in it can move the cursor or retitle.
+std::string TerminalText(std::string_view utf8);
 
 }  // namespace sys

@@ -18,6 +18,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/history_hash.h"
+#include "sys/history_load.h"
 #include "sys/io_result.h"
 #include "sys/shared_file.h"
 #include "sys/transaction.h"
@@ -351,7 +352,9 @@ bool DecodeMove(Reader& r, StepFile& f) {
 
 // Decodes and checks one file of a step: every size within the lengths it states,
 // stretches in order, each length covered by the bytes that restore it.
-bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
+// Without `keep` the stretches are checked only: reading the history at start holds none of
+// them, however many a step claims.
+bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f, bool keep) {
   f.name = r.Text();
   f.sizeBefore = r.Signed();
   f.sizeAfter = r.Signed();
@@ -367,7 +370,6 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
   off_t end = 0;
   off_t beforeEnd = 0;
   off_t afterEnd = 0;
-  f.stretches.reserve(static_cast<std::size_t>(count));
   for (uint64_t k = 0; k < count; ++k) {
     Stretch s;
     std::size_t nBefore = 0;
@@ -383,6 +385,8 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
       nBefore = static_cast<std::size_t>(r.Int(4));
       nAfter = static_cast<std::size_t>(r.Int(4));
     }
+    // The program writes no stretch that holds nothing: a step of millions of them is not read.
+    if (nBefore == 0 && nAfter == 0) return false;
     s.before = r.Span(nBefore);
     s.after = r.Span(nAfter);
     // Bounded before the sums below: a damaged offset near the top of the range would
@@ -396,7 +400,7 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
         ((beforeEnd > f.sizeAfter || afterEnd > mid) && s.offset > std::min(mid, f.sizeAfter)))
       return false;
     end = std::max(beforeEnd, afterEnd);
-    f.stretches.push_back(s);
+    if (keep) f.stretches.push_back(s);
   }
   // A file that grows or shrinks: the bytes beyond the shorter length are all there.
   return !(mid > f.sizeAfter && beforeEnd != mid) &&
@@ -404,7 +408,7 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f) {
 }
 
 // Decodes and checks a step of the record kind given; false when anything is off.
-bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body) {
+bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body, bool keep = true) {
   body.raw = std::move(bytes);
   Reader r(body.raw.data(), body.raw.size());
   body.time = static_cast<std::time_t>(r.Signed());
@@ -413,7 +417,8 @@ bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body) {
   if (!r.Ok() || fileCount == 0 || fileCount > kMaxFiles) return false;
   body.files.assign(fileCount, {});
   for (std::size_t i = 0; i < fileCount; ++i) {
-    if (!DecodeFile(r, body.raw.size(), kind == kMovingStepRecord, body.files[i])) return false;
+    if (!DecodeFile(r, body.raw.size(), kind == kMovingStepRecord, body.files[i], keep))
+      return false;
     for (std::size_t k = 0; k < i; ++k)
       if (body.files[k].name == body.files[i].name) return false;
   }
@@ -446,6 +451,11 @@ int WriteAll(int fd, const uint8_t* p, std::size_t n, off_t at) {
     at += w;
   }
   return 0;
+}
+
+// Why a step is not in the history, for the user.
+std::string UnwrittenHistory(int err) {
+  return std::string("the undo history could not be written (") + std::strerror(err) + ")";
 }
 
 bool ReadAll(int fd, uint8_t* p, std::size_t n, off_t at) {
@@ -544,12 +554,24 @@ class History {
   const std::string& Problem() const { return problem_; }
   // The step of the operation about to write its files, kept until it is on disk.
   void Prepare(const std::vector<SharedFile*>& files);
+  // Writes the step past the end and syncs it, on the step's worker: beside the operation's
+  // journal and files, each sync waiting for the disk while the others do.
+  void StoreStep();
+  // The operation's files are on disk: the step is too once its worker ends, before the
+  // journal is done with. A crash before leaves the step over files put back, which Settle
+  // marks as undone.
   void Record();
   // The operation failed: its step is not kept.
   void Abandon() {
     Wait();
+    if (written_ != 0) Os().FTruncate(fd_, end_);  // the step of a change that did not happen
+    written_ = 0;
     pending_.clear();
+    why_.clear();
   }
+  // Why the latest operation left no step, once; empty when it left one.
+  std::string TakeUnkept() { return std::exchange(unkept_, {}); }
+  const std::vector<std::string>& Notes() const { return notes_; }
   std::vector<HistoryStep> Steps(bool undo) const;
   bool Next(bool undo, HistoryStep& step) const {
     if (undo ? applied_ == 0 : applied_ == steps_.size()) return false;
@@ -568,10 +590,23 @@ class History {
   bool ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older = false);
   // A step of the history itself read: the older file is dropped when it does not lead to it.
   void FirstStepHere(uint64_t number);
+  // Reads the records of the history (of the older file), stepping over damaged ones; where
+  // the last record taken ends. `damaged` tells whether anything but a cut tail was passed.
+  off_t ReadRecords(off_t size, bool older, bool& damaged);
+  // Whether a whole record with a valid checksum begins at `at`.
+  bool WholeRecordAt(int fd, off_t at, off_t size, off_t& budget) const;
+  // A damaged history: copied aside, and its readable steps written again as the history.
+  int SetAsideDamaged(off_t size, off_t end);
+  // A history's file too large to be read at start renamed aside; false when it cannot be.
+  bool SetAsideTooLarge(const char* name, off_t size);
   // Writes the step's "before" (Undo) or "after" bytes as one operation; why not, or nothing.
   std::string Apply(const OpenStep& step, bool undo);
-  bool Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
-  void Compact();
+  // Writes a record at the end, which stays where it was; 0, or the errno that kept it off the
+  // disk (nothing of it is left then).
+  int WriteRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
+  // The same, the record then part of the history.
+  int Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body);
+  bool Compact();
   // Opens `name` of the history's folder (mode 0600 when made), never through a link nor in
   // another folder put under the folder's name since it was opened; -1 with errno.
   int OpenHere(const char* name, int flags) const;
@@ -627,10 +662,17 @@ class History {
   uint8_t pendingKind_ = kStepRecord;
   std::time_t pendingTime_ = 0;
   std::string pendingLabel_;
+  std::string why_;                 // why the operation committing leaves no step
+  std::string unkept_;              // why the latest operation left none, until taken
+  std::vector<std::string> notes_;  // what opening the history set aside, and why
+  bool afterGap_ = false;           // while it is read: a damaged record was passed over
+  std::size_t written_ = 0;         // the step written past end_, while its sync runs
+  int syncError_ = 0;               // why it could not be written or synced
 };
 
 int History::Open(const std::string& dir) {
   Close();
+  notes_.clear();
   struct stat dst {};
   if (Os().LStat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return kPathNotFound;
   dir_ = dir;
@@ -661,6 +703,11 @@ int History::Open(const std::string& dir) {
     if (code != kIoOk) {
       Os().Close(fd);
       return code;
+    }
+    if (st.st_size > kMaxHistoryBytes) {
+      Os().Close(fd);
+      if (!SetAsideTooLarge(kHistoryName, st.st_size)) return kAccessDenied;
+      continue;  // a new history begins under the name
     }
     fd_ = fd;
     LoadOlder(st);
@@ -699,14 +746,26 @@ void History::LoadOlder(const struct stat& current) {
     Os().Close(fd);
     return;
   }
+  if (st.st_size > kMaxHistoryBytes) {
+    Os().Close(fd);
+    SetAsideTooLarge(kOlderHistoryName, st.st_size);
+    return;
+  }
   olderFd_ = fd;
   version_ = 2;
   stepHere_ = false;
-  off_t at = sizeof kFileMagic;
-  std::vector<uint8_t> body;
-  while (ReadRecord(at, st.st_size, body, true))
-    at += static_cast<off_t>(kHeaderSize + body.size());
+  bool damaged = false;
+  ReadRecords(st.st_size, true, damaged);
   records_ = 0;
+  if (!damaged) return;
+  // It is only read, and goes at the next rotation: a copy keeps what could not be read.
+  std::string error;
+  const std::string aside = CopyAside(dir_, kOlderHistoryName, fd, st.st_size, error);
+  notes_.push_back(aside.empty() ? std::string("The older undo history ") + kOlderHistoryName +
+                                       " is damaged; it could not be copied aside (" + error + ")."
+                                 : std::string("The older undo history ") + kOlderHistoryName +
+                                       " was damaged: it is copied to " + aside +
+                                       ", and the steps that could be read are kept.");
 }
 
 void History::DropOlder(bool unlink) {
@@ -730,16 +789,18 @@ int History::Load() {
   if (read && std::memcmp(magic, kFileMagicV1, sizeof magic) == 0) version_ = 1;
   if (!read || (version_ == 2 && std::memcmp(magic, kFileMagic, sizeof magic) != 0)) {
     // New, or not a history at all: a file under this name that is no history is not
-    // written over.
-    if (size != 0) return kAccessDenied;
+    // written over. One that holds the start of the magic was cut as it was made.
+    if (size >= static_cast<off_t>(sizeof magic) ||
+        (size > 0 && (!ReadAll(fd_, magic, static_cast<std::size_t>(size), 0) ||
+                      std::memcmp(magic, kFileMagic, static_cast<std::size_t>(size)) != 0)))
+      return kAccessDenied;
     if (WriteAll(fd_, kFileMagic, sizeof kFileMagic, 0) != 0) return kDiskWriteError;
     end_ = sizeof kFileMagic;
     return kIoOk;
   }
-  off_t at = sizeof kFileMagic;
-  std::vector<uint8_t> body;
-  while (ReadRecord(at, size, body)) at += static_cast<off_t>(kHeaderSize + body.size());
-  end_ = at;
+  bool damaged = false;
+  end_ = ReadRecords(size, false, damaged);
+  if (damaged) return SetAsideDamaged(size, end_);
   // What follows the last whole record was cut by a crash: it goes, so nothing appended
   // later can be read together with it.
   if (end_ < size && Os().FTruncate(fd_, end_) != 0) return kDiskWriteError;
@@ -760,6 +821,101 @@ void History::FirstStepHere(uint64_t number) {
     steps_.clear();
     applied_ = 0;
   }
+}
+
+off_t History::ReadRecords(off_t size, bool older, bool& damaged) {
+  const int fd = older ? olderFd_ : fd_;
+  off_t at = sizeof kFileMagic;
+  off_t end = at;
+  // Looking for the record after a damaged one reads no more than about the file again.
+  off_t budget = 2 * size;
+  std::vector<uint8_t> body;
+  std::size_t count = 0;
+  afterGap_ = false;
+  while (at < size) {
+    if (count == kMaxHistoryRecords) {
+      damaged = true;  // more than any history of ours holds: the rest is not read
+      break;
+    }
+    if (ReadRecord(at, size, body, older)) {
+      at += static_cast<off_t>(kHeaderSize + body.size());
+      end = at;
+      ++count;
+      continue;
+    }
+    const off_t next = NextRecordAt(fd, at + 1, size, kRecordMagic,
+                                    [&](off_t x) { return WholeRecordAt(fd, x, size, budget); });
+    if (next < 0) {
+      // The last record cut short, as a crash leaves an append, is no damage: it goes.
+      uint8_t head[kHeaderSize];
+      const bool cut =
+          at + static_cast<off_t>(kHeaderSize) > size ||
+          (ReadAll(fd, head, sizeof head, at) &&
+           std::memcmp(head, kRecordMagic, sizeof kRecordMagic) == 0 &&
+           at + static_cast<off_t>(kHeaderSize + Word(head + 8) % (uint64_t{1} << 32)) > size);
+      damaged = damaged || !cut;
+      break;
+    }
+    // What came before cannot be reached by Undo past the damage: the steps after it stand.
+    damaged = true;
+    afterGap_ = true;
+    steps_.clear();
+    applied_ = 0;
+    if (!older) DropOlder(false);
+    at = next;
+  }
+  afterGap_ = false;
+  return end;
+}
+
+bool History::WholeRecordAt(int fd, off_t at, off_t size, off_t& budget) const {
+  uint8_t head[kHeaderSize];
+  if (at + static_cast<off_t>(kHeaderSize) > size || !ReadAll(fd, head, sizeof head, at))
+    return false;
+  Reader r(head, sizeof head);
+  r.Bytes(4);
+  const auto kind = static_cast<uint8_t>(r.Int(1));
+  const uint64_t zeros = r.Int(3);
+  const auto bodySize = static_cast<uint32_t>(r.Int(4));
+  r.Int(8);
+  const uint64_t hash = r.Int(8);
+  if (kind < kStepRecord || kind > kMovingStepRecord || zeros != 0 || bodySize > kMaxBody ||
+      at + static_cast<off_t>(kHeaderSize + bodySize) > size || budget < bodySize)
+    return false;
+  budget -= bodySize;
+  std::vector<uint8_t> body(bodySize);
+  return ReadAll(fd, body.data(), body.size(), at + static_cast<off_t>(kHeaderSize)) &&
+         Hash(Hash(kHashSeed, head, kHashedHeader), body.data(), body.size()) == hash;
+}
+
+bool History::SetAsideTooLarge(const char* name, off_t size) {
+  std::string error;
+  const std::string aside = MoveAside(dir_, name, error);
+  const std::string what =
+      std::string(name) + " is larger than any undo history (" + std::to_string(size) + " bytes)";
+  notes_.push_back(
+      aside.empty()
+          ? what + ", and it could not be set aside (" + error + "): Undo and Redo are off."
+          : what + ": it is set aside as " + aside + ", unread, and its steps cannot be undone.");
+  return !aside.empty();
+}
+
+int History::SetAsideDamaged(off_t size, off_t end) {
+  std::string error;
+  const std::string aside = CopyAside(dir_, kHistoryName, fd_, size, error);
+  if (aside.empty()) {
+    notes_.push_back(std::string("The undo history ") + kHistoryName +
+                     " is damaged, and it could not be copied aside (" + error +
+                     "): Undo and Redo are off.");
+    return kDiskWriteError;
+  }
+  notes_.push_back(std::string("The undo history ") + kHistoryName +
+                   " was damaged: it is copied to " + aside + ", and the " +
+                   std::to_string(steps_.size()) + " steps that could be read are kept.");
+  // The history written again holds them; where that cannot be done, what follows them
+  // goes from the file (its copy keeps it), so that appending goes on after them.
+  if (Compact()) return kIoOk;
+  return Os().FTruncate(fd_, end) == 0 ? kIoOk : kDiskWriteError;
 }
 
 bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older) {
@@ -783,7 +939,7 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
     return false;
   if (kind == kStepRecord || (kind == kMovingStepRecord && version_ == 2)) {
     StepBody step;
-    if (!DecodeStep(body, kind, step)) return false;
+    if (!DecodeStep(body, kind, step, false)) return false;
     body = std::move(step.raw);
     if (!older) FirstStepHere(number);
     steps_.resize(applied_);
@@ -796,10 +952,11 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
   } else if (kind == kRedoRecord && bodySize == 0 && applied_ < steps_.size() &&
              steps_[applied_].number == number) {
     ++applied_;
-  } else if ((kind == kUndoRecord || kind == kRedoRecord) && bodySize == 0 && !older &&
-             olderFd_ < 0 && applied_ == 0) {
+  } else if ((kind == kUndoRecord || kind == kRedoRecord) && bodySize == 0 && applied_ == 0 &&
+             (afterGap_ || (!older && olderFd_ < 0))) {
     // A mark of a step of the older file, lost with it (a crash as the history became the
-    // older file): nothing to replay, and the steps that follow still stand.
+    // older file), or of one before a damaged record: nothing to replay, and the steps that
+    // follow still stand.
   } else {
     return false;
   }
@@ -807,22 +964,32 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
   return true;
 }
 
-bool History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
+int History::WriteRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
   // A small record in one write; a large step's body written where it lies.
   constexpr std::size_t kOneWrite = std::size_t{16} << 10;
   const bool small = body.size() <= kOneWrite;
   const std::vector<uint8_t> head = EncodeRecord(kind, number, body, small);
-  const std::size_t size = kHeaderSize + body.size();
-  if (WriteAll(fd_, head.data(), head.size(), end_) != 0 ||
-      (!small &&
-       WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(kHeaderSize)) != 0)) {
-    // Lost: the files will not match the newest step left, which then refuses.
-    Os().FTruncate(fd_, end_);
-    return false;
-  }
-  end_ += static_cast<off_t>(size);
+  int err = WriteAll(fd_, head.data(), head.size(), end_);
+  if (err == 0 && !small)
+    err = WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(kHeaderSize));
+  // Lost: the files will not match the newest step left, which then refuses.
+  if (err != 0) Os().FTruncate(fd_, end_);
+  return err;
+}
+
+int History::Append(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body) {
+  if (const int err = WriteRecord(kind, number, body); err != 0) return err;
+  end_ += static_cast<off_t>(kHeaderSize + body.size());
   ++records_;
-  return true;
+  return 0;
+}
+
+void History::StoreStep() {
+  if (pending_.empty()) return;
+  syncError_ = WriteRecord(pendingKind_, nextNumber_, pending_);
+  if (syncError_ != 0) return;
+  written_ = kHeaderSize + pending_.size();
+  if (Os().FDataSync(fd_) != 0) syncError_ = errno;
 }
 
 bool History::Body(const Entry& e, std::vector<uint8_t>& bytes) const {
@@ -837,10 +1004,10 @@ bool History::Body(const Entry& e, std::vector<uint8_t>& bytes) const {
   return Hash(Hash(kHashSeed, head, kHashedHeader), bytes.data(), bytes.size()) == r.Int(8);
 }
 
-void History::Compact() {
+bool History::Compact() {
   const std::string newPath = path_ + kNewSuffix;
   const int fd = CreateNewHistory();
-  if (fd < 0) return;
+  if (fd < 0) return false;
   const std::size_t first = applied_ > kKeptSteps ? applied_ - kKeptSteps : 0;
   std::vector<Entry> kept;
   off_t at = sizeof kFileMagic;
@@ -865,7 +1032,7 @@ void History::Compact() {
   if (!ok) {
     Os().Unlink(newPath.c_str());
     Os().Close(fd);
-    return;
+    return false;
   }
   // Every step kept is in the new history: the older file goes. A crash before this leaves
   // it, and the next start sees that the history holds its steps again.
@@ -878,6 +1045,7 @@ void History::Compact() {
   steps_ = std::move(kept);
   end_ = at;
   version_ = 2;
+  return true;
 }
 
 int History::OpenHere(const char* name, int flags) const {
@@ -925,6 +1093,9 @@ bool History::InDirectory(const std::string& absPath, std::string& name) const {
 void History::Prepare(const std::vector<SharedFile*>& files) {
   Wait();
   pending_.clear();
+  why_.clear();
+  written_ = 0;
+  syncError_ = 0;
   if (fd_ < 0 || moving_ || files.size() > kMaxFiles) return;
   std::vector<std::string> names;
   std::string joined;
@@ -950,21 +1121,25 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
   bool read = true;
   for (std::size_t i = 0; i < files.size() && read; ++i) read = PrepareFile(w, *files[i], names[i]);
   head_ = std::move(w.out);
-  if (!read) return;
+  if (!read) {
+    why_ = "its files could not be read for the undo history";
+    return;
+  }
   pendingKind_ = version_ == 2 ? kMovingStepRecord : kStepRecord;
   pendingTime_ = time;
   pendingLabel_ = std::move(text);
-  if (moveCount_ == 0) {
-    FinishStep();
-  } else {
-    // The moves are worked out while the operation writes its journal and its files; the
-    // step is written only after them (Record), which waits for it. Without a thread to be
-    // had, they are worked out here.
-    try {
-      worker_ = std::jthread([this] { FinishStep(); });
-    } catch (const std::system_error&) {
-      FinishStep();
-    }
+  if (moveCount_ == 0) FinishStep();
+  // The moves are worked out, and the step written and synced, while the operation writes its
+  // journal and its files; Record waits for it. A step on disk before its change is harmless:
+  // over files that never changed it stands undone. Without a thread to be had, Record
+  // writes it.
+  try {
+    worker_ = std::jthread([this] {
+      if (moveCount_ != 0) FinishStep();
+      StoreStep();
+    });
+  } catch (const std::system_error&) {
+    if (moveCount_ != 0) FinishStep();
   }
 }
 
@@ -1117,22 +1292,41 @@ void History::FinishStep() {
     if (!EncodeMove(w, job)) {
       pending_ = std::move(w.out);
       pending_.clear();
+      why_ = "its step could not be worked out";
       return;
     }
   }
   w.Bytes(head_.data() + copied, head_.size() - copied);
-  if (w.out.size() <= kMaxBody) pending_ = std::move(w.out);  // else too large to keep
+  if (w.out.size() <= kMaxBody) {
+    pending_ = std::move(w.out);
+  } else {
+    why_ = "it is too large for the undo history";
+  }
 }
 
 void History::Record() {
   Wait();
-  if (fd_ < 0 || pending_.empty()) return;
+  if (fd_ < 0) return;
+  if (pending_.empty()) {
+    unkept_ = std::move(why_);
+    why_.clear();
+    return;
+  }
   const Entry e{nextNumber_,  end_,         false,        static_cast<uint32_t>(pending_.size()),
                 pendingKind_, pendingTime_, pendingLabel_};
-  const bool kept = Append(e.kind, e.number, pending_);
+  if (written_ == 0 && syncError_ == 0) StoreStep();  // no worker could be had
+  const int err = syncError_;
   pending_.clear();  // keeps its room for the next step, unless a rare large one
   if (pending_.capacity() > std::size_t{4} << 20) pending_ = {};
-  if (!kept) return;
+  if (err != 0) {
+    if (written_ != 0) Os().FTruncate(fd_, end_);
+    written_ = 0;
+    unkept_ = UnwrittenHistory(err);
+    return;
+  }
+  end_ += static_cast<off_t>(written_);
+  ++records_;
+  written_ = 0;
   ++nextNumber_;
   steps_.resize(applied_);
   steps_.push_back(e);
@@ -1158,7 +1352,10 @@ bool History::Rotate() {
   // leaves one file under both names, which the next start reads once. Neither name is
   // renamed over with the history's unwritten bytes behind it: the file system would write
   // them all out first.
-  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0;
+  // Its magic on disk before it takes the name: a power loss must not leave a name with a
+  // file that is no history.
+  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0 &&
+            Os().FDataSync(fd) == 0;
   if (ok && Os().Unlink(olderPath_.c_str()) != 0 && errno != ENOENT) ok = false;
   if (ok && Os().Link(path_.c_str(), olderPath_.c_str()) != 0) {
     ok = false;
@@ -1344,14 +1541,14 @@ void History::Settle() {
   while (applied_ > 0) {
     OpenStep step = Prepare(steps_[applied_ - 1]);
     if (holdsAll(step, true) || !holdsAll(step, false)) break;
-    if (!Append(kUndoRecord, steps_[applied_ - 1].number, {})) return;
+    if (Append(kUndoRecord, steps_[applied_ - 1].number, {}) != 0) return;
     --applied_;
     moved = true;
   }
   while (!moved && applied_ < steps_.size()) {
     OpenStep step = Prepare(steps_[applied_]);
     if (holdsAll(step, false) || !holdsAll(step, true)) break;
-    if (!Append(kRedoRecord, steps_[applied_].number, {})) return;
+    if (Append(kRedoRecord, steps_[applied_].number, {}) != 0) return;
     ++applied_;
   }
 }
@@ -1497,6 +1694,14 @@ void CloseHistory() {
 
 bool HistoryOpen() {
   return history.IsOpen();
+}
+
+std::string TakeUnkeptStep() {
+  return history.TakeUnkept();
+}
+
+std::vector<std::string> HistoryNotes() {
+  return history.Notes();
 }
 
 std::string HistoryProblem() {

@@ -10,9 +10,11 @@
 // files that hold exactly what the step left: a file changed by anything else refuses the step (and
 // so every older one), and nothing is written. A new step drops the steps that were undone.
 //
-// Steps are appended without a sync of their own: each carries a checksum, so one lost or
-// torn by a crash ends the history there, and the files then differ from the newest step
-// left, which refuses. An Undo or Redo whose mark was lost is found again from the files.
+// A step is on disk before its operation's journal is marked done: a crash before leaves the
+// step over files put back, which the next start marks as undone (Redo makes the change
+// again). Each record carries a checksum: one damaged is stepped over, the steps after it
+// kept, and the file copied aside before the history is written again with them. An Undo or
+// Redo whose mark was lost (they are written without a sync) is found again from the files.
 // The file is the user's own (owner, mode 0600), locked while open (one writer), and read
 // as input: every size bounded, every file it names a bare name resolved in the directory.
 #include <cstddef>
@@ -68,6 +70,13 @@ bool HistoryOpen();
 // Why the history could not be written again in a new file (another user's file under the
 // name it is made under); empty when nothing kept it.
 std::string HistoryProblem();
+
+// Why the change of the latest operation left no step, so that it cannot be undone (the
+// history could not be written, say); empty when it left one. Told once: taking it clears it.
+std::string TakeUnkeptStep();
+// What the latest OpenHistory set aside, and why, one sentence each (a damaged history
+// copied aside, one too large to read renamed aside); empty when it read the history whole.
+std::vector<std::string> HistoryNotes();
 
 // The steps that can be undone, newest first; those that can be redone, next first.
 std::vector<HistoryStep> UndoSteps();

@@ -256,6 +256,10 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     abandon();
     Fail(kDiskWriteError, "write", changed[i]->AbsolutePath());
   }
+  // The undo history's step goes to disk while the journal still stands: a crash before the
+  // journal is done with puts the files back (and the step stands undone), one after keeps
+  // both.
+  if (commitObserver.committed != nullptr) commitObserver.committed();
   if (const int err = liveJournal.Retire(); err != 0) {
     // The journal may still be whole and would undo the operation at the next start: undo
     // it now, so what the user is told matches the files.
@@ -264,7 +268,6 @@ void Commit(std::vector<std::shared_ptr<SharedFile>>& files) {
     abandon();
     Fail(CodeFromErrno(err), "write", journal);
   }
-  if (commitObserver.committed != nullptr) commitObserver.committed();
   for (SharedFile* f : changed) f->Committed();
 }
 

@@ -38,7 +38,8 @@ class Transaction {
 
 // Told of every operation that changes files (the undo history keeps them): `changing` sees
 // the files with their changes (SharedFile::Changes) before anything is written,
-// `committed` follows once they are all on disk; `abandoned` instead, when the operation
+// `committed` follows once they are all on disk, before the journal is marked done (what it
+// writes is then on disk no later than the change); `abandoned` instead, when the operation
 // fails after `changing`, before its changes are forgotten (what reads them in place stops
 // first). One observer at a time.
 struct CommitObserver {

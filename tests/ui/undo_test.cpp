@@ -2,11 +2,14 @@
 // grey without one, the question before, the register shown as the files are after, and the
 // refusal box over a change made outside.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "checkbook/check_entry_rules.h"
+#include "sys/env.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/failing_history_env.h"
 #include "tv/core/view.h"
 #include "ui/commands.h"
 
@@ -117,6 +120,39 @@ TEST_F(UndoTest, AChangeMadeOutsideIsNotUndoneOver) {
       })
       .Key(kbEnter)
       .Then([&] { EXPECT_EQ(ReadBytes("HOME.CKB"), outside); });
+  Run();
+}
+
+// A change the history cannot keep is made, and a box says that it cannot be undone.
+TEST_F(UndoTest, AChangeWhoseStepCannotBeWrittenSaysItCannotBeUndone) {
+  FailingHistoryEnv full;
+  full.failing = false;  // the history opens; the step of the Delete fails
+  sys::SetEnv(&full);
+  OpenHome().Then([&] { full.failing = true; }).Key(kbAltB).Type("D").Key(kbAltY).Then([&] {
+    EXPECT_NE(ReadBytes("HOME.CKB"), before_);
+    EXPECT_TRUE(Shows("This change cannot be undone:")) << Dump();
+    EXPECT_TRUE(Shows("the undo history could not be written (No space left on")) << Dump();
+  });
+  Script().Key(kbEnter).Then([&] {
+    EXPECT_FALSE(Shows("This change cannot be undone")) << Dump();
+    EXPECT_FALSE(TView::CommandEnabled(cmUndo));
+  });
+  Run();
+  sys::SetEnv(nullptr);
+}
+
+// A history that is not the user's own turns Undo off, and the screen says so once at start.
+TEST_F(UndoTest, AHistoryThatIsNotTheUsersOwnIsSaidAtStart) {
+  WriteBytes(DataPath(".tallywick.history"), "TWHIST02");
+  ::chmod(DataPath(".tallywick.history").c_str(), 0644);
+  Script().Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("The undo history .tallywick.history is not your own file")) << Dump();
+    EXPECT_TRUE(Shows("Undo and Redo are off")) << Dump();
+  });
+  Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Then([&] {
+    EXPECT_FALSE(Shows("Undo and Redo are off")) << Dump();
+    EXPECT_FALSE(TView::CommandEnabled(cmUndo));
+  });
   Run();
 }
 

@@ -2,11 +2,16 @@
 // and undo takes back byte for byte; a dry run changes nothing; what cannot be done fails
 // with one line and exit status 1, a command line it cannot read with status 2.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "cli/command_line.h"
 #include "sys/env.h"
+#include "sys/history.h"
+#include "tests/support/failing_history_env.h"
 #include "tests/support/outside_write.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
@@ -65,6 +70,41 @@ TEST_F(CliUndo, AChangeMadeOutsideFailsAndChangesNothing) {
   EXPECT_NE(run.Err.find("cannot undo \"Import of bank.qif"), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("HOUSE.CKB was changed since"), std::string::npos) << run.Err;
   EXPECT_EQ(ReadText(dir_.File("HOUSE.CKB")), outside);
+}
+
+// The import happened, so it succeeds; that it cannot be undone is said, with why.
+TEST_F(CliUndo, AnImportWhoseStepCannotBeWrittenSaysItCannotBeUndone) {
+  WriteRegister(dir_.File("HOUSE.CKB"), {});
+  ASSERT_EQ(Run({"undo", "--list"}).Code, 0);  // the history made, empty
+  tw_test::FailingHistoryEnv full;
+  sys::SetEnv(&full);
+  const CliRun run = Run({"import", "HOUSE", Fixture("bank.qif")});
+  sys::SetEnv(nullptr);
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_NE(run.Out.find(" added"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Err.find("tallywick: warning: this change cannot be undone: the undo history "
+                         "could not be written (" +
+                         std::string(std::strerror(ENOSPC)) + ")"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(Run({"undo", "--list"}).Out, "");
+}
+
+// A label or a name with terminal commands in it reaches the terminal as glyphs.
+TEST_F(CliUndo, LabelsAndNamesPrintNoControlBytes) {
+  WriteRegister(dir_.File("HOUSE.CKB"), {});
+  const std::string statement = dir_.File("x\x1b]0;owned\x07\x1b[2J.qif");
+  WriteText(statement, ReadText(Fixture("bank.qif")));
+  ASSERT_EQ(Run({"import", "HOUSE", statement}).Code, 0);
+  std::string changed = ReadText(dir_.File("HOUSE.CKB"));
+  changed[5] = static_cast<char>(changed[5] ^ 1);
+  WriteText(dir_.File("HOUSE.CKB"), changed);
+  for (const CliRun& run : {Run({"undo", "--list"}), Run({"undo"})}) {
+    const std::string text = run.Out + run.Err;
+    EXPECT_NE(text.find("x\u2190]0;owned\u2022\u2190[2J.qif"), std::string::npos) << text;
+    for (const char c : text)
+      EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << text;
+  }
 }
 
 // Another program writes the register while the undo writes it (after its check): the

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,8 @@ bool IsJournal(const std::string& name) {
 // call at that point fails with ENOSPC and the rest go through. In the power-loss modes the
 // crash point also takes away what no sync made last: every write since the last sync of
 // its file is undone (wholly, or the second half of each), every truncation put back, and
-// every file made since its folder was last synced removed.
+// every file made since its folder was last synced removed. The undo history writes its step
+// on a thread of its own: the calls are counted in the order they come.
 class FaultEnv : public sys::Env {
  public:
   enum Mode { kCrash, kFail, kPowerLoss, kPowerLossInPart };
@@ -69,6 +71,7 @@ class FaultEnv : public sys::Env {
   int calls = 0;
 
   int Open(const char* path, int flags, mode_t mode) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if ((flags & O_CREAT) != 0) {
       switch (Step()) {
         case kThrough:
@@ -94,6 +97,7 @@ class FaultEnv : public sys::Env {
     return Open((dir + "/" + name).c_str(), flags, mode);
   }
   ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     switch (Step()) {
       case kThrough:
         Remember(fd, off, n);
@@ -213,6 +217,7 @@ class FaultEnv : public sys::Env {
   }
   template <typename Call>
   int Gate(Call call) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     switch (Step()) {
       case kThrough:
         return call();
@@ -227,6 +232,7 @@ class FaultEnv : public sys::Env {
   bool crashed_ = false;
   std::map<FileId, Unsynced> unsynced_;
   std::vector<std::string> made_;
+  std::mutex mutex_;
 };
 
 // The open files of one run of the program.
@@ -718,6 +724,56 @@ class TornUndo : public TornBooks {
   Files before_, done_, undone_;
 };
 
+// The operation itself, recorded, cut at each of its calls by a kill or a power loss: where
+// the next start finds its change, its step is there and takes it back; where it finds the
+// books as before, no step claims otherwise (one left over files put back stands undone).
+TEST_P(TornUndo, AnOperationCutAtAnyCallKeepsItsStepWhereverItsChangeStands) {
+  const auto recordWith = [this](sys::Env* env) {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+      std::filesystem::remove(e.path());
+    Lay();
+    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    RunWith(env);
+    sys::SetEnv(&noSync_);
+    sys::CloseHistory();
+  };
+  int calls = 0;
+  {
+    FaultEnv counting(FaultEnv::kCrash, INT_MAX);
+    recordWith(&counting);
+    calls = counting.calls;
+  }
+  const Files after = DataFiles(Snapshot());
+  ASSERT_NE(after, fixture_);
+  for (const FaultEnv::Mode mode :
+       {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
+    for (int at = 1; at <= calls; ++at) {
+      {
+        FaultEnv fault(mode, at);
+        recordWith(&fault);
+      }
+      const std::string where = std::string(GetParam().name) + ", cut (mode " +
+                                std::to_string(mode) + ") at call " + std::to_string(at) + " of " +
+                                std::to_string(calls);
+      const Files found = DataFiles(Reopened());
+      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+      if (found == after) {
+        ASSERT_EQ(sys::UndoSteps().size(), 1u) << where << ": the change stands without its step";
+        EXPECT_TRUE(sys::UndoStep().written) << where;
+        EXPECT_EQ(DataFiles(Snapshot()), fixture_) << where;
+      } else {
+        ASSERT_EQ(found, fixture_) << where << ": files torn";
+        EXPECT_TRUE(sys::UndoSteps().empty()) << where;
+        if (!sys::RedoSteps().empty()) {
+          EXPECT_TRUE(sys::RedoStep().written) << where;
+          EXPECT_EQ(DataFiles(Snapshot()), after) << where;
+        }
+      }
+      sys::CloseHistory();
+    }
+  }
+}
+
 TEST_P(TornUndo, UndoAndRedoCutByACrashAtAnyCallLeaveTheFilesAndTheHistoryAgreeing) {
   CutEveryCall({FaultEnv::kCrash}, " cut by a crash");
 }
@@ -752,9 +808,10 @@ TEST_P(TornUndo, UndoAndRedoOnAFullDiskEndInError101OrSucceedWithTheHistoryAgree
   }
 }
 
-// The step that fills the history moves it to the older file and begins a new one: a kill at
-// any call of the operation that leaves it loses no step of those before and repeats none,
-// and the books go back step by step to where they began.
+// The step that fills the history moves it to the older file and begins a new one: a kill or
+// a power loss at any call of the operation that leaves it loses no step of those before,
+// nor its own where its change stands, and repeats none; the books go back step by step to
+// where they began.
 class TornRotation : public TornBooks {
  protected:
   void SetUp() override {
@@ -800,33 +857,93 @@ TEST_F(TornRotation, AKillAtAnyCallLosesNoEarlierStepAndRepeatsNone) {
   LastStep(start, &counting);
   ASSERT_TRUE(dir_.Exists(sys::kOlderHistoryName)) << "the uncut step did not move the history";
   const Files after = DataFiles(Snapshot());
-  for (int at = 1; at <= counting.calls; ++at) {
-    {
-      FaultEnv fault(FaultEnv::kCrash, at);
-      LastStep(start, &fault);
-    }
-    const std::string where =
-        "cut at call " + std::to_string(at) + " of " + std::to_string(counting.calls);
-    const Files found = DataFiles(Reopened());
-    ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-    const std::size_t steps = sys::UndoSteps().size();
-    if (steps < sys::kKeptSteps) {
-      ASSERT_EQ(steps, sys::kKeptSteps - 1) << where;
-      if (found == after) {
-        // The operation's own step was lost: it refuses, and nothing is written.
-        EXPECT_FALSE(sys::UndoStep().possible) << where;
-        EXPECT_EQ(DataFiles(Snapshot()), after) << where;
-        sys::CloseHistory();
-        continue;
+  for (const FaultEnv::Mode mode :
+       {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
+    for (int at = 1; at <= counting.calls; ++at) {
+      {
+        FaultEnv fault(mode, at);
+        LastStep(start, &fault);
       }
-    } else {
-      ASSERT_EQ(steps, sys::kKeptSteps) << where;
-      ASSERT_EQ(found, after) << where;
+      const std::string where = "cut (mode " + std::to_string(mode) + ") at call " +
+                                std::to_string(at) + " of " + std::to_string(counting.calls);
+      const Files found = DataFiles(Reopened());
+      ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
+      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+      const std::size_t steps = sys::UndoSteps().size();
+      // The change that stands has its step; one put back has none (or one undone).
+      ASSERT_EQ(steps, found == after ? sys::kKeptSteps : sys::kKeptSteps - 1) << where;
+      for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
+      EXPECT_EQ(DataFiles(Snapshot()), initial) << where;
+      sys::CloseHistory();
     }
-    for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
-    EXPECT_EQ(DataFiles(Snapshot()), initial) << where;
-    sys::CloseHistory();
+  }
+}
+
+// Where the file system has no hard links the history is written again instead, holding the
+// kept steps only, once it holds so many records: the operation whose step does that, cut at
+// any call, loses no step it keeps, nor its own where its change stands, and repeats none.
+class NoLinks : public NoSyncEnv {
+ public:
+  int Link(const char*, const char*) override {
+    errno = EPERM;
+    return -1;
+  }
+};
+class NoLinksFaultEnv : public FaultEnv {
+ public:
+  using FaultEnv::FaultEnv;
+  int Link(const char*, const char*) override {
+    errno = EPERM;
+    return -1;
+  }
+};
+
+TEST_F(TornRotation, AKillOrPowerLossAtAnyCallOfTheCompactionLosesNoKeptStep) {
+  NoLinks noLinks;
+  sys::SetEnv(&noLinks);
+  // The books after each number of steps the history can be undone to.
+  std::map<std::size_t, Files> states{{0, DataFiles(Snapshot())}};
+  constexpr std::size_t kBefore =
+      219;  // the next step's record is the 220th: the history is written again
+  constexpr std::size_t kDropped = kBefore + 1 - sys::kKeptSteps;
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  for (std::size_t k = 0; k < kBefore; ++k) {
+    TogglePaid(static_cast<int>(k));
+    if (k + 1 == kDropped) states[kDropped] = DataFiles(Snapshot());
+  }
+  sys::CloseHistory();
+  const Files start = Snapshot();
+  int calls = 0;
+  {
+    NoLinksFaultEnv counting(FaultEnv::kCrash, INT_MAX);
+    LastStep(start, &counting);
+    calls = counting.calls;
+  }
+  sys::SetEnv(&noLinks);
+  ASSERT_LT(dir_.ReadBytes(sys::kHistoryName).size(), start.at(sys::kHistoryName).size())
+      << "the uncut step did not write the history again";
+  const Files after = DataFiles(Snapshot());
+  for (const FaultEnv::Mode mode :
+       {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
+    for (int at = 1; at <= calls; ++at) {
+      {
+        NoLinksFaultEnv fault(mode, at);
+        LastStep(start, &fault);
+      }
+      sys::SetEnv(&noLinks);
+      const std::string where = "cut (mode " + std::to_string(mode) + ") at call " +
+                                std::to_string(at) + " of " + std::to_string(calls);
+      const Files found = DataFiles(Reopened());
+      ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
+      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+      // The steps left lead back to one of the states the history can reach.
+      const std::size_t done = found == after ? kBefore + 1 : kBefore;
+      const std::size_t steps = sys::UndoSteps().size();
+      ASSERT_TRUE(steps == done || steps == done - kDropped) << where << ": " << steps << " steps";
+      for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
+      EXPECT_EQ(DataFiles(Snapshot()), states.at(done - steps)) << where;
+      sys::CloseHistory();
+    }
   }
 }
 

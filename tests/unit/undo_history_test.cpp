@@ -353,6 +353,30 @@ class FirstVersionHistory {
   ByteVec bytes_;
 };
 
+// A step that claims a great many stretches, each holding nothing, is not a step this program
+// writes: it is set aside as damaged without its stretches ever being held, and the step after
+// it stands.
+TEST_F(UndoHistory, AStepOfStretchesThatHoldNothingIsDamaged) {
+  const ByteVec a(100, 1);
+  dir_.WriteBytes("A.CKB", a);
+  sys::CloseHistory();
+  FirstVersionHistory h;
+  h.Step(1, "empty", "A.CKB", 100, a,
+         std::vector<FirstVersionHistory::Stretch>(100000, {0, {}, {}}));
+  ByteVec after = a;
+  after[3] = 9;
+  h.Step(2, "real", "A.CKB", 100, after, {{3, {1}, {9}}});
+  dir_.WriteBytes(sys::kHistoryName, h.Bytes());
+  ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
+  dir_.WriteBytes("A.CKB", after);
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(sys::UndoSteps().size(), 1u);
+  EXPECT_EQ(sys::UndoSteps()[0].label, "real");
+  EXPECT_EQ(sys::HistoryNotes().size(), 1u);
+  EXPECT_TRUE(sys::UndoStep().written);
+  EXPECT_EQ(dir_.ReadBytes("A.CKB"), a);
+}
+
 // Histories on disk are sealed with this checksum: a change to it would make every one of
 // them read as damaged.
 TEST(HistoryChecksum, StaysWhatStoredHistoriesWereSealedWith) {

@@ -1,0 +1,107 @@
+#include "sys/history_load.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "sys/env.h"
+
+namespace sys {
+
+namespace {
+
+// Names tried for a file set aside before giving up: one per damage found, kept by the user.
+constexpr int kAsideNames = 100;
+
+std::string AsideName(const std::string& name, int n) {
+  return name + ".damaged-" + std::to_string(n);
+}
+
+}  // namespace
+
+off_t NextRecordAt(int fd, off_t from, off_t size, const uint8_t* magic,
+                   const std::function<bool(off_t)>& whole) {
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::vector<uint8_t> block(kBlock + 3);
+  for (off_t at = from; at + 4 <= size;) {
+    const auto n = static_cast<std::size_t>(std::min<off_t>(size - at, block.size()));
+    const ssize_t got = Os().PRead(fd, block.data(), n, at);
+    if (got < 4) return -1;
+    const auto have = static_cast<std::size_t>(got);
+    for (std::size_t k = 0; k + 4 <= have; ++k) {
+      if (block[k] == magic[0] && std::memcmp(block.data() + k, magic, 4) == 0 &&
+          whole(at + static_cast<off_t>(k)))
+        return at + static_cast<off_t>(k);
+    }
+    // The last three bytes may begin a magic the next block ends.
+    at += static_cast<off_t>(have - 3);
+  }
+  return -1;
+}
+
+std::string CopyAside(const std::string& dir, const std::string& name, int fd, off_t size,
+                      std::string& error) {
+  for (int n = 1; n <= kAsideNames; ++n) {
+    const std::string aside = AsideName(name, n);
+    const std::string path = dir + "/" + aside;
+    const int out =
+        Os().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0 && errno == EEXIST) continue;
+    if (out < 0) {
+      error = std::strerror(errno);
+      return {};
+    }
+    std::vector<uint8_t> buf(std::size_t{1} << 20);
+    int err = 0;
+    for (off_t at = 0; at < size && err == 0;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(size - at, buf.size()));
+      const ssize_t got = Os().PRead(fd, buf.data(), want, at);
+      if (got <= 0) {
+        err = got < 0 ? errno : EIO;
+        break;
+      }
+      for (ssize_t done = 0; done < got && err == 0;) {
+        const ssize_t w =
+            Os().PWrite(out, buf.data() + done, static_cast<std::size_t>(got - done), at + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) err = w < 0 ? errno : ENOSPC;
+        if (w > 0) done += w;
+      }
+      at += got;
+    }
+    if (err == 0 && Os().FDataSync(out) != 0) err = errno;
+    Os().Close(out);
+    if (err != 0) {
+      Os().Unlink(path.c_str());
+      error = std::strerror(err);
+      return {};
+    }
+    Os().SyncDir(dir);
+    return aside;
+  }
+  error = "every name for it is taken";
+  return {};
+}
+
+std::string MoveAside(const std::string& dir, const std::string& name, std::string& error) {
+  const std::string from = dir + "/" + name;
+  for (int n = 1; n <= kAsideNames; ++n) {
+    const std::string aside = AsideName(name, n);
+    if (Os().RenameNoReplace(from.c_str(), (dir + "/" + aside).c_str()) == 0) {
+      Os().SyncDir(dir);
+      return aside;
+    }
+    if (errno != EEXIST) {
+      error = std::strerror(errno);
+      return {};
+    }
+  }
+  error = "every name for it is taken";
+  return {};
+}
+
+}  // namespace sys
