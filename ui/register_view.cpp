@@ -43,7 +43,9 @@ void TRegisterView::Draw() {
   std::vector<std::string> lines;
   for (int32_t p = top; p <= last; ++p) lines.push_back(LineText(p));
   // Beside the register line, where the view is wider than it, each record's category.
-  const int categoryX = lines.empty() ? Size.x : static_cast<int>(lines[0].size()) - Delta.x + 1;
+  std::size_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, line.size());
+  const int categoryX = lines.empty() ? Size.x : static_cast<int>(widest) - Delta.x + 1;
   std::vector<std::string> categories;
   if (categoryX > 0 && categoryX + 4 <= Size.x)
     categories = RecordCategories(top, static_cast<int32_t>(lines.size()));
