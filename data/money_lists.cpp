@@ -15,20 +15,17 @@ std::string PathIn(const std::string& dir, const char* name) {
   return dir.empty() ? std::string(name) : dir + "/" + name;
 }
 
-// The text of one list file; empty when it is missing or refused (a problem then).
+// The text of one list file; empty when it is missing or refused (a problem then). Read
+// without its lock: only a change takes that.
 std::string ReadList(const std::string& dir, const char* name, std::vector<std::string>& problems) {
-  int code = 0;
+  std::string text;
   std::string why;
-  const std::shared_ptr<sys::SharedFile> file =
-      OpenSideFile(PathIn(dir, name), false, kMaxListFileBytes, code, why);
-  if (file == nullptr) {
-    if (code != sys::kFileNotFound)
-      problems.push_back(
-          std::string(name) + " is not used: " +
-          (why.empty() ? "it cannot be opened (code " + std::to_string(code) + ")" : why));
-    return {};
-  }
-  return ReadWhole(*file);
+  const int code = ReadSideFile(PathIn(dir, name), kMaxListFileBytes, text, why);
+  if (code != 0 && code != sys::kFileNotFound)
+    problems.push_back(
+        std::string(name) + " is not used: " +
+        (why.empty() ? "it cannot be read (code " + std::to_string(code) + ")" : why));
+  return text;
 }
 
 void Tell(const char* name, const std::vector<ListProblem>& found,

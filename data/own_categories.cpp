@@ -239,16 +239,16 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
                                  bool setAside) {
   TOwnCategories own;
   const std::string path = OwnCategoriesPath(registerPath);
-  int code = 0;
   std::string why;
-  const std::shared_ptr<sys::SharedFile> file = OpenSideFile(path, false, kMaxOwnBytes, code, why);
-  if (file == nullptr) {
+  std::string bytes;
+  // Read without the lock: a reader never keeps a change from being made.
+  const int code = ReadSideFile(path, kMaxOwnBytes, bytes, why);
+  if (code != 0) {
     if (code != sys::kFileNotFound)
       own.Notice = "The own categories of " + sys::NameOf(registerPath) +
-                   " are not used: " + (why.empty() ? "they cannot be opened" : why) + ".";
+                   " are not used: " + (why.empty() ? "they cannot be read" : why) + ".";
     return own;
   }
-  const std::string bytes = ReadWhole(*file);
   std::vector<TOwnEntry> entries;
   if (bytes.empty()) return own;
   if (!DecodeOwn(bytes, entries, why)) {
@@ -264,7 +264,6 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
     own.Entries = std::move(entries);
     return own;
   }
-  file->CloseNow();
   const std::string aside = setAside ? SetAside(path) : std::string();
   own.Notice =
       sys::NameOf(registerPath) +

@@ -63,6 +63,32 @@ std::shared_ptr<sys::SharedFile> OpenSideFile(const std::string& path, bool crea
   return file;
 }
 
+int ReadSideFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                 std::string& why) {
+  bytes.clear();
+  bool missing = false;
+  struct stat st {};
+  why = Refusal(path, maxBytes, missing, st);
+  if (!why.empty()) return sys::kAccessDenied;
+  if (missing) return sys::kFileNotFound;
+  sys::HeldFolder folder(sys::FolderOf(path));
+  const int fd = folder.IsOpen() ? sys::OpenInFolder(folder, sys::NameOf(path), O_RDONLY, 0) : -1;
+  if (fd < 0) return errno == ENOENT ? sys::kFileNotFound : sys::kAccessDenied;
+  struct stat now {};
+  int code = sys::kIoOk;
+  if (sys::Os().FStat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+    why = "it was replaced while it was opened";
+    code = sys::kAccessDenied;
+  } else {
+    bytes.resize(static_cast<std::size_t>(now.st_size));
+    const ssize_t got = bytes.empty() ? 0 : sys::Os().PRead(fd, bytes.data(), bytes.size(), 0);
+    if (got < 0 || static_cast<std::size_t>(got) != bytes.size()) code = sys::kDiskReadError;
+  }
+  sys::Os().Close(fd);
+  if (code != sys::kIoOk) bytes.clear();
+  return code;
+}
+
 std::string ReadWhole(sys::SharedFile& file) {
   std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
   if (!bytes.empty() && !file.Read(0, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()))

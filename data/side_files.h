@@ -22,6 +22,12 @@ namespace data {
 std::shared_ptr<sys::SharedFile> OpenSideFile(const std::string& path, bool create,
                                               std::size_t maxBytes, int& code, std::string& why);
 
+// Reads the side file `path` whole without taking its lock, for readers that change nothing
+// (an export, a report, a drawing): the same checks as OpenSideFile. 0 with `bytes`; 2 when
+// missing; 5 with `why` when refused; 100 when it cannot be read.
+int ReadSideFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                 std::string& why);
+
 // The whole file as the running operation leaves it; a failure of the disk is a run-time
 // error.
 std::string ReadWhole(sys::SharedFile& file);

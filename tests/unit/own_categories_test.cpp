@@ -3,7 +3,9 @@
 // another program changed the register.
 #include "data/own_categories.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -209,6 +211,18 @@ TEST_F(OwnCategories, ARegisterChangedOutsideHasThemSetAsideNotApplied) {
   dir_.WriteBytes("CARDTRAN.CRD", bytes);
   ASSERT_EQ(b_.trans.Init(CardTransFileName(), false), 0);
   EXPECT_TRUE(b_.trans.OwnCategories().Entries.empty());
+}
+
+TEST_F(OwnCategories, AReaderNeedsNoLock) {
+  // Another program's lock on the file (an export reading, a change being made elsewhere).
+  const int fd = ::open(dir_.File("HOUSE.CKB.CAT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(OwnByDescription(b_.checks), kChecks);
+  ::close(fd);
 }
 
 TEST(OwnCategoryBytes, DamagedFilesAreRefusedNotRead) {
