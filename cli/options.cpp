@@ -99,11 +99,10 @@ struct FlagOption {
   bool Options::*field;
 };
 
-constexpr FlagOption kFlags[] = {{"--dry-run", &Options::DryRun},
-                                 {"--force", &Options::Force},
-                                 {"--list", &Options::List},
-                                 {"--create", &Options::Create},
-                                 {"--all", &Options::All}};
+constexpr FlagOption kFlags[] = {
+    {"--dry-run", &Options::DryRun}, {"--force", &Options::Force},
+    {"--list", &Options::List},      {"--create", &Options::Create},
+    {"--all", &Options::All},        {"--categories", &Options::Categories}};
 
 const FlagOption* FindFlag(std::string_view name) {
   for (const FlagOption& f : kFlags)
@@ -281,12 +280,13 @@ std::string CheckCommand(Parsed& p) {
   if (p.positional.empty()) {
     if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || o.List || o.Create ||
         o.All || AnyCsvOption(o.Csv) || !o.Account.empty() || !o.Card.empty() ||
-        !o.Register.empty())
+        !o.Register.empty() || o.Categories)
       return "options without a command";
     return {};  // the full-screen program
   }
   const std::string& command = p.positional[0];
   if (command != "report" && !o.Register.empty()) return "--register belongs to report categories";
+  if (command != "import" && o.Categories) return "--categories belongs to import";
   std::string error;
   if (command == "export")
     error = CheckExport(p);
@@ -316,6 +316,7 @@ const char* UsageText() {
          "                 [--force] [--create] [--card N|TEXT]\n"
          "                 [--date-col COL] [--amount-col COL] [--desc-col COL]\n"
          "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
+         "                 [--categories]\n"
          "       tallywick [--data DIR] undo [--list] [--dry-run]\n"
          "       tallywick [--data DIR] redo [--dry-run]\n"
          "       tallywick [--data DIR] report categories [--from DATE] [--to DATE]\n"

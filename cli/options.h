@@ -43,6 +43,7 @@ struct Options {
   std::string Register;    // report categories --register: one register only
   bool ReportCsv = false;  // report categories --format csv
   std::vector<std::string> Words;  // rules: what follows the command
+  bool Categories = false;         // import --categories: the statement's categories go in
 };
 
 struct ParseResult {

@@ -190,6 +190,10 @@ void TCheckFile::SetOwnCategory(int32_t i, std::string_view category) {
   data::SetOwnCategoryIn(file_, data::CheckFingerprint, i, category);
 }
 
+void TCheckFile::SetOwnCategories(int32_t first, const std::vector<std::string>& names) {
+  data::SetOwnCategoriesIn(file_, data::CheckFingerprint, first, names);
+}
+
 data::TOwnCategories TCheckFile::OwnCategories() {
   return data::OwnCategoriesIn(file_, data::CheckFingerprint);
 }

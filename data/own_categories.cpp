@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/card_trans_file.h"
+#include "data/categories.h"
 #include "data/check_file.h"
 #include "data/record_layout.h"
 #include "data/side_files.h"
@@ -202,6 +203,10 @@ void ChangeOwnCategories(const std::string& registerPath,
   const std::vector<TOwnEntry> before = entries;
   change(entries);
   if (entries != before || bytes.empty()) WriteWhole(*file, EncodeOwn(entries));
+}
+
+bool ValidOwnName(const std::string& name) {
+  return NameProblem(name).empty();
 }
 
 void MoveOwnCategories(const std::string& registerPath, const std::vector<int32_t>& order) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace data {
@@ -77,6 +78,9 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
                                  const std::function<bool(int32_t, uint32_t&)>& fingerprintAt,
                                  bool setAside = true);
 
+// Whether `name` can be an own category (see data::NameProblem).
+bool ValidOwnName(const std::string& name);
+
 // What a register's file object does with the two above, on its typed file and with its
 // record's fingerprint.
 using Fingerprinter = uint32_t (*)(const uint8_t* rec);
@@ -92,6 +96,27 @@ void SetOwnCategoryIn(Typed& file, Fingerprinter fingerprint, int32_t i,
       file.Path(),
       [&](std::vector<TOwnEntry>& entries) { SetOwnEntry(entries, i, mark, category); },
       !category.empty());
+}
+
+// The records from `first` on get `names` (UTF-8; an empty or refused one: none), in one change.
+template <typename Typed>
+void SetOwnCategoriesIn(Typed& file, Fingerprinter fingerprint, int32_t first,
+                        const std::vector<std::string>& names) {
+  const int32_t n = file.Count();
+  std::vector<std::pair<int32_t, uint32_t>> marks;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const int32_t i = first + static_cast<int32_t>(k);
+    if (i < 0 || i >= n || names[k].empty() || !ValidOwnName(names[k])) continue;
+    marks.emplace_back(i, fingerprint(file.ReadBytes(i, 1).data()));
+  }
+  if (marks.empty()) return;
+  ChangeOwnCategories(
+      file.Path(),
+      [&](std::vector<TOwnEntry>& entries) {
+        for (const auto& [i, mark] : marks)
+          SetOwnEntry(entries, i, mark, names[static_cast<std::size_t>(i - first)]);
+      },
+      true);
 }
 
 template <typename Typed>

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/categories.h"
+#include "data/check_file.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 #include "tests/unit/report_records.h"
@@ -84,6 +85,36 @@ TEST_F(CliCategories, TheReportSumsEachCategoryByMonth) {
   EXPECT_EQ(Run({"report", "categories", "--register", "NOPE"}).Code, 1);
   EXPECT_EQ(Run({"report", "budgets"}).Code, 2);
   EXPECT_EQ(Run({"export", "HOUSE", "--register", "HOUSE"}).Code, 2);
+}
+
+TEST_F(CliCategories, ImportWithCategoriesGivesTheStatementsCategoriesAsTheRecordsOwn) {
+  const std::string qif =
+      "!Type:Bank\nD03/05/2026\nT-12.50\nPBakery\nLFood:Bread/home\n^\n"
+      "D03/06/2026\nT-30.00\nPTo savings\nL[Savings]\n^\n"
+      "D03/07/2026\nT-5.00\nPCoffee\nLCheck\n^\n";
+  cli_test::WriteText(dir_.File("march.qif"), qif);
+  cli_test::WriteRegister(dir_.File("OTHER.CKB"), {});
+  EXPECT_EQ(Run({"import", "OTHER", dir_.File("march.qif")}).Code, 0);
+  EXPECT_FALSE(dir_.Exists("OTHER.CKB.CAT"));  // without --categories: none
+  const auto run = Run({"import", "HOUSE", dir_.File("march.qif"), "--categories"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  TCheckFile house;
+  ASSERT_EQ(house.Init(dir_.File("HOUSE.CKB"), false), 0);
+  const data::TOwnCategories own = house.OwnCategories();
+  EXPECT_EQ(own.Notice, "");
+  ASSERT_EQ(own.Entries.size(), 1u);
+  TCheckRec rec;
+  house.Read(own.Entries[0].Position, rec);
+  EXPECT_EQ(rec.Description.View(), "Bakery");
+  EXPECT_EQ(own.Entries[0].Category, "Food:Bread");
+  house.Done();
+  // One step: undone, the register and its own categories go back together.
+  EXPECT_EQ(Run({"undo"}).Code, 0);
+  ASSERT_EQ(house.Init(dir_.File("HOUSE.CKB"), false), 0);
+  EXPECT_EQ(house.Count(), 4);
+  EXPECT_TRUE(house.OwnCategories().Entries.empty());
+  house.Done();
+  EXPECT_EQ(Run({"export", "HOUSE", "--categories"}).Code, 2);
 }
 
 }  // namespace
