@@ -118,7 +118,7 @@ void TCardDialog::EditCard() {
     }
     if (!retyped) card.CreditLimit = old.CreditLimit;
     if (!CardUpdateFits(TransFile, s, old, card)) {
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     ReportOutcome(UpdateCard(CardFile, TransFile, s, card), "The card itself was saved.",

@@ -89,8 +89,8 @@ std::string TCardTransView::FormatLine(const TCardTransRec& rec) {
   if (deleted) {
     line += "DELETED      |";
   } else {
-    // A card file emptied behind the program's back leaves the name blank.
-    haveCard = CardCount() > 0;
+    // A card file emptied or made again behind the program's back leaves the name blank.
+    haveCard = cardOpened_ && CardFile.Holds(rec.CardNo);
     if (haveCard) CardFile.Read(rec.CardNo, card);
     line += FitWidth(haveCard ? card.BankName.View() : std::string_view(), 10);
     line += IntStr(rec.CardNo, 3);

@@ -191,7 +191,7 @@ bool TCardTransFile::Rebalance(int16_t cardNo) {
       // A card file emptied or made again outside leaves transactions naming cards it no
       // longer holds: like those of a deleted card, they have no limit to start from and
       // are left as they are.
-      if (CardFile.Count() == 0) break;
+      if (!CardFile.Holds(cardNo)) break;
       TCardRec card;
       CardFile.Read(cardNo, card);
       running = card.CreditLimit;
@@ -262,7 +262,8 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   std::vector<uint8_t> sorted = data::Rearranged(bytes, TCardTransRec::kSize, order);
 
   // Running values as Rebalance makes them, for every card at once: each card's sum starts
-  // from its limit (0 while no card is on file) and runs on over its records in file order.
+  // from its limit and runs on over its records in file order. A card no longer on file has
+  // no limit to start from: its records keep theirs, as Rebalance leaves them.
   if (const int code = CardFile.Init(CardFileName(), false); code != sys::kIoOk) {
     sys::Transaction::Refuse();
     return code;
@@ -273,12 +274,12 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   for (int32_t k = 0; fits && k < n; ++k) {
     uint8_t* rec = data::RecordIn<TCardTransRec>(sorted, static_cast<std::size_t>(k));
     const int16_t card = CardOf(rec);
-    if (card == DeletedCard) continue;
+    if (card == DeletedCard || card < 0 || card >= cards) continue;
     auto it = running.find(card);
     if (it == running.end()) {
       TCardRec limit;
-      if (cards > 0) CardFile.Read(card, limit);
-      it = running.emplace(card, cards > 0 ? limit.CreditLimit : Real48()).first;
+      CardFile.Read(card, limit);
+      it = running.emplace(card, limit.CreditLimit).first;
     }
     fits = TryAdd(it->second, Real48::Decode(rec + layout::kAmount), it->second);
     if (fits) it->second.Encode(rec + layout::kRunning);

@@ -314,6 +314,9 @@ TEST_F(CheckEntryTest, RefusalNamesTheFieldAndPutsTheCursorBackInIt) {
   Fill({ctWriteCheck, "101", "12,5x", nullptr, nullptr, nullptr, "Rent"}).Key(kbEnter).Then([&] {
     EXPECT_TRUE(Shows("Amount: 12,5x is not an amount")) << Dump();
     EXPECT_TRUE(ReadChecks("HOME.CKB").empty()) << "nothing is written";
+    // The dialog stays on the screen under the box, with what was typed in it.
+    EXPECT_TRUE(Shows("Add Check")) << Dump();
+    EXPECT_EQ(Text(15 + 37, 1 + 2 + 3, 5), "12,5x") << Dump();
   });
   Script().Key(kbEnter).Then([&] {
     EXPECT_TRUE(Shows("Add Check")) << Dump();
