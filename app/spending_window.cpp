@@ -17,6 +17,7 @@
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 #include "tv/windows/dialog.h"
+#include "ui/commands.h"
 #include "ui/list_dialogs.h"
 #include "ui/record_categories.h"
 #include "ui/report_print.h"
@@ -124,6 +125,13 @@ class TSpendingView : public TView {
 
   void HandleEvent(TEvent& event) override {
     TView::HandleEvent(event);
+    // A register's Print, while this window is in front, prints the table (as the graph's).
+    if (event.What == evCommand &&
+        (event.Message.Command == cmPrintCheckbook || event.Message.Command == cmPrintCardTrans)) {
+      Print();
+      ClearEvent(event);
+      return;
+    }
     if (event.What == evKeyDown) {
       switch (event.KeyDown.KeyCode) {
         case kbUp:

@@ -8,16 +8,19 @@
 #include "app/account_window.h"
 #include "app/spending_window.h"
 #include "data/categories.h"
+#include "sys/printer.h"
 #include "tests/support/app_harness.h"
 #include "tv/core/event.h"
 #include "tv/core/view.h"
 #include "ui/commands.h"
 #include "ui/register_view.h"
+#include "ui/report_print.h"
 
 namespace tw_test {
 namespace {
 
 constexpr uint16_t kKbCtrlT = 0x0014;
+constexpr uint16_t kKbCtrlP = 0x0010;
 
 class MoneyTest : public AppTest {
  protected:
@@ -29,6 +32,10 @@ class MoneyTest : public AppTest {
                             }));
     WriteBytes(data::kCategoriesName, "income\tWages\nexpense\tFood:Groceries\n");
     WriteBytes(data::kRulesName, "Food:Groceries\tmarket\nWages\tsalary\n");
+  }
+  void TearDown() override {
+    sys::Lpt1().SetFaultHandler(nullptr);
+    sys::Lpt1().Bind("");
   }
   TSpendingWindow* Spending() {
     for (TWindow* w : Windows()) {
@@ -205,6 +212,29 @@ TEST_F(MoneyTest, EnterOnACellListsItsRecordsAndHighlightsTheOneChosen) {
       })
       .Key(kbAltX);
   Run();
+}
+
+TEST_F(MoneyTest, PrintPutsTheTableOnThePrinter) {
+  OpenPrinter();  // this test's data directory
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("s")
+      .Key(kKbCtrlP)
+      .Then([&] { EXPECT_TRUE(Shows("Is Printer Ready?")) << Dump(); })
+      .Type("y")
+      .Key(kbAltX);
+  Run();
+  sys::Lpt1().Bind("");  // the report is out
+  const std::string printed = ReadBytes("LPT1.TXT");
+  EXPECT_NE(printed.find("tallywick Personal Bookkeeping\r\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Spending by Category\r\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Jan 1992  Feb 1992"), std::string::npos) << printed;
+  const std::size_t groceries = printed.find("    Groceries");
+  ASSERT_NE(groceries, std::string::npos) << printed;
+  EXPECT_NE(printed.substr(groceries, printed.find('\r', groceries) - groceries).find("-120.00"),
+            std::string::npos)
+      << printed;
 }
 
 }  // namespace
