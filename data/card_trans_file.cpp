@@ -112,19 +112,14 @@ std::vector<TCardTransRec> TCardTransFile::ReadRange(int32_t first, int32_t n) {
 
 void TCardTransFile::Write(int32_t i, const TCardTransRec& rec) {
   // An edit keeps the record's own category: its fingerprint follows the new fields.
-  if (i >= 0 && i < Count()) {
-    sys::Transaction op;
-    uint8_t bytes[TCardTransRec::kSize] = {};
-    rec.Encode(bytes);
-    const uint32_t fingerprint = data::CardTransFingerprint(bytes);
-    data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
-      for (data::TOwnEntry& e : entries) {
-        if (e.Position == i) e.Fingerprint = fingerprint;
-      }
-    });
+  if (i < 0 || i >= Count()) {
     DataFile.Write(i, rec);
     return;
   }
+  sys::Transaction op;
+  uint8_t bytes[TCardTransRec::kSize] = {};
+  rec.Encode(bytes);
+  data::RefingerprintOwnCategory(DataFile.Path(), i, data::CardTransFingerprint(bytes));
   DataFile.Write(i, rec);
 }
 

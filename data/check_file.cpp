@@ -74,19 +74,14 @@ std::vector<TCheckRec> TCheckFile::ReadRange(int32_t first, int32_t n) {
 
 void TCheckFile::Write(int32_t i, const TCheckRec& rec) {
   // An edit keeps the record's own category: its fingerprint follows the new fields.
-  if (i >= 0 && i < Count()) {
-    sys::Transaction op;
-    uint8_t bytes[TCheckRec::kSize] = {};
-    rec.Encode(bytes);
-    const uint32_t fingerprint = data::CheckFingerprint(bytes);
-    data::ChangeOwnCategories(file_.Path(), [&](std::vector<data::TOwnEntry>& entries) {
-      for (data::TOwnEntry& e : entries) {
-        if (e.Position == i) e.Fingerprint = fingerprint;
-      }
-    });
+  if (i < 0 || i >= Count()) {
     file_.Write(i, rec);
     return;
   }
+  sys::Transaction op;
+  uint8_t bytes[TCheckRec::kSize] = {};
+  rec.Encode(bytes);
+  data::RefingerprintOwnCategory(file_.Path(), i, data::CheckFingerprint(bytes));
   file_.Write(i, rec);
 }
 

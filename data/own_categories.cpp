@@ -209,6 +209,15 @@ bool ValidOwnName(const std::string& name) {
   return NameProblem(name).empty();
 }
 
+void RefingerprintOwnCategory(const std::string& registerPath, int32_t position,
+                              uint32_t fingerprint) {
+  ChangeOwnCategories(registerPath, [&](std::vector<TOwnEntry>& entries) {
+    for (TOwnEntry& e : entries) {
+      if (e.Position == position) e.Fingerprint = fingerprint;
+    }
+  });
+}
+
 void MoveOwnCategories(const std::string& registerPath, const std::vector<int32_t>& order) {
   ChangeOwnCategories(registerPath,
                       [&](std::vector<TOwnEntry>& entries) { OwnAfterOrder(entries, order); });

@@ -58,6 +58,10 @@ void ChangeOwnCategories(const std::string& registerPath,
                          const std::function<void(std::vector<TOwnEntry>&)>& change,
                          bool create = false);
 
+// The record at `position` was edited: its own category, if it has one, stays with it.
+void RefingerprintOwnCategory(const std::string& registerPath, int32_t position,
+                              uint32_t fingerprint);
+
 // The records moved to new places (`order` as above): ChangeOwnCategories with
 // OwnAfterOrder.
 void MoveOwnCategories(const std::string& registerPath, const std::vector<int32_t>& order);
