@@ -6,7 +6,9 @@
 
 #include "app/extra_windows.h"
 #include "app/graph_window.h"
+#include "app/money_commands.h"
 #include "app/spending_window.h"
+#include "app/upcoming_window.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
 #include "sys/dos.h"
@@ -58,6 +60,7 @@ TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move
   ReleaseAllExtraWindowNumbers();
   ShowAbout();
   CheckDataDir();
+  if (!halted_) OfferDueEntries();
 }
 
 TLedgerApp::~TLedgerApp() {
@@ -161,6 +164,15 @@ void TLedgerApp::HandleEvent(TEvent& event) {
       break;
     case cmUndo:
       UndoOrRedo(true);
+      break;
+    case cmScheduled:
+      EditSchedules();
+      break;
+    case cmUpcoming:
+      OpenUpcomingWindow();
+      break;
+    case cmCardDueDates:
+      EditCardDueDates();
       break;
     case cmRedo:
       UndoOrRedo(false);

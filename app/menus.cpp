@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/ledger_app.h"
+#include "app/money_commands.h"
 #include "tv/menus/status_line.h"
 #include "ui/commands.h"
 
@@ -78,7 +79,10 @@ void TLedgerApp::InitMenuBar() {
       Sub("~M~oney", List(Item("~C~ategories...", "", kbNoKey, cmCategories),
                           Item("Set Cate~g~ory...", "Ctrl-T", kKbCtrlT, cmSetCategory),
                           Item("~S~pending by Category", "", kbNoKey, cmSpending),
-                          Item("~B~udget...", "", kbNoKey, cmBudget))),
+                          Item("~B~udget...", "", kbNoKey, cmBudget),
+                          Item("Sc~h~eduled Transactions...", "", kbNoKey, cmScheduled),
+                          Item("~U~pcoming", "", kbNoKey, cmUpcoming),
+                          Item("Card ~D~ue Dates...", "", kbNoKey, cmCardDueDates))),
       Sub("~W~indow",
           List(Item("~S~ize/Move", "Ctrl-F5", kbCtrlF5, cmResize),
                Item("~N~ext", "F6", kbF6, cmNext), Item("~P~revious", "Shft-F6", kbShiftF6, cmPrev),

@@ -324,6 +324,8 @@ const char* UsageText() {
          "       tallywick [--data DIR] rules list | export | import FILE | remove N\n"
          "       tallywick [--data DIR] rules add CATEGORY PATTERN [register=FILE]\n"
          "                 [checktype=TYPE] [cardtype=TYPE] [card=N]\n"
+         "       tallywick [--data DIR] schedule list | schedule post\n"
+         "       tallywick [--data DIR] upcoming [--days N]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"

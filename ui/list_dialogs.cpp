@@ -115,19 +115,19 @@ class TKeeperDialog : public TDialog {
   TKeeperDialog(const std::string& title, const TListKeeper& keeper)
       : TDialog(TRect(2, 2, 78, 21), title), keeper_(keeper) {
     auto* bar = new TScrollBar(TRect(73, 2, 74, 15));
-    list_ = new TDialogList(TRect(2, 2, 73, 15), bar, cmListEdit);
+    list_ = new TDialogList(TRect(2, 2, 73, 15), bar, cmKeepEdit);
     Insert(bar);
     int x = 2;
     const auto button = [&](const char* text, uint16_t command, uint8_t flags) {
       Insert(new TButton(TRect(x, 16, x + 11, 18), text, command, flags));
       x += 12;
     };
-    button("~A~dd", cmListAdd, bfNormal);
-    button("~E~dit", cmListEdit, bfDefault);
-    button("~D~elete", cmListDelete, bfNormal);
+    button("~A~dd", cmKeepAdd, bfNormal);
+    button("~E~dit", cmKeepEdit, bfDefault);
+    button("~D~elete", cmKeepDelete, bfNormal);
     if (keeper.move) {
-      button("~U~p", cmListUp, bfNormal);
-      button("Do~w~n", cmListDown, bfNormal);
+      button("~U~p", cmKeepUp, bfNormal);
+      button("Do~w~n", cmKeepDown, bfNormal);
     }
     button("~C~lose", cmCancel, bfNormal);
     Insert(list_);
@@ -139,21 +139,21 @@ class TKeeperDialog : public TDialog {
     const int at = list_->Focused;
     const bool any = !list_->Items.empty();
     switch (event.Message.Command) {
-      case cmListAdd:
+      case cmKeepAdd:
         keeper_.add();
         Refresh(static_cast<int>(list_->Items.size()));
         break;
-      case cmListEdit:
+      case cmKeepEdit:
         if (any) keeper_.edit(at);
         Refresh(at);
         break;
-      case cmListDelete:
+      case cmKeepDelete:
         if (any) keeper_.remove(at);
         Refresh(at);
         break;
-      case cmListUp:
-      case cmListDown: {
-        const int step = event.Message.Command == cmListUp ? -1 : 1;
+      case cmKeepUp:
+      case cmKeepDown: {
+        const int step = event.Message.Command == cmKeepUp ? -1 : 1;
         const int to = at + step;
         if (any && to >= 0 && to < static_cast<int>(list_->Items.size())) {
           keeper_.move(at, step);

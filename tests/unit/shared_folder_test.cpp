@@ -29,25 +29,15 @@
 #include "sys/printer.h"
 #include "sys/shared_file.h"
 #include "sys/transaction.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 using ByteVec = std::vector<uint8_t>;
 
-constexpr uid_t kOtherUid = 1234;
-
-// Runs `body` in a child process as the other user; its exit status (0: it did its part).
-int AsOtherUser(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) std::_Exit(90);
-    std::_Exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using tw_test::AsOtherUser;
+using tw_test::kOtherUid;
 
 // The other user's link `name` in `dir`, leading to `target`.
 void PlantLink(const std::string& target, const std::string& dir, const std::string& name) {
