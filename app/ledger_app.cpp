@@ -7,6 +7,7 @@
 #include "app/extra_windows.h"
 #include "app/graph_window.h"
 #include "app/money_commands.h"
+#include "app/spending_window.h"
 #include "app/upcoming_window.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
@@ -18,6 +19,7 @@
 #include "tv/core/text_layout.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
+#include "ui/category_dialogs.h"
 #include "ui/commands.h"
 #include "ui/journal_boxes.h"
 
@@ -145,6 +147,17 @@ void TLedgerApp::HandleEvent(TEvent& event) {
       break;
     case cmCascade:
       DeskTop->Cascade(DeskTop->GetExtent());
+      break;
+    case cmCategories:
+      RunCategoriesDialog(DataDir);
+      DeskTop->Redraw();
+      break;
+    case cmBudget:
+      RunBudgetDialog(DataDir);
+      DeskTop->Redraw();
+      break;
+    case cmSpending:
+      OpenSpendingWindow();
       break;
     case cmGraph:
       OpenGraphWindow();

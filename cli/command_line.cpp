@@ -76,6 +76,12 @@ bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std
     case Command::kImport:
       exitCode = RunImport(o, out, err);
       break;
+    case Command::kReport:
+      exitCode = RunReport(o, out, err);
+      break;
+    case Command::kRules:
+      exitCode = RunRules(o, out, err);
+      break;
     default:
       exitCode = RunUndoRedo(o, out, err);
       break;

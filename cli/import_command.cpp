@@ -442,7 +442,7 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
                                      (create ? "new checkbook, " : "") +
                                          std::to_string(plan.Appends.size()) + " added, " +
                                          std::to_string(plan.MarkPaid.size()) + " marked paid"));
-  if (plan.Ok) ApplyImport(file, plan);
+  if (plan.Ok) ApplyImport(file, plan, o.Categories);
   WarnUnkeptStep(err);
   if (plan.Ok && sys::Transaction::GivenUp()) {
     file.Done();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/date_order.h"
+#include "data/own_categories.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "sys/io_result.h"
@@ -135,6 +136,15 @@ std::vector<TCardTransRec> TCardTransFile::ReadRange(int32_t first, int32_t n) {
 }
 
 void TCardTransFile::Write(int32_t i, const TCardTransRec& rec) {
+  // An edit keeps the record's own category: its fingerprint follows the new fields.
+  if (i < 0 || i >= Count()) {
+    DataFile.Write(i, rec);
+    return;
+  }
+  sys::Transaction op;
+  uint8_t bytes[TCardTransRec::kSize] = {};
+  rec.Encode(bytes);
+  data::RefingerprintOwnCategory(DataFile.Path(), i, data::CardTransFingerprint(bytes));
   DataFile.Write(i, rec);
 }
 
@@ -155,6 +165,9 @@ void TCardTransFile::Insert(const TCardTransRec& rec) {
   rec.Encode(block.data());
   if (from < all.size())
     std::memcpy(block.data() + TCardTransRec::kSize, all.data() + from, all.size() - from);
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterInsert(entries, at);
+  });
   DataFile.WriteBytes(at, std::move(block));
   DataFile.NoteMove(at, at + 1, n - at);
 }
@@ -166,6 +179,9 @@ bool TCardTransFile::Delete(int32_t i) {
   const int32_t n = Count();
   i = std::min(i, n - 1);
   sys::Transaction op;
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterDelete(entries, i);
+  });
   DataFile.WriteBytes(i, DataFile.ReadBytes(i + 1, n - 1 - i));
   DataFile.NoteMove(i + 1, i, n - 1 - i);
   DataFile.Truncate(n - 1);
@@ -273,7 +289,9 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
     sys::Transaction::Refuse();
     return sys::kFloatOverflow;
   }
-  if (sorted != bytes) WriteRun(DataFile, sorted, 0, n);
+  if (sorted == bytes) return sys::kIoOk;
+  data::MoveOwnCategories(DataFile.Path(), order);
+  WriteRun(DataFile, sorted, 0, n);
   return sys::kIoOk;
 }
 
@@ -292,11 +310,16 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
     }
   }
   uint8_t* marked = image.data() + image.size() - removed * TCardTransRec::kSize;
+  // Where each new place's record stood: the own categories move with their records.
+  std::vector<int32_t> order(static_cast<std::size_t>(n));
+  std::size_t keptAt = 0;
+  std::size_t markedAt = static_cast<std::size_t>(n) - removed;
   int32_t firstChange = n;
   for (int32_t k = 0; k < n; ++k) {
     const uint8_t* at = all.data() + TCardTransRec::kSize * static_cast<std::size_t>(k);
     const int16_t card = CardOf(at);
     uint8_t*& to = card == cardNo ? marked : kept;
+    order[card == cardNo ? markedAt++ : keptAt++] = k;
     std::memcpy(to, at, TCardTransRec::kSize);
     if (card == cardNo) {
       data::PutI16(to + layout::kCardNo, DeletedCard);
@@ -311,6 +334,7 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
   }
   if (firstChange == n) return;
   sys::Transaction op;
+  data::MoveOwnCategories(DataFile.Path(), order);
   WriteRun(DataFile, image, firstChange, n - firstChange);
 }
 
@@ -318,6 +342,10 @@ void TCardTransFile::Truncate(int32_t p) {
   const int32_t n = Count();
   if (p > n) p = n;  // nothing lies beyond the end; never lengthen the file
   if (p < 0) p = 0;
+  sys::Transaction op;
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterTruncate(entries, p);
+  });
   DataFile.Truncate(p);
 }
 
@@ -327,4 +355,12 @@ int TCardTransFile::Reset() {
 
 int TCardTransFile::Done() {
   return DataFile.Done();
+}
+
+void TCardTransFile::SetOwnCategory(int32_t i, std::string_view category) {
+  data::SetOwnCategoryIn(DataFile, data::CardTransFingerprint, i, category);
+}
+
+data::TOwnCategories TCardTransFile::OwnCategories() {
+  return data::OwnCategoriesIn(DataFile, data::CardTransFingerprint);
 }
