@@ -146,6 +146,30 @@ double Cents(double v) {
   return RoundedToCents(v);
 }
 
+// A record's posting is the amount as the screen and the other exports show it. Where the
+// register's rounded running value moved by a cent more or less (amounts of old files that
+// hold fractions of a cent), a transaction of its own books that cent, so the account still
+// ends at the register's rounded value. A step further from the amount (a file whose running
+// values do not follow its amounts) is posted as the step: the running value is what the
+// register shows.
+struct ShownPosting {
+  double amount;
+  double rounding;
+};
+
+ShownPosting SplitStep(double step, double shownAmount) {
+  const double rounding = Cents(step - shownAmount);
+  if (std::fabs(rounding) > 0.011) return {step, 0.0};
+  return {shownAmount, rounding};
+}
+
+void LedgerRounding(std::string& out, const TDate& date, const std::string& account,
+                    double rounding) {
+  if (rounding == 0.0) return;
+  LedgerTransaction(out, date, true, 0, "rounding to the register's running balance", account,
+                    rounding, "equity:rounding");
+}
+
 const char* const kCheckLedgerNames[] = {
     "void", "check", "card payment", "atm withdrawal", "service charge", "other", "deposit"};
 const char* const kCardLedgerNames[] = {"void",           "purchase",       "payment",
@@ -268,8 +292,10 @@ void CheckLedgerEntry(std::string& out, const TCheckRec& r, const std::vector<TC
     const int16_t card = PaidCard(r, cards);
     other = card == kNoCard ? "liabilities:cards" : CardAccount(cards, card);
   }
+  const ShownPosting shown = SplitStep(posting, Cents(r.Amount.ToDouble()));
   LedgerTransaction(out, {r.Year, r.Month, r.Day}, r.Paid != 0, r.CheckNum,
-                    Utf8Text(r.Description.View()), account, posting, other);
+                    Utf8Text(r.Description.View()), account, shown.amount, other);
+  LedgerRounding(out, {r.Year, r.Month, r.Day}, account, shown.rounding);
 }
 
 // The bank's name or the card's description of card `no`, as the exports show it.
@@ -348,12 +374,15 @@ void CardsLedger(std::string& out, const CardExport& cards, const TDateRange& ra
   for (std::size_t i = 0; i < cards.Records.size(); ++i) {
     const TCardTransRec& r = cards.Records[i];
     if (!InRange(r.Year, r.Month, r.Day, range) || Left(skip, i)) continue;
-    const double amount = postings[i];
+    const ShownPosting shown =
+        SplitStep(postings[i], Cents(LiabilityAmount(r, cards.Cards).ToDouble()));
+    const std::string account = CardAccount(cards.Cards, r.CardNo);
     // The other side: an expense when the card owes more (a negative posting), else income.
     LedgerTransaction(
-        out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()),
-        CardAccount(cards.Cards, r.CardNo), amount,
-        OtherSide(amount, CardLedgerName(r.TransType), CategoryAt(cards.Categories, i)));
+        out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()), account,
+        shown.amount,
+        OtherSide(shown.amount, CardLedgerName(r.TransType), CategoryAt(cards.Categories, i)));
+    LedgerRounding(out, {r.Year, r.Month, r.Day}, account, shown.rounding);
   }
 }
 

@@ -105,8 +105,9 @@ TEST_F(Export, Qif) {
             "D01/04/2024\nT-80.00\nPShoes\n^\n");
 }
 
-// A posting is the step of the running balance in cents, so the fraction of a cent in the
-// ATM amount (-20.005) does not leave the journal a cent away from the register's 930.00.
+// A posting is the amount as the register shows it (-20.005 shows as -20.01), and the cent
+// by which the register's rounded running balance moved less (950.00 to 930.00) is booked on
+// its own, so the journal is not left a cent away from the register's 930.00.
 // (--to 2/30/2024 is no calendar date and a usage error: the range ends on 3/1.)
 TEST_F(Export, Ledger) {
   const auto run = Run({"HOUSE", "--format", "ledger", "--from", "1/5/2024", "--to", "3/1/2024"});
@@ -118,7 +119,10 @@ TEST_F(Export, Ledger) {
             "    assets:checking:HOUSE  -50.00\n"
             "    liabilities:cards:FIRST NATIONAL BANK Gold  50.00\n\n"
             "2024-02-29 ATM, \"MAIN\" \xC3\xA9  ; date as stored: 2024-02-30\n"
-            "    assets:checking:HOUSE  -20.00\n    expenses:atm withdrawal  20.00\n\n"
+            "    assets:checking:HOUSE  -20.01\n    expenses:atm withdrawal  20.01\n\n"
+            "2024-02-29 * rounding to the register's running balance"
+            "  ; date as stored: 2024-02-30\n"
+            "    assets:checking:HOUSE  0.01\n    equity:rounding  -0.01\n\n"
             "2024-03-01 (102) RENT\n"
             "    assets:checking:HOUSE  -500.00\n    expenses:check  500.00\n\n");
 }
@@ -172,7 +176,8 @@ TEST_F(Export, CategoriesGoToTheirAccountsLinesAndColumn) {
   ASSERT_EQ(run.Code, 0) << run.Err;
   const std::string house = run.Out;
   EXPECT_NE(house.find("    expenses:Home:Rent  500.00\n"), std::string::npos) << house;
-  EXPECT_NE(house.find("    expenses:Cash  20.00\n"), std::string::npos) << house;
+  EXPECT_NE(house.find("    expenses:Cash  20.01\n"), std::string::npos)
+      << house;  // the amount as the register shows -20.005
   EXPECT_NE(house.find("    income:unknown  -1000.00\n"), std::string::npos) << house;
   EXPECT_NE(house.find("liabilities:cards:FIRST NATIONAL BANK Gold  50.00"), std::string::npos)
       << house;  // the card payment still books against the card

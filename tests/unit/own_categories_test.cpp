@@ -167,8 +167,8 @@ TEST_P(OwnCategories, FollowTheirRecordsAndComeBackWithUndoAndRedo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMove, OwnCategories, ::testing::ValuesIn(kMoves),
-                         [](const ::testing::TestParamInfo<MoveCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<MoveCase>& testCase) {
+                           std::string name = testCase.param.name;
                            for (char& ch : name) {
                              if (ch == ' ') ch = '_';
                            }
