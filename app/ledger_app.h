@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tv/program/program.h"
 
@@ -27,6 +29,9 @@ class TLedgerApp : public TApplication {
   void InitStatusLine() override;
 
   void CheckDataDir();
+  // What the schedules say is due, and the card payments due soon that are neither paid nor
+  // scheduled (app/due_at_start.cpp).
+  void OfferDueEntries();
   void OpenUndoHistory();
   // Shows the fatal box; the program then ends without (further) event processing.
   void FatalError(int16_t code);
@@ -37,6 +42,10 @@ class TLedgerApp : public TApplication {
   void NewAccount(uint8_t kind);
   void OpenAccount(uint8_t kind);
   void EditCards();  // app/edit_cards.cpp
+  // Money > Scheduled Transactions: the list of schedules (app/schedule_list.cpp).
+  void EditSchedules();
+  // Money > Card Due Dates (app/card_due_dialog.cpp).
+  void EditCardDueDates();
   // Edit > Undo and Redo (app/undo.cpp): the items name the next step and are grey when
   // there is none; the idle loop keeps them so.
   void Idle() override;

@@ -8,6 +8,7 @@
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
+#include "ui/record_categories.h"
 #include "ui/step_labels.h"
 
 namespace {
@@ -183,4 +184,12 @@ bool TCardTransView::SortRecordsByDate(std::vector<int32_t>& order) {
     ReportError(static_cast<uint8_t>(code & 0xFF), CardFileName());
   }
   return code == sys::kIoOk;
+}
+
+std::vector<std::string> TCardTransView::RecordCategories(int32_t first, int32_t n) {
+  return CardCategories(TransFile, FileName, first, n);
+}
+
+bool TCardTransView::SetRecordCategory(int32_t position) {
+  return SetCardCategory(TransFile, FileName, position);
 }

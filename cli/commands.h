@@ -12,6 +12,10 @@ int RunExport(const Options& options, std::ostream& out, std::ostream& err);
 // `undo` (with --list: the history, newest first) and `redo`.
 int RunUndoRedo(const Options& options, std::ostream& out, std::ostream& err);
 
+// `report categories`: the spending table; `rules`: list, add, remove, export, import.
+int RunReport(const Options& options, std::ostream& out, std::ostream& err);
+int RunRules(const Options& options, std::ostream& out, std::ostream& err);
+
 // Opens the undo history of the data directory, so the command's change becomes a step;
 // false, with the problem on `err`, when it cannot. With `optional`, only a history held by
 // another copy is a failure: otherwise the change is made without a step, and `err` says so.

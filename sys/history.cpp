@@ -350,6 +350,25 @@ bool DecodeMove(Reader& r, StepFile& f) {
   return static_cast<off_t>(f.overwritten.size()) == over.end - over.at;
 }
 
+// Where a stretch stands and how long its two sides are: in the moving layout a gap after
+// `end`, where the previous stretch ended, and lengths bounded by `limit`; else an offset.
+// False for a gap no file can hold.
+bool DecodeStretchHead(Reader& r, std::size_t limit, bool moving, off_t end, Stretch& s,
+                       std::size_t& nBefore, std::size_t& nAfter) {
+  if (!moving) {
+    s.offset = r.Signed();
+    nBefore = static_cast<std::size_t>(r.Int(4));
+    nAfter = static_cast<std::size_t>(r.Int(4));
+    return true;
+  }
+  const uint64_t gap = r.Varint();
+  nBefore = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
+  nAfter = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
+  if (gap > static_cast<uint64_t>(kMaxFileLength)) return false;
+  s.offset = end + static_cast<off_t>(gap);
+  return true;
+}
+
 // Decodes and checks one file of a step: every size within the lengths it states,
 // stretches in order, each length covered by the bytes that restore it.
 // Without `keep` the stretches are checked only: reading the history at start holds none of
@@ -374,17 +393,7 @@ bool DecodeFile(Reader& r, std::size_t limit, bool moving, StepFile& f, bool kee
     Stretch s;
     std::size_t nBefore = 0;
     std::size_t nAfter = 0;
-    if (moving) {
-      const uint64_t gap = r.Varint();
-      nBefore = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
-      nAfter = static_cast<std::size_t>(std::min<uint64_t>(r.Varint(), limit));
-      if (gap > static_cast<uint64_t>(kMaxFileLength)) return false;
-      s.offset = end + static_cast<off_t>(gap);
-    } else {
-      s.offset = r.Signed();
-      nBefore = static_cast<std::size_t>(r.Int(4));
-      nAfter = static_cast<std::size_t>(r.Int(4));
-    }
+    if (!DecodeStretchHead(r, limit, moving, end, s, nBefore, nAfter)) return false;
     // The program writes no stretch that holds nothing: a step of millions of them is not read.
     if (nBefore == 0 && nAfter == 0) return false;
     s.before = r.Span(nBefore);
@@ -670,6 +679,19 @@ class History {
   int syncError_ = 0;               // why it could not be written or synced
 };
 
+// Whether the history opened as `fd` (its status in `st`) may be used: the user's own, and
+// locked for this copy; `renamed` when the name at `path` no longer leads to it.
+int CheckOpenedHistory(int fd, const std::string& path, struct stat& st, bool& renamed) {
+  struct stat named {};
+  if (Os().FStat(fd, &st) != 0) return kDiskReadError;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0600)
+    return kAccessDenied;  // not the user's own history
+  if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return kSharingViolation;
+  renamed = Os().LStat(path.c_str(), &named) != 0 || named.st_ino != st.st_ino ||
+            named.st_dev != st.st_dev;
+  return kIoOk;
+}
+
 int History::Open(const std::string& dir) {
   Close();
   notes_.clear();
@@ -688,16 +710,9 @@ int History::Open(const std::string& dir) {
     const int fd = OpenHere(kHistoryName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? kAccessDenied : CodeFromErrno(errno);
     struct stat st {};
-    struct stat named {};
-    int code = kIoOk;
-    if (Os().FStat(fd, &st) != 0) {
-      code = kDiskReadError;
-    } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0600) {
-      code = kAccessDenied;  // not the user's own history
-    } else if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) {
-      code = kSharingViolation;
-    } else if (Os().LStat(path_.c_str(), &named) != 0 || named.st_ino != st.st_ino ||
-               named.st_dev != st.st_dev) {
+    bool renamed = false;
+    const int code = CheckOpenedHistory(fd, path_, st, renamed);
+    if (renamed) {
       Os().Close(fd);
       continue;
     }

@@ -409,6 +409,17 @@ bool PassedOver(const struct stat& st) {
   return false;
 }
 
+// Whether a whole journal's files were restored; when not, `v` keeps the reason it stays in
+// place (a refusal, or another copy holding a file) and names no file as restored.
+bool Applied(Verdict& v) {
+  if (v.err == 0 && v.refused.empty()) return true;
+  if (v.err != 0 && v.err != EAGAIN)
+    v.refused = std::string("could not be applied: ") + std::strerror(v.err);
+  if (!v.refused.empty()) v.err = 0;
+  v.restored.clear();
+  return false;
+}
+
 // Rolls back one journal found in the folder open as `dirFd`.
 Verdict RollBack(int dirFd, const std::string& dir, const std::string& name) {
   Verdict v;
@@ -445,13 +456,7 @@ Verdict RollBack(int dirFd, const std::string& dir, const std::string& name) {
   switch (ReadJournal(read, opened.st_size, dir, files, v.refused)) {
     case JournalCheck::kWhole:
       v = RestoreFiles(dirFd, files);
-      if (v.err != 0 || !v.refused.empty()) {
-        if (v.err != 0 && v.err != EAGAIN)
-          v.refused = std::string("could not be applied: ") + std::strerror(v.err);
-        if (!v.refused.empty()) v.err = 0;
-        v.restored.clear();
-        return v;
-      }
+      if (!Applied(v)) return v;
       break;
     case JournalCheck::kUnsealed:
       break;  // never complete: no data file was touched

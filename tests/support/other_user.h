@@ -1,8 +1,8 @@
 #pragma once
-// Another user of a shared data folder, played by a second uid in a forked child: the tests
-// run as root, the victim, and the other user plants files under the names the program uses.
+// Another user, for the tests of a shared data folder: a forked child that takes uid and gid
+// kOtherUid (the tests run as root) and does its part. Header only.
 #include <fcntl.h>
-#include <sys/types.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 
 namespace tw_test {
 
-constexpr uid_t kOtherUid = 1234;
+inline constexpr uid_t kOtherUid = 1234;
 
 // Runs `body` in a child process as the other user; its exit status (0: it did its part).
 inline int AsOtherUser(const std::function<int()>& body) {

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Fees, AtmTest,
                          ::testing::Values(AtmCase{"fee", "1.50", true},
                                            AtmCase{"zero", "0", false}, AtmCase{"empty", "", false},
                                            AtmCase{"escape", nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // --- Card payments -----------------------------------------------------------------------
 

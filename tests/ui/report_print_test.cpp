@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, PrinterAnswerTest,
                          testing::Values(Answer{"No", [](THeadlessDriver& s) { s.Type("n"); }},
                                          Answer{"AltN", [](THeadlessDriver& s) { s.Key(kbAltN); }},
                                          Answer{"Esc", [](THeadlessDriver& s) { s.Key(kbEsc); }}),
-                         [](const testing::TestParamInfo<Answer>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Answer>& testCase) {
+                           return std::string(testCase.param.name);
                          });
 
 TEST_F(ReportTest, NoticeStaysWhilePrintingAndRetryFinishesTheReport) {

@@ -140,11 +140,11 @@ INSTANTIATE_TEST_SUITE_P(Registers, PlantedLink,
                                            LinkAttack{"NEW.CKB", true, false},
                                            LinkAttack{"HOUSE.CKB", false, false},
                                            LinkAttack{"CARDTRAN.CRD", false, true}),
-                         [](const auto& info) {
+                         [](const auto& testCase) {
                            std::string name;
-                           for (const char c : std::string(info.param.name))
+                           for (const char c : std::string(testCase.param.name))
                              if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                           return name + (info.param.create ? "MadeNew" : "Opened");
+                           return name + (testCase.param.create ? "MadeNew" : "Opened");
                          });
 
 struct PrinterPlant {
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "LPT1.TXT is a symbolic link another user may have made: not followed"},
         PrinterPlant{"OtherUsersFile", false,
                      "LPT1.TXT belongs to another user: reports are not written there"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The user's own links, in a folder only the user can change, keep working: a register kept
 // elsewhere, a printer file (a device, say) elsewhere. The same links in a shared folder are
