@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/graph_ahead.h"
 #include "cards/card_dialog.h"
 #include "common/globals.h"
 #include "sys/io_result.h"
@@ -74,6 +75,7 @@ std::vector<TGraphData> TGraphView::ReadGraphs() {
 
 void TGraphView::Draw() {
   std::vector<TGraphData> graphs = ReadGraphs();
+  AddScheduledMonths(graphs, cardRegister_, fileName_);
   TGraphData shown;
   std::string note;
   if (graphs.empty()) {

@@ -25,8 +25,9 @@ class TKeysView : public TScroller {
     TDrawBuffer b;
     for (int y = 0; y < Size.y; ++y) {
       b.MoveChar(0, ' ', color, Size.x);
-      const auto at = static_cast<std::size_t>(Delta.y + y);
-      if (at < lines_.size()) b.MoveStr(0, lines_[at], color);
+      const int at = Delta.y + y;
+      if (at >= 0 && static_cast<std::size_t>(at) < lines_.size())
+        b.MoveStr(0, lines_[static_cast<std::size_t>(at)], color);
       WriteLine(0, y, Size.x, 1, b);
     }
   }

@@ -6,6 +6,9 @@
 
 #include "app/extra_windows.h"
 #include "app/graph_window.h"
+#include "app/money_commands.h"
+#include "app/spending_window.h"
+#include "app/upcoming_window.h"
 #include "common/globals.h"
 #include "store/history.h"
 #include "store/journal_recovery.h"
@@ -16,6 +19,7 @@
 #include "tv/core/text_layout.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
+#include "ui/category_dialogs.h"
 #include "ui/commands.h"
 #include "ui/journal_boxes.h"
 
@@ -56,6 +60,7 @@ TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move
   ReleaseAllExtraWindowNumbers();
   ShowAbout();
   CheckDataDir();
+  if (!halted_) OfferDueEntries();
 }
 
 TLedgerApp::~TLedgerApp() {
@@ -143,11 +148,31 @@ void TLedgerApp::HandleEvent(TEvent& event) {
     case cmCascade:
       DeskTop->Cascade(DeskTop->GetExtent());
       break;
+    case cmCategories:
+      RunCategoriesDialog(DataDir);
+      DeskTop->Redraw();
+      break;
+    case cmBudget:
+      RunBudgetDialog(DataDir);
+      DeskTop->Redraw();
+      break;
+    case cmSpending:
+      OpenSpendingWindow();
+      break;
     case cmGraph:
       OpenGraphWindow();
       break;
     case cmUndo:
       UndoOrRedo(true);
+      break;
+    case cmScheduled:
+      EditSchedules();
+      break;
+    case cmUpcoming:
+      OpenUpcomingWindow();
+      break;
+    case cmCardDueDates:
+      EditCardDueDates();
       break;
     case cmRedo:
       UndoOrRedo(false);

@@ -1,8 +1,11 @@
 #pragma once
 // The application object: menu bar, status line, the program-wide commands, the numbered
 // account windows, and the data directory made current for the whole run.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tv/program/program.h"
 
@@ -26,6 +29,9 @@ class TLedgerApp : public TApplication {
   void InitStatusLine() override;
 
   void CheckDataDir();
+  // What the schedules say is due, and the card payments due soon that are neither paid nor
+  // scheduled (app/due_at_start.cpp).
+  void OfferDueEntries();
   void OpenUndoHistory();
   // Shows the fatal box; the program then ends without (further) event processing.
   void FatalError(int16_t code);
@@ -36,12 +42,18 @@ class TLedgerApp : public TApplication {
   void NewAccount(uint8_t kind);
   void OpenAccount(uint8_t kind);
   void EditCards();  // app/edit_cards.cpp
+  // Money > Scheduled Transactions: the list of schedules (app/schedule_list.cpp).
+  void EditSchedules();
+  // Money > Card Due Dates (app/card_due_dialog.cpp).
+  void EditCardDueDates();
   // Edit > Undo and Redo (app/undo.cpp): the items name the next step and are grey when
   // there is none; the idle loop keeps them so.
   void Idle() override;
   void UpdateUndoItems();
   void UndoOrRedo(bool undo);
-  // Once at start: what opening the history set aside, or why Undo is off.
+  // In a box, what the history has to say that was not said yet: at start, what opening it
+  // set aside, or why Undo is off (`code`, that of OpenHistory); from then on, what keeps it
+  // from being written again. Each note is said once.
   void ReportUndoHistory(int code);
   // After an operation whose change left no undo step: a box says it cannot be undone, and why.
   void WarnUnkeptStep();
@@ -51,4 +63,5 @@ class TLedgerApp : public TApplication {
 
  private:
   bool halted_ = false;
+  std::size_t historyNotesTold_ = 0;  // of sys::HistoryNotes, those said already
 };

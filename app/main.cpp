@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ledger_app.h"
+#include "app/schedule_commands.h"
 #include "cli/command_line.h"
 #include "common/globals.h"
 #include "store/transaction.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   // Commands run without the terminal screen; without one, --data and TALLYWICK_DATA
   // only choose the data directory.
   int exitCode = 0;
+  AddScheduleCommands();
   if (cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
                           exitCode)) {
     sys::RemoveIdleJournal();

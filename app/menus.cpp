@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/ledger_app.h"
+#include "app/money_commands.h"
 #include "tv/menus/status_line.h"
 #include "ui/commands.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 // Redo's key: one that terminals pass through and no view of the program takes.
 constexpr uint16_t kKbCtrlY = 0x0019;
+// Set Category's key: free everywhere, and passed through by terminals.
+constexpr uint16_t kKbCtrlT = 0x0014;
 
 // Links the items front to back, as the nested builder calls would.
 std::unique_ptr<TMenuItem> Chain(std::vector<std::unique_ptr<TMenuItem>> items) {
@@ -73,6 +76,13 @@ void TLedgerApp::InitMenuBar() {
                                 Item("~E~dit/View Record", "Shft-F8", kbShiftF8, cmEditCardTrans),
                                 Item("~D~elete Record", "", kbNoKey, cmDeleteCardTrans), NewLine(),
                                 Item("Add/Edit Ca~r~ds", "F9", kbF9, cmCards))),
+      Sub("~M~oney", List(Item("~C~ategories...", "", kbNoKey, cmCategories),
+                          Item("Set Cate~g~ory...", "Ctrl-T", kKbCtrlT, cmSetCategory),
+                          Item("~S~pending by Category", "", kbNoKey, cmSpending),
+                          Item("~B~udget...", "", kbNoKey, cmBudget),
+                          Item("Sc~h~eduled Transactions...", "", kbNoKey, cmScheduled),
+                          Item("~U~pcoming", "", kbNoKey, cmUpcoming),
+                          Item("Card ~D~ue Dates...", "", kbNoKey, cmCardDueDates))),
       Sub("~W~indow",
           List(Item("~S~ize/Move", "Ctrl-F5", kbCtrlF5, cmResize),
                Item("~N~ext", "F6", kbF6, cmNext), Item("~P~revious", "Shft-F6", kbShiftF6, cmPrev),
@@ -83,7 +93,7 @@ void TLedgerApp::InitMenuBar() {
   // No register is open yet: its commands wait for a register view to enable them; Undo
   // and Redo wait for a step.
   DisableCommands(RegisterCommands());
-  DisableCommand(cmGraph);
+  DisableCommands({cmGraph, cmSetCategory});
   DisableCommands({cmUndo, cmRedo});
 }
 

@@ -12,6 +12,7 @@
 #include "tv/windows/desktop.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
+#include "ui/record_categories.h"
 
 namespace {
 
@@ -50,12 +51,21 @@ bool ReloadFilesChangedOutside() {
   return true;
 }
 
+// What the category files told while a window drew (own categories set aside, a list file
+// refused): shown once each, between events, outside any dialog.
+void ShowMoneyNotices() {
+  if (TProgram::DeskTop == nullptr || TProgram::DeskTop->Current == nullptr) return;
+  for (const std::string& text : TakeMoneyNotices())
+    MessageBox(sys::Utf8ToCp437(text), {}, mfWarning | mfOKButton);
+}
+
 }  // namespace
 
 void TLedgerApp::GetEvent(TEvent& event) {
   // An operation that met a file changed outside wrote nothing: the file is read again and
   // the user told now, before the screen waits on what it showed.
   if (sys::Transaction::TakeGivenUp()) ReloadFilesChangedOutside();
+  if (ModalDepth() <= 1) ShowMoneyNotices();
   TApplication::GetEvent(event);
   if (!ActsOnFiles(event) || !ReloadFilesChangedOutside()) return;
   if (ModalDepth() > 1) {

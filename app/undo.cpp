@@ -2,6 +2,7 @@
 // undone or redone as one operation, and every open window shown as the files now are.
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/ledger_app.h"
 #include "cards/card_dialog.h"
@@ -87,7 +88,11 @@ void TLedgerApp::UpdateUndoItems() {
 
 void TLedgerApp::ReportUndoHistory(int code) {
   std::string text;
-  for (const std::string& note : sys::HistoryNotes()) text += ScreenText(note) + "\r";
+  const std::vector<std::string> notes = sys::HistoryNotes();
+  if (notes.size() < historyNotesTold_) historyNotesTold_ = 0;  // the history opened again
+  for (std::size_t i = historyNotesTold_; i < notes.size(); ++i)
+    text += ScreenText(notes[i]) + "\r";
+  historyNotesTold_ = notes.size();
   // A second copy holding it is no surprise; a file that is not the user's own history is.
   if (code != sys::kIoOk && code != sys::kSharingViolation) {
     text +=
@@ -109,6 +114,7 @@ void TLedgerApp::WarnUnkeptStep() {
 void TLedgerApp::Idle() {
   // First: the framework's idle then tells the menus of a change of the command set.
   WarnUnkeptStep();
+  ReportUndoHistory(sys::kIoOk);  // what kept the history from being written again, once
   UpdateUndoItems();
   TApplication::Idle();
 }

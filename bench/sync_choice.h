@@ -4,20 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "sys/env.h"
+#include "tests/support/no_sync_env.h"
 
 namespace bench_support {
-
-// The interface with the syncs skipped, for the figure without durability.
-class NoSyncEnv : public sys::Env {
- public:
-  int FSync(int) override { return 0; }
-  int FDataSync(int) override { return 0; }
-};
 
 class SyncChoice {
  public:
   explicit SyncChoice(const benchmark::State& state) {
-    static NoSyncEnv noSync;
+    static tw_test::NoSyncEnv noSync;
     if (state.range(0) == 0) sys::SetEnv(&noSync);
   }
   ~SyncChoice() { sys::SetEnv(nullptr); }

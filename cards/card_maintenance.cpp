@@ -66,11 +66,11 @@ bool RunCardDataDialog(TDialog& dialog, TCardData& data) {
 
 // A card change whose transaction file could not be opened: a missing file holds no
 // transaction, so the card changed alone (`done`); any other failure changed nothing.
-void ReportOutcome(int code, std::string_view done, std::string_view refused) {
+void ReportOutcome(int code, std::string_view done, std::string_view refused,
+                   const std::string& file = CardTransFileName()) {
   if (code == 0) return;
   LastIOError = static_cast<int16_t>(code);
-  ReportError(static_cast<uint8_t>(code & 0xFF), CardTransFileName(),
-              code == sys::kFileNotFound ? done : refused);
+  ReportError(static_cast<uint8_t>(code & 0xFF), file, code == sys::kFileNotFound ? done : refused);
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ void TCardDialog::EditCard() {
     }
     if (!retyped) card.CreditLimit = old.CreditLimit;
     if (!CardUpdateFits(TransFile, s, old, card)) {
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     ReportOutcome(UpdateCard(CardFile, TransFile, s, card), "The card itself was saved.",
@@ -132,7 +132,8 @@ void TCardDialog::DeleteCard() {
   if (!cardOpen_ || CardFile.Count() == 0) return;  // no card to delete
   const int32_t s = Selected;
   if (!ConfirmDeleteRecord(s)) return;
-  ReportOutcome(RemoveCard(CardFile, TransFile, s), "The card itself was deleted.",
-                "The card was not deleted.");
+  std::string file = CardTransFileName();
+  ReportOutcome(RemoveCard(CardFile, TransFile, s, &file), "The card itself was deleted.",
+                "The card was not deleted.", file);
   RedrawList();
 }

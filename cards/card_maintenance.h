@@ -2,6 +2,7 @@
 // What Add, Edit and Delete Card do to the files, apart from their dialogs: the card dialog
 // calls these, and so can code that has no screen.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/entry_fields.h"
@@ -32,7 +33,10 @@ bool CardUpdateFits(TCardTransFile& trans, int32_t s, const TCardRec& oldCard,
 
 // Deletes card `s`, then opens `trans` on the card transaction file: the card's transactions
 // are marked with DeletedCard and moved to the end, and the transactions of later cards are
-// renumbered to match. All of it is one operation. Returns the outcome of opening the
+// renumbered to match, and so are the due dates and schedules kept by card number
+// (data/card_keyed.h). All of it is one operation. Returns the outcome of opening the
 // transaction file: when the file is missing (2) the card alone is deleted; after any other
-// failure nothing is.
-int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s);
+// failure, or when the files kept by card number cannot follow, nothing is; `refusedFile`,
+// when given, then names the file that refused (else it is left alone).
+int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s,
+               std::string* refusedFile = nullptr);

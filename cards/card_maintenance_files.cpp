@@ -1,5 +1,7 @@
 #include "cards/card_maintenance.h"
 #include "common/entry_fields.h"
+#include "common/globals.h"
+#include "data/card_keyed.h"
 #include "store/history.h"
 #include "store/transaction.h"
 #include "sys/io_result.h"
@@ -67,7 +69,7 @@ int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRe
   return 0;
 }
 
-int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s) {
+int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s, std::string* refusedFile) {
   TCardRec card;
   cards.Read(s, card);
   const sys::StepLabel step("Delete card " + StepText(card.Description.View()));
@@ -75,6 +77,12 @@ int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s) {
   bool opened = false;
   const int code = OpenTransactionsFor(trans, opened);
   if (sys::Transaction::Refused()) return code;
+  std::string refused;
+  if (const int keyed = RemoveCardFromSideFiles(DataDir, s, refused); keyed != 0) {
+    if (opened) trans.Done();
+    if (refusedFile != nullptr) *refusedFile = refused;
+    return keyed;
+  }
   cards.Delete(s);
   if (!opened) return code;
   trans.RemoveCard(static_cast<int16_t>(s));

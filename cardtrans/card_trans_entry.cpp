@@ -97,7 +97,7 @@ void TCardTransView::AddTransaction() {
     auto cards = std::make_unique<TCardDialog>();
     if (TProgram::DeskTop->ExecView(cards.get()) == cmCancel || CardCount() == 0) break;
     if (!CardBookingFits(TransFile, CardFile, Selected, rec)) {
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     const sys::StepLabel step(CardTransStepLabel("Add", rec, ""));
@@ -133,7 +133,7 @@ void TCardTransView::EditTransaction() {
       continue;
     }
     if (CardEditFits(TransFile, CardFile, at, edited.Amount)) break;
-    ReportOutOfRange();
+    ReportOutOfRange(*dialog);
   }
   const sys::StepLabel step(CardTransStepLabel("Edit", edited, ""));
   StoreEditedTransaction(TransFile, at, edited);

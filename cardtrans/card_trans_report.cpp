@@ -4,16 +4,17 @@
 #include "ui/report_print.h"
 
 void TCardTransView::PrintTransactions() {
-  const TDateRange range = SelectDateRange();
-  if (!PrinterReady()) return;
+  const std::optional<TDateRange> chosen = SelectDateRange();
+  if (!chosen || !PrinterReady()) return;
+  const TDateRange& range = *chosen;
   auto notice = ShowPrintingNotice(range);
   TPrinterSink printer;
   WriteCardTransReport(
       printer, range, FileName, TransFile.Count(),
       [this](int32_t first, int32_t n) { return TransFile.ReadBytes(first, n); },
       [this](int32_t cardNo, TCardRec& card) {
-        // A card file emptied since the transaction was booked has no name to print.
-        if (CardCount() > 0) {
+        // A card no longer in the card file has no name to print.
+        if (CardCount() > 0 && CardFile.Holds(cardNo)) {
           CardFile.Read(cardNo, card);
         } else {
           card = TCardRec{};

@@ -8,6 +8,7 @@
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
+#include "ui/record_categories.h"
 #include "ui/step_labels.h"
 
 namespace {
@@ -88,8 +89,8 @@ std::string TCardTransView::FormatLine(const TCardTransRec& rec) {
   if (deleted) {
     line += "DELETED      |";
   } else {
-    // A card file emptied behind the program's back leaves the name blank.
-    haveCard = CardCount() > 0;
+    // A card file emptied or made again behind the program's back leaves the name blank.
+    haveCard = cardOpened_ && CardFile.Holds(rec.CardNo);
     if (haveCard) CardFile.Read(rec.CardNo, card);
     line += FitWidth(haveCard ? card.BankName.View() : std::string_view(), 10);
     line += IntStr(rec.CardNo, 3);
@@ -183,4 +184,12 @@ bool TCardTransView::SortRecordsByDate(std::vector<int32_t>& order) {
     ReportError(static_cast<uint8_t>(code & 0xFF), CardFileName());
   }
   return code == sys::kIoOk;
+}
+
+std::vector<std::string> TCardTransView::RecordCategories(int32_t first, int32_t n) {
+  return CardCategories(TransFile, FileName, first, n);
+}
+
+bool TCardTransView::SetRecordCategory(int32_t position) {
+  return SetCardCategory(TransFile, FileName, position);
 }

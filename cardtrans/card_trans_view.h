@@ -48,6 +48,8 @@ class TCardTransView : public TRegisterView {
   }
   const TRegisterLayout& Layout() const override { return kCardRegisterLayout; }
   bool IsCardRegister() const override { return true; }
+  std::vector<std::string> RecordCategories(int32_t first, int32_t n) override;
+  bool SetRecordCategory(int32_t position) override;
 
   bool cardOpened_ = false;
   bool transOpened_ = false;

@@ -60,7 +60,7 @@ void TCheckRegisterView::BalanceCheckbook() {
     }
     const std::optional<Real48> difference = StatementDifference(statement, CheckFile);
     if (!difference) {
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     if (difference->IsZero()) {
@@ -75,7 +75,7 @@ void TCheckRegisterView::BalanceCheckbook() {
       return;
     }
     if (!CheckAdjustmentFits(CheckFile, *difference)) {
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     const sys::StepLabel step("Balancing adjustment " + StepAmount(*difference) + " in " +

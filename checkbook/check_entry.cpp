@@ -86,7 +86,7 @@ bool AskAtmFee(const TCheckRec& atm, TCheckRec& fee) {
     }
     const Real48 charged = amount.IsNegative() ? -amount : amount;  // a fee is charged
     if (!TrySubtract(atm.Balance, charged, balance)) {
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     fee = BuildAtmFee(atm, amount);
@@ -113,7 +113,7 @@ void TCheckRegisterView::AddCheck() {
     }
     entry.Amount = SignedAmount(data.Transaction, entry.Amount);
     if (!CheckAppendFits(CheckFile, entry.Amount)) {
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     TCheckRec check =
@@ -124,7 +124,7 @@ void TCheckRegisterView::AddCheck() {
     const bool payCard = data.Transaction == ctCardPayment && ChooseCardToPay(*this, check);
     if (payCard && !CardPaymentFits(*this, check)) {
       CloseCardFiles(*this);
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     TCheckRec fee;
@@ -170,7 +170,7 @@ void TCheckRegisterView::EditCheck() {
       continue;
     }
     if (!CheckEditFits(CheckFile, at, edited.Amount)) {
-      ReportOutOfRange();
+      ReportOutOfRange(*dialog);
       continue;
     }
     const sys::StepLabel step(CheckStepLabel("Edit", edited, "in", FileName));

@@ -7,6 +7,7 @@
 #include "sys/io_result.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
+#include "ui/record_categories.h"
 #include "ui/step_labels.h"
 
 TCommandSet CheckRecordCommands() {
@@ -129,4 +130,12 @@ void TCheckRegisterView::TogglePaid() {
       CheckStepLabel(rec.Paid != 0 ? "Mark paid" : "Mark unpaid", rec, "in", FileName));
   CheckFile.Write(Delta.y, rec);
   RedrawAll();
+}
+
+std::vector<std::string> TCheckRegisterView::RecordCategories(int32_t first, int32_t n) {
+  return CheckCategories(CheckFile, FileName, first, n);
+}
+
+bool TCheckRegisterView::SetRecordCategory(int32_t position) {
+  return SetCheckCategory(CheckFile, FileName, position);
 }

@@ -49,6 +49,8 @@ class TCheckRegisterView : public TRegisterView {
   }
   const TRegisterLayout& Layout() const override { return kCheckRegisterLayout; }
   bool IsCardRegister() const override { return false; }
+  std::vector<std::string> RecordCategories(int32_t first, int32_t n) override;
+  bool SetRecordCategory(int32_t position) override;
 
   bool open_ = false;
 };

@@ -4,8 +4,9 @@
 #include "ui/report_print.h"
 
 void TCheckRegisterView::PrintCheckbook() {
-  const TDateRange range = SelectDateRange();
-  if (!PrinterReady()) return;
+  const std::optional<TDateRange> chosen = SelectDateRange();
+  if (!chosen || !PrinterReady()) return;
+  const TDateRange& range = *chosen;
   auto notice = ShowPrintingNotice(range);
   TPrinterSink printer;
   WriteCheckbookReport(printer, range, FileName, CheckFile.Count(),

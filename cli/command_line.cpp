@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/export.h"
+#include "cli/extra_commands.h"
 #include "cli/options.h"
 #include "cli/register_files.h"
 #include "common/globals.h"
@@ -22,10 +23,31 @@ std::string Absolute(std::string dir) {
   return dir;
 }
 
+// The data directory of a command: `given` (--data), else TALLYWICK_DATA, else the default.
+void ChooseCommandDataDir(const std::string& given) {
+  const char* env = std::getenv("TALLYWICK_DATA");
+  DataDirGiven = true;
+  if (!given.empty()) {
+    DataDir = Absolute(given);
+  } else if (env != nullptr && *env != '\0') {
+    DataDir = Absolute(env);
+  } else {
+    DataDirGiven = false;
+  }
+}
+
 }  // namespace
 
 bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     int& exitCode) {
+  std::vector<std::string> rest;
+  std::string given;
+  if (const ExtraCommand* extra = FindExtraCommand(args, rest, given)) {
+    ChooseCommandDataDir(given);
+    exitCode = extra->Run(rest, out, err);
+    sys::CloseHistory();
+    return true;
+  }
   const ParseResult parsed = ParseOptions(args);
   if (!parsed.Ok) {
     err << "tallywick: " << parsed.Error << "\n" << kHelpPointer;
@@ -45,15 +67,7 @@ bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std
     default:
       break;
   }
-  const char* env = std::getenv("TALLYWICK_DATA");
-  DataDirGiven = true;
-  if (!o.DataDir.empty()) {
-    DataDir = Absolute(o.DataDir);
-  } else if (env != nullptr && *env != '\0') {
-    DataDir = Absolute(env);
-  } else {
-    DataDirGiven = false;
-  }
+  ChooseCommandDataDir(o.DataDir);
   if (o.Cmd == Command::kFullScreen) return false;
   switch (o.Cmd) {
     case Command::kExport:
@@ -61,6 +75,12 @@ bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std
       break;
     case Command::kImport:
       exitCode = RunImport(o, out, err);
+      break;
+    case Command::kReport:
+      exitCode = RunReport(o, out, err);
+      break;
+    case Command::kRules:
+      exitCode = RunRules(o, out, err);
       break;
     default:
       exitCode = RunUndoRedo(o, out, err);

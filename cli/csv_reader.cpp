@@ -337,34 +337,35 @@ int RowDirection(const Row& row, const Columns& col) {
   return 0;
 }
 
-// The amount from one column, or from a pair of debit and credit columns. `sign` is set to
-// whether the amount carries its own sign.
-bool ReadRowAmount(const Row& row, const Columns& col, double& amount, bool& sign, Statement& st) {
-  if (col.Amount) {
-    const std::string_view text = Trim(Cell(row, col.Amount));
-    if (!ReadAmount(text, amount)) {
-      st.Fail(row.Line, "amount does not read: " + std::string(text));
+// The amount of a row's one amount column; an unsigned one is signed by the row's marks or
+// its debit/credit column. `sign` is set to whether the text carries its own sign.
+bool ReadAmountColumn(const Row& row, const Columns& col, double& amount, bool& sign,
+                      Statement& st) {
+  const std::string_view text = Trim(Cell(row, col.Amount));
+  if (!ReadAmount(text, amount)) {
+    st.Fail(row.Line, "amount does not read: " + std::string(text));
+    return false;
+  }
+  sign = AmountHasSign(text);
+  if (sign) return true;
+  if (col.Indicator) {
+    // The marks sign every unsigned amount; one without a mark is not guessed.
+    const int direction = IndicatorWord(Cell(row, col.Indicator));
+    if (direction == 0 && amount != 0) {
+      st.Fail(row.Line, "neither debit nor credit: " + std::string(Trim(Cell(row, col.Indicator))) +
+                            " beside amount " + std::string(text));
       return false;
     }
-    sign = AmountHasSign(text);
-    if (sign) return true;
-    if (col.Indicator) {
-      // The marks sign every unsigned amount; one without a mark is not guessed.
-      const int direction = IndicatorWord(Cell(row, col.Indicator));
-      if (direction == 0 && amount != 0) {
-        st.Fail(row.Line,
-                "neither debit nor credit: " + std::string(Trim(Cell(row, col.Indicator))) +
-                    " beside amount " + std::string(text));
-        return false;
-      }
-      if (direction < 0) amount = -amount;
-      return true;
-    }
-    // An unsigned amount beside a debit/credit column (a card export): the column signs it.
-    if (DirectionWord(Cell(row, col.Type)) < 0) amount = -amount;
+    if (direction < 0) amount = -amount;
     return true;
   }
-  sign = true;
+  // An unsigned amount beside a debit/credit column (a card export): the column signs it.
+  if (DirectionWord(Cell(row, col.Type)) < 0) amount = -amount;
+  return true;
+}
+
+// The amount of a pair of debit and credit columns: money in less money out.
+bool ReadDebitCredit(const Row& row, const Columns& col, double& amount, Statement& st) {
   const std::string_view debit = Trim(Cell(row, col.Debit));
   const std::string_view credit = Trim(Cell(row, col.Credit));
   double out = 0, in = 0;
@@ -379,6 +380,14 @@ bool ReadRowAmount(const Row& row, const Columns& col, double& amount, bool& sig
   // Banks write debits with or without a minus sign: money out either way.
   amount = (in < 0 ? -in : in) - (out < 0 ? -out : out);
   return true;
+}
+
+// The amount from one column, or from a pair of debit and credit columns. `sign` is set to
+// whether the amount carries its own sign.
+bool ReadRowAmount(const Row& row, const Columns& col, double& amount, bool& sign, Statement& st) {
+  if (col.Amount) return ReadAmountColumn(row, col, amount, sign, st);
+  sign = true;
+  return ReadDebitCredit(row, col, amount, st);
 }
 
 // Our own export's type, paid mark and description, read back as they were written.

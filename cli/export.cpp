@@ -39,7 +39,7 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
-void CsvRow(std::string& out, std::initializer_list<std::string> fields) {
+void CsvRow(std::string& out, const std::vector<std::string>& fields) {
   bool first = true;
   for (const auto& f : fields) {
     if (!first) out += ',';
@@ -73,6 +73,19 @@ std::string LedgerName(const std::string& s) {
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+// A category as an account below expenses: or income:, its parent and child kept apart.
+std::string CategoryAccount(const std::string& category) {
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t colon = category.find(':', start);
+    const std::string part = LedgerName(category.substr(start, colon - start));
+    if (!part.empty()) out += (out.empty() ? "" : ":") + part;
+    if (colon == std::string::npos) return out.empty() ? "unknown" : out;
+    start = colon + 1;
+  }
 }
 
 std::string LedgerPayee(std::string s) {
@@ -110,9 +123,19 @@ void LedgerTransaction(std::string& out, const TDate& date, bool cleared, int16_
   Put(out, {"\n    ", account, "  ", Money(amount), "\n    ", other, "  ", Money(-amount), "\n\n"});
 }
 
-// Expense for money out, income for money in, named after the type.
-std::string OtherSide(double amountOnAsset, const std::string& typeName) {
-  return (amountOnAsset < 0 ? "expenses:" : "income:") + typeName;
+// Expense for money out, income for money in, named after the type; where the folder keeps
+// categories, after the record's category ("unknown" for none).
+std::string OtherSide(double amountOnAsset, const std::string& typeName,
+                      const std::string* category = nullptr) {
+  const std::string name = category == nullptr ? typeName
+                           : category->empty() ? "unknown"
+                                               : CategoryAccount(*category);
+  return (amountOnAsset < 0 ? "expenses:" : "income:") + name;
+}
+
+// The category of record `i`, or nullptr where the folder keeps none.
+const std::string* CategoryAt(const std::vector<std::string>& categories, std::size_t i) {
+  return i < categories.size() ? &categories[i] : nullptr;
 }
 
 // Journal amounts are cents. Each record's posting is the step between the running values
@@ -121,6 +144,30 @@ std::string OtherSide(double amountOnAsset, const std::string& typeName) {
 // screen and the reports round (on the exact value), so a journal never differs by a cent.
 double Cents(double v) {
   return RoundedToCents(v);
+}
+
+// A record's posting is the amount as the screen and the other exports show it. Where the
+// register's rounded running value moved by a cent more or less (amounts of old files that
+// hold fractions of a cent), a transaction of its own books that cent, so the account still
+// ends at the register's rounded value. A step further from the amount (a file whose running
+// values do not follow its amounts) is posted as the step: the running value is what the
+// register shows.
+struct ShownPosting {
+  double amount;
+  double rounding;
+};
+
+ShownPosting SplitStep(double step, double shownAmount) {
+  const double rounding = Cents(step - shownAmount);
+  if (std::fabs(rounding) > 0.011) return {step, 0.0};
+  return {shownAmount, rounding};
+}
+
+void LedgerRounding(std::string& out, const TDate& date, const std::string& account,
+                    double rounding) {
+  if (rounding == 0.0) return;
+  LedgerTransaction(out, date, true, 0, "rounding to the register's running balance", account,
+                    rounding, "equity:rounding");
 }
 
 const char* const kCheckLedgerNames[] = {
@@ -200,10 +247,16 @@ std::vector<double> CardPostings(const std::vector<TCardTransRec>& recs,
   return out;
 }
 
-void CheckCsvRow(std::string& out, const TCheckRec& r) {
-  CsvRow(out, {IsoDate({r.Year, r.Month, r.Day}), r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
-               TrimmedName(CheckTypeName(r.TransType)), Utf8Text(r.Description.View()),
-               Money(r.Amount), Money(r.Balance), r.Paid != 0 ? "yes" : "no"});
+void CheckCsvRow(std::string& out, const TCheckRec& r, const std::string* category) {
+  std::vector<std::string> row{IsoDate({r.Year, r.Month, r.Day}),
+                               r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
+                               TrimmedName(CheckTypeName(r.TransType)),
+                               Utf8Text(r.Description.View()),
+                               Money(r.Amount),
+                               Money(r.Balance),
+                               r.Paid != 0 ? "yes" : "no"};
+  if (category != nullptr) row.push_back(*category);
+  CsvRow(out, row);
 }
 
 // The register's type as a QIF category, which the import reads back.
@@ -213,12 +266,16 @@ const char* const kCheckQifCategories[] = {
 // The type goes out as the category and an unpaid record as an empty "C" line, so that the
 // import brings back what was exported (a file without "C" lines is read as all paid).
 // `transfer`: the account a card payment went to, as a QIF transfer ("[Account]").
-void CheckQifEntry(std::string& out, const TCheckRec& r, const std::string& transfer = {}) {
+// A record with a category carries it on its "L" line in place of the type.
+void CheckQifEntry(std::string& out, const TCheckRec& r, const std::string& transfer = {},
+                   const std::string* category = nullptr) {
   Put(out, {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(r.Amount), "\n"});
   if (r.CheckNum != 0) Put(out, {"N", std::to_string(r.CheckNum), "\n"});
   Put(out, {"P", QifText(Utf8Text(r.Description.View())), "\n"});
   if (!transfer.empty()) {
     Put(out, {"L[", transfer, "]\n"});
+  } else if (category != nullptr && !category->empty()) {
+    Put(out, {"L", QifText(*category), "\n"});
   } else if (r.TransType < 7) {
     Put(out, {"L", kCheckQifCategories[r.TransType], "\n"});
   }
@@ -228,14 +285,17 @@ void CheckQifEntry(std::string& out, const TCheckRec& r, const std::string& tran
 
 // A card payment books against the card it paid; anything else against its type's account.
 void CheckLedgerEntry(std::string& out, const TCheckRec& r, const std::vector<TCardRec>& cards,
-                      const std::string& account, double posting) {
-  std::string other = OtherSide(posting, CheckLedgerName(r.TransType));
+                      const std::string& account, double posting,
+                      const std::string* category = nullptr) {
+  std::string other = OtherSide(posting, CheckLedgerName(r.TransType), category);
   if (r.TransType == 2) {
     const int16_t card = PaidCard(r, cards);
     other = card == kNoCard ? "liabilities:cards" : CardAccount(cards, card);
   }
+  const ShownPosting shown = SplitStep(posting, Cents(r.Amount.ToDouble()));
   LedgerTransaction(out, {r.Year, r.Month, r.Day}, r.Paid != 0, r.CheckNum,
-                    Utf8Text(r.Description.View()), account, posting, other);
+                    Utf8Text(r.Description.View()), account, shown.amount, other);
+  LedgerRounding(out, {r.Year, r.Month, r.Day}, account, shown.rounding);
 }
 
 // The bank's name or the card's description of card `no`, as the exports show it.
@@ -255,13 +315,22 @@ bool Left(const Skipped* skip, std::size_t i) {
 }
 
 void CardsCsv(std::string& out, const CardExport& cards, const TDateRange& range) {
-  CsvRow(out, {"date", "bank", "card", "type", "description", "amount", "running"});
-  for (const TCardTransRec& r : cards.Records) {
+  std::vector<std::string> heading{"date",        "bank",   "card",   "type",
+                                   "description", "amount", "running"};
+  if (!cards.Categories.empty()) heading.emplace_back("category");
+  CsvRow(out, heading);
+  for (std::size_t i = 0; i < cards.Records.size(); ++i) {
+    const TCardTransRec& r = cards.Records[i];
     if (!InRange(r.Year, r.Month, r.Day, range)) continue;
-    CsvRow(out,
-           {IsoDate({r.Year, r.Month, r.Day}), CardText(cards.Cards, r.CardNo, true),
-            CardText(cards.Cards, r.CardNo, false), TrimmedName(CardTransTypeName(r.TransType)),
-            Utf8Text(r.Description.View()), Money(r.Amount), Money(r.Running)});
+    std::vector<std::string> row{IsoDate({r.Year, r.Month, r.Day}),
+                                 CardText(cards.Cards, r.CardNo, true),
+                                 CardText(cards.Cards, r.CardNo, false),
+                                 TrimmedName(CardTransTypeName(r.TransType)),
+                                 Utf8Text(r.Description.View()),
+                                 Money(r.Amount),
+                                 Money(r.Running)};
+    if (const std::string* c = CategoryAt(cards.Categories, i)) row.push_back(*c);
+    CsvRow(out, row);
   }
 }
 
@@ -285,7 +354,10 @@ void CardsQif(std::string& out, const CardExport& cards, const TDateRange& range
       Put(out, {"!Account\nN", CardQifName(cards.Cards, r.CardNo), "\nTCCard\n^\n!Type:CCard\n"});
     }
     Put(out, {"D", QifDate({r.Year, r.Month, r.Day}), "\nT", Money(LiabilityAmount(r, cards.Cards)),
-              "\nP", QifText(Utf8Text(r.Description.View())), "\n^\n"});
+              "\nP", QifText(Utf8Text(r.Description.View())), "\n"});
+    if (const std::string* c = CategoryAt(cards.Categories, i); c != nullptr && !c->empty())
+      Put(out, {"L", QifText(*c), "\n"});
+    out += "^\n";
   }
 }
 
@@ -302,11 +374,15 @@ void CardsLedger(std::string& out, const CardExport& cards, const TDateRange& ra
   for (std::size_t i = 0; i < cards.Records.size(); ++i) {
     const TCardTransRec& r = cards.Records[i];
     if (!InRange(r.Year, r.Month, r.Day, range) || Left(skip, i)) continue;
-    const double amount = postings[i];
+    const ShownPosting shown =
+        SplitStep(postings[i], Cents(LiabilityAmount(r, cards.Cards).ToDouble()));
+    const std::string account = CardAccount(cards.Cards, r.CardNo);
     // The other side: an expense when the card owes more (a negative posting), else income.
-    LedgerTransaction(out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()),
-                      CardAccount(cards.Cards, r.CardNo), amount,
-                      OtherSide(amount, CardLedgerName(r.TransType)));
+    LedgerTransaction(
+        out, {r.Year, r.Month, r.Day}, false, 0, Utf8Text(r.Description.View()), account,
+        shown.amount,
+        OtherSide(shown.amount, CardLedgerName(r.TransType), CategoryAt(cards.Categories, i)));
+    LedgerRounding(out, {r.Year, r.Month, r.Day}, account, shown.rounding);
   }
 }
 
@@ -347,32 +423,58 @@ std::string CheckbookAccount(const CheckbookExport& book) {
   return "assets:checking:" + LedgerName(Utf8Text(book.Name));
 }
 
-void BooksCsv(std::string& out, const BooksExport& books, const Skipped& skip,
-              const TDateRange& range) {
-  CsvRow(out, {"account", "date", "number", "type", "description", "amount", "balance", "paid",
-               "transfer"});
+void BooksCsvChecks(std::string& out, const BooksExport& books, const TDateRange& range,
+                    bool categories) {
   for (const CheckbookExport& book : books.Checkbooks) {
     const std::string account = CheckbookAccount(book);
-    for (const TCheckRec& r : book.Records) {
+    for (std::size_t i = 0; i < book.Records.size(); ++i) {
+      const TCheckRec& r = book.Records[i];
       if (!InRange(r.Year, r.Month, r.Day, range)) continue;
-      std::string transfer;
-      if (r.TransType == kCardPaymentCheck) {
-        const int16_t card = PaidCard(r, books.Cards.Cards);
-        if (card != kNoCard) transfer = CardAccount(books.Cards.Cards, card);
-      }
-      CsvRow(out, {account, IsoDate({r.Year, r.Month, r.Day}),
-                   r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
-                   TrimmedName(CheckTypeName(r.TransType)), Utf8Text(r.Description.View()),
-                   Money(r.Amount), Money(r.Balance), r.Paid != 0 ? "yes" : "no", transfer});
+      const int16_t card =
+          r.TransType == kCardPaymentCheck ? PaidCard(r, books.Cards.Cards) : kNoCard;
+      const std::string transfer =
+          card == kNoCard ? std::string() : CardAccount(books.Cards.Cards, card);
+      std::vector<std::string> row{account,
+                                   IsoDate({r.Year, r.Month, r.Day}),
+                                   r.CheckNum != 0 ? std::to_string(r.CheckNum) : "",
+                                   TrimmedName(CheckTypeName(r.TransType)),
+                                   Utf8Text(r.Description.View()),
+                                   Money(r.Amount),
+                                   Money(r.Balance),
+                                   r.Paid != 0 ? "yes" : "no",
+                                   transfer};
+      if (categories) row.push_back(i < book.Categories.size() ? book.Categories[i] : "");
+      CsvRow(out, row);
     }
   }
+}
+
+void BooksCsv(std::string& out, const BooksExport& books, const Skipped& skip,
+              const TDateRange& range) {
+  bool categories = !books.Cards.Categories.empty();
+  for (const CheckbookExport& book : books.Checkbooks)
+    categories = categories || !book.Categories.empty();
+  std::vector<std::string> heading{"account", "date",    "number", "type",    "description",
+                                   "amount",  "balance", "paid",   "transfer"};
+  if (categories) heading.emplace_back("category");
+  CsvRow(out, heading);
+  BooksCsvChecks(out, books, range, categories);
   const std::vector<TCardTransRec>& recs = books.Cards.Records;
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const TCardTransRec& r = recs[i];
     if (!InRange(r.Year, r.Month, r.Day, range) || skip[i]) continue;
-    CsvRow(out, {CardAccount(books.Cards.Cards, r.CardNo), IsoDate({r.Year, r.Month, r.Day}), "",
-                 TrimmedName(CardTransTypeName(r.TransType)), Utf8Text(r.Description.View()),
-                 Money(r.Amount), Money(r.Running), "", ""});
+    std::vector<std::string> row{CardAccount(books.Cards.Cards, r.CardNo),
+                                 IsoDate({r.Year, r.Month, r.Day}),
+                                 "",
+                                 TrimmedName(CardTransTypeName(r.TransType)),
+                                 Utf8Text(r.Description.View()),
+                                 Money(r.Amount),
+                                 Money(r.Running),
+                                 "",
+                                 ""};
+    if (categories)
+      row.push_back(i < books.Cards.Categories.size() ? books.Cards.Categories[i] : "");
+    CsvRow(out, row);
   }
 }
 
@@ -380,11 +482,13 @@ void BooksQif(std::string& out, const BooksExport& books, const Skipped& skip,
               const TDateRange& range) {
   for (const CheckbookExport& book : books.Checkbooks) {
     Put(out, {"!Account\nN", QifText(Utf8Text(book.Name)), "\nTBank\n^\n!Type:Bank\n"});
-    for (const TCheckRec& r : book.Records) {
+    for (std::size_t i = 0; i < book.Records.size(); ++i) {
+      const TCheckRec& r = book.Records[i];
       if (!InRange(r.Year, r.Month, r.Day, range)) continue;
       const int16_t card =
           r.TransType == kCardPaymentCheck ? PaidCard(r, books.Cards.Cards) : kNoCard;
-      CheckQifEntry(out, r, card == kNoCard ? std::string() : CardQifName(books.Cards.Cards, card));
+      CheckQifEntry(out, r, card == kNoCard ? std::string() : CardQifName(books.Cards.Cards, card),
+                    CategoryAt(book.Categories, i));
     }
   }
   CardsQif(out, books.Cards, range, &skip);
@@ -410,8 +514,12 @@ std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
                             const TDateRange& range) {
   std::string out;
   const std::string account = CheckbookAccount(book);
-  if (format == ExportFormat::kCsv)
-    CsvRow(out, {"date", "number", "type", "description", "amount", "balance", "paid"});
+  if (format == ExportFormat::kCsv) {
+    std::vector<std::string> heading{"date",   "number",  "type", "description",
+                                     "amount", "balance", "paid"};
+    if (!book.Categories.empty()) heading.emplace_back("category");
+    CsvRow(out, heading);
+  }
   if (format == ExportFormat::kQif) out += "!Type:Bank\n";
   const std::vector<double> postings = CheckPostings(book.Records);
   if (format == ExportFormat::kLedger) {
@@ -427,13 +535,13 @@ std::string ExportCheckbook(const CheckbookExport& book, ExportFormat format,
     if (!InRange(r.Year, r.Month, r.Day, range)) continue;
     switch (format) {
       case ExportFormat::kCsv:
-        CheckCsvRow(out, r);
+        CheckCsvRow(out, r, CategoryAt(book.Categories, i));
         break;
       case ExportFormat::kQif:
-        CheckQifEntry(out, r);
+        CheckQifEntry(out, r, {}, CategoryAt(book.Categories, i));
         break;
       case ExportFormat::kLedger:
-        CheckLedgerEntry(out, r, book.Cards, account, postings[i]);
+        CheckLedgerEntry(out, r, book.Cards, account, postings[i], CategoryAt(book.Categories, i));
         break;
     }
   }

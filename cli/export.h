@@ -15,11 +15,15 @@ struct CheckbookExport {
   std::string Name;                // file name without extension: assets:checking:NAME
   std::vector<TCheckRec> Records;  // the whole register, in file order
   std::vector<TCardRec> Cards;     // to name the card a card payment went to
+  // Each record's category (UTF-8, empty for none), where the folder keeps categories;
+  // empty without them, and the exports are then as they always were.
+  std::vector<std::string> Categories;
 };
 
 struct CardExport {
   std::vector<TCardTransRec> Records;  // the whole file, in file order
   std::vector<TCardRec> Cards;
+  std::vector<std::string> Categories;  // as a checkbook's
 };
 
 // Every checkbook of the data folder with the card register, as one set of books.

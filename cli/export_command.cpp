@@ -7,6 +7,7 @@
 #include "cli/register_files.h"
 #include "cli/statement_fields.h"
 #include "common/globals.h"
+#include "data/money_books.h"
 #include "store/book_snapshot.h"
 #include "sys/dos.h"
 #include "sys/env.h"
@@ -48,6 +49,20 @@ class BooksRead {
   std::vector<sys::SnapshotFile> files_;
 };
 
+// Each record's category, where the data folder keeps categories (a list, rules, or the
+// register's own ones); none otherwise, and the export is as it always was.
+std::vector<std::string> RecordCategories(const std::string& path, bool cards,
+                                          const std::vector<uint8_t>& bytes) {
+  const data::TMoneyLists lists = data::LoadMoneyLists(DataDir);
+  std::string notice;
+  bool own = false;
+  std::vector<std::string> categories =
+      data::CategoriesOf(path, cards ? data::RegisterKind::Card : data::RegisterKind::Checkbook,
+                         bytes, data::TRuleEngine(lists.Rules), notice, own);
+  if (!own && lists.Rules.empty() && lists.Categories.empty()) categories.clear();
+  return categories;
+}
+
 std::string CardFileBeside(const std::string& dir) {
   return sys::ResolveNameIgnoringCase(dir + "CREDIT.CRD");
 }
@@ -68,6 +83,7 @@ int ExportRegister(const RegisterName& reg, const Options& o, std::string& text,
     CardExport data;
     data.Records = Records<TCardTransRec>(read[file].bytes);
     data.Cards = read.Cards(cardFile);
+    data.Categories = RecordCategories(reg.Path, true, read[file].bytes);
     if ((bad = UnwritableRecord(data.Records, o.Range)) >= 0) return kUnwritable;
     text = ExportCards(data, o.Export, o.Range);
     return 0;
@@ -76,6 +92,7 @@ int ExportRegister(const RegisterName& reg, const Options& o, std::string& text,
   data.Name = reg.Stem;
   data.Records = Records<TCheckRec>(read[file].bytes);
   data.Cards = read.Cards(cardFile);
+  data.Categories = RecordCategories(reg.Path, false, read[file].bytes);
   if ((bad = UnwritableRecord(data.Records, o.Range)) >= 0) return kUnwritable;
   text = ExportCheckbook(data, o.Export, o.Range);
   return 0;
@@ -106,6 +123,7 @@ int ReadBooks(BooksExport& books, const TDateRange& range, std::string& failed, 
   failed = DataDir;
   if (const int code = read.Take(JournalFolderOf(CardTransFileName())); code != 0) return code;
   const std::vector<TCardRec> cards = read.Cards(cardFile);
+  const auto path = [&](std::size_t i) { return DataDir + "/" + names[i]; };
   for (std::size_t i = 0; i < names.size(); ++i) {
     failed = names[i];
     if (read[i].code != 0) return read[i].code;
@@ -113,6 +131,7 @@ int ReadBooks(BooksExport& books, const TDateRange& range, std::string& failed, 
     book.Name = names[i].substr(0, names[i].size() - 4);
     book.Records = Records<TCheckRec>(read[i].bytes);
     book.Cards = cards;
+    book.Categories = RecordCategories(path(i), false, read[i].bytes);
     if ((bad = UnwritableRecord(book.Records, range)) >= 0) return kUnwritable;
     books.Checkbooks.push_back(std::move(book));
   }
@@ -121,6 +140,7 @@ int ReadBooks(BooksExport& books, const TDateRange& range, std::string& failed, 
   if (read[trans].code == sys::kFileNotFound) return 0;  // no card register: the checkbooks alone
   if (read[trans].code != 0) return read[trans].code;
   books.Cards.Records = Records<TCardTransRec>(read[trans].bytes);
+  books.Cards.Categories = RecordCategories(CardTransFileName(), true, read[trans].bytes);
   if ((bad = UnwritableRecord(books.Cards.Records, range)) >= 0) return kUnwritable;
   return 0;
 }

@@ -110,6 +110,41 @@ bool NotReadable(const struct stat& info, std::string& problem) {
   return true;
 }
 
+// Clears O_NONBLOCK of `fd`; false, with the problem, when it cannot.
+bool MakeBlocking(int fd, std::string& problem) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return true;
+  problem = std::strerror(errno);
+  return false;
+}
+
+// Reads `fd` to its end onto `text`, `piece` bytes at first; false, with the problem, when a
+// read fails or the text would pass kMaxStatementBytes.
+bool ReadToEnd(int fd, std::size_t piece, std::string& text, std::string& problem) {
+  text.reserve(std::min(piece, kMaxStatementBytes));
+  for (;;) {
+    const std::size_t had = text.size();
+    piece = std::min(piece, kMaxStatementBytes - had);
+    // At the bound one byte more, read aside, tells a statement of the bound from a larger one.
+    char beyond = 0;
+    if (piece > 0) text.resize(had + piece);
+    const ssize_t n = ::read(fd, piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
+    const int error = errno;
+    if (piece > 0) text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n < 0 && error == EINTR) continue;
+    if (n < 0) {
+      problem = std::strerror(error);
+      return false;
+    }
+    if (n == 0) return true;
+    if (piece == 0) {
+      problem = TooLarge();
+      return false;
+    }
+    piece = NextPiece(text);
+  }
+}
+
 // The statement at `path` ("-": standard input), a file or a pipe, read whole up to
 // kMaxStatementBytes; false, with the problem, for anything else or anything larger.
 bool ReadStatementBytes(const std::string& path, std::string& text, std::string& problem) {
@@ -130,44 +165,17 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   text.clear();
   if (!standardInput && S_ISFIFO(info.st_mode) && !WaitForWriter(fd.Get(), text, problem))
     return false;
-  if (!standardInput) {
-    // A pipe with a writer is read as it comes, waiting for the writer, as any reader does.
-    const int flags = ::fcntl(fd.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      problem = std::strerror(errno);
-      return false;
-    }
-  }
+  // A pipe with a writer is read as it comes, waiting for the writer, as any reader does.
+  if (!standardInput && !MakeBlocking(fd.Get(), problem)) return false;
   if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxStatementBytes) {
     problem = TooLarge();
     return false;
   }
   // Read straight into the text: a regular file in one read of its size (and one more to
   // see its end), a pipe a piece at a time.
-  std::size_t piece = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
-  text.reserve(std::min(piece, kMaxStatementBytes));
-  for (;;) {
-    const std::size_t had = text.size();
-    piece = std::min(piece, kMaxStatementBytes - had);
-    // At the bound one byte more, read aside, tells a statement of the bound from a larger one.
-    char beyond = 0;
-    if (piece > 0) text.resize(had + piece);
-    const ssize_t n =
-        ::read(fd.Get(), piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
-    const int error = errno;
-    if (piece > 0) text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n < 0 && error == EINTR) continue;
-    if (n < 0) {
-      problem = std::strerror(error);
-      return false;
-    }
-    if (n == 0) return true;
-    if (piece == 0) {
-      problem = TooLarge();
-      return false;
-    }
-    piece = NextPiece(text);
-  }
+  return ReadToEnd(fd.Get(),
+                   S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536, text,
+                   problem);
 }
 
 // The one account of the statement to import (--account picks it out of several).
@@ -434,7 +442,7 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
                                      (create ? "new checkbook, " : "") +
                                          std::to_string(plan.Appends.size()) + " added, " +
                                          std::to_string(plan.MarkPaid.size()) + " marked paid"));
-  if (plan.Ok) ApplyImport(file, plan);
+  if (plan.Ok) ApplyImport(file, plan, o.Categories);
   WarnUnkeptStep(err);
   if (plan.Ok && sys::Transaction::GivenUp()) {
     file.Done();

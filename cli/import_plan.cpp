@@ -292,6 +292,7 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
       return Refused(std::move(plan), line.Line, "running balance out of range");
     balance = balance + amounts[i];
     plan.Appends.push_back(NewRecord(line, amounts[i], balance));
+    plan.AppendCategories.push_back(line.Category);
   }
   if (std::string problem = RoomProblem(existing.size(), plan.Appends.size()); !problem.empty())
     return Refused(std::move(plan), 0, std::move(problem));
@@ -303,7 +304,7 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
   return plan;
 }
 
-void ApplyImport(TCheckFile& file, const ImportPlan& plan) {
+void ApplyImport(TCheckFile& file, const ImportPlan& plan, bool categories) {
   // One operation: a crash, a kill or a full disk leaves the register as it was before the
   // import or with all of it, never with a part.
   sys::Transaction op;
@@ -313,7 +314,9 @@ void ApplyImport(TCheckFile& file, const ImportPlan& plan) {
     rec.Paid = 1;
     file.Write(pos, rec);
   }
+  const int32_t first = file.Count();
   for (const TCheckRec& rec : plan.Appends) file.Append(rec);
+  if (categories) file.SetOwnCategories(first, plan.AppendCategories);
 }
 
 }  // namespace cli

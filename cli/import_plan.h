@@ -11,11 +11,12 @@
 namespace cli {
 
 struct ImportPlan {
-  std::vector<TCheckRec> Appends;        // in the order they are appended
-  std::vector<int32_t> MarkPaid;         // positions of existing records, ascending
-  std::vector<StatementLine> MatchedBy;  // the line each of MarkPaid matched, in its order
-  int AlreadyThere = 0;                  // lines whose record is there and paid
-  int NumbersInDescription = 0;          // check numbers too large for a record, kept as "#50001"
+  std::vector<TCheckRec> Appends;             // in the order they are appended
+  std::vector<std::string> AppendCategories;  // each one's category from the statement, or empty
+  std::vector<int32_t> MarkPaid;              // positions of existing records, ascending
+  std::vector<StatementLine> MatchedBy;       // the line each of MarkPaid matched, in its order
+  int AlreadyThere = 0;                       // lines whose record is there and paid
+  int NumbersInDescription = 0;  // check numbers too large for a record, kept as "#50001"
   bool Ok = true;
   StatementError Error;  // when not Ok: the line and the problem
 };
@@ -37,6 +38,7 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
                       const std::vector<StatementLine>& lines);
 
 // Writes the plan: the paid marks, then the appends. The one place an import changes a file.
-void ApplyImport(TCheckFile& file, const ImportPlan& plan);
+// With `categories`, the appended records get the statement's categories as their own.
+void ApplyImport(TCheckFile& file, const ImportPlan& plan, bool categories = false);
 
 }  // namespace cli

@@ -83,6 +83,8 @@ constexpr ValueOption kValueOptions[] = {
      [](Parsed& p) -> std::string& { return p.opts.Account; }, NoCheck},
     {"--card", "a card number or a part of its name", false,
      [](Parsed& p) -> std::string& { return p.opts.Card; }, NoCheck},
+    {"--register", "a register", false, [](Parsed& p) -> std::string& { return p.opts.Register; },
+     NoCheck},
 };
 
 const ValueOption* FindValueOption(std::string_view name) {
@@ -97,11 +99,10 @@ struct FlagOption {
   bool Options::*field;
 };
 
-constexpr FlagOption kFlags[] = {{"--dry-run", &Options::DryRun},
-                                 {"--force", &Options::Force},
-                                 {"--list", &Options::List},
-                                 {"--create", &Options::Create},
-                                 {"--all", &Options::All}};
+constexpr FlagOption kFlags[] = {
+    {"--dry-run", &Options::DryRun}, {"--force", &Options::Force},
+    {"--list", &Options::List},      {"--create", &Options::Create},
+    {"--all", &Options::All},        {"--categories", &Options::Categories}};
 
 const FlagOption* FindFlag(std::string_view name) {
   for (const FlagOption& f : kFlags)
@@ -194,6 +195,18 @@ bool ReadCommandDate(std::string_view text, std::string& month, std::string& day
   return ReadDateText(slashed, month, day, year);
 }
 
+// --from and --to into the range; an error, or nothing.
+std::string ReadRange(Parsed& p) {
+  Options& o = p.opts;
+  std::string sm, sd, sy, em, ed, ey;
+  if (o.HasFrom && !ReadCommandDate(p.from, sm, sd, sy))
+    return "--from needs a date M/D/YYYY or YYYY-MM-DD: " + p.from;
+  if (o.HasTo && !ReadCommandDate(p.to, em, ed, ey))
+    return "--to needs a date M/D/YYYY or YYYY-MM-DD: " + p.to;
+  o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
+  return {};
+}
+
 std::string CheckExport(Parsed& p) {
   Options& o = p.opts;
   o.Cmd = Command::kExport;
@@ -204,13 +217,7 @@ std::string CheckExport(Parsed& p) {
     return "export takes --format, --from and --to only";
   if (p.formatGiven && !FindFormat(kExportFormats, p.format, o.Export))
     return "unknown export format " + p.format;
-  std::string sm, sd, sy, em, ed, ey;
-  if (o.HasFrom && !ReadCommandDate(p.from, sm, sd, sy))
-    return "--from needs a date M/D/YYYY or YYYY-MM-DD: " + p.from;
-  if (o.HasTo && !ReadCommandDate(p.to, em, ed, ey))
-    return "--to needs a date M/D/YYYY or YYYY-MM-DD: " + p.to;
-  o.Range = DateRangeFromTexts(sm, sd, sy, em, ed, ey);
-  return {};
+  return ReadRange(p);
 }
 
 std::string CheckImport(Parsed& p) {
@@ -236,16 +243,50 @@ std::string CheckUndoRedo(Parsed& p, bool undo) {
   return {};
 }
 
+bool AnyOtherOption(const Options& o) {
+  return o.DryRun || o.Force || o.List || o.Create || o.All || AnyCsvOption(o.Csv) ||
+         !o.Account.empty() || !o.Card.empty();
+}
+
+std::string CheckReport(Parsed& p) {
+  Options& o = p.opts;
+  o.Cmd = Command::kReport;
+  if (p.positional.size() != 2 || p.positional[1] != "categories")
+    return "report takes one report: categories";
+  if (AnyOtherOption(o)) return "report categories takes --from, --to, --register and --format";
+  if (p.formatGiven && p.format != "text" && p.format != "csv")
+    return "unknown report format " + p.format;
+  o.ReportCsv = p.formatGiven && p.format == "csv";
+  return ReadRange(p);
+}
+
+std::string CheckRules(Parsed& p) {
+  Options& o = p.opts;
+  o.Cmd = Command::kRules;
+  if (AnyOtherOption(o) || p.formatGiven || o.HasFrom || o.HasTo || !o.Register.empty())
+    return "rules takes no options";
+  o.Words.assign(p.positional.begin() + 1, p.positional.end());
+  const std::string what = o.Words.empty() ? "" : o.Words[0];
+  const std::size_t n = o.Words.size();
+  if ((what == "list" || what == "export") && n == 1) return {};
+  if (what == "add" && n >= 3) return {};
+  if ((what == "remove" || what == "import") && n == 2) return {};
+  return "rules takes list, add CATEGORY PATTERN [LIMIT...], remove N, export or import FILE";
+}
+
 // Checks the options against the command; an error, or nothing.
 std::string CheckCommand(Parsed& p) {
   const Options& o = p.opts;
   if (p.positional.empty()) {
     if (p.formatGiven || o.HasFrom || o.HasTo || o.DryRun || o.Force || o.List || o.Create ||
-        o.All || AnyCsvOption(o.Csv) || !o.Account.empty() || !o.Card.empty())
+        o.All || AnyCsvOption(o.Csv) || !o.Account.empty() || !o.Card.empty() ||
+        !o.Register.empty() || o.Categories)
       return "options without a command";
     return {};  // the full-screen program
   }
   const std::string& command = p.positional[0];
+  if (command != "report" && !o.Register.empty()) return "--register belongs to report categories";
+  if (command != "import" && o.Categories) return "--categories belongs to import";
   std::string error;
   if (command == "export")
     error = CheckExport(p);
@@ -253,6 +294,10 @@ std::string CheckCommand(Parsed& p) {
     error = CheckImport(p);
   else if (command == "undo" || command == "redo")
     return CheckUndoRedo(p, command == "undo");
+  else if (command == "report")
+    return CheckReport(p);
+  else if (command == "rules")
+    return CheckRules(p);
   else
     return "unknown command " + command;
   if (error.empty() && p.positional.size() > 1) p.opts.File = p.positional[1];
@@ -271,8 +316,16 @@ const char* UsageText() {
          "                 [--force] [--create] [--card N|TEXT]\n"
          "                 [--date-col COL] [--amount-col COL] [--desc-col COL]\n"
          "                 [--number-col COL] [--date-format PATTERN] [--account ID]\n"
+         "                 [--categories]\n"
          "       tallywick [--data DIR] undo [--list] [--dry-run]\n"
          "       tallywick [--data DIR] redo [--dry-run]\n"
+         "       tallywick [--data DIR] report categories [--from DATE] [--to DATE]\n"
+         "                 [--register FILE] [--format text|csv]\n"
+         "       tallywick [--data DIR] rules list | export | import FILE | remove N\n"
+         "       tallywick [--data DIR] rules add CATEGORY PATTERN [register=FILE]\n"
+         "                 [checktype=TYPE] [cardtype=TYPE] [card=N]\n"
+         "       tallywick [--data DIR] schedule list | schedule post\n"
+         "       tallywick [--data DIR] upcoming [--days N]\n"
          "       tallywick --help | --version\n"
          "FILE is a checkbook (HOUSE or HOUSE.CKB) or CARDTRAN.CRD, in the data directory\n"
          "unless it holds a '/'. The data directory is --data, else $TALLYWICK_DATA, else\n"

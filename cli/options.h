@@ -10,7 +10,17 @@
 
 namespace cli {
 
-enum class Command { kFullScreen, kHelp, kVersion, kExport, kImport, kUndo, kRedo };
+enum class Command {
+  kFullScreen,
+  kHelp,
+  kVersion,
+  kExport,
+  kImport,
+  kUndo,
+  kRedo,
+  kReport,
+  kRules
+};
 enum class ExportFormat { kCsv, kQif, kLedger };
 
 struct Options {
@@ -27,9 +37,13 @@ struct Options {
   bool List = false;    // undo --list
   bool Create = false;  // import --create: a checkbook that does not exist is made empty first
   CsvOptions Csv;
-  std::string Account;  // --account: the account of a statement that holds several
-  std::string Card;     // import --card: the card of CARDTRAN.CRD (number or part of its name)
-  bool All = false;     // export --all: every checkbook of the data folder and the cards
+  std::string Account;     // --account: the account of a statement that holds several
+  std::string Card;        // import --card: the card of CARDTRAN.CRD (number or part of its name)
+  bool All = false;        // export --all: every checkbook of the data folder and the cards
+  std::string Register;    // report categories --register: one register only
+  bool ReportCsv = false;  // report categories --format csv
+  std::vector<std::string> Words;  // rules: what follows the command
+  bool Categories = false;         // import --categories: the statement's categories go in
 };
 
 struct ParseResult {

@@ -90,6 +90,15 @@ int TypeFromCategory(std::string_view category) {
   return -1;
 }
 
+// A category of the statement's own: "[Account]" is a transfer and "/class" a class, neither
+// a category.
+std::string OwnCategoryOf(std::string_view category) {
+  std::string_view c = Trim(category);
+  if (c.starts_with('[')) return {};
+  c = Trim(c.substr(0, c.find('/')));
+  return std::string(c);
+}
+
 // "C*", "Cc" (cleared) and "CX", "CR" (reconciled) are paid; "C" alone, or anything else, not.
 bool PaidMark(std::string_view value) {
   const std::string_view v = Trim(value);
@@ -280,6 +289,7 @@ class QifReader {
     line.CheckNum = ReadCheckNum(rec.Number);
     line.Kind = line.CheckNum != 0 ? BankKind::kCheck : KindFromWord(rec.Number);
     line.RegisterType = TypeFromCategory(rec.Category);
+    if (line.RegisterType < 0) line.Category = OwnCategoryOf(rec.Category);
     line.Paid = !rec.HasCleared || PaidMark(rec.Cleared);
     line.Description = DescriptionText(Trim(rec.Payee).empty() ? rec.Memo : rec.Payee);
     StatementAccount& a = Current();

@@ -26,6 +26,9 @@ struct StatementLine {
   int RegisterType = -1;
   bool Paid = true;
   int Account = 0;  // index into Statement::Accounts
+  // The statement's own category of the line (a QIF "L" line that names no register type
+  // and no transfer), as written; empty: none. `import --categories` gives it to the record.
+  std::string Category;
 };
 
 // An account a statement holds: an OFX statement (STMTRS, CCSTMTRS, INVSTMTRS) or a QIF

@@ -177,35 +177,42 @@ bool DropThousands(std::string& whole, char sep) {
   return true;
 }
 
+// Swiss thousands: an apostrophe, ASCII or typographic (U+2019), the latter made ASCII.
+std::string AsciiApostrophes(std::string number) {
+  if (number.find('\xE2') == std::string::npos) return number;
+  std::string plain;
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    if (number.compare(i, 3, "\xE2\x80\x99") == 0) {
+      plain += '\'';
+      i += 2;
+    } else {
+      plain += number[i];
+    }
+  }
+  return plain;
+}
+
+// Which of point and comma is the decimal mark of `number` (the other one separates
+// thousands).
+char DecimalMark(const std::string& number) {
+  const std::size_t comma = number.rfind(','), dot = number.rfind('.');
+  const bool commas = comma != std::string::npos, dots = dot != std::string::npos;
+  if (commas && dots) return comma > dot ? ',' : '.';  // the later mark is the decimal one
+  if (commas && number.find(',') == comma) {
+    const std::size_t after = number.size() - comma - 1;
+    return after == 1 || after == 2 ? ',' : '.';
+  }
+  if (dots && number.find('.') != dot) return ',';  // "1.234.567": thousands, no decimals
+  return '.';
+}
+
 // The whole part and the fraction of a number written with a decimal point or comma and
 // thousands separators, as banks of every country write them: "1,234.56", "1.234,56",
 // "1'234.50", "1.234.567", "12,50" (a lone comma with one or two digits after it is a decimal
 // comma). False when the marks do not make one reading.
 bool SplitNumber(std::string number, std::string& whole, std::string& fraction) {
-  // Swiss thousands: an apostrophe, ASCII or typographic (U+2019).
-  if (number.find('\xE2') != std::string::npos) {
-    std::string plain;
-    for (std::size_t i = 0; i < number.size(); ++i) {
-      if (number.compare(i, 3, "\xE2\x80\x99") == 0) {
-        plain += '\'';
-        i += 2;
-      } else {
-        plain += number[i];
-      }
-    }
-    number = std::move(plain);
-  }
-  const std::size_t comma = number.rfind(','), dot = number.rfind('.');
-  const bool commas = comma != std::string::npos, dots = dot != std::string::npos;
-  char decimal = '.';
-  if (commas && dots) {
-    decimal = comma > dot ? ',' : '.';  // the later mark is the decimal one
-  } else if (commas && number.find(',') == comma) {
-    const std::size_t after = number.size() - comma - 1;
-    if (after == 1 || after == 2) decimal = ',';
-  } else if (dots && number.find('.') != dot) {
-    decimal = ',';  // "1.234.567": points are thousands, no decimals
-  }
+  number = AsciiApostrophes(std::move(number));
+  const char decimal = DecimalMark(number);
   const char thousands = decimal == '.' ? ',' : '.';
   const std::size_t point = number.find(decimal);
   if (point != std::string::npos && number.find(decimal, point + 1) != std::string::npos)

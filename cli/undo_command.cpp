@@ -1,8 +1,10 @@
 // `tallywick undo [--list] [--dry-run]` and `tallywick redo [--dry-run]`: the undo history
 // of the data directory, for scripts; the same steps as Edit > Undo and Redo.
+#include <cstddef>
 #include <ctime>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -29,13 +31,24 @@ void PrintStep(const sys::HistoryStep& step, const char* note, std::ostream& out
       << "\n";
 }
 
+// Of sys::HistoryNotes, those the command has said.
+std::size_t notesTold = 0;
+
+// What the history has to say that was not said yet, a line each.
+void TellHistoryNotes(std::ostream& err) {
+  const std::vector<std::string> notes = sys::HistoryNotes();
+  for (std::size_t i = notesTold; i < notes.size(); ++i)
+    err << "tallywick: " << sys::TerminalText(notes[i]) << "\n";
+  notesTold = notes.size();
+}
+
 }  // namespace
 
 bool OpenUndoHistory(std::ostream& err, bool optional) {
   const int code = sys::OpenHistory(DataDir);
   // What opening it set aside is said once, whatever the command.
-  for (const std::string& note : sys::HistoryNotes())
-    err << "tallywick: " << sys::TerminalText(note) << "\n";
+  notesTold = 0;
+  TellHistoryNotes(err);
   if (code == 0) return true;
   err << "tallywick: " << sys::TerminalText(DataDir) << "/" << sys::kHistoryName << ": "
       << OpenProblem(code);
@@ -75,6 +88,9 @@ void WarnUnkeptStep(std::ostream& err) {
   const std::string why = sys::TakeUnkeptStep();
   if (!why.empty())
     err << "tallywick: warning: this change cannot be undone: " << sys::TerminalText(why) << "\n";
+  // What kept the history from being written again after the change (another user's file
+  // under the name it is made under).
+  TellHistoryNotes(err);
 }
 
 }  // namespace cli

@@ -155,7 +155,7 @@ char* SmallAmountText(double value, char* end) {
   uint64_t c = 0;
   if (!SmallAmountCents(value, c)) return nullptr;
   char* first = end - 2;
-  std::memcpy(first, &convert_detail::kDigitPairs[2 * (c % 100)], 2);
+  std::memcpy(first, convert_detail::PairOf(convert_detail::kDigitPairs, c % 100), 2);
   *--first = '.';
   first = PutDigitsBackwards(c / 100, first);
   if (value < 0.0) *--first = '-';

@@ -35,6 +35,12 @@ inline constexpr char kBlankedPairs[] =
     "41424344454647484950515253545556575859606162636465666768697071727374757677787980"
     "81828384858687888990919293949596979899";
 
+// Where the two characters of `n` (0 to 99) stand in one of the tables above; the offset
+// is reckoned in size_t, as an index of memory is.
+constexpr const char* PairOf(const char* table, std::size_t n) {
+  return table + 2 * n;
+}
+
 inline constexpr uint64_t kPowersOf10[] = {1,
                                            10,
                                            100,
@@ -92,14 +98,15 @@ inline void Blanks(char* out) {
 template <std::unsigned_integral UInt>
 inline char* PutDigitsBackwards(UInt n, char* end) {
   using convert_detail::kDigitPairs;
+  using convert_detail::PairOf;
   while (n >= 100) {
     end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
+    std::memcpy(end, PairOf(kDigitPairs, n % 100), 2);
     n /= 100;
   }
   if (n >= 10) {
     end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * n], 2);
+    std::memcpy(end, PairOf(kDigitPairs, n), 2);
   } else {
     *--end = static_cast<char>('0' + n);
   }
@@ -131,26 +138,30 @@ inline char* PutIntField(char* out, int64_t value, int width) {
     // and the last `len` bytes are stored at once.
     // Months and days: one two-byte store.
     if (width == 2 && value >= 0 && value < 100) {
-      std::memcpy(out, &convert_detail::kBlankedPairs[2 * value], 2);
+      std::memcpy(
+          out,
+          convert_detail::PairOf(convert_detail::kBlankedPairs, static_cast<std::size_t>(value)),
+          2);
       return out + 2;
     }
     // Years: two.
     if (width == 4 && value >= 1000 && value < 10000) {
       const auto v = static_cast<uint32_t>(value);
-      std::memcpy(out, &convert_detail::kDigitPairs[2 * (v / 100)], 2);
-      std::memcpy(out + 2, &convert_detail::kDigitPairs[2 * (v % 100)], 2);
+      std::memcpy(out, convert_detail::PairOf(convert_detail::kDigitPairs, v / 100), 2);
+      std::memcpy(out + 2, convert_detail::PairOf(convert_detail::kDigitPairs, v % 100), 2);
       return out + 4;
     }
     if (value >= 0 && value < 10000 && width <= 4) {
       using convert_detail::kDigitPairs;
+      using convert_detail::PairOf;
       const auto v = static_cast<uint32_t>(value);
       const int digits = convert_detail::SmallDigitCount(v);
       const int len = digits < width ? width : digits;
       // Built in registers: two small stores read back as one word would stall the load.
       uint16_t high;
       uint16_t low;
-      std::memcpy(&high, &kDigitPairs[2 * (v / 100)], 2);
-      std::memcpy(&low, &kDigitPairs[2 * (v % 100)], 2);
+      std::memcpy(&high, PairOf(kDigitPairs, v / 100), 2);
+      std::memcpy(&low, PairOf(kDigitPairs, v % 100), 2);
       uint32_t d = uint32_t{low} << 16 | high;  // the four digits, the first in the lowest byte
       const uint32_t zeros = (uint32_t{1} << (8 * (4 - digits))) - 1;  // bytes to blank
       d = (d & ~zeros) | (0x20202020u & zeros);
@@ -191,11 +202,12 @@ inline char* PutDateField(char* out, uint16_t month, uint16_t day, uint16_t year
     if (month < 100 && day < 100 && year >= 1000 && year < 10000) {
       using convert_detail::kBlankedPairs;
       using convert_detail::kDigitPairs;
+      using convert_detail::PairOf;
       uint16_t mm, dd, cc, yy;
-      std::memcpy(&mm, &kBlankedPairs[2 * month], 2);
-      std::memcpy(&dd, &kBlankedPairs[2 * day], 2);
-      std::memcpy(&cc, &kDigitPairs[2 * (year / 100)], 2);
-      std::memcpy(&yy, &kDigitPairs[2 * (year % 100)], 2);
+      std::memcpy(&mm, PairOf(kBlankedPairs, month), 2);
+      std::memcpy(&dd, PairOf(kBlankedPairs, day), 2);
+      std::memcpy(&cc, PairOf(kDigitPairs, static_cast<std::size_t>(year / 100)), 2);
+      std::memcpy(&yy, PairOf(kDigitPairs, static_cast<std::size_t>(year % 100)), 2);
       const uint64_t text = uint64_t{mm} | uint64_t{'/'} << 16 | uint64_t{dd} << 24 |
                             uint64_t{'/'} << 40 | uint64_t{cc} << 48;
       std::memcpy(out, &text, sizeof text);
@@ -261,7 +273,7 @@ inline char* PutSmallCents(char* out, uint32_t cents, bool negative, int width) 
   text >>= 8;
   std::memcpy(end - 10, &text, sizeof text);
   end[-3] = '.';
-  std::memcpy(end - 2, &kDigitPairs[2 * (cents % 100)], 2);
+  std::memcpy(end - 2, PairOf(kDigitPairs, cents % 100), 2);
   if (negative) end[-4 - (8 - zeros)] = '-';
   return end;
 }
@@ -282,7 +294,7 @@ inline char* PutAmountField(char* out, Real48 amount, int width) {
     const int len = convert_detail::DigitCount(whole) + 3 + (value < 0.0 ? 1 : 0);
     convert_detail::Blanks(out);
     char* const end = out + (len < width ? width : len);
-    std::memcpy(end - 2, &convert_detail::kDigitPairs[2 * (cents32 % 100)], 2);
+    std::memcpy(end - 2, convert_detail::PairOf(convert_detail::kDigitPairs, cents32 % 100), 2);
     end[-3] = '.';
     char* const first = PutDigitsBackwards(whole, end - 3);
     if (value < 0.0) first[-1] = '-';
@@ -296,7 +308,7 @@ inline char* PutAmountField(char* out, Real48 amount, int width) {
   const int len = convert_detail::DigitCount(whole) + 3 + (value < 0.0 ? 1 : 0);
   convert_detail::Blanks(out);
   char* const end = out + (len < width ? width : len);
-  std::memcpy(end - 2, &convert_detail::kDigitPairs[2 * (cents % 100)], 2);
+  std::memcpy(end - 2, convert_detail::PairOf(convert_detail::kDigitPairs, cents % 100), 2);
   end[-3] = '.';
   char* const first = PutDigitsBackwards(whole, end - 3);
   if (value < 0.0) first[-1] = '-';

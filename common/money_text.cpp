@@ -48,38 +48,29 @@ bool Ungroup(std::string_view s, char mark, std::string& digits) {
   }
 }
 
-// The number part (no sign, no "$") as its whole digits, fraction digits and exponent.
-bool SplitNumber(std::string_view s, std::string& whole, std::string& fraction, int& exponent) {
-  whole.clear();
-  fraction.clear();
-  exponent = 0;
-  const std::size_t e = s.find_first_of("eE");
-  if (e != std::string_view::npos) {
-    // An exponent form as the plain conversion reads it: digits, a point, no separators.
-    std::string_view ex = s.substr(e + 1);
-    s = s.substr(0, e);
-    bool negative = false;
-    if (!ex.empty() && (ex.front() == '+' || ex.front() == '-')) {
-      negative = ex.front() == '-';
-      ex.remove_prefix(1);
-    }
-    if (ex.empty() || !AllDigits(ex) || s.find(',') != s.npos) return false;
-    int value = 0;
-    for (const char c : ex) value = value < 10000 ? value * 10 + (c - '0') : value;
-    exponent = negative ? -value : value;
+// The digits after an "e" or "E", with an optional sign, as the plain conversion reads them;
+// past 10000 it stops growing, already far beyond any amount either way.
+bool ReadExponent(std::string_view ex, int& exponent) {
+  bool negative = false;
+  if (!ex.empty() && (ex.front() == '+' || ex.front() == '-')) {
+    negative = ex.front() == '-';
+    ex.remove_prefix(1);
   }
-  const std::size_t commas = [&] {
-    std::size_t n = 0;
-    for (const char c : s) n += c == ',' ? 1 : 0;
-    return n;
-  }();
-  const std::size_t points = [&] {
-    std::size_t n = 0;
-    for (const char c : s) n += c == '.' ? 1 : 0;
-    return n;
-  }();
-  std::string_view wholeText = s;
-  char group = ',';
+  if (ex.empty() || !AllDigits(ex)) return false;
+  int value = 0;
+  for (const char c : ex) value = value < 10000 ? value * 10 + (c - '0') : value;
+  exponent = negative ? -value : value;
+  return true;
+}
+
+// Parts the mantissa at its decimal mark into the whole text and the fraction, and says which
+// mark separates the groups of the whole; false when the marks cannot be read so.
+bool SplitDecimal(std::string_view s, std::string_view& wholeText, std::string& fraction,
+                  char& group) {
+  const auto commas = std::count(s.begin(), s.end(), ',');
+  const auto points = std::count(s.begin(), s.end(), '.');
+  wholeText = s;
+  group = ',';
   if (commas > 0 && points > 0) {
     // Both: the last one is the decimal mark, the other separates the groups.
     const std::size_t last = s.find_last_of(",.");
@@ -96,14 +87,33 @@ bool SplitNumber(std::string_view s, std::string& whole, std::string& fraction, 
   } else if (points > 1) {
     group = '.';
   }
-  if (!AllDigits(fraction)) return false;
-  const bool grouped = wholeText.find(group) != wholeText.npos;
-  if (grouped) {
-    if (!Ungroup(wholeText, group, whole)) return false;
-  } else {
-    if (!AllDigits(wholeText)) return false;
-    whole = wholeText;
+  return true;
+}
+
+// The whole digits of `wholeText`, plain or in groups of three between `group` marks.
+bool WholeDigits(std::string_view wholeText, char group, std::string& whole) {
+  if (wholeText.find(group) != wholeText.npos) return Ungroup(wholeText, group, whole);
+  if (!AllDigits(wholeText)) return false;
+  whole = wholeText;
+  return true;
+}
+
+// The number part (no sign, no "$") as its whole digits, fraction digits and exponent.
+bool SplitNumber(std::string_view s, std::string& whole, std::string& fraction, int& exponent) {
+  whole.clear();
+  fraction.clear();
+  exponent = 0;
+  const std::size_t e = s.find_first_of("eE");
+  if (e != std::string_view::npos) {
+    // An exponent form as the plain conversion reads it: digits, a point, no separators.
+    const std::string_view ex = s.substr(e + 1);
+    s = s.substr(0, e);
+    if (!ReadExponent(ex, exponent) || s.find(',') != s.npos) return false;
   }
+  std::string_view wholeText;
+  char group = ',';
+  if (!SplitDecimal(s, wholeText, fraction, group)) return false;
+  if (!AllDigits(fraction) || !WholeDigits(wholeText, group, whole)) return false;
   return !whole.empty() || !fraction.empty();
 }
 

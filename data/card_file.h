@@ -27,6 +27,10 @@ class TCardFile {
   int Init(const std::string& fileName, bool create);
   int32_t Count();
   void Read(int32_t i, TCardRec& rec);  // clamped into 0..Count-1
+  // Whether card `cardNo` is on file (0..Count-1). A transaction naming another card, of a
+  // card file emptied or made again with fewer cards, belongs to none: the clamped read
+  // would lend it another card's name and limit.
+  bool Holds(int32_t cardNo) { return cardNo >= 0 && cardNo < Count(); }
   // The bytes of cards first..first+n-1, all in the file, in one read: for passes over
   // whole files that need a few fields of each record (see data/record_layout.h).
   std::vector<uint8_t> ReadBytes(int32_t first, int32_t n) { return file_.ReadBytes(first, n); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/date_order.h"
+#include "data/own_categories.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "store/transaction.h"
@@ -57,6 +58,31 @@ void WriteRun(data::TypedFile<TCardTransRec>& file, std::vector<uint8_t>& all, i
   file.WriteBytes(first,
                   std::vector<uint8_t>(all.begin() + static_cast<std::ptrdiff_t>(from),
                                        all.begin() + static_cast<std::ptrdiff_t>(from + size)));
+}
+
+// The new order of the `n` records of `bytes`: each run of one card's transactions is
+// ordered by date in its place; the deleted card's stay as they are.
+void RunsByDate(const std::vector<uint8_t>& bytes, int32_t n, std::vector<int32_t>& order) {
+  order.clear();
+  order.reserve(static_cast<std::size_t>(n));
+  for (int32_t start = 0; start < n;) {
+    const int16_t card =
+        CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(start));
+    int32_t end = start + 1;
+    while (end < n &&
+           CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(end)) == card) {
+      ++end;
+    }
+    if (card == DeletedCard) {
+      for (int32_t k = start; k < end; ++k) order.push_back(k);
+    } else {
+      const std::vector<int32_t> run = data::DateOrder(
+          bytes, {TCardTransRec::kSize, layout::kYear, layout::kMonth, layout::kDay}, start,
+          end - start);
+      order.insert(order.end(), run.begin(), run.end());
+    }
+    start = end;
+  }
 }
 
 }  // namespace
@@ -110,6 +136,15 @@ std::vector<TCardTransRec> TCardTransFile::ReadRange(int32_t first, int32_t n) {
 }
 
 void TCardTransFile::Write(int32_t i, const TCardTransRec& rec) {
+  // An edit keeps the record's own category: its fingerprint follows the new fields.
+  if (i < 0 || i >= Count()) {
+    DataFile.Write(i, rec);
+    return;
+  }
+  sys::Transaction op;
+  uint8_t bytes[TCardTransRec::kSize] = {};
+  rec.Encode(bytes);
+  data::RefingerprintOwnCategory(DataFile.Path(), i, data::CardTransFingerprint(bytes));
   DataFile.Write(i, rec);
 }
 
@@ -130,6 +165,9 @@ void TCardTransFile::Insert(const TCardTransRec& rec) {
   rec.Encode(block.data());
   if (from < all.size())
     std::memcpy(block.data() + TCardTransRec::kSize, all.data() + from, all.size() - from);
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterInsert(entries, at);
+  });
   DataFile.WriteBytes(at, std::move(block));
   DataFile.NoteMove(at, at + 1, n - at);
 }
@@ -141,6 +179,9 @@ bool TCardTransFile::Delete(int32_t i) {
   const int32_t n = Count();
   i = std::min(i, n - 1);
   sys::Transaction op;
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterDelete(entries, i);
+  });
   DataFile.WriteBytes(i, DataFile.ReadBytes(i + 1, n - 1 - i));
   DataFile.NoteMove(i + 1, i, n - 1 - i);
   DataFile.Truncate(n - 1);
@@ -170,7 +211,7 @@ bool TCardTransFile::Rebalance(int16_t cardNo) {
       // A card file emptied or made again outside leaves transactions naming cards it no
       // longer holds: like those of a deleted card, they have no limit to start from and
       // are left as they are.
-      if (CardFile.Count() == 0) break;
+      if (!CardFile.Holds(cardNo)) break;
       TCardRec card;
       CardFile.Read(cardNo, card);
       running = card.CreditLimit;
@@ -217,31 +258,12 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   sys::Transaction op;
   const int32_t n = Count();
   const std::vector<uint8_t> bytes = DataFile.ReadBytes(0, n);
-  order.clear();
-  order.reserve(static_cast<std::size_t>(n));
-  // Each run of one card's transactions is ordered in its place.
-  for (int32_t start = 0; start < n;) {
-    const int16_t card =
-        CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(start));
-    int32_t end = start + 1;
-    while (end < n &&
-           CardOf(bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(end)) == card) {
-      ++end;
-    }
-    if (card == DeletedCard) {
-      for (int32_t k = start; k < end; ++k) order.push_back(k);
-    } else {
-      const std::vector<int32_t> run = data::DateOrder(
-          bytes, {TCardTransRec::kSize, layout::kYear, layout::kMonth, layout::kDay}, start,
-          end - start);
-      order.insert(order.end(), run.begin(), run.end());
-    }
-    start = end;
-  }
+  RunsByDate(bytes, n, order);
   std::vector<uint8_t> sorted = data::Rearranged(bytes, TCardTransRec::kSize, order);
 
   // Running values as Rebalance makes them, for every card at once: each card's sum starts
-  // from its limit (0 while no card is on file) and runs on over its records in file order.
+  // from its limit and runs on over its records in file order. A card no longer on file has
+  // no limit to start from: its records keep theirs, as Rebalance leaves them.
   if (const int code = CardFile.Init(CardFileName(), false); code != sys::kIoOk) {
     sys::Transaction::Refuse();
     return code;
@@ -252,12 +274,12 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   for (int32_t k = 0; fits && k < n; ++k) {
     uint8_t* rec = data::RecordIn<TCardTransRec>(sorted, static_cast<std::size_t>(k));
     const int16_t card = CardOf(rec);
-    if (card == DeletedCard) continue;
+    if (card == DeletedCard || card < 0 || card >= cards) continue;
     auto it = running.find(card);
     if (it == running.end()) {
       TCardRec limit;
-      if (cards > 0) CardFile.Read(card, limit);
-      it = running.emplace(card, cards > 0 ? limit.CreditLimit : Real48()).first;
+      CardFile.Read(card, limit);
+      it = running.emplace(card, limit.CreditLimit).first;
     }
     fits = TryAdd(it->second, Real48::Decode(rec + layout::kAmount), it->second);
     if (fits) it->second.Encode(rec + layout::kRunning);
@@ -267,7 +289,9 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
     sys::Transaction::Refuse();
     return sys::kFloatOverflow;
   }
-  if (sorted != bytes) WriteRun(DataFile, sorted, 0, n);
+  if (sorted == bytes) return sys::kIoOk;
+  data::MoveOwnCategories(DataFile.Path(), order);
+  WriteRun(DataFile, sorted, 0, n);
   return sys::kIoOk;
 }
 
@@ -286,11 +310,16 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
     }
   }
   uint8_t* marked = image.data() + image.size() - removed * TCardTransRec::kSize;
+  // Where each new place's record stood: the own categories move with their records.
+  std::vector<int32_t> order(static_cast<std::size_t>(n));
+  std::size_t keptAt = 0;
+  std::size_t markedAt = static_cast<std::size_t>(n) - removed;
   int32_t firstChange = n;
   for (int32_t k = 0; k < n; ++k) {
     const uint8_t* at = all.data() + TCardTransRec::kSize * static_cast<std::size_t>(k);
     const int16_t card = CardOf(at);
     uint8_t*& to = card == cardNo ? marked : kept;
+    order[card == cardNo ? markedAt++ : keptAt++] = k;
     std::memcpy(to, at, TCardTransRec::kSize);
     if (card == cardNo) {
       data::PutI16(to + layout::kCardNo, DeletedCard);
@@ -305,6 +334,7 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
   }
   if (firstChange == n) return;
   sys::Transaction op;
+  data::MoveOwnCategories(DataFile.Path(), order);
   WriteRun(DataFile, image, firstChange, n - firstChange);
 }
 
@@ -312,6 +342,10 @@ void TCardTransFile::Truncate(int32_t p) {
   const int32_t n = Count();
   if (p > n) p = n;  // nothing lies beyond the end; never lengthen the file
   if (p < 0) p = 0;
+  sys::Transaction op;
+  data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterTruncate(entries, p);
+  });
   DataFile.Truncate(p);
 }
 
@@ -321,4 +355,12 @@ int TCardTransFile::Reset() {
 
 int TCardTransFile::Done() {
   return DataFile.Done();
+}
+
+void TCardTransFile::SetOwnCategory(int32_t i, std::string_view category) {
+  data::SetOwnCategoryIn(DataFile, data::CardTransFingerprint, i, category);
+}
+
+data::TOwnCategories TCardTransFile::OwnCategories() {
+  return data::OwnCategoriesIn(DataFile, data::CardTransFingerprint);
 }

@@ -9,6 +9,7 @@
 #include "common/real48.h"
 #include "common/short_string.h"
 #include "data/card_file.h"
+#include "data/own_categories.h"
 #include "data/typed_file.h"
 
 constexpr int16_t DeletedCard = 9999;
@@ -80,6 +81,12 @@ class TCardTransFile {
   void RemoveCard(int16_t cardNo);
   // Cuts the file after `p` records.
   void Truncate(int32_t p);
+  // A record's own category (data/own_categories.h), set in one operation; an empty
+  // `category` takes it away. Position clamped into 0..Count-1; nothing for an empty file.
+  void SetOwnCategory(int32_t i, std::string_view category);
+  // The own categories, checked against the records (a file another program changed sets
+  // them aside, with a notice).
+  data::TOwnCategories OwnCategories();
   int Reset();
   int Done();
 

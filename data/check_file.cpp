@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/date_order.h"
+#include "data/own_categories.h"
 #include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "store/transaction.h"
@@ -72,6 +73,15 @@ std::vector<TCheckRec> TCheckFile::ReadRange(int32_t first, int32_t n) {
 }
 
 void TCheckFile::Write(int32_t i, const TCheckRec& rec) {
+  // An edit keeps the record's own category: its fingerprint follows the new fields.
+  if (i < 0 || i >= Count()) {
+    file_.Write(i, rec);
+    return;
+  }
+  sys::Transaction op;
+  uint8_t bytes[TCheckRec::kSize] = {};
+  rec.Encode(bytes);
+  data::RefingerprintOwnCategory(file_.Path(), i, data::CheckFingerprint(bytes));
   file_.Write(i, rec);
 }
 
@@ -110,6 +120,9 @@ bool TCheckFile::Delete(int32_t i) {
   const int32_t n = Count();
   if (n == 0 || i < 0) return true;  // no such record
   sys::Transaction op;
+  data::ChangeOwnCategories(file_.Path(), [&](std::vector<data::TOwnEntry>& entries) {
+    data::OwnAfterDelete(entries, i >= n ? n - 1 : i);
+  });
   if (i >= n - 1) {
     // The last record: nothing moves; the new last record is rebalanced.
     file_.Truncate(n - 1);
@@ -157,10 +170,25 @@ bool TCheckFile::SortByDate(std::vector<int32_t>& order) {
     return false;
   }
   // Only what differs is written, so a register already in order stays untouched.
-  if (sorted != bytes) file_.WriteBytes(0, std::move(sorted));
+  if (sorted != bytes) {
+    data::MoveOwnCategories(file_.Path(), order);
+    file_.WriteBytes(0, std::move(sorted));
+  }
   return true;
 }
 
 int TCheckFile::Done() {
   return file_.Done();
+}
+
+void TCheckFile::SetOwnCategory(int32_t i, std::string_view category) {
+  data::SetOwnCategoryIn(file_, data::CheckFingerprint, i, category);
+}
+
+void TCheckFile::SetOwnCategories(int32_t first, const std::vector<std::string>& names) {
+  data::SetOwnCategoriesIn(file_, data::CheckFingerprint, first, names);
+}
+
+data::TOwnCategories TCheckFile::OwnCategories() {
+  return data::OwnCategoriesIn(file_, data::CheckFingerprint);
 }

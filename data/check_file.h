@@ -7,6 +7,7 @@
 
 #include "common/real48.h"
 #include "common/short_string.h"
+#include "data/own_categories.h"
 #include "data/typed_file.h"
 
 struct TCheckRec {
@@ -61,6 +62,14 @@ class TCheckFile {
   // with nothing written, when a balance would leave the range.
   bool SortByDate(std::vector<int32_t>& order);
   // Closes; 103 when not open; the outcome is also left pending.
+  // A record's own category (data/own_categories.h), set in one operation; an empty
+  // `category` takes it away. Position clamped into 0..Count-1; nothing for an empty file.
+  void SetOwnCategory(int32_t i, std::string_view category);
+  // The records from `first` on get `names` as their own, in one change (an import).
+  void SetOwnCategories(int32_t first, const std::vector<std::string>& names);
+  // The own categories, checked against the records (a file another program changed sets
+  // them aside, with a notice).
+  data::TOwnCategories OwnCategories();
   int Done();
 
  private:

@@ -155,7 +155,7 @@ bool CheckDeleteFits(TCheckFile& file, int32_t at) {
 }
 
 Real48 RebalanceLimit(TCardFile& cards, int16_t cardNo) {
-  if (cards.Count() == 0) return Real48();
+  if (!cards.Holds(cardNo)) return Real48();
   TCardRec card;
   cards.Read(cardNo, card);
   return card.CreditLimit;

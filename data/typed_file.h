@@ -20,6 +20,7 @@ class TypedFile {
   int Reset() { return file_.Reopen(); }
   int Done() { return file_.Close(); }
   int32_t Count() { return file_.Count(); }
+  const std::string& Path() const { return file_.Path(); }
 
   // Position clamped into 0..Count-1; the file must hold a record.
   void Read(int32_t i, Rec& rec) {

@@ -75,7 +75,10 @@ std::string HistoryProblem();
 // history could not be written, say); empty when it left one. Told once: taking it clears it.
 std::string TakeUnkeptStep();
 // What the latest OpenHistory set aside, and why, one sentence each (a damaged history
-// copied aside, one too large to read renamed aside); empty when it read the history whole.
+// copied aside, one too large to read renamed aside), then what has kept the history from
+// being written again since (HistoryProblem, once until it changes); empty when it read the
+// history whole and nothing kept it. Notes are only added while it is open: each is told once
+// by telling those past the ones told before.
 std::vector<std::string> HistoryNotes();
 
 // The steps that can be undone, newest first; those that can be redone, next first.

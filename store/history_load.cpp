@@ -21,6 +21,41 @@ std::string AsideName(const std::string& name, int n) {
   return name + ".damaged-" + std::to_string(n);
 }
 
+std::string PathIn(const std::string& dir, const std::string& name) {
+  std::string path = dir;
+  path += '/';
+  path += name;
+  return path;
+}
+
+// Writes all `n` bytes at `at`; 0, or the errno of the failure (ENOSPC for a write that
+// takes nothing).
+int PWriteAll(int fd, const uint8_t* bytes, std::size_t n, off_t at) {
+  for (std::size_t done = 0; done < n;) {
+    const ssize_t w = Os().PWrite(fd, bytes + done, n - done, at + static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : ENOSPC;
+    done += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// Copies the first `size` bytes of `fd` to `out`, a block at a time; 0, or the errno of the
+// failure (EIO for a file that ends early).
+int CopyBytes(int fd, int out, off_t size) {
+  std::vector<uint8_t> buf(std::size_t{1} << 20);
+  for (off_t at = 0; at < size;) {
+    const auto want =
+        static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(buf.size())));
+    const ssize_t got = Os().PRead(fd, buf.data(), want, at);
+    if (got <= 0) return got < 0 ? errno : EIO;
+    if (const int err = PWriteAll(out, buf.data(), static_cast<std::size_t>(got), at); err != 0)
+      return err;
+    at += got;
+  }
+  return 0;
+}
+
 }  // namespace
 
 off_t NextRecordAt(int fd, off_t from, off_t size, const uint8_t* magic,
@@ -28,7 +63,8 @@ off_t NextRecordAt(int fd, off_t from, off_t size, const uint8_t* magic,
   constexpr std::size_t kBlock = std::size_t{1} << 20;
   std::vector<uint8_t> block(kBlock + 3);
   for (off_t at = from; at + 4 <= size;) {
-    const auto n = static_cast<std::size_t>(std::min<off_t>(size - at, block.size()));
+    const auto n =
+        static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(block.size())));
     const ssize_t got = Os().PRead(fd, block.data(), n, at);
     if (got < 4) return -1;
     const auto have = static_cast<std::size_t>(got);
@@ -46,8 +82,8 @@ off_t NextRecordAt(int fd, off_t from, off_t size, const uint8_t* magic,
 std::string CopyAside(const std::string& dir, const std::string& name, int fd, off_t size,
                       std::string& error) {
   for (int n = 1; n <= kAsideNames; ++n) {
-    const std::string aside = AsideName(name, n);
-    const std::string path = dir + "/" + aside;
+    std::string aside = AsideName(name, n);
+    const std::string path = PathIn(dir, aside);
     const int out =
         Os().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0 && errno == EEXIST) continue;
@@ -55,24 +91,7 @@ std::string CopyAside(const std::string& dir, const std::string& name, int fd, o
       error = std::strerror(errno);
       return {};
     }
-    std::vector<uint8_t> buf(std::size_t{1} << 20);
-    int err = 0;
-    for (off_t at = 0; at < size && err == 0;) {
-      const auto want = static_cast<std::size_t>(std::min<off_t>(size - at, buf.size()));
-      const ssize_t got = Os().PRead(fd, buf.data(), want, at);
-      if (got <= 0) {
-        err = got < 0 ? errno : EIO;
-        break;
-      }
-      for (ssize_t done = 0; done < got && err == 0;) {
-        const ssize_t w =
-            Os().PWrite(out, buf.data() + done, static_cast<std::size_t>(got - done), at + done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) err = w < 0 ? errno : ENOSPC;
-        if (w > 0) done += w;
-      }
-      at += got;
-    }
+    int err = CopyBytes(fd, out, size);
     if (err == 0 && Os().FDataSync(out) != 0) err = errno;
     Os().Close(out);
     if (err != 0) {
@@ -90,8 +109,8 @@ std::string CopyAside(const std::string& dir, const std::string& name, int fd, o
 std::string MoveAside(const std::string& dir, const std::string& name, std::string& error) {
   const std::string from = dir + "/" + name;
   for (int n = 1; n <= kAsideNames; ++n) {
-    const std::string aside = AsideName(name, n);
-    if (Os().RenameNoReplace(from.c_str(), (dir + "/" + aside).c_str()) == 0) {
+    std::string aside = AsideName(name, n);
+    if (Os().RenameNoReplace(from.c_str(), PathIn(dir, aside).c_str()) == 0) {
       Os().SyncDir(dir);
       return aside;
     }

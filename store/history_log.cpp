@@ -39,6 +39,7 @@ std::string UnwrittenHistory(int err) {
 int History::Open(const std::string& dir) {
   Close();
   notes_.clear();
+  problem_.clear();
   struct stat dst {};
   if (Os().LStat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return kPathNotFound;
   dir_ = dir;
@@ -453,9 +454,11 @@ int History::CreateNewHistory() {
   struct stat st {};
   if (Os().FStatAt(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-      problem_ = name +
-                 (S_ISREG(st.st_mode) ? " belongs to another user" : " is not a plain file") +
-                 ": the undo history is not written there, and its oldest steps stay.";
+      const std::string why =
+          name + (S_ISREG(st.st_mode) ? " belongs to another user" : " is not a plain file") +
+          ": the undo history is not written there, and its oldest steps stay.";
+      if (why != problem_) notes_.push_back(why);  // told once, not at every change
+      problem_ = why;
       return -1;
     }
     if (Os().UnlinkAt(folder.Fd(), name.c_str(), 0) != 0 && errno != ENOENT) return -1;

@@ -65,7 +65,7 @@ class JournalImage {
 };
 
 // The most a record file can hold: 32,767 records of the largest record (48 bytes).
-constexpr off_t kMaxRecordFileBytes = 32767 * 48;
+constexpr off_t kMaxRecordFileBytes = off_t{32767} * 48;
 // The most files one operation changes (a check paying a card touches three).
 constexpr uint32_t kMaxJournalFiles = 4;
 constexpr std::size_t kMaxJournalName = 4096;

@@ -89,7 +89,7 @@ class Printer {
   // Pending bytes above which WriteLine writes a block: large, since every block costs
   // system calls (the write, and the signal mask around it) while a whole report is a few
   // megabytes at most.
-  static constexpr std::size_t kBlockSize = 1024 * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{1024} * 1024;
   // The UTF-8 of a CP437 byte takes at most this many bytes.
   static constexpr std::size_t kMaxUtf8PerByte = 3;
   // CR LF.

@@ -32,6 +32,17 @@ enum : uint16_t {
   cmGraph = 125,  // Window > Graph: enabled while a register view is active
   cmSortByDate = 126,
   cmKeys = 127,  // the list of every key
+  // Money: categories, the record's own one, the spending window, budgets.
+  cmCategories = 130,
+  cmSetCategory = 131,  // enabled while a register view is active
+  cmSpending = 132,
+  cmBudget = 133,
+  // The buttons of the list dialogs of Money.
+  cmKeepAdd = 134,
+  cmKeepEdit = 135,
+  cmKeepDelete = 136,
+  cmKeepUp = 137,
+  cmKeepDown = 138,
   cmCardAdd = 1002,
   cmCardEdit = 1003,
   cmCardDelete = 1004,

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "tv/dialogs/message_box.h"
+#include "tv/program/program.h"
+#include "tv/windows/desktop.h"
 #include "ui/message_boxes.h"
 
 TInputLine* InsertField(TDialog& dialog, const TRect& input, int capacity, const TRect& label,
@@ -28,12 +30,36 @@ void RefuseField(TDialog& dialog, const TRefusal& refusal) {
   RefuseField(InputLineAt(dialog, refusal.Field), refusal);
 }
 
+TShownUnderBox::TShownUnderBox(TGroup* dialog)
+    : dialog_(dialog != nullptr && dialog->Owner == nullptr && TProgram::DeskTop != nullptr
+                  ? dialog
+                  : nullptr) {
+  if (dialog_ == nullptr) return;
+  options_ = dialog_->Options;
+  dialog_->Options &= static_cast<uint16_t>(~ofSelectable);
+  TProgram::DeskTop->Insert(dialog_);
+}
+
+TShownUnderBox::~TShownUnderBox() {
+  if (dialog_ == nullptr) return;
+  TProgram::DeskTop->Remove(dialog_);
+  dialog_->Options = options_;
+}
+
 void RefuseField(TInputLine* field, const TRefusal& refusal) {
-  if (refusal.OutOfRange) {
-    ReportOutOfRange();
-  } else {
-    // Passed as a parameter: what was typed may hold a "%".
-    MessageBox("\x03%s", {refusal.Text}, mfError | mfOKButton);
+  {
+    const TShownUnderBox shown(field != nullptr ? field->Owner : nullptr);
+    if (refusal.OutOfRange) {
+      ReportOutOfRange();
+    } else {
+      // Passed as a parameter: what was typed may hold a "%".
+      MessageBox("\x03%s", {refusal.Text}, mfError | mfOKButton);
+    }
   }
   if (field != nullptr) field->Select();
+}
+
+void ReportOutOfRange(TDialog& dialog) {
+  const TShownUnderBox shown(&dialog);
+  ReportOutOfRange();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Building the entry dialogs: an input line together with the label that names it.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "common/entry_fields.h"
@@ -21,3 +22,21 @@ TInputLine* InputLineAt(TDialog& dialog, std::size_t index);
 void RefuseField(TDialog& dialog, const TRefusal& refusal);
 // The same for a field known by its line (refusal.Field is not used).
 void RefuseField(TInputLine* field, const TRefusal& refusal);
+// While it lives, `dialog`, whose modal loop has ended (which took it off the desktop), is
+// put back, drawn under the box that says why it opens again, with what was typed in it. It
+// is not selectable meanwhile, so the windows behind it keep their state.
+class TShownUnderBox {
+ public:
+  explicit TShownUnderBox(TGroup* dialog);
+  ~TShownUnderBox();
+  TShownUnderBox(const TShownUnderBox&) = delete;
+  TShownUnderBox& operator=(const TShownUnderBox&) = delete;
+
+ private:
+  TGroup* dialog_;
+  uint16_t options_ = 0;
+};
+
+// The box of an amount out of range over `dialog`, whose modal loop has ended, for it to run
+// again: the dialog stays drawn under the box.
+void ReportOutOfRange(TDialog& dialog);

@@ -20,7 +20,7 @@ TPlace PlaceOf(const std::string& path) {
 std::string ErrorCause(int code, const std::string& path) {
   if (path.empty()) return {};
   const TPlace p = PlaceOf(path);
-  const std::string where = p.name + " in " + p.dir;
+  std::string where = p.name + " in " + p.dir;  // not const: one case returns it as it is
   switch (code) {
     case sys::kFileNotFound:
       return p.name + " was not found in " + p.dir;

@@ -18,10 +18,11 @@ uint16_t KeyMonth(int32_t key);  // 1..12
 // One month of a register.
 struct TGraphMonth {
   int32_t Key = 0;
-  double Level = 0;   // the balance (checkbook) or the balance owed (card) at the month's end
-  double Second = 0;  // the available credit at the month's end (card with a limit)
-  double In = 0;      // deposits (checkbook), payments and credits (card)
-  double Out = 0;     // checks and withdrawals (checkbook), purchases and charges (card)
+  double Level = 0;    // the balance (checkbook) or the balance owed (card) at the month's end
+  double Second = 0;   // the available credit at the month's end (card with a limit)
+  double In = 0;       // deposits (checkbook), payments and credits (card)
+  double Out = 0;      // checks and withdrawals (checkbook), purchases and charges (card)
+  bool Ahead = false;  // a month to come, from the schedules
 };
 
 // What the graph shows of one register or card: consecutive months, the last at the latest

@@ -119,6 +119,7 @@ void PutLegend(TCanvas& canvas, const TGraphData& graph, std::string_view note, 
   };
   item(kGlyphLevel, grLevel, graph.IsCard ? "Owed" : "Balance");
   if (graph.HasSecond) item(kGlyphSecond, grSecond, "Available");
+  if (!graph.Months.empty() && graph.Months.back().Ahead) item(kGlyphAhead, grLevel, "Ahead");
   if (flows) {
     item(kGlyphIn, grIn, "In");
     item(kGlyphOut, grOut, "Out");
@@ -150,7 +151,7 @@ void DrawLevels(TCanvas& canvas, const TGraphData& graph, std::size_t first, int
     if (graph.HasSecond) {
       FillBar(canvas, panel, x, std::max(m.Level, 0.0), StackTop(m), kGlyphSecond, grSecond);
     }
-    FillBar(canvas, panel, x, 0, m.Level, kGlyphLevel, grLevel);
+    FillBar(canvas, panel, x, 0, m.Level, m.Ahead ? kGlyphAhead : kGlyphLevel, grLevel);
   }
   DrawScale(canvas, panel, panel.Hi, panel.Lo);
 }

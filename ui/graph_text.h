@@ -45,6 +45,8 @@ inline constexpr uint8_t kGlyphLevel = 0xDB;
 inline constexpr uint8_t kGlyphSecond = 0xB1;
 inline constexpr uint8_t kGlyphIn = 0xB2;
 inline constexpr uint8_t kGlyphOut = 0xB0;
+// The level of a month ahead, from the schedules: a small square.
+inline constexpr uint8_t kGlyphAhead = 0xFE;
 
 // `note` follows a card's name in the legend (which card of how many, the keys).
 std::vector<TGraphRow> GraphPicture(const TGraphData& graph, int width, int height,

@@ -5,6 +5,7 @@
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
+#include "ui/dialog_fields.h"
 #include "ui/find_dialogs.h"
 #include "ui/register_view.h"
 
@@ -51,6 +52,7 @@ void TRegisterView::Find() {
     const TFindTexts texts = TFindTexts::FromTransfer(out, card);
     TFindCriteria criteria;
     if (const std::string problem = ReadFindCriteria(texts, card, criteria); !problem.empty()) {
+      const TShownUnderBox shown(dialog.get());
       MessageBox("\x03" + problem, {}, mfError | mfOKButton);
       continue;
     }
@@ -97,6 +99,7 @@ void TRegisterView::GoToDate() {
     const auto* text = std::get_if<std::string>(&out.at(0));
     const std::optional<uint64_t> date = ReadDateKey(text != nullptr ? *text : std::string());
     if (!date) {
+      const TShownUnderBox shown(dialog.get());
       MessageBox("\x03Type the date as M/D/YYYY, such as 3/15/2024.", {}, mfError | mfOKButton);
       continue;
     }

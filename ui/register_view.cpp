@@ -40,15 +40,29 @@ void TRegisterView::Draw() {
   const TAttr normal = static_cast<TAttr>(GetColor(1));
   const TAttr highlight = static_cast<TAttr>(GetColor(2));
 
+  std::vector<std::string> lines;
+  for (int32_t p = top; p <= last; ++p) lines.push_back(LineText(p));
+  // Beside the register line, where the view is wider than it, each record's category.
+  std::size_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, line.size());
+  const int categoryX = lines.empty() ? Size.x : static_cast<int>(widest) - Delta.x + 1;
+  std::vector<std::string> categories;
+  if (categoryX > 0 && categoryX + 4 <= Size.x)
+    categories = RecordCategories(top, static_cast<int32_t>(lines.size()));
   TDrawBuffer buf;
   for (int r = 0; r < Size.y; ++r) {
     const int32_t p = top + r;
     const TAttr color = p == Delta.y ? highlight : normal;
     buf.MoveChar(0, ' ', color, Size.x);
     if (p <= last) {
-      const std::string line = LineText(p);
+      const std::string& line = lines[static_cast<size_t>(r)];
       if (Delta.x >= 0 && static_cast<size_t>(Delta.x) < line.size())
         buf.MoveStr(0, std::string_view(line).substr(Delta.x, Size.x), color);
+      if (static_cast<size_t>(r) < categories.size())
+        buf.MoveStr(categoryX,
+                    std::string_view(categories[static_cast<size_t>(r)])
+                        .substr(0, static_cast<size_t>(Size.x - categoryX)),
+                    color);
     }
     WriteLine(0, r, Size.x, 1, buf);
   }
@@ -83,6 +97,9 @@ void TRegisterView::HandleEvent(TEvent& event) {
         break;
       case cmSortByDate:
         SortByDate();
+        break;
+      case cmSetCategory:
+        if (RecordCount() > 0 && SetRecordCategory(Delta.y)) RedrawAll();
         break;
       default:
         return;
@@ -144,10 +161,10 @@ void TRegisterView::SetState(uint16_t aState, bool enable) {
     // Window > Graph shows the active register, whatever its records.
     if (enable) {
       EnableCommands(registerCommands_);
-      EnableCommand(cmGraph);
+      EnableCommands({cmGraph, cmSetCategory});
     } else {
       DisableCommands(registerCommands_);
-      DisableCommand(cmGraph);
+      DisableCommands({cmGraph, cmSetCategory});
     }
   }
 }

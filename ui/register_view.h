@@ -35,6 +35,8 @@ class TRegisterView : public TScroller {
 
   // Redraws this view, then the whole desktop.
   void RedrawAll();
+  // Highlights record `position` (the spending window jumps to a record).
+  void ShowRecord(int32_t position) { FocusRecord(position); }
 
   // Find asks what to look for and moves the highlight to the next record that has it;
   // Find Next looks again for the same; Go to Date moves it to the first record dated on
@@ -71,6 +73,10 @@ class TRegisterView : public TScroller {
   virtual bool SortRecordsByDate(std::vector<int32_t>& order) = 0;
   // Whether this is the card register: its Find asks for a card, not a check number.
   virtual bool IsCardRegister() const = 0;
+  // The categories of records first..first+n-1 (CP437), drawn where the view is wider
+  // than the register line; and Set Category for record `position` (true: it changed).
+  virtual std::vector<std::string> RecordCategories(int32_t first, int32_t n) = 0;
+  virtual bool SetRecordCategory(int32_t position) = 0;
 
   // Focuses the newest record, the last one, once the register is open.
   void FocusNewest();

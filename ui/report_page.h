@@ -134,8 +134,8 @@ TRecordBytesRead EncodedRecords(const std::vector<Rec>& recs) {
   return [&recs](int32_t first, int32_t n) {
     std::vector<uint8_t> bytes(Rec::kSize * static_cast<std::size_t>(n));
     for (int32_t k = 0; k < n; ++k) {
-      recs[static_cast<std::size_t>(first + k)].Encode(bytes.data() +
-                                                       Rec::kSize * static_cast<std::size_t>(k));
+      recs[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)].Encode(
+          bytes.data() + Rec::kSize * static_cast<std::size_t>(k));
     }
     return bytes;
   };

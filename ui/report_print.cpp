@@ -57,7 +57,7 @@ void OpenPrinter() {
   });
 }
 
-TDateRange SelectDateRange() {
+std::optional<TDateRange> SelectDateRange() {
   auto d = std::make_unique<TDialog>(TRect(24, 7, 56, 17), "Select Date Range");
   d->Flags &= static_cast<uint8_t>(~wfClose);
   // Insertion order is the Tab order.
@@ -73,10 +73,11 @@ TDateRange SelectDateRange() {
   TInputLine* startMonth = InsertField(*d, TRect(12, 2, 16, 3), 2, TRect(11, 1, 17, 2), "~M~onth");
 
   // The reply does not matter: Esc gives the same range as OK. Empty fields are the
-  // beginning and the end; a date typed wrong is refused and the dialog opens again.
+  // beginning and the end; a date typed wrong is refused and the dialog opens again, and
+  // from then on Esc is the way out of it (the same text would only be refused again).
   TInputLine* const lines[] = {startMonth, startDay, startYear, endMonth, endDay, endYear};
-  for (;;) {
-    TProgram::DeskTop->ExecView(d.get());
+  for (bool again = false;; again = true) {
+    if (TProgram::DeskTop->ExecView(d.get()) == cmCancel && again) return std::nullopt;
     TDateRange range;
     const TFieldCheck refused =
         ReadDateRange(TypedText(*startMonth), TypedText(*startDay), TypedText(*startYear),

@@ -4,6 +4,7 @@
 // channel LPT1 (the file LPT1.TXT in the data directory).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/report_page.h"
@@ -15,8 +16,9 @@ class TDialog;
 // The file opens at the first report.
 void OpenPrinter();
 
-// The "Select Date Range" dialog; it cannot be cancelled (Esc acts as OK).
-TDateRange SelectDateRange();
+// The "Select Date Range" dialog. Esc acts as OK, except after a range was refused: then it
+// leaves the dialog with nothing (the report is not printed).
+std::optional<TDateRange> SelectDateRange();
 // "Is Printer Ready?": true only for Yes.
 bool PrinterReady();
 

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_setup books "$1"
 data="$work/CHKFILES"
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 0; }
+command -v python3 >/dev/null || e2e_skip "python3 is not installed"
 
 # A register of N records with amounts that add up exactly (quarters), each with its
 # running balance.
@@ -164,7 +164,7 @@ for round in $(seq 20); do
   keys y
   sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
   kill -9 "$pid" 2>/dev/null || true
-  wait_for "EXIT="
+  wait_exit
   cmp -s "$data/HOME.CKB" "$work/before.CKB" || torn=$((torn + 1))
 done
 # The last round's leftovers are put right by one more start.
@@ -261,7 +261,7 @@ for round in $(seq "$rounds"); do
     *) fail "round $round: the program was not killed" ;;
   esac
   echo "undo round $round: killed $(cat "$work/kill.out") the Undo"
-  wait_for "EXIT="
+  wait_exit
 done
 start_after_kill
 check_register "$data/HOME.CKB" "$work/whole.CKB"

@@ -8,8 +8,9 @@ set -euo pipefail
 
 bin_dir=$(cd "${1:?folder of the release binaries}" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
+# Without the packaging tools the test cannot run: 77 is what CTest counts as skipped.
 for tool in dpkg-deb dpkg-shlibdeps objdump lintian; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d /tmp/tallywick-deb-XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_setup journal "$1"
 data="$work/CHKFILES"
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 0; }
+command -v python3 >/dev/null || e2e_skip "python3 is not installed"
 
 # plant JOURNAL NAME BYTES-FILE: a sealed journal of the current format that puts the bytes
 # of BYTES-FILE back as the whole of NAME.

@@ -2,13 +2,18 @@
 # run it, from a copy in a temporary folder. Source this file, then call e2e_setup.
 # shellcheck shell=bash
 
+# The exit status CTest counts as skipped (SKIP_RETURN_CODE in tests/CMakeLists.txt): a
+# script that cannot run here says why and is never counted as passed.
+E2E_SKIP=77
+e2e_skip() {
+  echo "SKIP: $*"
+  exit "$E2E_SKIP"
+}
+
 # e2e_setup NAME BIN_DIR: skips when tmux is missing, copies the program into $work (with
 # an empty $work/CHKFILES unless NO_DATA_DIR=1) and removes everything on exit.
 e2e_setup() {
-  if ! command -v tmux >/dev/null; then
-    echo "SKIP: tmux is not installed"
-    exit 0
-  fi
+  command -v tmux >/dev/null || e2e_skip "tmux is not installed"
   bin="${2:?folder of the tallywick binary}/tallywick"
   [ -x "$bin" ] || { echo "FAIL: no program at $bin"; exit 1; }
   work=$(mktemp -d "/tmp/tallywick-$1-XXXXXX")
@@ -54,6 +59,16 @@ wait_gone() {
   done
   fail "still on screen: $1"
 }
+# Waits up to 10 s for the status the shell prints when the program ends: a digit after
+# "EXIT=", since the command typed to start it ("...; echo EXIT=$?") is back on the screen as
+# soon as the program leaves the alternate screen, before the shell has run the echo.
+wait_exit() {
+  for _ in $(seq 100); do
+    screen | grep -qE -- 'EXIT=[0-9]' && return 0
+    sleep 0.1
+  done
+  fail "timed out waiting for the exit status"
+}
 # Starts tallywick in the pane and waits for its About box.
 start_program() {
   keys "clear; cd $work && TERM=xterm-256color ./tallywick; echo EXIT=\$?" Enter
@@ -73,7 +88,7 @@ new_checkbook() {
 # Quits with Alt-X and checks the exit status and the restored terminal.
 quit_program() {
   keys M-x
-  wait_for "EXIT="
+  wait_exit
   screen | grep -qx "EXIT=0" || fail "exit status is not 0"
   [ "$(tm display -p -t tw '#{alternate_on}')" = 0 ] || fail "alternate screen still on"
   [ "$(tm display -p -t tw '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"

@@ -34,6 +34,6 @@ wait_gone "Add Check"
 keys M-x
 wait_gone "F1 Help"
 keys "echo EXIT=\$?" Enter
-wait_for "EXIT="
+wait_exit
 screen | grep -qx "EXIT=0" || fail "exit status is not 0"
 echo "PASS: suspend end to end"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup terminal "$1"
 
 keys "clear; cd $work && TERM=dumb ./tallywick; echo EXIT=\$?" Enter
-wait_for "EXIT="
+wait_exit
 screen | grep -qF "cannot address the cursor: dumb" || fail "no message for TERM=dumb"
 screen | grep -qx "EXIT=1" || fail "TERM=dumb does not end with status 1"
 screen | grep -qF "Personal Bookkeeping" && fail "the program ran on a dumb terminal"

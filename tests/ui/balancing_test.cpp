@@ -115,7 +115,7 @@ TEST_P(ResidueTest, IsShownAndOfferedAsAnAdjustment) {
 INSTANTIATE_TEST_SUITE_P(Residues, ResidueTest,
                          ::testing::Values(ResidueCase{"positive", 0.1, 0.2, "0.3", "     0.00"},
                                            ResidueCase{"negative", 1.1, 2.2, "3.3", "    -0.00"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BalancingTest, AWideDifferenceIsShownCutWhileTheRecordKeepsItAll) {
   WriteChecks("HOME.CKB",

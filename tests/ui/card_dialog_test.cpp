@@ -224,8 +224,8 @@ TEST_P(CardDialogAfterPrintTest, ScreenAndKeysAreAsBeforeThePrint) {
 INSTANTIATE_TEST_SUITE_P(Routes, CardDialogAfterPrintTest,
                          testing::Values(PrintRoute{"Maintenance", {kbF9}},
                                          PrintRoute{"PickingForATransaction", {kbF8, kbEnter}}),
-                         [](const testing::TestParamInfo<PrintRoute>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<PrintRoute>& testCase) {
+                           return std::string(testCase.param.name);
                          });
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST(CardDeleteTest, DeleteMovesTheCardsTransactionsToTheEnd) {
     std::vector<TCardTransRec> trans;
     for (size_t i = 0; i < c.before.size(); ++i)
       trans.push_back(MakeCardTrans(static_cast<int16_t>(c.before[i]), 1, kDay,
-                                    "t" + std::to_string(i), 10.0 + i, 20.0 + i));
+                                    "t" + std::to_string(i), 10.0 + static_cast<double>(i),
+                                    20.0 + static_cast<double>(i)));
     app.WriteCardTrans(trans);
 
     app.Script().Key(kbEnter).Key(kbF9);

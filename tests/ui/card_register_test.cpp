@@ -114,6 +114,39 @@ TEST_F(CardRegisterTest, TransactionsOfCardsNoLongerInTheCardFileAreEditedAndDel
   Run();
 }
 
+// A card file made again with fewer cards: a transaction of a card past its end is no other
+// card's. It shows no card's name or kind, an edit stores what was typed with the running
+// placeholder of a deleted card's (no card's limit is summed into it, nor is it into the
+// other card's), and the printed report names no card for it.
+TEST_F(CardRegisterTest, TransactionsOfACardPastTheEndOfTheCardFileBelongToNoOtherCard) {
+  MakeDataDir();
+  WriteCards({MakeCard("Gold", "First Bank", 1000)});
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, kJuly4, "Books", -10, 990),
+                  MakeCardTrans(1, ttPurchase, kJuly4, "Shoes", 30, 30)});
+  Script().Key(kbEnter).Key(kbF3).Then([&] {
+    EXPECT_EQ(ViewRow(1).substr(0, 40), "            1|PURCH | 7/ 4/1992|Shoes   ") << Dump();
+    TCardTransView* v = View();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->FormatLine(ReadCardTrans()[1]),
+              "            1|PURCH | 7/ 4/1992|Shoes               | $    30.00| $    30.00");
+  });
+  Script().Key(kbDown).Key(kbShiftF8).Key(kbAltR).Type("Boots").Key(kbEnter).Then([&] {
+    const auto t = ReadCardTrans();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[1].Description.Str(), "Boots");
+    EXPECT_EQ(MoneyAsDouble(t[1].Amount), 30);
+    EXPECT_EQ(MoneyAsDouble(t[1].Running), -1);
+    EXPECT_EQ(MoneyAsDouble(t[0].Running), 990);
+  });
+  Script().Command(cmPrintCardTrans).Key(kbEsc).Type("y");
+  OpenPrinter();
+  Run();
+  sys::Lpt1().Bind("");
+  const std::string report = ReadBytes("LPT1.TXT");
+  EXPECT_NE(report.find("First BankGold|      Books|"), std::string::npos) << report;
+  EXPECT_NE(report.find("|                    |      Boots|"), std::string::npos) << report;
+}
+
 TEST_F(CardRegisterTest, CommandsFollowWhatTheFilesAllow) {
   struct Case {
     const char* name;

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Fees, AtmTest,
                          ::testing::Values(AtmCase{"fee", "1.50", true},
                                            AtmCase{"zero", "0", false}, AtmCase{"empty", "", false},
                                            AtmCase{"escape", nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // --- Card payments -----------------------------------------------------------------------
 
@@ -314,6 +314,9 @@ TEST_F(CheckEntryTest, RefusalNamesTheFieldAndPutsTheCursorBackInIt) {
   Fill({ctWriteCheck, "101", "12,5x", nullptr, nullptr, nullptr, "Rent"}).Key(kbEnter).Then([&] {
     EXPECT_TRUE(Shows("Amount: 12,5x is not an amount")) << Dump();
     EXPECT_TRUE(ReadChecks("HOME.CKB").empty()) << "nothing is written";
+    // The dialog stays on the screen under the box, with what was typed in it.
+    EXPECT_TRUE(Shows("Add Check")) << Dump();
+    EXPECT_EQ(Text(15 + 37, 1 + 2 + 3, 5), "12,5x") << Dump();
   });
   Script().Key(kbEnter).Then([&] {
     EXPECT_TRUE(Shows("Add Check")) << Dump();

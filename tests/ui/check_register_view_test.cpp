@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, DeleteRecordTest,
                                            DeleteCase{"cancel", 3, 1, kbEsc, 3, 1},
                                            DeleteCase{"yes_last_moves_up", 3, 2, kbAltY, 2, 1},
                                            DeleteCase{"yes_only_record", 1, 0, kbAltY, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace tw_test

@@ -66,7 +66,15 @@ TEST_P(RefusalTest, ShowsTheMessageOpensTheDialogAgainAndWritesNothing) {
 
   Script().Key(kbEnter);
   c.keys(Script());
-  Script().Then([&] { EXPECT_TRUE(Shows(kRefusal)) << Dump(); }).Key(kbEnter);
+  Script()
+      .Then([&] {
+        EXPECT_TRUE(Shows(kRefusal)) << Dump();
+        // The dialog that opens again stays on the screen under the box.
+        if (c.reopened != nullptr) {
+          EXPECT_TRUE(Shows(c.reopened)) << Dump();
+        }
+      })
+      .Key(kbEnter);
   if (c.reopened != nullptr) {
     Script()
         .Then([&] {

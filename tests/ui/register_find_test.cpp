@@ -105,8 +105,11 @@ TEST_F(RegisterFindTest, NoMatchSaysSoAndKeepsTheHighlight) {
   });
   Script().Key(kbEnter).Then([&] { ExpectHighlighted("Electric Company"); });
   // A bad amount is refused with a message and the dialog opens again as typed.
-  Script().Key(kbCtrlF).Key(kbTab).Type("12,00").Key(kbEnter).Then(
-      [&] { EXPECT_TRUE(Shows("The amount must be a number")) << Dump(); });
+  Script().Key(kbCtrlF).Key(kbTab).Type("12,00").Key(kbEnter).Then([&] {
+    EXPECT_TRUE(Shows("The amount must be a number")) << Dump();
+    // The dialog stays on the screen under the box.
+    EXPECT_TRUE(Shows("Find")) << Dump();
+  });
   Script().Key(kbEnter).Then([&] { EXPECT_TRUE(Shows("12,00")); });
   Script().Key(kbEsc).Then([&] { ExpectHighlighted("Electric Company"); });
   Run();

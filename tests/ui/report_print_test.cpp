@@ -129,6 +129,20 @@ TEST_F(ReportTest, ADateTypedWrongIsRefusedAndTheCursorGoesBackToIt) {
                            recs_, DateRangeFromTexts("2", "1", "1992", "", "", ""), fileName)));
 }
 
+// Esc acts as OK, but once a range has been refused it is the way out: nothing is printed
+// and no box comes back (it would, over and over, with the same text).
+TEST_F(ReportTest, EscAfterARefusedRangePrintsNothing) {
+  PrintHome();
+  TypeRange({"15"}).Then([&] { EXPECT_TRUE(Shows("Start: 15// is not a date")) << Dump(); });
+  Script().Key(kbEnter).Key(kbEsc).Then([&] {
+    EXPECT_FALSE(Shows("is not a date")) << Dump();
+    EXPECT_FALSE(Shows("Select Date Range")) << Dump();
+    EXPECT_FALSE(Shows("Is Printer Ready?")) << Dump();
+  });
+  Run();
+  EXPECT_EQ(Printed(), "");
+}
+
 TEST_F(ReportTest, TypedRangeIsPrintedInTabOrder) {
   std::string fileName;
   PrintHome();
@@ -171,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, PrinterAnswerTest,
                          testing::Values(Answer{"No", [](THeadlessDriver& s) { s.Type("n"); }},
                                          Answer{"AltN", [](THeadlessDriver& s) { s.Key(kbAltN); }},
                                          Answer{"Esc", [](THeadlessDriver& s) { s.Key(kbEsc); }}),
-                         [](const testing::TestParamInfo<Answer>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Answer>& testCase) {
+                           return std::string(testCase.param.name);
                          });
 
 TEST_F(ReportTest, NoticeStaysWhilePrintingAndRetryFinishesTheReport) {

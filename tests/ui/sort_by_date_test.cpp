@@ -146,6 +146,26 @@ TEST_F(SortByDateTest, IsGreyWithoutARegisterAndLeavesAnOrderedRegisterUntouched
   Run();
 }
 
+// A card file emptied outside: its transactions have no limit to start from, so, as an edit
+// or a delete leaves them, the sort moves them whole and recomputes none of their running
+// values (an ordered register is not written at all).
+TEST_F(SortByDateTest, TransactionsOfACardNoLongerOnFileKeepTheirRunningValues) {
+  WriteCardTrans({MakeCardTrans(0, ttPurchase, {1992, 6, 2}, "First", -10, 990),
+                  MakeCardTrans(0, ttPurchase, {1992, 6, 9}, "Late", -30, 960),
+                  MakeCardTrans(1, ttPurchase, {1992, 6, 8}, "S1", 20, 20),
+                  MakeCardTrans(1, ttPurchase, {1992, 1, 3}, "S2", 7, 27)});
+  WriteBytes("CREDIT.CRD", "");
+  Script().Key(kbEnter).Key(kbF3);
+  SortByDate().Then([&] {
+    const std::vector<TCardTransRec> recs = ReadCardTrans();
+    EXPECT_EQ(Descriptions(recs), (std::vector<std::string>{"First", "Late", "S2", "S1"}));
+    std::vector<double> running;
+    for (const TCardTransRec& r : recs) running.push_back(r.Running.ToDouble());
+    EXPECT_EQ(running, (std::vector<double>{990, 960, 27, 20}));
+  });
+  Run();
+}
+
 TEST_F(SortByDateTest, ACardFileGoneRefusesTheSortWithItsNameAndWritesNothing) {
   WriteCards({MakeCard("Gold", "First Bank", 1000)});
   WriteCardTrans({MakeCardTrans(0, ttPurchase, {1992, 6, 9}, "Late", -30, 970),

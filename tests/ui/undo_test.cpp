@@ -3,13 +3,17 @@
 // refusal box over a change made outside.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "checkbook/check_entry_rules.h"
+#include "store/history.h"
 #include "sys/env.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/failing_history_env.h"
+#include "tests/support/history_steps.h"
+#include "tests/support/other_user.h"
 #include "tv/core/view.h"
 #include "ui/commands.h"
 
@@ -154,6 +158,31 @@ TEST_F(UndoTest, AHistoryThatIsNotTheUsersOwnIsSaidAtStart) {
     EXPECT_FALSE(TView::CommandEnabled(cmUndo));
   });
   Run();
+}
+
+// Another user's file under the name the history is written again in keeps the history from
+// turning over at its 100th step: a box says why, once, not again at the change after.
+TEST_F(UndoTest, AHistoryKeptFromBeingWrittenAgainSaysWhyOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user needs root";
+  MakeDataDir();
+  ::chmod(ProgramDir().c_str(), 0755);
+  ::chmod(DataDirPath().c_str(), 01777);
+  MakeHistorySteps(DataDirPath(), "SPARE.CKB", sys::kKeptSteps - 1);
+  const std::string planted = DataPath(".tallywick.history-new");
+  ASSERT_EQ(PlantFileAsOtherUser(planted, "mine"), 0);
+  DeleteFirst().Then([&] {
+    EXPECT_TRUE(Shows(".tallywick.history-new belongs to another user")) << Dump();
+    EXPECT_TRUE(Shows("oldest steps stay.")) << Dump();
+  });
+  Script().Key(kbEnter).Key(kbAltB).Type("D").Key(kbAltY).Then([&] {
+    EXPECT_FALSE(Shows("belongs to another user")) << Dump();
+    EXPECT_TRUE(TView::CommandEnabled(cmUndo));
+  });
+  Run();
+  EXPECT_EQ(ReadBytes(planted), "mine");
+  struct stat st {};
+  ASSERT_EQ(::stat(planted.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOtherUid);
 }
 
 }  // namespace

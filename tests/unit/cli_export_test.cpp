@@ -1,12 +1,14 @@
 // `tallywick export`: golden CSV, QIF and ledger texts, the date range, and the journal read
 // back by hledger.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "data/categories.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
 #include "tests/unit/report_records.h"
@@ -103,8 +105,9 @@ TEST_F(Export, Qif) {
             "D01/04/2024\nT-80.00\nPShoes\n^\n");
 }
 
-// A posting is the step of the running balance in cents, so the fraction of a cent in the
-// ATM amount (-20.005) does not leave the journal a cent away from the register's 930.00.
+// A posting is the amount as the register shows it (-20.005 shows as -20.01), and the cent
+// by which the register's rounded running balance moved less (950.00 to 930.00) is booked on
+// its own, so the journal is not left a cent away from the register's 930.00.
 // (--to 2/30/2024 is no calendar date and a usage error: the range ends on 3/1.)
 TEST_F(Export, Ledger) {
   const auto run = Run({"HOUSE", "--format", "ledger", "--from", "1/5/2024", "--to", "3/1/2024"});
@@ -116,7 +119,10 @@ TEST_F(Export, Ledger) {
             "    assets:checking:HOUSE  -50.00\n"
             "    liabilities:cards:FIRST NATIONAL BANK Gold  50.00\n\n"
             "2024-02-29 ATM, \"MAIN\" \xC3\xA9  ; date as stored: 2024-02-30\n"
-            "    assets:checking:HOUSE  -20.00\n    expenses:atm withdrawal  20.00\n\n"
+            "    assets:checking:HOUSE  -20.01\n    expenses:atm withdrawal  20.01\n\n"
+            "2024-02-29 * rounding to the register's running balance"
+            "  ; date as stored: 2024-02-30\n"
+            "    assets:checking:HOUSE  0.01\n    equity:rounding  -0.01\n\n"
             "2024-03-01 (102) RENT\n"
             "    assets:checking:HOUSE  -500.00\n    expenses:check  500.00\n\n");
 }
@@ -152,6 +158,49 @@ TEST_F(Export, HledgerBalancesMatchTheRegisters) {
   EXPECT_NE(cards.find("-75.40  liabilities:cards:FIRST NATIONAL BANK Gold\n"), std::string::npos)
       << cards;
   EXPECT_NE(cards.find("-81.25  liabilities:cards:MEGA MART Store\n"), std::string::npos) << cards;
+}
+
+// Where the folder keeps categories the exports carry them: the ledger books each record
+// against expenses:<category> or income:<category> (unknown for none), QIF writes them on
+// "L" lines and the CSV ends with a category column; hledger's income statement shows them.
+TEST_F(Export, CategoriesGoToTheirAccountsLinesAndColumn) {
+  cli_test::WriteText(dir_.File(data::kRulesName), "Food:Groceries\tgrocer\nHome:Rent\trent\n");
+  ::chmod(dir_.File(data::kRulesName).c_str(), 0600);
+  {
+    TCheckFile house;
+    ASSERT_EQ(house.Init(dir_.File("HOUSE.CKB"), false), 0);
+    house.SetOwnCategory(2, "Cash");
+    house.Done();
+  }
+  auto run = Run({"HOUSE", "--format", "ledger"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const std::string house = run.Out;
+  EXPECT_NE(house.find("    expenses:Home:Rent  500.00\n"), std::string::npos) << house;
+  EXPECT_NE(house.find("    expenses:Cash  20.01\n"), std::string::npos)
+      << house;  // the amount as the register shows -20.005
+  EXPECT_NE(house.find("    income:unknown  -1000.00\n"), std::string::npos) << house;
+  EXPECT_NE(house.find("liabilities:cards:FIRST NATIONAL BANK Gold  50.00"), std::string::npos)
+      << house;  // the card payment still books against the card
+  run = Run({"CARDTRAN.CRD", "--format", "ledger"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("    expenses:Food:Groceries  125.40\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("    expenses:unknown  80.00\n"), std::string::npos) << run.Out;
+
+  run = Run({"HOUSE", "--format", "qif"});
+  EXPECT_NE(run.Out.find("PRENT\nLHome:Rent\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("LCash\n"), std::string::npos) << run.Out;
+  run = Run({"HOUSE"});
+  EXPECT_EQ(run.Out.substr(0, run.Out.find('\r')),
+            "date,number,type,description,amount,balance,paid,category");
+  EXPECT_NE(run.Out.find(",RENT,-500.00,430.00,no,Home:Rent\r\n"), std::string::npos) << run.Out;
+
+  if (std::system("hledger --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "hledger is not installed (tools/deps.sh installs it for make test)";
+  cli_test::WriteText(dir_.File("house.journal"), house);
+  const std::string is = Shell("hledger -f - is --flat < '" + dir_.File("house.journal") + "'");
+  EXPECT_NE(is.find("expenses:Home:Rent"), std::string::npos) << is;
+  EXPECT_NE(is.find("expenses:Cash"), std::string::npos) << is;
+  EXPECT_EQ(is.find("expenses:check"), std::string::npos) << is;
 }
 
 // The whole books as one journal: both checkbooks and the cards, the Gold card's payment

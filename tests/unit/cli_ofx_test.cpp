@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                "checking",
                {{2024, 4, 2, 5, 0, "Caf\x82 du Coin", "-7.50"},
                 {2024, 4, 3, 5, 0, "TO SAVINGS", "-100.00"}}}),
-    [](const auto& info) {
-      std::string name = info.param.File;
+    [](const auto& testCase) {
+      std::string name = testCase.param.File;
       for (char& c : name)
         if (c == '.') c = '_';
       return name;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/statement_fields.h"
+#include "tests/support/child_process.h"
 #include "tests/unit/cli_harness.h"
 
 namespace {
@@ -22,33 +23,8 @@ using cli_test::ReadRegister;
 using cli_test::WriteRegister;
 using cli_test::WriteText;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// The exit status of a child that runs `body`, or -1 when it has not ended within 10 s (it
-// is then killed): a hang fails the test instead of stopping the run.
-template <typename Body>
-int InChild(Body body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  for (int waited = 0; waited < 1000; ++waited) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
+using tw_test::InChild;
+using tw_test::kAddressSanitizer;
 
 class StatementInput : public cli_test::ImportTest {
  protected:

@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {"", "", "", "", "%Y-%m-%dT%H:%M:%S"},
                       {{2017, 4, 25, 5, 0, "Rent share", "-220.00", "-220.00"},
                        {2017, 4, 26, 6, 0, "Pizza", "15.00", "-205.00"}}}),
-    [](const auto& info) {
-      const bool strptime = info.param.Csv.DateFormat.find('%') != std::string::npos;
-      std::string name = info.param.File + (strptime ? "_strptime" : "");
+    [](const auto& testCase) {
+      const bool strptime = testCase.param.Csv.DateFormat.find('%') != std::string::npos;
+      std::string name = testCase.param.File + (strptime ? "_strptime" : "");
       for (char& c : name)
         if (c == '.') c = '_';
       return name;
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "<DTPOSTED>20240102<TRNAMT>-1.00</BANKTRANLIST>\n",
                 0, "malformed OFX"},
         BadCase{"OfxNotOfx", "ofx", "hello\n", 0, "malformed OFX"}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& testCase) { return testCase.param.Name; });
 
 TEST(ReadAmount, AcceptsBankFormsAndRefusesTheRest) {
   const struct {

@@ -3,6 +3,7 @@
 // with one line and exit status 1, a command line it cannot read with status 2.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "store/history.h"
 #include "sys/env.h"
 #include "tests/support/failing_history_env.h"
+#include "tests/support/history_steps.h"
+#include "tests/support/other_user.h"
 #include "tests/support/outside_write.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/cli_harness.h"
@@ -124,6 +127,37 @@ TEST_F(CliUndo, AChangeMadeOutsideWhileItWritesFailsAndChangesNothing) {
   EXPECT_NE(run.Err.find("HOUSE.CKB was changed since"), std::string::npos) << run.Err;
   EXPECT_EQ(ReadText(dir_.File("HOUSE.CKB")), outside);
   EXPECT_EQ(Run({"undo", "--list"}).Out.find("(undone)"), std::string::npos) << "not taken";
+}
+
+// Another user's file under the name the history is written again in keeps the history from
+// turning over at its 100th step: the import that makes it says why on standard error, once,
+// and still succeeds; the file stays the other user's, as it was.
+TEST_F(CliUndo, AHistoryKeptFromBeingWrittenAgainSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user needs root";
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 01777), 0);
+  WriteRegister(dir_.File("HOUSE.CKB"), {});
+  tw_test::MakeHistorySteps(dir_.Path(), "SPARE.CKB", sys::kKeptSteps - 1);
+  const std::string planted = dir_.File(std::string(sys::kHistoryName) + "-new");
+  ASSERT_EQ(tw_test::PlantFileAsOtherUser(planted, "mine"), 0);
+  const std::string why =
+      "tallywick: .tallywick.history-new belongs to another user: the undo history is not "
+      "written there, and its oldest steps stay.\n";
+  const CliRun run = Run({"import", "HOUSE", Fixture("bank.qif")});
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_NE(run.Out.find(" added"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Err, why);
+  EXPECT_EQ(ReadText(planted), "mine");
+  struct stat st {};
+  ASSERT_EQ(::stat(planted.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, tw_test::kOtherUid);
+  // A command that writes nothing has nothing to say; the next import meets the file again.
+  const CliRun list = Run({"undo", "--list"});
+  EXPECT_EQ(list.Err, "");
+  EXPECT_NE(list.Out.find("Import of bank.qif into HOUSE.CKB"), std::string::npos) << list.Out;
+  WriteText(dir_.File("more.qif"), "!Type:Bank\nD1/2/2024\nT-3.50\nPCOFFEE\n^\n");
+  const CliRun again = Run({"import", "HOUSE", dir_.File("more.qif")});
+  EXPECT_EQ(again.Code, 0);
+  EXPECT_EQ(again.Err, why);
 }
 
 TEST_F(CliUndo, CommandLinesItCannotReadAreUsageErrors) {

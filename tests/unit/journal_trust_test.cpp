@@ -299,9 +299,9 @@ TEST_P(PlantedJournal, IsHeldAndReportedNeverAppliedThenSetAsideOnRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, PlantedJournal, ::testing::ValuesIn(Attacks()),
-                         [](const auto& info) {
+                         [](const auto& testCase) {
                            std::string name;
-                           for (const char c : std::string(info.param.name))
+                           for (const char c : std::string(testCase.param.name))
                              if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                            return name;
                          });

@@ -301,8 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Its output and errors go nowhere near the screen.
         CommandCase{
             "talks", "echo to-screen; echo error >&2; { printf [; cat; printf ]; } >> OUT", {}}),
-    [](const testing::TestParamInfo<CommandCase>& info) {
-      std::string name = info.param.name;
+    [](const testing::TestParamInfo<CommandCase>& testCase) {
+      std::string name = testCase.param.name;
       for (char& ch : name) ch = ch == ' ' ? '_' : ch;
       return name;
     });

@@ -2,6 +2,7 @@
 // printer channel and compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -91,9 +92,9 @@ TEST(CheckbookReport, PicksTheDatesInDateRangePicks) {
                                Range("5", "1", "1993", "1", "1", "1992"),  // empty
                                Range("", "", "", "", "", "")};
   std::vector<TCheckRec> recs;
-  for (const uint16_t y : {0, 1991, 1992, 1993, 1994, 9999, 65535}) {
-    for (const uint16_t m : {0, 3, 4, 5, 13, 65535}) {
-      for (const uint16_t d : {0, 1, 10, 14, 15, 16, 32, 65535}) {
+  for (const uint16_t y : std::initializer_list<uint16_t>{0, 1991, 1992, 1993, 1994, 9999, 65535}) {
+    for (const uint16_t m : std::initializer_list<uint16_t>{0, 3, 4, 5, 13, 65535}) {
+      for (const uint16_t d : std::initializer_list<uint16_t>{0, 1, 10, 14, 15, 16, 32, 65535}) {
         recs.push_back(Check(m, d, y, 1, 1, "x", -1, 1, false));
       }
     }

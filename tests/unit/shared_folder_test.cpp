@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,25 +28,15 @@
 #include "sys/folders.h"
 #include "sys/io_result.h"
 #include "sys/printer.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 using ByteVec = std::vector<uint8_t>;
 
-constexpr uid_t kOtherUid = 1234;
-
-// Runs `body` in a child process as the other user; its exit status (0: it did its part).
-int AsOtherUser(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) std::_Exit(90);
-    std::_Exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using tw_test::AsOtherUser;
+using tw_test::kOtherUid;
 
 // The other user's link `name` in `dir`, leading to `target`.
 void PlantLink(const std::string& target, const std::string& dir, const std::string& name) {
@@ -151,11 +140,11 @@ INSTANTIATE_TEST_SUITE_P(Registers, PlantedLink,
                                            LinkAttack{"NEW.CKB", true, false},
                                            LinkAttack{"HOUSE.CKB", false, false},
                                            LinkAttack{"CARDTRAN.CRD", false, true}),
-                         [](const auto& info) {
+                         [](const auto& testCase) {
                            std::string name;
-                           for (const char c : std::string(info.param.name))
+                           for (const char c : std::string(testCase.param.name))
                              if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                           return name + (info.param.create ? "MadeNew" : "Opened");
+                           return name + (testCase.param.create ? "MadeNew" : "Opened");
                          });
 
 struct PrinterPlant {
@@ -179,11 +168,7 @@ TEST_P(PlantedPrinterFile, IsNotWrittenAndThePromptSaysWhy) {
   if (GetParam().link) {
     PlantLink(BashrcPath(), books_.Path(), "LPT1.TXT");
   } else {
-    ASSERT_EQ(AsOtherUser([&] {
-                const int fd = ::open(lpt1.c_str(), O_CREAT | O_WRONLY, 0666);
-                return fd >= 0 && ::fchmod(fd, 0666) == 0 ? 0 : 1;
-              }),
-              0);
+    ASSERT_EQ(tw_test::PlantFileAsOtherUser(lpt1, ""), 0);
   }
   std::vector<std::string> prompts;
   sys::Lpt1().SetFaultHandler([&](std::string_view message) {
@@ -209,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "LPT1.TXT is a symbolic link another user may have made: not followed"},
         PrinterPlant{"OtherUsersFile", false,
                      "LPT1.TXT belongs to another user: reports are not written there"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The user's own links, in a folder only the user can change, keep working: a register kept
 // elsewhere, a printer file (a device, say) elsewhere. The same links in a shared folder are
@@ -366,11 +351,7 @@ TEST_F(SharedHistory, AnUndoRacedByASwappedLinkNeverWritesOutsideTheFolder) {
 // user is told why; every step stays undoable.
 TEST_F(SharedHistory, APlantedNewHistoryFileNeverBecomesTheHistory) {
   const std::string planted = books_.File(std::string(sys::kHistoryName) + "-new");
-  ASSERT_EQ(AsOtherUser([&] {
-              const int fd = ::open(planted.c_str(), O_CREAT | O_WRONLY, 0666);
-              return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, "mine", 4) == 4 ? 0 : 1;
-            }),
-            0);
+  ASSERT_EQ(tw_test::PlantFileAsOtherUser(planted, "mine"), 0);
   constexpr int kSteps = 2 * sys::kKeptSteps + 40;
   for (int s = 0; s < kSteps; ++s) Change(static_cast<uint8_t>(s));
   const struct stat history = LStat(books_.File(sys::kHistoryName));
@@ -380,9 +361,12 @@ TEST_F(SharedHistory, APlantedNewHistoryFileNeverBecomesTheHistory) {
   EXPECT_EQ(other.st_uid, kOtherUid);
   EXPECT_EQ(books_.ReadBytes(std::string(sys::kHistoryName) + "-new"),
             (ByteVec{'m', 'i', 'n', 'e'}));
-  EXPECT_EQ(sys::HistoryProblem(),
-            ".tallywick.history-new belongs to another user: the undo history is not written "
-            "there, and its oldest steps stay.");
+  const std::string why =
+      ".tallywick.history-new belongs to another user: the undo history is not written there, "
+      "and its oldest steps stay.";
+  EXPECT_EQ(sys::HistoryProblem(), why);
+  // A note for the user, once: not one at every change that met the file.
+  EXPECT_EQ(sys::HistoryNotes(), std::vector<std::string>{why});
   sys::CloseHistory();
   ASSERT_EQ(sys::OpenHistory(books_.Path()), sys::kIoOk);
   EXPECT_EQ(sys::UndoSteps().size(), static_cast<std::size_t>(kSteps));

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ShiftSelectsForReplace", {kbEnd, kbShiftLeft, kbShiftLeft, CharKey('Q')}, "abcdQ"},
         EditCase{"DelAtEndDoesNothing", {kbEnd, kbDel}, "abcdef"},
         EditCase{"BackspaceAtStartDoesNothing", {kbHome, kbBack}, "abcdef"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A completion that offers the first of two texts that begins with what was typed, any case.
 class InputLineCompletionTest : public InputLineTest,
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"NothingToOffer", {CharKey('x'), CharKey('b')}, "xb"},
         EditCase{"NotInTheMiddle", {CharKey('x'), kbHome, CharKey('b')}, "bx"},
         EditCase{"SecondBackspaceDeletes", {CharKey('b'), CharKey('a'), kbBack, kbBack}, "b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(InputLineTest, ScrollsSidewaysWithArrowsAtTheEdges) {
   Make(6, 20, "");  // four text columns between the arrow columns

@@ -99,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"AltN", {kbAltN}, cmNo}, AnswerCase{"Esc", {kbEsc}, cmCancel},
                       AnswerCase{"EnterPressesFocused", {kbTab, kbEnter}, cmNo},
                       AnswerCase{"SpacePressesFocused", {kbTab, kbTab, CharKey(' ')}, cmCancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"CrLfIsOneBreak", "A\r\nB", 5, 5, {{"A", 0}, {"B", 0}}},
         LayoutCase{"StopsAtHeight", "A\rB\rC", 5, 2, {{"A", 0}, {"B", 0}}},
         LayoutCase{"ZeroWidth", "A", 0, 2, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct FormatCase {
   const char* name;
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "\x03"
                    "Centre\rnext"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FilePath, WildcardsMatchWithoutCase) {
   EXPECT_TRUE(WildMatch("*.CKB", "home.ckb"));

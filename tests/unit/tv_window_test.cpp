@@ -245,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Balance Checkbook Report", "╔═[■]═ Balance Checkbo 7═[↑]═╗"},
                       TitleCase{"NumberWithoutZoom", 30, wfMove | wfClose, 3,
                                 "Balance Checkbook Report", "╔═[■] Balance Checkbook  ══3═╗"}),
-    [](const ::testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TitleCase>& testCase) {
+      return std::string(testCase.param.name);
+    });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "tests/support/history_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -304,7 +305,7 @@ TEST_F(UndoHistory, AnUndoWhoseMarkWasLostIsFoundFromTheFiles) {
 // format is fixed, and histories users have are written so.
 class FirstVersionHistory {
  public:
-  FirstVersionHistory() { Put(ByteVec{'T', 'W', 'H', 'I', 'S', 'T', '0', '1'}); }
+  FirstVersionHistory() : bytes_{'T', 'W', 'H', 'I', 'S', 'T', '0', '1'} {}
   struct Stretch {
     uint64_t offset;
     ByteVec before, after;
@@ -312,44 +313,29 @@ class FirstVersionHistory {
   // One step of one file.
   void Step(uint64_t number, const std::string& label, const std::string& file, uint64_t sizeBefore,
             const ByteVec& after, const std::vector<Stretch>& stretches) {
+    using tw_test::PutInt;
     ByteVec body;
-    Int(body, 1765800000, 8);
-    Text(body, label);
-    Int(body, 1, 1);
-    Text(body, file);
-    Int(body, sizeBefore, 8);
-    Int(body, after.size(), 8);
-    Int(body, 1, 1);  // small: checked whole
-    Int(body, sys::HistoryHash(sys::kHistoryHashSeed, after.data(), after.size()), 8);
-    Int(body, stretches.size(), 4);
+    PutInt(body, 1765800000, 8);
+    tw_test::PutText(body, label);
+    PutInt(body, 1, 1);
+    tw_test::PutText(body, file);
+    PutInt(body, sizeBefore, 8);
+    PutInt(body, after.size(), 8);
+    PutInt(body, 1, 1);  // small: checked whole
+    PutInt(body, sys::HistoryHash(sys::kHistoryHashSeed, after.data(), after.size()), 8);
+    PutInt(body, stretches.size(), 4);
     for (const Stretch& st : stretches) {
-      Int(body, st.offset, 8);
-      Int(body, st.before.size(), 4);
-      Int(body, st.after.size(), 4);
+      PutInt(body, st.offset, 8);
+      PutInt(body, st.before.size(), 4);
+      PutInt(body, st.after.size(), 4);
       body.insert(body.end(), st.before.begin(), st.before.end());
       body.insert(body.end(), st.after.begin(), st.after.end());
     }
-    ByteVec head{'S', 'T', 'E', 'P', 1, 0, 0, 0};
-    Int(head, body.size(), 4);
-    Int(head, number, 8);
-    Int(head,
-        sys::HistoryHash(sys::HistoryHash(sys::kHistoryHashSeed, head.data(), head.size()),
-                         body.data(), body.size()),
-        8);
-    Put(head);
-    Put(body);
+    tw_test::PutRecord(bytes_, 1, number, body);
   }
   const ByteVec& Bytes() const { return bytes_; }
 
  private:
-  static void Int(ByteVec& out, uint64_t v, int n) {
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-  }
-  static void Text(ByteVec& out, const std::string& text) {
-    Int(out, text.size(), 1);
-    out.insert(out.end(), text.begin(), text.end());
-  }
-  void Put(const ByteVec& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
   ByteVec bytes_;
 };
 

@@ -196,8 +196,8 @@ TEST_P(UndoSteps, UndoRedoAcrossARestartAndRefusedOverAnOutsideChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, UndoSteps, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<StepCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<StepCase>& testCase) {
+                           std::string name = testCase.param.name;
                            for (char& ch : name)
                              if (ch == ' ') ch = '_';
                            return name;
@@ -342,8 +342,8 @@ TEST_P(ShiftingSteps, KeepTheMoveGiveBackEveryByteAndRefuseOverAChangeInIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeleteAndInsert, ShiftingSteps, ::testing::ValuesIn(kShiftCases),
-                         [](const ::testing::TestParamInfo<ShiftCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<ShiftCase>& testCase) {
+                           std::string name = testCase.param.name;
                            for (char& ch : name)
                              if (ch == ' ') ch = '_';
                            return name;

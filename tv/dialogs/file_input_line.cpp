@@ -110,8 +110,8 @@ void TFileInputLine::Draw() {
   TDrawBuffer b;
   b.MoveChar(0, ' ', color, Size.x);
   const auto first = std::min<std::size_t>(static_cast<std::size_t>(FirstPos), kept_.size());
-  std::size_t piece =
-      static_cast<std::size_t>(std::count(kept_.begin(), kept_.begin() + first, true));
+  std::size_t piece = static_cast<std::size_t>(
+      std::count(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(first), true));
   int cell = 1;
   int cursor = -1;
   for (std::size_t i = first; i < Data.size() && cell <= width; ++i) {

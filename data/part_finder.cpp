@@ -1,0 +1,73 @@
+#include "data/part_finder.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace data {
+
+int32_t TPartFinder::Child(int32_t node, uint8_t c) const {
+  const auto& next = nodes_[static_cast<std::size_t>(node)].next;
+  const auto it = std::lower_bound(next.begin(), next.end(), std::make_pair(c, int32_t{-1}));
+  return it != next.end() && it->first == c ? it->second : -1;
+}
+
+void TPartFinder::Add(std::string_view part, uint16_t id) {
+  int32_t node = 0;
+  for (const char ch : part) {
+    const auto c = static_cast<uint8_t>(ch);
+    int32_t child = Child(node, c);
+    if (child < 0) {
+      child = static_cast<int32_t>(nodes_.size());
+      auto& next = nodes_[static_cast<std::size_t>(node)].next;
+      next.insert(std::lower_bound(next.begin(), next.end(), std::make_pair(c, int32_t{-1})),
+                  {c, child});
+      nodes_.emplace_back();
+    }
+    node = child;
+  }
+  nodes_[static_cast<std::size_t>(node)].ends.push_back(id);
+}
+
+int32_t TPartFinder::Step(int32_t node, uint8_t c) const {
+  while (true) {
+    const int32_t child = Child(node, c);
+    if (child >= 0) return child;
+    if (node == 0) return 0;
+    node = nodes_[static_cast<std::size_t>(node)].fail;
+  }
+}
+
+void TPartFinder::Build() {
+  // Breadth first: a node's fail link is the longest proper suffix that is a node.
+  std::deque<int32_t> queue;
+  for (const auto& [c, child] : nodes_[0].next) queue.push_back(child);
+  while (!queue.empty()) {
+    const int32_t node = queue.front();
+    queue.pop_front();
+    for (const auto& [c, child] : nodes_[static_cast<std::size_t>(node)].next) {
+      Node& n = nodes_[static_cast<std::size_t>(child)];
+      n.fail = Step(nodes_[static_cast<std::size_t>(node)].fail, c);
+      if (n.fail == child) n.fail = 0;
+      const Node& f = nodes_[static_cast<std::size_t>(n.fail)];
+      n.outLink = f.ends.empty() ? f.outLink : n.fail;
+      queue.push_back(child);
+    }
+  }
+}
+
+void TPartFinder::Find(std::string_view text, std::vector<uint16_t>& ids) const {
+  const std::size_t first = ids.size();
+  int32_t node = 0;
+  for (const char ch : text) {
+    node = Step(node, static_cast<uint8_t>(ch));
+    for (int32_t at = node; at > 0;) {
+      const Node& n = nodes_[static_cast<std::size_t>(at)];
+      ids.insert(ids.end(), n.ends.begin(), n.ends.end());
+      at = n.outLink;
+    }
+  }
+  std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
+  ids.erase(std::unique(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end()), ids.end());
+}
+
+}  // namespace data

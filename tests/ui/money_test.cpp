@@ -1,0 +1,241 @@
+// The Money menu as a user meets it: Set Category on the highlighted record (Ctrl-T, a list
+// that typing narrows), the category column beside the register line, the spending window
+// that follows every change, and Undo of a category.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/account_window.h"
+#include "app/spending_window.h"
+#include "data/categories.h"
+#include "sys/printer.h"
+#include "tests/support/app_harness.h"
+#include "tv/core/event.h"
+#include "tv/core/view.h"
+#include "ui/commands.h"
+#include "ui/register_view.h"
+#include "ui/report_print.h"
+
+namespace tw_test {
+namespace {
+
+constexpr uint16_t kKbCtrlT = 0x0014;
+constexpr uint16_t kKbCtrlP = 0x0010;
+
+class MoneyTest : public AppTest {
+ protected:
+  void SetUp() override {
+    WriteChecks("HOME.CKB", WithRunningBalances({
+                                MakeCheck(0, 6, {1992, 1, 5}, "Salary", 500),
+                                MakeCheck(101, 1, {1992, 1, 20}, "Corner market", -120),
+                                MakeCheck(102, 1, {1992, 2, 2}, "Gas station", -40),
+                            }));
+    WriteBytes(data::kCategoriesName, "income\tWages\nexpense\tFood:Groceries\n");
+    WriteBytes(data::kRulesName, "Food:Groceries\tmarket\nWages\tsalary\n");
+  }
+  void TearDown() override {
+    sys::Lpt1().SetFaultHandler(nullptr);
+    sys::Lpt1().Bind("");
+  }
+  TSpendingWindow* Spending() {
+    for (TWindow* w : Windows()) {
+      if (auto* s = dynamic_cast<TSpendingWindow*>(w)) return s;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(MoneyTest, TheMenuSitsBetweenCreditCardAndWindow) {
+  Script().Key(kbEnter).Then([&] {
+    const std::string bar = Row(0);
+    const auto card = bar.find("Credit Card");
+    const auto money = bar.find("Money");
+    const auto window = bar.find("Window");
+    EXPECT_LT(card, money);
+    EXPECT_LT(money, window);
+    EXPECT_FALSE(TView::CommandEnabled(cmSetCategory));  // no register yet
+  });
+  Run();
+}
+
+TEST_F(MoneyTest, SetCategoryGivesTheRecordItsOwnAndTheColumnAndTheSpendingWindowFollow) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("s")  // Spending by Category, of every register
+      .Then([&] {
+        ASSERT_NE(Spending(), nullptr);
+        EXPECT_TRUE(Shows("Wages")) << Dump();
+        EXPECT_TRUE(Shows("Groceries")) << Dump();
+        EXPECT_TRUE(Shows("Uncategorized")) << Dump();
+        const TPoint groceries = Find("Groceries");
+        EXPECT_NE(Row(groceries.y).find("-120.00"), std::string::npos) << Dump();
+        EXPECT_EQ(Row(groceries.y).find("-160.00"), std::string::npos) << Dump();
+      })
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)
+      .Key(kbF5)  // zoomed: room for the category column
+      .Then([&] {
+        EXPECT_TRUE(TView::CommandEnabled(cmSetCategory));
+        EXPECT_TRUE(Shows("380.00  Food:Gro")) << Dump();  // by the rule, cut to the width
+      })
+      .Key(kKbCtrlT)
+      .Type("gro")  // narrows the list to Food:Groceries
+      .Key(kbEnter)
+      .Then([&] {
+        // The newest record, Gas station, is the highlighted one.
+        EXPECT_TRUE(FileExists("HOME.CKB.CAT"));
+        const TPoint gas = Find("Gas station");
+        ASSERT_GE(gas.y, 0) << Dump();
+        EXPECT_NE(Row(gas.y).find("Food:Gro"), std::string::npos) << Dump();
+      })
+      .Key(kbF6)  // the spending window shows the change
+      .Then([&] {
+        const TPoint groceries = Find("Groceries");
+        ASSERT_GE(groceries.y, 0) << Dump();
+        EXPECT_NE(Row(groceries.y).find("-160.00"), std::string::npos) << Dump();
+      })
+      .Key(kbF6)
+      .Key(kbAltBack)  // Undo, after its question
+      .Key(kbEnter)
+      .Then([&] {
+        const TPoint gas = Find("Gas station");
+        ASSERT_GE(gas.y, 0) << Dump();
+        EXPECT_EQ(Row(gas.y).find("Food:Gro"), std::string::npos) << Dump();
+      })
+      .Key(kbAltX);
+  Run();
+}
+
+TEST_F(MoneyTest, CategoriesKeepsTheRulesWithTheRecordsEachTakesAndEveryChangeIsAStep) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("c")
+      .Then([&] {
+        const TPoint food = Find("Food:Groceries");
+        ASSERT_GE(food.y, 0) << Dump();
+        EXPECT_NE(Row(food.y).find("1 rec."), std::string::npos) << Dump();  // Corner market
+      })
+      .Key(kbAltA)
+      .Type("Car:Fuel")
+      .Key(kbTab)
+      .Type("GAS")
+      .Key(kbEnter)
+      .Then([&] {
+        const TPoint car = Find("Car:Fuel");
+        ASSERT_GE(car.y, 0) << Dump();
+        EXPECT_NE(Row(car.y).find("1 rec."), std::string::npos) << Dump();
+        EXPECT_EQ(ReadBytes(data::kRulesName).substr(ReadBytes(data::kRulesName).find('\n') + 1),
+                  "Food:Groceries\tmarket\nWages\tsalary\nCar:Fuel\tGAS\n");
+        EXPECT_NE(ReadBytes(data::kCategoriesName).find("expense\tCar:Fuel\n"), std::string::npos);
+      })
+      .Key(kbAltU)  // the new rule, first of all but one
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kRulesName).find("Car:Fuel\tGAS\nWages"), std::string::npos)
+            << ReadBytes(data::kRulesName);
+      })
+      .Key(kbAltD)
+      .Then([&] {
+        EXPECT_EQ(ReadBytes(data::kRulesName).find("Car:Fuel"), std::string::npos);
+        EXPECT_FALSE(Shows("Car:Fuel")) << Dump();
+      })
+      .Key(kbEsc)
+      .Key(kbAltBack)  // Undo the delete
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kRulesName).find("Car:Fuel\tGAS\nWages"), std::string::npos)
+            << ReadBytes(data::kRulesName);
+      })
+      .Key(kbAltX);
+  Run();
+}
+
+TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("b")
+      .Key(kbAltA)
+      .Type("Food:Groceries")
+      .Key(kbTab)
+      .Type("*")
+      .Key(kbTab)
+      .Type("100")
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Food:Groceries * 100.00")) << Dump();
+        EXPECT_NE(ReadBytes(data::kBudgetsName).find("Food:Groceries\t*\t100.00\n"),
+                  std::string::npos);
+      })
+      .Key(kbEsc)
+      .Key(kbAltM)
+      .Type("s")
+      .Then([&] {
+        const TPoint left = Find("      left");
+        ASSERT_GE(left.y, 0) << Dump();
+        // January: 120.00 spent of 100.00, marked; February: nothing spent.
+        EXPECT_NE(Row(left.y).find("!   -20.00"), std::string::npos) << Dump();
+        EXPECT_NE(Row(left.y).find("    100.00"), std::string::npos) << Dump();
+      })
+      .Key(kbAltX);
+  Run();
+}
+
+TEST_F(MoneyTest, EnterOnACellListsItsRecordsAndHighlightsTheOneChosen) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)  // the newest record, Gas station, is highlighted
+      .Key(kbAltM)
+      .Type("s")
+      .Type("n")  // of every register
+      .Key(kbDown)
+      .Key(kbDown)
+      .Key(kbDown)
+      .Key(kbDown)  // Groceries
+      .Key(kbLeft)  // January
+      .Key(kbEnter)
+      .Then([&] { EXPECT_TRUE(Shows("HOME.CKB")) << Dump(); })
+      .Key(kbEnter)
+      .Then([&] {
+        TRegisterView* view = nullptr;
+        for (TWindow* w : Windows()) {
+          if (auto* a = dynamic_cast<TAccountWindow*>(w))
+            view = dynamic_cast<TRegisterView*>(a->Interior);
+        }
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Delta.y, 1);  // Corner market
+        EXPECT_TRUE(view->GetState(sfActive));
+      })
+      .Key(kbAltX);
+  Run();
+}
+
+TEST_F(MoneyTest, PrintPutsTheTableOnThePrinter) {
+  OpenPrinter();  // this test's data directory
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("s")
+      .Key(kKbCtrlP)
+      .Then([&] { EXPECT_TRUE(Shows("Is Printer Ready?")) << Dump(); })
+      .Type("y")
+      .Key(kbAltX);
+  Run();
+  sys::Lpt1().Bind("");  // the report is out
+  const std::string printed = ReadBytes("LPT1.TXT");
+  EXPECT_NE(printed.find("tallywick Personal Bookkeeping\r\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Spending by Category\r\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Jan 1992  Feb 1992"), std::string::npos) << printed;
+  const std::size_t groceries = printed.find("    Groceries");
+  ASSERT_NE(groceries, std::string::npos) << printed;
+  EXPECT_NE(printed.substr(groceries, printed.find('\r', groceries) - groceries).find("-120.00"),
+            std::string::npos)
+      << printed;
+}
+
+}  // namespace
+}  // namespace tw_test

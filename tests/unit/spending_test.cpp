@@ -1,0 +1,193 @@
+// The spending table against an independent sum of the same records, and its budget lines.
+#include "data/spending.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/globals.h"
+#include "data/spending_text.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using tw_test::MakeCard;
+using tw_test::MakeCardTrans;
+using tw_test::MakeCheck;
+
+const char* const kTexts[] = {"MARKET", "Corner Market", "SHELL 12", "ACME PAYROLL",
+                              "RENT",   "CINEMA",        "misc"};
+
+class SpendingSums : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedDataDir_ = DataDir;
+    DataDir = dir_.Path();
+    std::mt19937 random(26);
+    for (const char* name : {"HOME.CKB", "work.ckb"}) {
+      TCheckFile file;
+      ASSERT_EQ(file.Init(dir_.File(name), true), 0);
+      for (int k = 0; k < 300; ++k) {
+        const auto type = static_cast<uint16_t>(random() % 7);
+        const double amount = static_cast<double>(random() % 100000) / 100.0;
+        file.Append(MakeCheck(0, type, {1992, static_cast<uint16_t>(1 + random() % 12), 3},
+                              kTexts[random() % 7], type == 6 ? amount : -amount, 0));
+      }
+      file.SetOwnCategory(5, "Gifts");
+      file.Done();
+    }
+    TCardFile cards;
+    ASSERT_EQ(cards.Init(CardFileName(), true), 0);
+    cards.Append(MakeCard("VISA", "BANK", 1000));
+    cards.Done();
+    TCardTransFile trans;
+    ASSERT_EQ(trans.Init(CardTransFileName(), true), 0);
+    for (int k = 0; k < 200; ++k) {
+      const auto type = static_cast<uint16_t>(random() % 6);
+      trans.Write(
+          k, MakeCardTrans(k % 50 == 0 ? DeletedCard : 0, type,
+                           {1992, static_cast<uint16_t>(1 + random() % 12), 9},
+                           kTexts[random() % 7], -static_cast<double>(random() % 9000) / 10, 0));
+    }
+    trans.Done();
+    lists_.Categories = {{"Income", data::CategoryKind::Income},
+                         {"Food:Groceries", data::CategoryKind::Expense}};
+    for (const auto& [category, pattern] :
+         std::vector<std::pair<const char*, const char*>>{{"Food:Groceries", "market"},
+                                                          {"Car:Fuel", "shell*"},
+                                                          {"Income", "payroll"},
+                                                          {"Food:Fun", "cinema"},
+                                                          {"Food", "rent"}}) {
+      data::TCategoryRule rule;
+      rule.Category = category;
+      rule.Pattern = pattern;
+      lists_.Rules.push_back(rule);
+    }
+  }
+  void TearDown() override { DataDir = savedDataDir_; }
+
+  ScratchDir dir_;
+  std::string savedDataDir_;
+  data::TMoneyLists lists_;
+};
+
+TEST_F(SpendingSums, EveryCellIsTheSumOfItsRecords) {
+  const data::TRuleEngine engine(lists_.Rules);
+  const data::TBooks books = data::ReadBooks(data::BookRegisters(dir_.Path()), engine);
+  EXPECT_TRUE(books.Notices.empty());
+  ASSERT_EQ(books.Registers.size(), 3u);
+  const std::vector<data::TMonthKey> months = data::LatestMonths(books, 6);
+  ASSERT_EQ(months.size(), 6u);
+  EXPECT_EQ(months.back(), (data::TMonthKey{1992, 12}));
+  const data::TSpendingTable table = data::BuildSpending(books, lists_, months);
+
+  // The same records, read on their own: category by category name and month.
+  std::map<std::pair<std::string, int>, double> expected;
+  const auto add = [&](const std::string& category, uint16_t month, double flow) {
+    if (month < 7) return;
+    expected[{category.empty() ? "Uncategorized" : category, month}] += flow;
+    const std::string parent(data::ParentOf(category));
+    if (parent != category)
+      expected[{parent + "*", month}] += flow;
+    else
+      expected[{category + "*", month}] += flow;
+  };
+  for (const char* name : {"HOME.CKB", "work.ckb"}) {
+    TCheckFile file;
+    ASSERT_EQ(file.Init(dir_.File(name), false), 0);
+    const data::TOwnCategories own = file.OwnCategories();
+    int32_t pos = 0;
+    for (const TCheckRec& r : file.ReadRange(0, file.Count())) {
+      data::RecordFacts f;
+      f.Description = r.Description.View();
+      f.Type = r.TransType;
+      f.Register = name;
+      add(std::string(engine.CategoryOf(f, own.At(pos++))), r.Month, r.Amount.ToDouble());
+    }
+    file.Done();
+  }
+  TCardTransFile trans;
+  ASSERT_EQ(trans.Init(CardTransFileName(), false), 0);
+  for (const TCardTransRec& r : trans.ReadRange(0, trans.Count())) {
+    if (r.CardNo == DeletedCard) continue;
+    data::RecordFacts f;
+    f.Kind = data::RegisterKind::Card;
+    f.Description = r.Description.View();
+    f.Type = r.TransType;
+    f.Card = r.CardNo;
+    f.Register = "CARDTRAN.CRD";
+    const double a = std::fabs(r.Amount.ToDouble());
+    const double flow = r.TransType == ttPayment || r.TransType == ttCredit ? a
+                        : r.TransType == ttVoid                             ? 0
+                                                                            : -a;
+    add(std::string(engine.CategoryOf(f)), r.Month, flow);
+  }
+  trans.Done();
+
+  int checked = 0;
+  for (const data::TSpendingRow& row : table.Rows) {
+    if (row.Heading) continue;
+    double total = 0;
+    for (std::size_t k = 0; k < months.size(); ++k) {
+      const std::string key = row.Parent || data::ParentOf(row.Category) == row.Category
+                                  ? row.Category + (row.Category == "Uncategorized" ? "" : "*")
+                                  : row.Category;
+      const auto it = expected.find({key, months[k].Month});
+      const double want = it == expected.end() ? 0.0 : it->second;
+      EXPECT_NEAR(row.Cells[k], want, 1e-6) << row.Category << " " << months[k].Month;
+      total += want;
+      ++checked;
+    }
+    EXPECT_NEAR(row.Total, total, 1e-6) << row.Category;
+  }
+  EXPECT_GE(checked, 6 * 8);
+  // The kinds group the rows: Income first, the unlisted Car under Expense, transfers, then
+  // what no rule takes.
+  std::vector<std::string> headings;
+  for (const data::TSpendingRow& row : table.Rows) {
+    if (row.Heading) headings.push_back(row.Label);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"Income", "Expense", "Transfer"}));
+  EXPECT_EQ(table.Rows.back().Label, "Uncategorized");
+
+  // One register only: its own records.
+  const data::TSpendingTable home = data::BuildSpending(books, lists_, months, uint16_t{0});
+  double all = 0;
+  double one = 0;
+  for (const data::TSpendingRow& row : table.Rows) {
+    if (row.Label == "Uncategorized") all = row.Total;
+  }
+  for (const data::TSpendingRow& row : home.Rows) {
+    if (row.Label == "Uncategorized") one = row.Total;
+  }
+  EXPECT_NE(all, one);
+}
+
+TEST(SpendingLines, ABudgetShowsWhatIsLeftAndMarksAMonthOverIt) {
+  data::TSpendingTable table;
+  table.Months = {{2027, 1}, {2027, 2}};
+  data::TSpendingRow food;
+  food.Label = "  Food";
+  food.Category = "Food";
+  food.Cells = {-350, -420};
+  food.Budgets = {400.0, 400.0};
+  food.Total = -770;
+  table.Rows.push_back(food);
+  const std::vector<TSpendingLine> lines = SpendingLines(table);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].Text.substr(0, 12), "      budget");
+  EXPECT_NE(lines[1].Text.find("400.00"), std::string::npos);
+  EXPECT_EQ(lines[2].Marked, (std::vector<bool>{false, true}));
+  EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth, kSpendingCellWidth), "     50.00");
+  EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth + kSpendingCellWidth, kSpendingCellWidth),
+            "!   -20.00");
+  EXPECT_EQ(SpendingHeading(table).substr(kSpendingLabelWidth, 2 * kSpendingCellWidth),
+            "  Jan 2027  Feb 2027");
+}
+
+}  // namespace
