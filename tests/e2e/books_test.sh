@@ -220,8 +220,14 @@ cp "$data/HOME.CKB" "$work/whole.CKB"
 inside=0
 undone=0
 rounds=12
+# At least 12 rounds, and more (up to 48) until a kill has landed inside an Undo: how often
+# one does depends on how the machine schedules the poller, and a loop whose kills all came
+# after the Undo has tested nothing.
+max_rounds=48
 started=$SECONDS
-for round in $(seq "$rounds"); do
+round=0
+while [ "$round" -lt "$rounds" ] || { [ "$inside" = 0 ] && [ "$round" -lt "$max_rounds" ]; }; do
+  round=$((round + 1))
   start_after_kill
   ls -A "$data" | grep -q '^\.tallywick-.*\.journal$' && fail "round $round: journal left after start"
   check_register "$data/HOME.CKB" "$work/whole.CKB"
@@ -274,8 +280,8 @@ if [ "$whole" = 1 ]; then
 else
   (cd "$work" && ./tallywick undo --dry-run >/dev/null) || fail "the Delete left is not in the history"
 fi
-echo "undo kill loop: $inside of $rounds kills landed inside the Undo (journal live)," \
+echo "undo kill loop: $inside of $round kills landed inside the Undo (journal live)," \
   "$undone Undos were whole when killed; $((SECONDS - started)) s"
 [ "$inside" -gt 0 ] || fail "no kill landed inside the Undo: the loop tested nothing"
 echo "PASS: books end to end ($torn of 20 kills came after the file had changed;" \
-  "$inside of $rounds kills inside an Undo)"
+  "$inside of $round kills inside an Undo)"
