@@ -189,24 +189,12 @@ std::size_t Utf8Chars(std::string_view utf8) {
   return chars;
 }
 
-std::string ValidUtf8(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    char32_t cp = 0;
-    const std::size_t len = DecodeUtf8(utf8, pos, cp);
-    if (len == 0) {
-      out += '?';
-      ++pos;
-    } else {
-      out.append(utf8.substr(pos, len));
-      pos += len;
-    }
-  }
-  return out;
-}
+namespace {
 
-std::string TerminalText(std::string_view utf8) {
+// Walks `utf8` character by character, passing each one's code point and bytes to `onChar`;
+// a byte that starts no valid character becomes "?" in `out`.
+template <typename OnChar>
+std::string MapUtf8(std::string_view utf8, OnChar onChar) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
@@ -217,6 +205,21 @@ std::string TerminalText(std::string_view utf8) {
       ++pos;
       continue;
     }
+    onChar(out, cp, utf8.substr(pos, len));
+    pos += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ValidUtf8(std::string_view utf8) {
+  return MapUtf8(utf8,
+                 [](std::string& out, char32_t, std::string_view bytes) { out.append(bytes); });
+}
+
+std::string TerminalText(std::string_view utf8) {
+  return MapUtf8(utf8, [](std::string& out, char32_t cp, std::string_view bytes) {
     if (cp == 0) {
       out += ' ';  // the PC drew it blank
     } else if (cp < 0x20 || cp == 0x7F) {
@@ -224,11 +227,9 @@ std::string TerminalText(std::string_view utf8) {
     } else if (cp >= 0x80 && cp < 0xA0) {
       out += '?';  // the terminal's eight-bit commands (CSI among them) have no glyph
     } else {
-      out.append(utf8.substr(pos, len));
+      out.append(bytes);
     }
-    pos += len;
-  }
-  return out;
+  });
 }
 
 }  // namespace sys
