@@ -63,7 +63,7 @@ test: test-deps all build-test/build.ninja build-clang/build.ninja build-fuzz/bu
 	ninja -C build-clang -j $(JOBS)
 	ninja -C build-fuzz -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
-	cd build-fuzz && ctest --output-on-failure
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
 
 # Lint reads build-test's compile commands; building first makes its generated files exist.
 lint: test-deps build-test/build.ninja

@@ -173,13 +173,23 @@ std::string HeaderKey(std::string_view name) {
   return Folded(name);
 }
 
-// The column a header names: the first whose key is one of `names`, in their order.
+// The column a header names: the first whose key is one of `names`, in their order. Each
+// header's key is made once, not once for every name (a wide header row made this the
+// reader's hottest loop).
 std::optional<std::size_t> FindByNames(const std::vector<std::string>& header,
                                        std::initializer_list<std::string_view> names) {
-  for (const auto name : names)
-    for (std::size_t i = 0; i < header.size(); ++i)
-      if (HeaderKey(header[i]) == name) return i;
-  return std::nullopt;
+  std::optional<std::size_t> found;
+  std::size_t foundRank = names.size();
+  for (std::size_t i = 0; i < header.size() && foundRank > 0; ++i) {
+    const std::string key = HeaderKey(header[i]);
+    const auto name = std::find(names.begin(), names.end(), std::string_view(key));
+    const auto rank = static_cast<std::size_t>(name - names.begin());
+    if (rank < foundRank) {
+      found = i;
+      foundRank = rank;
+    }
+  }
+  return found;
 }
 
 // A 1-based column position as an option gives it ("3"), or 0 for a header name.
