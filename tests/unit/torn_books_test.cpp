@@ -37,12 +37,14 @@
 #include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "tests/support/crash_points.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/no_sync_env.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
+using tw_test::CrashPoints;
 using tw_test::FaultEnv;
 using tw_test::NoSyncEnv;
 using ByteVec = std::vector<uint8_t>;
@@ -50,6 +52,21 @@ using Files = std::map<std::string, ByteVec>;
 
 Real48 R(double v) {
   return Real48::FromDouble(v);
+}
+
+// How a loop cuts its calls, for its report.
+std::string ModeName(FaultEnv::Mode mode) {
+  switch (mode) {
+    case FaultEnv::kCrash:
+      return "crash";
+    case FaultEnv::kFail:
+      return "disk full";
+    case FaultEnv::kPowerLoss:
+      return "power loss";
+    case FaultEnv::kPowerLossInPart:
+      return "power loss in part";
+  }
+  return "cut";
 }
 
 bool IsJournal(const std::string& name) {
@@ -287,7 +304,7 @@ TEST_P(TornBooks, CrashAtEveryWriteSyncRenameAndDeleteLeavesBeforeOrAfter) {
 
   int sawBefore = 0;
   int sawAfter = 0;
-  for (int at = 1; at <= counting.calls; ++at) {
+  for (const int at : CrashPoints(counting.calls, "crash")) {
     Lay();
     FaultEnv crash(FaultEnv::kCrash, at);
     RunWith(&crash);
@@ -320,7 +337,7 @@ TEST_P(TornBooks, PowerLossAtEveryCallLeavesBeforeOrAfter) {
   const Files after = Snapshot();
   ASSERT_NE(before, after);
   for (const FaultEnv::Mode mode : {FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
-    for (int at = 1; at <= calls; ++at) {
+    for (const int at : CrashPoints(calls, ModeName(mode), mode)) {
       Lay();
       {
         FaultEnv crash(mode, at);
@@ -349,7 +366,7 @@ TEST_P(TornBooks, CrashAfterAnEarlierOperationOfTheSessionLeavesBeforeOrAfter) {
   RunWith(&counting, true);
   const Files after = Snapshot();
   ASSERT_NE(before, after);
-  for (int at = 1; at <= counting.calls; ++at) {
+  for (const int at : CrashPoints(counting.calls, "crash after an earlier operation")) {
     Lay();
     FaultEnv crash(FaultEnv::kCrash, at);
     RunWith(&crash, true);
@@ -417,7 +434,7 @@ TEST_P(TornBooks, DiskFullAtEveryStepEndsInError101WithTheBooksAsBefore) {
   const Files before = Snapshot();
   FaultEnv counting(FaultEnv::kFail, INT_MAX);
   RunWith(&counting);
-  for (int at = 1; at <= counting.calls; ++at) {
+  for (const int at : CrashPoints(counting.calls, "disk full")) {
     Lay();
     EXPECT_EXIT(
         {
@@ -497,6 +514,10 @@ class TornUndo : public TornBooks {
     EXPECT_EQ(DataFiles(Snapshot()), undone ? DataFiles(done_) : before_) << where;
     sys::CloseHistory();
   }
+  // Which loop it is, for its report.
+  static std::string Cuts(bool undo, FaultEnv::Mode mode) {
+    return std::string(undo ? "undo, " : "redo, ") + ModeName(mode);
+  }
   static std::string Where(const char* cut, bool undo, int at, int calls) {
     return std::string(GetParam().name) + (undo ? ", undo" : ", redo") + cut + " at call " +
            std::to_string(at) + " of " + std::to_string(calls);
@@ -522,7 +543,7 @@ class TornUndo : public TornBooks {
     for (const bool undo : {true, false}) {
       const int calls = Calls(undo);
       for (const FaultEnv::Mode mode : modes) {
-        for (int at = 1; at <= calls; ++at) {
+        for (const int at : CrashPoints(calls, Cuts(undo, mode), mode)) {
           {
             // Its copies of the descriptors hold the files' locks until it goes.
             FaultEnv fault(mode, at);
@@ -561,7 +582,7 @@ TEST_P(TornUndo, AnOperationCutAtAnyCallKeepsItsStepWhereverItsChangeStands) {
   ASSERT_NE(after, fixture_);
   for (const FaultEnv::Mode mode :
        {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
-    for (int at = 1; at <= calls; ++at) {
+    for (const int at : CrashPoints(calls, ModeName(mode), mode)) {
       {
         FaultEnv fault(mode, at);
         recordWith(&fault);
@@ -607,7 +628,7 @@ TEST_P(TornUndo, UndoAndRedoOnAFullDiskEndInError101OrSucceedWithTheHistoryAgree
   };
   for (const bool undo : {true, false}) {
     const int calls = Calls(undo);
-    for (int at = 1; at <= calls; ++at) {
+    for (const int at : CrashPoints(calls, Cuts(undo, FaultEnv::kFail))) {
       EXPECT_EXIT(
           {
             FaultEnv full(FaultEnv::kFail, at);
@@ -673,7 +694,7 @@ TEST_F(TornRotation, AKillAtAnyCallLosesNoEarlierStepAndRepeatsNone) {
   const Files after = DataFiles(Snapshot());
   for (const FaultEnv::Mode mode :
        {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
-    for (int at = 1; at <= counting.calls; ++at) {
+    for (const int at : CrashPoints(counting.calls, ModeName(mode), mode)) {
       {
         FaultEnv fault(mode, at);
         LastStep(start, &fault);
@@ -739,7 +760,7 @@ TEST_F(TornRotation, AKillOrPowerLossAtAnyCallOfTheCompactionLosesNoKeptStep) {
   const Files after = DataFiles(Snapshot());
   for (const FaultEnv::Mode mode :
        {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
-    for (int at = 1; at <= calls; ++at) {
+    for (const int at : CrashPoints(calls, ModeName(mode), mode)) {
       {
         NoLinksFaultEnv fault(mode, at);
         LastStep(start, &fault);
