@@ -131,7 +131,7 @@ class LiveJournal {
       Os().Close(fd);
       return EEXIST;
     }
-    // A journal of another mode would be refused as not the user's own when a crash left it.
+    // A journal others can write would be refused after a crash, and is theirs to change.
     if ((st.st_mode & 07777) != 0600 && Os().FChmod(fd, 0600) != 0) {
       const int err = errno;
       Os().Close(fd);
