@@ -2,9 +2,9 @@
 // Every call the program makes on files, directories, locks, syncs and the clock, behind
 // one interface: a test installs a wrapper to inject a failure or a crash at any call.
 // The printer's descriptors (its file, FIFO or device, the spool of a command and the pipe
-// of what the command says) go through here too. Left raw on purpose: the terminal's own
-// reads and writes, the start-up fix of descriptors 0 to 2, and the run-time error report,
-// which must stay async-signal-safe.
+// of what the command says) go through here too. Left with the plain calls on purpose: the
+// terminal, the start-up fix of descriptors 0 to 2, and the run-time error report, which must
+// get out whatever a test has installed.
 #include <sys/stat.h>
 #include <sys/types.h>
 
