@@ -21,6 +21,7 @@
 #include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "cli/statement_accounts.h"
+#include "cli/statement_category.h"
 #include "cli/statement_fields.h"
 #include "cli/statement_formats.h"
 #include "common/convert.h"
@@ -276,6 +277,20 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
   return ChooseAccount(o, st, err);
 }
 
+// With --categories, the statement must give categories the records can take: a statement
+// without any, or with a name no record can keep, is refused rather than imported without.
+int CheckCategories(const Options& o, const Statement& st, std::ostream& err) {
+  if (!st.CategoriesGiven)
+    return StatementFailure(o.StatementPath,
+                            {0,
+                             "--categories: the statement gives no categories (no category "
+                             "column such as Category or Kategorie, no QIF L line)"},
+                            err);
+  if (const StatementError e = CategoryProblem(st); !e.Problem.empty())
+    return StatementFailure(o.StatementPath, e, err);
+  return kExitOk;
+}
+
 // What the summary adds when the statement held more than transactions: ", 2 rows skipped".
 std::string SummaryNotes(const Statement& st, int numbersInDescription) {
   std::string notes;
@@ -514,7 +529,7 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
       Utf8Text(cards[static_cast<std::size_t>(choice.Card)].Description.View());
   const sys::StepLabel step(
       StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
-  const bool fits = ApplyCardImport(file, plan, choice.Card);
+  const bool fits = ApplyCardImport(file, plan, choice.Card, o.Categories);
   WarnUnkeptStep(err);
   if (sys::Transaction::GivenUp()) {
     file.Done();
@@ -556,6 +571,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
+  if (o.Categories && CheckCategories(o, st, err) != kExitOk) return kExitFailure;
   if (!DataFolderUsable(o.File, err)) return kExitFailure;
 
   if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;
