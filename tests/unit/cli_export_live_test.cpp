@@ -110,6 +110,18 @@ class ExportWhileHeld : public ::testing::Test {
     if (!there) EndCopy(child);
     return there ? child : -1;
   }
+  // HOUSE.CKB locked as the screens lock a register they hold: the descriptor, or -1.
+  int HoldTheRegister() const {
+    const int fd = ::open(dir_.File("HOUSE.CKB").c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lk {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lk) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
   static void EndCopy(pid_t child) {
     ::kill(child, SIGKILL);
     int status = 0;
@@ -121,12 +133,8 @@ class ExportWhileHeld : public ::testing::Test {
 
 // The screens hold the register's lock: the export still reads it.
 TEST_F(ExportWhileHeld, ReadsARegisterAnotherCopyHolds) {
-  const int fd = ::open(dir_.File("HOUSE.CKB").c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = HoldTheRegister();
   ASSERT_GE(fd, 0);
-  struct flock lk {};
-  lk.l_type = F_WRLCK;
-  lk.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
   const auto run = Export();
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, kBefore);
@@ -225,12 +233,8 @@ TEST_F(ExportWhileHeld, TheSpendingReportReadsTheBooksAsTheyStood) {
       "Expense,Home,-500.00,0.00,-500.00\r\n"
       ",Uncategorized,1000.00,0.00,1000.00\r\n";
   {
-    const int fd = ::open(dir_.File("HOUSE.CKB").c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = HoldTheRegister();
     ASSERT_GE(fd, 0);
-    struct flock lk {};
-    lk.l_type = F_WRLCK;
-    lk.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
     const auto run = report();
     ::close(fd);
     EXPECT_EQ(run.Code, 0) << run.Err;
