@@ -198,6 +198,11 @@ TEST_F(CardImport, CategoriesGoWithTheTransactionsTheyCameWith) {
   };
   auto run = import(dir_.File("store.qif"), "1");
   ASSERT_EQ(run.Code, 0) << run.Err;
+  run = RunCli({"--data", dir_.Path(), "import", "CARDTRAN.CRD",
+                cli_test::Fixture("card_categories.csv"), "--card", "0", "--categories",
+                "--dry-run"});
+  EXPECT_NE(run.Out.find("  SHELL OIL 5742            -38.00  Gas\n"), std::string::npos)
+      << run.Out;
   run = import(cli_test::Fixture("card_categories.csv"), "0");
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, "4 added, 0 already there\n");

@@ -89,8 +89,17 @@ TEST_F(ImportCategories, TheColumnOfRealExportsGivesTheRecordsTheirOwn) {
   }
 }
 
-// Without --categories the column is read past, as before.
-TEST_F(ImportCategories, WithoutTheOptionTheColumnIsNotUsed) {
+// The dry run lists the category each record would get; without --categories the column is
+// read past, as before.
+TEST_F(ImportCategories, TheDryRunSaysThemAndWithoutTheOptionTheyAreNotUsed) {
+  const auto dry = Run(Fixture("budget_groups.csv"), {"--categories", "--dry-run"});
+  ASSERT_EQ(dry.Code, 0) << dry.Err;
+  EXPECT_NE(dry.Out.find("  Corner Grocer             -54.20     1545.80  Everyday "
+                         "Expenses:Groceries\n"),
+            std::string::npos)
+      << dry.Out;
+  EXPECT_NE(dry.Out.find("  Transfer : Savings       -200.00     1345.80\n"), std::string::npos)
+      << dry.Out;
   const auto run = Run(Fixture("budget_groups.csv"));
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, "4 added, 0 marked paid, 0 already there\n");
