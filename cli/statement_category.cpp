@@ -9,6 +9,8 @@ std::optional<std::size_t> CategoryColumn(const std::vector<std::string>& header
   // Folded: letters and digits only, so "Catégorie" is "catgorie".
   static constexpr std::string_view kNames[] = {"categorygroupcategory",
                                                 "category",
+                                                "spendingcategory",
+                                                "transactioncategory",
                                                 "categories",
                                                 "kategorie",
                                                 "categorie",

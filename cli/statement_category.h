@@ -12,8 +12,9 @@
 namespace cli {
 
 // The category column of a CSV header, or none: "Category Group/Category" (a parent and a
-// child, as budgeting programs export them) before "Category", then the other languages'
-// words ("Categories", "Kategorie", "Categorie", "Catégorie", "Categoría").
+// child, as budgeting programs export them) before "Category", "Spending Category" and
+// "Transaction Category" (bank exports), then the other languages' words ("Categories",
+// "Kategorie", "Categorie", "Catégorie", "Categoría").
 std::optional<std::size_t> CategoryColumn(const std::vector<std::string>& header);
 
 // A statement's category text as a name: UTF-8 (Latin-1 where it is not UTF-8), blanks

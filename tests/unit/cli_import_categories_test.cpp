@@ -70,6 +70,9 @@ TEST_F(ImportCategories, TheColumnOfRealExportsGivesTheRecordsTheirOwn) {
        {"--date-format", "DD.MM.YYYY"},
        {"Einkauf=Lebensmittel:Supermarkt", "Abschlag Strom=Wohnen:Nebenkosten",
         "Kontof\x81hrung=Geb\xC3\xBChren", "Gehalt Januar="}},
+      {"spending_category.csv",
+       {"--date-format", "DD/MM/YYYY", "--desc-col", "Counter Party"},
+       {"Corner Shop=GROCERIES", "Acme Ltd=INCOME"}},
       {"", {}, {"Kiosk=", "Bakery=Food:Bread"}},
   };
   int n = 0;
