@@ -156,19 +156,20 @@ void TRuleEngine::Match(std::string_view text, std::vector<uint16_t>& hits) cons
   std::sort(hits.begin(), hits.end());  // rule order: the first that matches wins
 }
 
-uint32_t TRuleEngine::Learn(const TDescriptionMemo::Key& key, std::string_view text) const {
+TRuleEngine::Hits& TRuleEngine::Learn(const TDescriptionKey& key, std::string_view text) const {
   found_.clear();
   Match(Trimmed(text), found_);
   Hits h;
   h.Begin = static_cast<uint32_t>(hitIds_.size());
   hitIds_.insert(hitIds_.end(), found_.begin(), found_.end());
   h.End = static_cast<uint32_t>(hitIds_.size());
-  hits_.push_back(h);
-  return memo_.Insert(key);
+  h.BySignature =
+      std::none_of(found_.begin(), found_.end(), [&](uint16_t k) { return limits_[k].Register; });
+  return memo_.Insert(key, h);
 }
 
 int TRuleEngine::FirstMatch(const RecordFacts& facts) const {
-  if (facts.Description.size() > TDescriptionMemo::kMaxText) {
+  if (facts.Description.size() > TDescriptionKey::kMaxText) {
     std::vector<uint16_t> found;  // longer than any stored description: not remembered
     Match(Trimmed(facts.Description), found);
     for (const uint16_t k : found) {
@@ -176,10 +177,10 @@ int TRuleEngine::FirstMatch(const RecordFacts& facts) const {
     }
     return -1;
   }
-  const TDescriptionMemo::Key key = TDescriptionMemo::KeyOf(facts.Description);
-  uint32_t known = memo_.Find(key);
-  if (known == TDescriptionMemo::kNone) known = Learn(key, facts.Description);
-  return FirstOf(hits_[known], facts);
+  const TDescriptionKey key = TDescriptionKey::Of(facts.Description);
+  Hits* hits = memo_.Find(key);
+  if (hits == nullptr) hits = &Learn(key, facts.Description);
+  return FirstOf(*hits, facts);
 }
 
 std::string_view TRuleEngine::CategoryOf(const RecordFacts& facts, std::string_view own) const {

@@ -41,13 +41,13 @@ class TRuleEngine {
   // pass over whole registers uses; `facts.Description` is not looked at.
   int FirstMatchStored(const uint8_t* description, std::size_t capacity,
                        const RecordFacts& facts) const {
-    const TDescriptionMemo::Key key = TDescriptionMemo::KeyOfStored(description, capacity);
-    uint32_t known = memo_.Find(key);
-    if (known == TDescriptionMemo::kNone) {
+    const TDescriptionKey key = TDescriptionKey::OfStored(description, capacity);
+    Hits* hits = memo_.Find(key);
+    if (hits == nullptr) {
       const std::size_t n = description[0] < capacity ? description[0] : capacity;
-      known = Learn(key, std::string_view(reinterpret_cast<const char*>(description + 1), n));
+      hits = &Learn(key, std::string_view(reinterpret_cast<const char*>(description + 1), n));
     }
-    return FirstOf(hits_[known], facts);
+    return FirstOf(*hits, facts);
   }
   // The record's category: `own` when it has one, else a card payment's, else the first
   // matching rule's; empty when none.
@@ -70,9 +70,15 @@ class TRuleEngine {
   TPartFinder parts_;        // the patterns that are a part of the description
   std::vector<Glob> globs_;  // the others, matched one by one (an empty pattern: all)
   // The rules whose pattern a description matches, in rule order: hitIds_[Begin, End).
+  // Where none of them looks at the register, the answer follows from the record's
+  // signature alone: the one for the last signature asked about is kept (the records of
+  // one payee mostly share their type).
   struct Hits {
     uint32_t Begin = 0;
     uint32_t End = 0;
+    bool BySignature = false;
+    int32_t Answer = -1;
+    uint64_t Signature = ~uint64_t{0};  // none: no record's signature has the top bit
   };
   // What a rule asks of a record beside its pattern: the bits of the record's signature
   // under Mask equal Want (its kind and type, its kind and card), and its register.
@@ -88,23 +94,30 @@ class TRuleEngine {
   // Descriptions recur, in one register and across them: each is matched against the
   // patterns once (Learn keeps what it matched under its memo number), and only the
   // limits of the rules whose pattern it matches are checked.
-  uint32_t Learn(const TDescriptionMemo::Key& key, std::string_view text) const;
+  Hits& Learn(const TDescriptionKey& key, std::string_view text) const;
   void Match(std::string_view text, std::vector<uint16_t>& hits) const;
   bool LimitsHold(uint16_t rule, uint64_t signature, const RecordFacts& facts) const {
     const Limits& l = limits_[rule];
     return (signature & l.Mask) == l.Want &&
            (!l.Register || rules_[rule].Register == facts.Register);
   }
-  int FirstOf(const Hits& h, const RecordFacts& facts) const {
-    const uint64_t signature = Signature(facts);
+  int Walk(const Hits& h, uint64_t signature, const RecordFacts& facts) const {
     for (uint32_t at = h.Begin; at < h.End; ++at) {
       if (LimitsHold(hitIds_[at], signature, facts)) return hitIds_[at];
     }
     return -1;
   }
+  int FirstOf(Hits& h, const RecordFacts& facts) const {
+    const uint64_t signature = Signature(facts);
+    if (!h.BySignature) return Walk(h, signature, facts);
+    if (signature != h.Signature) {
+      h.Answer = Walk(h, signature, facts);
+      h.Signature = signature;
+    }
+    return h.Answer;
+  }
   std::vector<Limits> limits_;  // by rule
-  mutable TDescriptionMemo memo_;
-  mutable std::vector<Hits> hits_;  // by memo number
+  mutable TDescriptionMemo<Hits> memo_;
   mutable std::vector<uint16_t> hitIds_;
   mutable std::vector<uint16_t> found_;  // Match's answer, kept for its room
 };
