@@ -75,7 +75,7 @@ class Columns {
                                      [&](auto& a, auto& b) { return index(a) < index(b); }));
     int last = first_;
     for (const TMonthKey& m : months) last = std::max(last, index(m));
-    column_.assign(static_cast<std::size_t>(last - first_ + 1), -1);
+    column_.assign(static_cast<std::size_t>(last - first_) + 1, -1);
     // A month listed twice sums into its last column, as a lookup by month would.
     for (std::size_t k = 0; k < months.size(); ++k)
       column_[static_cast<std::size_t>(index(months[k]) - first_)] = static_cast<int32_t>(k);

@@ -144,7 +144,7 @@ TEST(RuleEngineFastPaths, AgreeWithThePlainFirstMatch) {
           for (const int16_t card : {int16_t{0}, int16_t{1}}) {
             for (const char* reg : {"HOME.CKB", "WORK.CKB", "CARDTRAN.CRD"}) {
               const RecordFacts f =
-                  Facts(kind, t, type, kind == RegisterKind::Card ? card : 0, reg);
+                  Facts(kind, t, type, kind == RegisterKind::Card ? card : int16_t{0}, reg);
               ExpectPlain(engine, rules, f, static_cast<uint8_t>(round * 0x55));
             }
           }
@@ -188,6 +188,7 @@ TEST(RuleEngineFastPaths, AgreeOnRandomRulesAndTexts) {
     }
     const data::TRuleEngine engine(rules);
     std::vector<std::string> texts;
+    texts.reserve(600);
     for (int k = 0; k < 600; ++k) texts.push_back(text(random() % 21, "abcABC "));
     for (int ask = 0; ask < 3000; ++ask) {
       const std::string& t = texts[random() % texts.size()];
@@ -259,8 +260,9 @@ TEST(PartFinder, TableAndLinksFindTheSameInAnyCase) {
     for (int t = 0; t < 30; ++t) {
       const std::string s = text(random() % 21, "aAbB#\x82 ");
       std::vector<uint16_t> want;
-      for (uint16_t id = 0; id < parts.size(); ++id) {
-        if (upper(s).find(upper(parts[id])) != std::string::npos) want.push_back(id);
+      for (std::size_t id = 0; id < parts.size(); ++id) {
+        if (upper(s).find(upper(parts[id])) != std::string::npos)
+          want.push_back(static_cast<uint16_t>(id));
       }
       std::vector<uint16_t> byTable;
       std::vector<uint16_t> byLinks;
