@@ -102,8 +102,8 @@ class Reader {
   static constexpr int16_t kUnknown = -2;
   static constexpr std::size_t kDescriptionCapacity = 20;
 
-  void Take(const TBookRegister& reg, uint16_t index, int32_t pos, const uint8_t* rec,
-            std::string_view own) {
+  [[gnu::always_inline]] void Take(const TBookRegister& reg, uint16_t index, int32_t pos,
+                                   const uint8_t* rec, std::string_view own) {
     const RecordFacts facts = FactsOf(rec, reg.Kind, reg.Name);
     // A deleted card's transactions are no one's.
     if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;

@@ -78,7 +78,13 @@ void TPartFinder::BuildTable() {
     return;
   }
   table_.assign(nodes_.size() * classes_, 0);
-  reports_.resize(nodes_.size());
+  // An entry is where the next node's row begins, with kReports set when that node or
+  // one by its fail links ends a part: the step is one load, an add and a mask.
+  const auto entry = [&](int32_t node) {
+    const Node& n = nodes_[static_cast<std::size_t>(node)];
+    return static_cast<uint32_t>(static_cast<std::size_t>(node) * classes_) |
+           (!n.ends.empty() || n.outLink >= 0 ? kReports : 0);
+  };
   // Breadth first, so a node's fail link (shallower) has its row: a node goes where its
   // fail link goes, except by its own children.
   std::deque<int32_t> queue{0};
@@ -86,14 +92,13 @@ void TPartFinder::BuildTable() {
     const auto node = static_cast<std::size_t>(queue.front());
     queue.pop_front();
     const Node& n = nodes_[node];
-    reports_[node] = !n.ends.empty() || n.outLink >= 0 ? 1 : 0;
-    int32_t* row = table_.data() + node * classes_;
+    uint32_t* row = table_.data() + node * classes_;
     if (node != 0) {
-      const int32_t* failRow = table_.data() + static_cast<std::size_t>(n.fail) * classes_;
+      const uint32_t* failRow = table_.data() + static_cast<std::size_t>(n.fail) * classes_;
       std::copy(failRow, failRow + classes_, row);
     }
     for (const auto& [c, child] : n.next) {
-      row[classOf_[c]] = child;
+      row[classOf_[c]] = entry(child);
       queue.push_back(child);
     }
   }
@@ -111,9 +116,11 @@ void TPartFinder::Find(std::string_view text, std::vector<uint16_t>& ids) const 
   const std::size_t first = ids.size();
   int32_t node = 0;
   if (classes_ != 0) {
+    uint32_t at = 0;  // the row of the node reached
     for (const char ch : text) {
-      node = table_[static_cast<std::size_t>(node) * classes_ + classOf_[static_cast<uint8_t>(ch)]];
-      if (reports_[static_cast<std::size_t>(node)] != 0) Collect(node, ids);
+      const uint32_t next = table_[at + classOf_[static_cast<uint8_t>(ch)]];
+      at = next & ~kReports;
+      if ((next & kReports) != 0) Collect(static_cast<int32_t>(at / classes_), ids);
     }
   } else {
     for (const char ch : text) {

@@ -38,8 +38,8 @@ class TPartFinder {
   std::size_t denseLimit_;
   uint8_t classOf_[256] = {};
   std::size_t classes_ = 0;
-  std::vector<int32_t> table_;    // [node * classes_ + class]: the next node; empty: sparse
-  std::vector<uint8_t> reports_;  // by node: it or a node by fail links ends a part
+  static constexpr uint32_t kReports = uint32_t{1} << 31;
+  std::vector<uint32_t> table_;  // [node * classes_ + class]: the next node; empty: sparse
 };
 
 }  // namespace data
