@@ -43,6 +43,12 @@ std::array<uint8_t, 24> Stored(std::string_view text, uint8_t noise) {
   return rec;
 }
 
+std::string RandomText(std::mt19937& random, std::size_t n, const char* letters) {
+  std::string s;
+  for (std::size_t k = 0; k < n; ++k) s += letters[random() % std::strlen(letters)];
+  return s;
+}
+
 TCategoryRule Rule(std::string category, std::string pattern) {
   TCategoryRule r;
   r.Category = std::move(category);
@@ -169,9 +175,7 @@ TEST(RuleEngineFastPaths, AgreeWithThePlainFirstMatch) {
 TEST(RuleEngineFastPaths, AgreeOnRandomRulesAndTexts) {
   std::mt19937 random(28);
   const auto text = [&](std::size_t n, const char* letters) {
-    std::string s;
-    for (std::size_t k = 0; k < n; ++k) s += letters[random() % std::strlen(letters)];
-    return s;
+    return RandomText(random, n, letters);
   };
   for (int round = 0; round < 4; ++round) {
     std::vector<TCategoryRule> rules;
@@ -238,9 +242,7 @@ TEST(DescriptionKeys, AreTheTextAndItsLengthOnly) {
 TEST(PartFinder, TableAndLinksFindTheSameInAnyCase) {
   std::mt19937 random(9);
   const auto text = [&](std::size_t n, const char* letters) {
-    std::string s;
-    for (std::size_t k = 0; k < n; ++k) s += letters[random() % std::strlen(letters)];
-    return s;
+    return RandomText(random, n, letters);
   };
   const auto upper = [](std::string s) {
     for (char& c : s) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
