@@ -50,6 +50,31 @@ uint16_t U16At(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
+std::size_t RecordSize(RegisterKind kind) {
+  return kind == RegisterKind::Checkbook ? TCheckRec::kSize : TCardTransRec::kSize;
+}
+
+void CannotBeRead(const TBookRegister& reg, int code, TBooks& books) {
+  books.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
+}
+
+// The own categories of the register at `path` whose whole bytes are `bytes`, only looked
+// at: entries that no longer match are left unused, with the notice.
+TOwnCategories OwnOfBytes(const std::string& path, RegisterKind kind,
+                          const std::vector<uint8_t>& bytes) {
+  const std::size_t size = RecordSize(kind);
+  const std::size_t n = bytes.size() / size;
+  return LoadOwnCategories(
+      path,
+      [&](int32_t i, uint32_t& fp) {
+        if (i < 0 || static_cast<std::size_t>(i) >= n) return false;
+        const uint8_t* rec = bytes.data() + size * static_cast<std::size_t>(i);
+        fp = kind == RegisterKind::Checkbook ? CheckFingerprint(rec) : CardTransFingerprint(rec);
+        return true;
+      },
+      false);
+}
+
 // Own categories by position, for a pass that visits the positions in order.
 class OwnCursor {
  public:
@@ -77,30 +102,44 @@ class Reader {
   template <typename File, typename Rec>
   void Read(const TBookRegister& reg, uint16_t index) {
     File file;
-    if (const int code = file.Init(reg.Path, false); code != 0) {
-      books_.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
-      return;
-    }
+    if (const int code = file.Init(reg.Path, false); code != 0)
+      return CannotBeRead(reg, code, books_);
     const TOwnCategories own = file.OwnCategories();
     if (!own.Notice.empty()) books_.Notices.push_back(own.Notice);
-    OwnCursor cursor(own);
     const int32_t n = file.Count();
     constexpr int32_t kBlock = 4096;
+    OwnCursor cursor(own);
     for (int32_t first = 0; first < n; first += kBlock) {
       const int32_t count = std::min(kBlock, n - first);
-      const std::vector<uint8_t> bytes = file.ReadBytes(first, count);
-      const uint8_t* rec = bytes.data();
-      for (int32_t k = 0; k < count; ++k, rec += Rec::kSize) {
-        Take(reg, index, first + k, rec,
-             own.Entries.empty() ? std::string_view() : cursor.At(first + k));
-      }
+      TakeAll(reg, index, file.ReadBytes(first, count), first, own, cursor);
     }
     file.Done();
+  }
+
+  // The same from a copy of the register's bytes (sys::TakeSnapshot).
+  void ReadCopy(const TBookRegister& reg, uint16_t index, const sys::SnapshotFile& copy) {
+    if (copy.code != 0) return CannotBeRead(reg, copy.code, books_);
+    const TOwnCategories own = OwnOfBytes(reg.Path, reg.Kind, copy.bytes);
+    if (!own.Notice.empty()) books_.Notices.push_back(own.Notice);
+    OwnCursor cursor(own);
+    TakeAll(reg, index, copy.bytes, 0, own, cursor);
   }
 
  private:
   static constexpr int16_t kUnknown = -2;
   static constexpr std::size_t kDescriptionCapacity = 20;
+
+  // The whole records of `bytes`, the first of them at `first`.
+  void TakeAll(const TBookRegister& reg, uint16_t index, const std::vector<uint8_t>& bytes,
+               int32_t first, const TOwnCategories& own, OwnCursor& cursor) {
+    const std::size_t size = RecordSize(reg.Kind);
+    const auto n = static_cast<int32_t>(bytes.size() / size);
+    const uint8_t* rec = bytes.data();
+    for (int32_t k = 0; k < n; ++k, rec += size) {
+      const int32_t pos = first + k;
+      Take(reg, index, pos, rec, own.Entries.empty() ? std::string_view() : cursor.At(pos));
+    }
+  }
 
   [[gnu::always_inline]] void Take(const TBookRegister& reg, uint16_t index, int32_t pos,
                                    const uint8_t* rec, std::string_view own) {
@@ -158,9 +197,8 @@ std::size_t RecordsHint(const std::vector<TBookRegister>& registers) {
   for (const TBookRegister& reg : registers) {
     struct stat st {};
     if (sys::Os().LStat(reg.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const std::size_t size =
-        reg.Kind == RegisterKind::Checkbook ? TCheckRec::kSize : TCardTransRec::kSize;
-    n += std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / size, kMaxRecordsHint);
+    n += std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / RecordSize(reg.Kind),
+                               kMaxRecordsHint);
   }
   return n;
 }
@@ -216,21 +254,28 @@ TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine&
   return books;
 }
 
+TBooks ReadBooks(const std::vector<TBookRegister>& registers,
+                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine) {
+  TBooks books;
+  books.Registers = registers;
+  std::size_t records = 0;
+  for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
+    records += copies[k].bytes.size() / RecordSize(registers[k].Kind);
+  books.Records.reserve(records);
+  Reader reader(books, engine);
+  for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
+    reader.ReadCopy(registers[k], static_cast<uint16_t>(k), copies[k]);
+  return books;
+}
+
 std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind,
                                       const std::vector<uint8_t>& bytes, const TRuleEngine& engine,
                                       std::string& notice, bool& own) {
   const bool checks = kind == RegisterKind::Checkbook;
-  const std::size_t size = checks ? TCheckRec::kSize : TCardTransRec::kSize;
+  const std::size_t size = RecordSize(kind);
   const auto n = static_cast<int32_t>(bytes.size() / size);
   const auto at = [&](int32_t i) { return bytes.data() + size * static_cast<std::size_t>(i); };
-  const TOwnCategories mine = LoadOwnCategories(
-      path,
-      [&](int32_t i, uint32_t& fp) {
-        if (i >= n) return false;
-        fp = checks ? CheckFingerprint(at(i)) : CardTransFingerprint(at(i));
-        return true;
-      },
-      false);
+  const TOwnCategories mine = OwnOfBytes(path, kind, bytes);
   notice = mine.Notice;
   own = !mine.Entries.empty();
   const std::string name = sys::NameOf(path);
