@@ -5,6 +5,7 @@
 
 #include "app/account_window.h"
 #include "app/extra_windows.h"
+#include "app/ledger_app.h"
 #include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
 #include "common/convert.h"
@@ -13,6 +14,7 @@
 #include "data/spending_text.h"
 #include "sys/cp437.h"
 #include "sys/folder_file.h"
+#include "sys/io_result.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -50,7 +52,7 @@ Snapshot Read(const std::string& only, int months) {
   return s;
 }
 
-// The account window showing `path`, opened when none does; nullptr when none can be.
+// The account window showing `reg`, opened when none does; nullptr when none can be.
 TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
   TRegisterView* found = nullptr;
   TView* window = nullptr;
@@ -58,7 +60,8 @@ TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
     auto* account = dynamic_cast<TAccountWindow*>(v);
     if (account == nullptr || found != nullptr) return;
     if (auto* c = dynamic_cast<TCheckRegisterView*>(account->Interior);
-        c != nullptr && sys::NameOf(c->FileName) == reg.Name) {
+        c != nullptr && reg.Kind == data::RegisterKind::Checkbook &&
+        sys::NameOf(c->FileName) == reg.Name) {
       found = c;
       window = v;
     } else if (auto* t = dynamic_cast<TCardTransView*>(account->Interior);
@@ -67,11 +70,52 @@ TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
       window = v;
     }
   });
+  if (found == nullptr) {
+    const bool card = reg.Kind == data::RegisterKind::Card;
+    if (TAccountWindow* opened = OpenAccountWindow(card ? akCardTrans : akCheckbook, reg.Path)) {
+      found = dynamic_cast<TRegisterView*>(opened->Interior);
+      window = opened;
+    }
+  }
   if (window != nullptr) window->Select();
   if (found == nullptr)
     MessageBox("\x03Open %s to see its records.", {sys::Utf8ToCp437(reg.Name)},
                mfInformation | mfOKButton);
   return found;
+}
+
+// The descriptions of `recs` (CP437), read from their registers; empty where one cannot be
+// read. Whatever the opening leaves pending is not the window's business.
+std::vector<std::string> Descriptions(const std::vector<data::TBookRegister>& regs,
+                                      const std::vector<data::TBookRecord>& recs) {
+  const sys::KeepIOResult keep;
+  std::vector<std::string> out(recs.size());
+  for (std::size_t r = 0; r < regs.size(); ++r) {
+    const bool card = regs[r].Kind == data::RegisterKind::Card;
+    TCheckFile checks;
+    TCardTransFile trans;
+    const bool open = card ? trans.Init(regs[r].Path, false) == sys::kIoOk
+                           : checks.Init(regs[r].Path, false) == sys::kIoOk;
+    if (!open) continue;
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+      if (recs[k].Register != r) continue;
+      if (card) {
+        TCardTransRec rec;
+        trans.Read(recs[k].Position, rec);
+        out[k] = rec.Description.View();
+      } else {
+        TCheckRec rec;
+        checks.Read(recs[k].Position, rec);
+        out[k] = rec.Description.View();
+      }
+    }
+    if (card) {
+      trans.Done();
+    } else {
+      checks.Done();
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -176,17 +220,23 @@ class TSpendingView : public TView {
     // Copies: the window reads the books again at every drawing, also while the list is up.
     const std::vector<data::TBookRegister> regs = snap_.books.Registers;
     std::vector<data::TBookRecord> recs;
-    std::vector<std::string> texts;
     for (const data::TBookRecord& rec : snap_.books.Records) {
-      if (!data::InCell(snap_.books, rec, r, month)) continue;
-      recs.push_back(rec);
-      const data::TBookRegister& reg = regs[rec.Register];
-      texts.push_back(IntStr(rec.Month, 2) + "/" + IntStr(rec.Day, 2) + "/" + IntStr(rec.Year, 4) +
-                      " " + AmountStr(rec.Flow, 10) + "  " +
-                      FitWidth(sys::Utf8ToCp437(reg.Name), 14) + " #" + IntStr(rec.Position, 1));
+      if (data::InCell(snap_.books, rec, r, month)) recs.push_back(rec);
     }
     if (recs.empty()) return;
-    const std::optional<std::string> chosen = ChooseFromList("Records", "~F~ind", texts, "");
+    // What tells one record from another: its date, description and amount, then where it is.
+    const std::vector<std::string> descriptions = Descriptions(regs, recs);
+    std::vector<std::string> texts;
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+      const data::TBookRecord& rec = recs[k];
+      texts.push_back(IntStr(rec.Month, 2) + "/" + IntStr(rec.Day, 2) + "/" + IntStr(rec.Year, 4) +
+                      "  " + FitWidth(descriptions[k], 20) + AmountStr(rec.Flow, 10) + "  " +
+                      FitWidth(sys::Utf8ToCp437(regs[rec.Register].Name), 14) + " #" +
+                      IntStr(rec.Position, 1));
+    }
+    TChooseOptions options;
+    options.width = 76;
+    const std::optional<std::string> chosen = ChooseFromList("Records", "~F~ind", texts, options);
     if (!chosen) return;
     const auto it = std::find(texts.begin(), texts.end(), *chosen);
     if (it == texts.end()) return;

@@ -51,8 +51,11 @@ std::vector<std::string> Categories(File& file, int32_t first, int32_t n, Facts 
 std::optional<std::string> AskCategory(const std::string& current) {
   std::vector<std::string> names;
   for (const std::string& n : KnownCategories(DataDir)) names.push_back(sys::Utf8ToCp437(n));
-  const std::optional<std::string> chosen = ChooseFromList(
-      "Set Category", "~C~ategory (empty: by the rules)", names, sys::Utf8ToCp437(current));
+  TChooseOptions options;
+  options.current = sys::Utf8ToCp437(current);
+  options.emptyIsNone = true;
+  const std::optional<std::string> chosen =
+      ChooseFromList("Set Category", "~C~ategory (empty: by the rules)", names, options);
   if (!chosen) return std::nullopt;
   const std::string name = sys::Cp437ToUtf8(*chosen);
   if (name.empty()) return name;

@@ -108,6 +108,52 @@ TEST_F(MoneyTest, SetCategoryGivesTheRecordItsOwnAndTheColumnAndTheSpendingWindo
   Run();
 }
 
+// Set Category opens on the record's own category, which OK keeps; an emptied line gives the
+// record back to the rules.
+TEST_F(MoneyTest, SetCategoryStartsFromTheOwnCategoryAndAnEmptyLineTakesItAway) {
+  const auto gasCategory = [&] {
+    const TPoint gas = Find("Gas station");
+    EXPECT_GE(gas.y, 0) << Dump();
+    return gas.y < 0 ? std::string() : Row(gas.y).substr(static_cast<std::size_t>(gas.x));
+  };
+  Script()
+      .Key(kbEnter)
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)
+      .Key(kbF5)
+      .Key(kKbCtrlT)
+      .Type("gro")
+      .Key(kbEnter)
+      .Then([&] { EXPECT_NE(gasCategory().find("Food:Gro"), std::string::npos) << Dump(); })
+      .Key(kKbCtrlT)
+      .Then([&] {
+        const TPoint label = Find("Category (empty: by the rules)");
+        ASSERT_GE(label.y, 0) << Dump();
+        EXPECT_NE(Row(label.y + 1).find("Food:Groceries"), std::string::npos)
+            << "the own category stands in the line\n"
+            << Dump();
+      })
+      .Key(kbEnter)  // kept, not the first name of the list
+      .Then([&] {
+        EXPECT_NE(gasCategory().find("Food:Gro"), std::string::npos) << Dump();
+        EXPECT_EQ(gasCategory().find("Wages"), std::string::npos) << Dump();
+      })
+      .Key(kKbCtrlT)
+      .Key(kbBack)  // the selected text goes: an empty line
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_EQ(gasCategory().find("Food:Gro"), std::string::npos) << Dump();
+        EXPECT_EQ(gasCategory().find("Wages"), std::string::npos) << Dump();
+      })
+      .Key(kKbCtrlT)
+      .Key(kbDown)  // chosen in the list: the second name
+      .Key(kbEnter)
+      .Then([&] { EXPECT_NE(gasCategory().find("Food:Gro"), std::string::npos) << Dump(); })
+      .Key(kbAltX);
+  Run();
+}
+
 TEST_F(MoneyTest, CategoriesKeepsTheRulesWithTheRecordsEachTakesAndEveryChangeIsAStep) {
   Script()
       .Key(kbEnter)
@@ -209,6 +255,42 @@ TEST_F(MoneyTest, EnterOnACellListsItsRecordsAndHighlightsTheOneChosen) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->Delta.y, 1);  // Corner market
         EXPECT_TRUE(view->GetState(sfActive));
+      })
+      .Key(kbAltX);
+  Run();
+}
+
+// A cell's records tell themselves apart by their descriptions; one chosen in a register no
+// window shows opens that register on it.
+TEST_F(MoneyTest, ARecordChosenInACellOpensItsRegisterWhereNoWindowShowsIt) {
+  WriteCards({MakeCard("Visa", "First Bank", 1000)});
+  WriteCardTrans({MakeCardTrans(0, 1, {1992, 2, 3}, "Hardware store", 30, 970),
+                  MakeCardTrans(0, 1, {1992, 2, 9}, "Bookshop", 12.5, 957.5)});
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("s")
+      .Key(kbPgDn)  // the last row, Uncategorized; February, the latest month
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Records")) << Dump();
+        const TPoint book = Find("Bookshop");
+        ASSERT_GE(book.y, 0) << Dump();
+        EXPECT_NE(Row(book.y).find("CARDTRAN.CRD   #1"), std::string::npos) << Dump();
+        EXPECT_TRUE(Shows("Gas station")) << Dump();
+      })
+      .Type("book")
+      .Key(kbEnter)
+      .Then([&] {
+        TRegisterView* view = nullptr;
+        for (TWindow* w : Windows()) {
+          if (auto* a = dynamic_cast<TAccountWindow*>(w))
+            view = dynamic_cast<TRegisterView*>(a->Interior);
+        }
+        ASSERT_NE(view, nullptr) << Dump();
+        EXPECT_EQ(view->Delta.y, 1) << Dump();  // Bookshop
+        EXPECT_TRUE(view->GetState(sfActive));
+        EXPECT_FALSE(Shows("to see its records")) << Dump();
       })
       .Key(kbAltX);
   Run();
