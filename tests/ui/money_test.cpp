@@ -198,6 +198,56 @@ TEST_F(MoneyTest, CategoriesKeepsTheRulesWithTheRecordsEachTakesAndEveryChangeIs
   Run();
 }
 
+// A rule that is refused comes back as typed, with the types there are; the list shows a
+// rule's limits whole, and Edit keeps a card type a card type.
+TEST_F(MoneyTest, ARefusedRuleComesBackToBeMendedAndEditKeepsItsLimits) {
+  WriteBytes(data::kRulesName, "Fees\tfee\tcardtype=SVCCHG\n");
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("c")
+      .Then([&] { EXPECT_TRUE(Shows("Fees                 fee                SVCCHG")) << Dump(); })
+      .Key(kbAltE)
+      .Type("Bank fees")  // the category, selected: typed over
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kRulesName).find("Bank fees\tfee\tcardtype=SVCCHG\n"),
+                  std::string::npos)
+            << ReadBytes(data::kRulesName);
+      })
+      .Key(kbAltA)
+      .Type("Car:Fuel")
+      .Key(kbTab)
+      .Type("gas")
+      .Key(kbTab)
+      .Key(kbTab)
+      .Type("PURCHASE")
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(Shows("no such transaction type")) << Dump();
+        EXPECT_TRUE(Shows("PURCH")) << Dump();
+        EXPECT_TRUE(Shows("DPOSIT")) << Dump();
+      })
+      .Key(kbEnter)  // the box
+      .Then([&] {
+        EXPECT_TRUE(Shows("Car:Fuel")) << "the rule as typed\n" << Dump();
+        EXPECT_TRUE(Shows("PURCHASE")) << Dump();
+      })
+      .Key(kbAltT)
+      .Type("CHECK")
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kRulesName).find("Car:Fuel\tgas\tchecktype=CHECK\n"),
+                  std::string::npos)
+            << ReadBytes(data::kRulesName);
+        EXPECT_TRUE(Shows("Car:Fuel             gas                CHECK                  1 rec."))
+            << Dump();
+      })
+      .Key(kbEsc)
+      .Key(kbAltX);
+  Run();
+}
+
 TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
   Script()
       .Key(kbEnter)
