@@ -35,7 +35,30 @@ struct Snapshot {
   std::vector<TSpendingLine> lines;
 };
 
-Snapshot Read(const std::string& only, int months) {
+int MonthIndex(uint16_t year, uint16_t month) {
+  return year * 12 + month - 1;
+}
+
+// The months shown: `months` of them, ending `back` months before the latest month of a
+// record (`back` kept to where the earliest record's month is still shown).
+std::vector<data::TMonthKey> ShownMonths(const data::TBooks& books, int months, int& back) {
+  int latest = -1;
+  int earliest = -1;
+  for (const data::TBookRecord& r : books.Records) {
+    if (r.Month < 1 || r.Month > 12) continue;
+    const int m = MonthIndex(r.Year, r.Month);
+    latest = std::max(latest, m);
+    earliest = earliest < 0 ? m : std::min(earliest, m);
+  }
+  back = std::clamp(back, 0, std::max(latest - earliest - (std::max(months, 1) - 1), 0));
+  if (latest < 0 || back == 0) return data::LatestMonths(books, months);
+  const int last = latest - back;
+  return data::LatestMonths(
+      books, months,
+      data::TMonthKey{static_cast<uint16_t>(last / 12), static_cast<uint16_t>(last % 12 + 1)});
+}
+
+Snapshot Read(const std::string& only, int months, int& back) {
   Snapshot s;
   s.lists = data::LoadMoneyLists(DataDir);
   for (const std::string& p : s.lists.Problems) AddMoneyNotice(p);
@@ -47,7 +70,7 @@ Snapshot Read(const std::string& only, int months) {
   }
   s.books = data::ReadBooks(regs, data::TRuleEngine(s.lists.Rules));
   for (const std::string& n : s.books.Notices) AddMoneyNotice(n);
-  s.table = data::BuildSpending(s.books, s.lists, data::LatestMonths(s.books, months));
+  s.table = data::BuildSpending(s.books, s.lists, ShownMonths(s.books, months, back));
   s.lines = SpendingLines(s.table);
   return s;
 }
@@ -131,7 +154,7 @@ class TSpendingView : public TView {
   TPalette GetPalette() const override { return "\x06\x07"; }
 
   void Draw() override {
-    snap_ = Read(only_, SpendingMonthsThatFit(Size.x));
+    snap_ = Read(only_, SpendingMonthsThatFit(Size.x), back_);
     const TAttr normal = static_cast<TAttr>(GetColor(1));
     const TAttr high = static_cast<TAttr>(GetColor(2));
     const TAttr over = static_cast<TAttr>((normal & 0xF0) | 0x0C);
@@ -184,11 +207,20 @@ class TSpendingView : public TView {
         case kbDown:
           ++line_;
           break;
+        // Past the first or the last month shown, the months before or after it come in.
         case kbLeft:
-          --col_;
+          if (col_ > 0) {
+            --col_;
+          } else {
+            ++back_;
+          }
           break;
         case kbRight:
-          ++col_;
+          if (col_ + 1 < static_cast<int>(snap_.table.Months.size()) || back_ == 0) {
+            ++col_;
+          } else {
+            --back_;
+          }
           break;
         case kbPgUp:
           line_ -= Size.y - 1;
@@ -264,6 +296,7 @@ class TSpendingView : public TView {
   int line_ = 0;
   int col_ = 1 << 20;  // the latest month
   int top_ = 0;
+  int back_ = 0;  // months between the last one shown and the latest
 };
 
 TSpendingWindow::TSpendingWindow(const std::string& onlyRegister, int16_t number)

@@ -346,6 +346,38 @@ TEST_F(MoneyTest, ARecordChosenInACellOpensItsRegisterWhereNoWindowShowsIt) {
   Run();
 }
 
+// The window shows the latest months that fit; the arrows go on past them to the months
+// before, as far as the earliest record, and back.
+TEST_F(MoneyTest, TheArrowsReachTheMonthsBeforeThoseThatFit) {
+  WriteChecks("OLD.CKB", WithRunningBalances({MakeCheck(7, 1, {1991, 8, 3}, "Bicycle", -90)}));
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("s")
+      .Then([&] {
+        EXPECT_TRUE(Shows("Nov 1991  Dec 1991  Jan 1992  Feb 1992")) << Dump();
+        EXPECT_FALSE(Shows("-90.00")) << Dump();
+      })
+      .Key(kbLeft)
+      .Key(kbLeft)
+      .Key(kbLeft)  // the first month shown
+      .Key(kbLeft)
+      .Key(kbLeft)
+      .Key(kbLeft)
+      .Key(kbLeft)  // August, and no further
+      .Then([&] {
+        EXPECT_TRUE(Shows("Aug 1991  Sep 1991  Oct 1991  Nov 1991")) << Dump();
+        EXPECT_TRUE(Shows("-90.00")) << Dump();
+      })
+      .Key(kbRight)
+      .Key(kbRight)
+      .Key(kbRight)
+      .Key(kbRight)
+      .Then([&] { EXPECT_TRUE(Shows("Sep 1991  Oct 1991  Nov 1991  Dec 1991")) << Dump(); })
+      .Key(kbAltX);
+  Run();
+}
+
 TEST_F(MoneyTest, PrintPutsTheTableOnThePrinter) {
   OpenPrinter();  // this test's data directory
   Script()
