@@ -189,6 +189,22 @@ void KeepKind(data::TMoneyLists& lists, const std::string& name, data::CategoryK
   lists.Categories.push_back({name, kind});
 }
 
+// Whether a rule for `name` may go in with the kind chosen: a listed category of another
+// kind changes it only when the user says so (the dialog's kind is Expense until set, and a
+// second rule for an income must not turn it into an expense unasked). Nothing on Cancel.
+std::optional<bool> KindToKeep(const data::TMoneyLists& lists, const std::string& name,
+                               data::CategoryKind kind) {
+  if (!lists.Has(name) || lists.KindOf(name) == kind) return true;
+  static constexpr const char* kWords[] = {"Income", "Expense", "Transfer"};
+  const uint16_t reply =
+      MessageBox("\x03The kind of %s is %s.\r\x03Make it %s?",
+                 {sys::Utf8ToCp437(name), std::string(kWords[static_cast<int>(lists.KindOf(name))]),
+                  std::string(kWords[static_cast<int>(kind)])},
+                 mfConfirmation | mfYesNoCancel);
+  if (reply == cmCancel) return std::nullopt;
+  return reply == cmYes;
+}
+
 std::vector<std::string> RuleLines(const std::string& dir, const data::TMoneyLists& lists) {
   const data::TRuleEngine engine(lists.Rules);
   const data::TBooks books = data::ReadBooks(data::BookRegisters(dir), engine);
@@ -219,8 +235,11 @@ void RunCategoriesDialog(const std::string& dir) {
     if (!taken) return;
     const auto& [rule, t] = *taken;
     data::TMoneyLists l = lists();
+    const auto kind = static_cast<data::CategoryKind>(t.kind);
+    const std::optional<bool> change = KindToKeep(l, rule.Category, kind);
+    if (!change) return;
     l.Rules.push_back(rule);
-    KeepKind(l, rule.Category, static_cast<data::CategoryKind>(t.kind));
+    if (*change) KeepKind(l, rule.Category, kind);
     SaveMoney(dir, l, "Add rule " + rule.Pattern + " for " + rule.Category);
   };
   keeper.edit = [&](int at) {
@@ -230,8 +249,13 @@ void RunCategoriesDialog(const std::string& dir) {
     const auto taken = AskRuleUntilTaken(TextOf(old, l.KindOf(old.Category)));
     if (!taken) return;
     const auto& [rule, t] = *taken;
+    const auto kind = static_cast<data::CategoryKind>(t.kind);
+    // The kind shown was the rule's own category's: for another category it is asked.
+    const std::optional<bool> change =
+        rule.Category == old.Category ? true : KindToKeep(l, rule.Category, kind);
+    if (!change) return;
     old = rule;
-    KeepKind(l, rule.Category, static_cast<data::CategoryKind>(t.kind));
+    if (*change) KeepKind(l, rule.Category, kind);
     SaveMoney(dir, l, "Edit rule " + rule.Pattern + " for " + rule.Category);
   };
   keeper.remove = [&](int at) {

@@ -248,6 +248,40 @@ TEST_F(MoneyTest, ARefusedRuleComesBackToBeMendedAndEditKeepsItsLimits) {
   Run();
 }
 
+// The kind in the rule dialog is Expense until set: a new rule for a listed category of
+// another kind changes that kind only when the user says so.
+TEST_F(MoneyTest, ARuleForAListedCategoryKeepsItsKindUnlessTheUserSaysOtherwise) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("c")
+      .Key(kbAltA)
+      .Type("Wages")
+      .Key(kbTab)
+      .Type("bonus")
+      .Key(kbEnter)
+      .Then([&] { EXPECT_TRUE(Shows("The kind of Wages is Income.")) << Dump(); })
+      .Type("n")
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kRulesName).find("Wages\tbonus\n"), std::string::npos);
+        EXPECT_NE(ReadBytes(data::kCategoriesName).find("income\tWages\n"), std::string::npos)
+            << ReadBytes(data::kCategoriesName);
+      })
+      .Key(kbAltA)
+      .Type("Wages")
+      .Key(kbTab)
+      .Type("tip")
+      .Key(kbEnter)
+      .Type("y")
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kCategoriesName).find("expense\tWages\n"), std::string::npos)
+            << ReadBytes(data::kCategoriesName);
+      })
+      .Key(kbEsc)
+      .Key(kbAltX);
+  Run();
+}
+
 TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
   Script()
       .Key(kbEnter)
