@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/convert.h"
+#include "common/entry_fields.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
 #include "data/money_books.h"
@@ -283,23 +285,18 @@ struct BudgetText {
   std::string category, month, amount;
 };
 
-std::optional<data::TBudget> AskBudget(const BudgetText& in) {
-  TDialog d(TRect(8, 5, 72, 16), "Budget");
-  TInputLine* first = Row(d, 2, 40, "~C~ategory");
-  Row(d, 4, 7, "~M~onth");
-  d.Insert(new TStaticText(TRect(28, 4, 60, 5), "YYYY-MM, or * for every"));
-  Row(d, 6, 12, "~A~mount");
-  Buttons(d, 8);
-  first->Select();
-  TTransferRecord rec{in.category, in.month, in.amount};
-  std::size_t pos = 0;
-  d.SetData(rec, pos);
-  if (TProgram::DeskTop->ExecView(&d) != cmOK) return std::nullopt;
-  rec.clear();
-  d.GetData(rec);
-  const std::string line = sys::Cp437ToUtf8(Trim(std::get<std::string>(rec[0]))) + '\t' +
-                           Trim(std::get<std::string>(rec[1])) + '\t' +
-                           Trim(std::get<std::string>(rec[2]));
+// The budget the fields give; nothing, with the box shown, where it is refused. The amount
+// is typed money as in the entry dialogs ("$1,200", blanks), rounded to the cent.
+std::optional<data::TBudget> BudgetFrom(const BudgetText& t) {
+  std::string amount = Trim(t.amount);
+  Real48 value;
+  if (const TFieldCheck refused = ReadAmountField("Amount", amount, 2, false, value)) {
+    Refuse("The budget is not taken: " + sys::Cp437ToUtf8(refused->Text) + ".");
+    return std::nullopt;
+  }
+  amount = AmountStr(value, 1);
+  const std::string line =
+      sys::Cp437ToUtf8(Trim(t.category)) + '\t' + Trim(t.month) + '\t' + amount;
   std::vector<data::ListProblem> problems;
   const std::vector<data::TBudget> b = data::ParseBudgets(line, problems);
   if (b.size() != 1) {
@@ -308,6 +305,28 @@ std::optional<data::TBudget> AskBudget(const BudgetText& in) {
     return std::nullopt;
   }
   return b[0];
+}
+
+// Asks until a budget is taken or the dialog is left: a refused one comes back as typed.
+std::optional<data::TBudget> AskBudget(BudgetText t) {
+  for (;;) {
+    TDialog d(TRect(8, 5, 72, 16), "Budget");
+    TInputLine* first = Row(d, 2, 40, "~C~ategory");
+    Row(d, 4, 7, "~M~onth");
+    d.Insert(new TStaticText(TRect(28, 4, 60, 5), "YYYY-MM, or * for every"));
+    Row(d, 6, 12, "~A~mount");
+    Buttons(d, 8);
+    first->Select();
+    TTransferRecord rec{t.category, t.month, t.amount};
+    std::size_t pos = 0;
+    d.SetData(rec, pos);
+    if (TProgram::DeskTop->ExecView(&d) != cmOK) return std::nullopt;
+    rec.clear();
+    d.GetData(rec);
+    t = {std::get<std::string>(rec[0]), std::get<std::string>(rec[1]),
+         std::get<std::string>(rec[2])};
+    if (std::optional<data::TBudget> b = BudgetFrom(t)) return b;
+  }
 }
 
 std::string BudgetLine(const data::TBudget& b) {

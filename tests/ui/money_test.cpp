@@ -313,6 +313,49 @@ TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
   Run();
 }
 
+// A budget's amount is typed money as everywhere else; one refused comes back as typed.
+TEST_F(MoneyTest, ABudgetTakesTypedMoneyAndARefusedOneComesBackToBeMended) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("b")
+      .Key(kbAltA)
+      .Type("Food:Groceries")
+      .Key(kbTab)
+      .Type("1992-01")
+      .Key(kbTab)
+      .Type(" $1,200 ")
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kBudgetsName).find("Food:Groceries\t1992-01\t1200.00\n"),
+                  std::string::npos)
+            << ReadBytes(data::kBudgetsName);
+      })
+      .Key(kbAltA)
+      .Type("Wages")
+      .Key(kbTab)
+      .Type("*")
+      .Key(kbTab)
+      .Type("12x")
+      .Key(kbEnter)
+      .Then([&] { EXPECT_TRUE(Shows("is not an amount")) << Dump(); })
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_TRUE(Shows("Wages")) << "the budget as typed\n" << Dump();
+        EXPECT_TRUE(Shows("12x")) << Dump();
+      })
+      .Key(kbAltA)
+      .Type("12")
+      .Key(kbEnter)
+      .Then([&] {
+        EXPECT_NE(ReadBytes(data::kBudgetsName).find("Wages\t*\t12.00\n"), std::string::npos)
+            << ReadBytes(data::kBudgetsName);
+      })
+      .Key(kbEsc)
+      .Key(kbAltX);
+  Run();
+}
+
 TEST_F(MoneyTest, EnterOnACellListsItsRecordsAndHighlightsTheOneChosen) {
   Script()
       .Key(kbEnter)
