@@ -301,7 +301,7 @@ class TSpendingView : public TView {
 
 TSpendingWindow::TSpendingWindow(const std::string& onlyRegister, int16_t number)
     : TWindow(ExtraWindowBounds(number), "Spending", number), onlyRegister_(onlyRegister) {
-  Options |= ofTileable;
+  Options |= ofTileable | ofCentered;
   TRect interior = GetExtent();
   interior.Grow(-1, -1);
   Insert(new TSpendingView(interior, onlyRegister));

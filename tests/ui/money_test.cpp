@@ -455,6 +455,24 @@ TEST_F(MoneyTest, TheArrowsReachTheMonthsBeforeThoseThatFit) {
   Run();
 }
 
+// On a screen larger than 80 x 25 the window stands in the middle, as the graph and the
+// account windows do.
+TEST_F(MoneyTest, TheWindowIsCentredOnALargerScreen) {
+  Script()
+      .ResizeTo(120, 40)
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("s")
+      .Then([&] {
+        ASSERT_NE(Spending(), nullptr);
+        const TPoint desk = Spending()->Owner->Size;
+        EXPECT_EQ(Spending()->Origin.x, (desk.x - Spending()->Size.x) / 2);
+        EXPECT_EQ(Spending()->Origin.y, (desk.y - Spending()->Size.y) / 2);
+      })
+      .Key(kbAltX);
+  Run();
+}
+
 TEST_F(MoneyTest, PrintPutsTheTableOnThePrinter) {
   OpenPrinter();  // this test's data directory
   Script()
