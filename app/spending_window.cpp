@@ -199,6 +199,11 @@ class TSpendingView : public TView {
       ClearEvent(event);
       return;
     }
+    if (event.What == evMouseDown && MouseInView(event.Mouse.Where)) {
+      ClickCell(MakeLocal(event.Mouse.Where), event.Mouse.Double);
+      ClearEvent(event);
+      return;
+    }
     if (event.What == evKeyDown) {
       switch (event.KeyDown.KeyCode) {
         case kbUp:
@@ -243,6 +248,18 @@ class TSpendingView : public TView {
   }
 
  private:
+  // A click highlights the cell under it (a row's label: the row, its month kept); a double
+  // click lists its records, as Enter does.
+  void ClickCell(TPoint at, bool twice) {
+    if (at.y < 1 || top_ + at.y - 1 >= static_cast<int>(snap_.lines.size())) return;
+    line_ = top_ + at.y - 1;
+    const int month = (at.x - kSpendingLabelWidth) / kSpendingCellWidth;
+    if (at.x >= kSpendingLabelWidth && month < static_cast<int>(snap_.table.Months.size()))
+      col_ = month;
+    DrawView();
+    if (twice) ListCell();
+  }
+
   void ListCell() {
     if (snap_.lines.empty() || snap_.table.Months.empty()) return;
     const int row = snap_.lines[static_cast<std::size_t>(line_)].Row;

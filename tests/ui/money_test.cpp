@@ -473,6 +473,26 @@ TEST_F(MoneyTest, TheWindowIsCentredOnALargerScreen) {
   Run();
 }
 
+// A click highlights a cell, a double click lists its records.
+TEST_F(MoneyTest, ADoubleClickOnACellListsItsRecords) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbAltM)
+      .Type("s")
+      .Then([&] { ASSERT_GE(Find("Groceries").y, 0) << Dump(); })
+      .DoubleClick(30, 8)  // Groceries, November 1991: nothing to list
+      .Then([&] { EXPECT_FALSE(Shows("Records")) << Dump(); })
+      .DoubleClick(50, 8)  // Groceries, January 1992
+      .Then([&] {
+        EXPECT_TRUE(Shows("Records")) << Dump();
+        EXPECT_TRUE(Shows("Corner market")) << Dump();
+        EXPECT_FALSE(Shows("Gas station")) << Dump();
+      })
+      .Key(kbEsc)
+      .Key(kbAltX);
+  Run();
+}
+
 TEST_F(MoneyTest, PrintPutsTheTableOnThePrinter) {
   OpenPrinter();  // this test's data directory
   Script()
