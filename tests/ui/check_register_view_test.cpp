@@ -215,6 +215,29 @@ TEST_F(RegisterViewTest, OpensAtTheNewestRecord) {
   Run();
 }
 
+// Zooming (a new height) keeps the highlighted record: the scroll range follows the height.
+TEST_F(RegisterViewTest, ZoomingKeepsTheHighlightedRecord) {
+  WriteRegister(5);
+  Script().ResizeTo(120, 40);
+  OpenHomeAsOpened()
+      .Key(kbUp)
+      .Key(kbF5)
+      .Then([&] {
+        TCheckRegisterView* view = FrontView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_GT(view->Size.y, 21);
+        EXPECT_EQ(view->Delta.y, 3) << Dump();
+      })
+      .Key(kbF5)
+      .Then([&] {
+        TCheckRegisterView* view = FrontView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Size.y, 21);
+        EXPECT_EQ(view->Delta.y, 3) << Dump();
+      });
+  Run();
+}
+
 TEST_F(RegisterViewTest, HomeEndCtrlPageKeysAndTheWheelMoveAlongTheRecords) {
   WriteRegister(100);
   struct Step {
