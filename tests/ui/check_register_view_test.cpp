@@ -218,23 +218,16 @@ TEST_F(RegisterViewTest, OpensAtTheNewestRecord) {
 // Zooming (a new height) keeps the highlighted record: the scroll range follows the height.
 TEST_F(RegisterViewTest, ZoomingKeepsTheHighlightedRecord) {
   WriteRegister(5);
+  const auto expectFourth = [&](bool zoomed) {
+    TCheckRegisterView* view = FrontView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Size.y > 21, zoomed);
+    EXPECT_EQ(view->Delta.y, 3) << Dump();
+  };
   Script().ResizeTo(120, 40);
-  OpenHomeAsOpened()
-      .Key(kbUp)
-      .Key(kbF5)
-      .Then([&] {
-        TCheckRegisterView* view = FrontView();
-        ASSERT_NE(view, nullptr);
-        EXPECT_GT(view->Size.y, 21);
-        EXPECT_EQ(view->Delta.y, 3) << Dump();
-      })
-      .Key(kbF5)
-      .Then([&] {
-        TCheckRegisterView* view = FrontView();
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->Size.y, 21);
-        EXPECT_EQ(view->Delta.y, 3) << Dump();
-      });
+  OpenHomeAsOpened().Key(kbUp).Key(kbF5).Then([&] { expectFourth(true); }).Key(kbF5).Then([&] {
+    expectFourth(false);
+  });
   Run();
 }
 

@@ -37,6 +37,15 @@ class MoneyTest : public AppTest {
     sys::Lpt1().SetFaultHandler(nullptr);
     sys::Lpt1().Bind("");
   }
+  // Past the About box, the Money menu's item of hot key `key`.
+  THeadlessDriver& MoneyItem(const char* key) {
+    return Script().Key(kbEnter).Key(kbAltM).Type(key);
+  }
+  // Whether the file `name` of the data folder holds `text`, said with its bytes.
+  void ExpectHolds(std::string_view name, const std::string& text) {
+    const std::string bytes = ReadBytes(name);
+    EXPECT_NE(bytes.find(text), std::string::npos) << name << ":\n" << bytes;
+  }
   TSpendingWindow* Spending() {
     for (TWindow* w : Windows()) {
       if (auto* s = dynamic_cast<TSpendingWindow*>(w)) return s;
@@ -202,19 +211,12 @@ TEST_F(MoneyTest, CategoriesKeepsTheRulesWithTheRecordsEachTakesAndEveryChangeIs
 // rule's limits whole, and Edit keeps a card type a card type.
 TEST_F(MoneyTest, ARefusedRuleComesBackToBeMendedAndEditKeepsItsLimits) {
   WriteBytes(data::kRulesName, "Fees\tfee\tcardtype=SVCCHG\n");
-  Script()
-      .Key(kbEnter)
-      .Key(kbAltM)
-      .Type("c")
+  MoneyItem("c")
       .Then([&] { EXPECT_TRUE(Shows("Fees                 fee                SVCCHG")) << Dump(); })
       .Key(kbAltE)
       .Type("Bank fees")  // the category, selected: typed over
       .Key(kbEnter)
-      .Then([&] {
-        EXPECT_NE(ReadBytes(data::kRulesName).find("Bank fees\tfee\tcardtype=SVCCHG\n"),
-                  std::string::npos)
-            << ReadBytes(data::kRulesName);
-      })
+      .Then([&] { ExpectHolds(data::kRulesName, "Bank fees\tfee\tcardtype=SVCCHG\n"); })
       .Key(kbAltA)
       .Type("Car:Fuel")
       .Key(kbTab)
@@ -237,9 +239,7 @@ TEST_F(MoneyTest, ARefusedRuleComesBackToBeMendedAndEditKeepsItsLimits) {
       .Type("CHECK")
       .Key(kbEnter)
       .Then([&] {
-        EXPECT_NE(ReadBytes(data::kRulesName).find("Car:Fuel\tgas\tchecktype=CHECK\n"),
-                  std::string::npos)
-            << ReadBytes(data::kRulesName);
+        ExpectHolds(data::kRulesName, "Car:Fuel\tgas\tchecktype=CHECK\n");
         EXPECT_TRUE(Shows("Car:Fuel             gas                CHECK                  1 rec."))
             << Dump();
       })
@@ -251,10 +251,7 @@ TEST_F(MoneyTest, ARefusedRuleComesBackToBeMendedAndEditKeepsItsLimits) {
 // The kind in the rule dialog is Expense until set: a new rule for a listed category of
 // another kind changes that kind only when the user says so.
 TEST_F(MoneyTest, ARuleForAListedCategoryKeepsItsKindUnlessTheUserSaysOtherwise) {
-  Script()
-      .Key(kbEnter)
-      .Key(kbAltM)
-      .Type("c")
+  MoneyItem("c")
       .Key(kbAltA)
       .Type("Wages")
       .Key(kbTab)
@@ -263,9 +260,8 @@ TEST_F(MoneyTest, ARuleForAListedCategoryKeepsItsKindUnlessTheUserSaysOtherwise)
       .Then([&] { EXPECT_TRUE(Shows("The kind of Wages is Income.")) << Dump(); })
       .Type("n")
       .Then([&] {
-        EXPECT_NE(ReadBytes(data::kRulesName).find("Wages\tbonus\n"), std::string::npos);
-        EXPECT_NE(ReadBytes(data::kCategoriesName).find("income\tWages\n"), std::string::npos)
-            << ReadBytes(data::kCategoriesName);
+        ExpectHolds(data::kRulesName, "Wages\tbonus\n");
+        ExpectHolds(data::kCategoriesName, "income\tWages\n");
       })
       .Key(kbAltA)
       .Type("Wages")
@@ -273,10 +269,7 @@ TEST_F(MoneyTest, ARuleForAListedCategoryKeepsItsKindUnlessTheUserSaysOtherwise)
       .Type("tip")
       .Key(kbEnter)
       .Type("y")
-      .Then([&] {
-        EXPECT_NE(ReadBytes(data::kCategoriesName).find("expense\tWages\n"), std::string::npos)
-            << ReadBytes(data::kCategoriesName);
-      })
+      .Then([&] { ExpectHolds(data::kCategoriesName, "expense\tWages\n"); })
       .Key(kbEsc)
       .Key(kbAltX);
   Run();
@@ -315,10 +308,7 @@ TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
 
 // A budget's amount is typed money as everywhere else; one refused comes back as typed.
 TEST_F(MoneyTest, ABudgetTakesTypedMoneyAndARefusedOneComesBackToBeMended) {
-  Script()
-      .Key(kbEnter)
-      .Key(kbAltM)
-      .Type("b")
+  MoneyItem("b")
       .Key(kbAltA)
       .Type("Food:Groceries")
       .Key(kbTab)
@@ -326,11 +316,7 @@ TEST_F(MoneyTest, ABudgetTakesTypedMoneyAndARefusedOneComesBackToBeMended) {
       .Key(kbTab)
       .Type(" $1,200 ")
       .Key(kbEnter)
-      .Then([&] {
-        EXPECT_NE(ReadBytes(data::kBudgetsName).find("Food:Groceries\t1992-01\t1200.00\n"),
-                  std::string::npos)
-            << ReadBytes(data::kBudgetsName);
-      })
+      .Then([&] { ExpectHolds(data::kBudgetsName, "Food:Groceries\t1992-01\t1200.00\n"); })
       .Key(kbAltA)
       .Type("Wages")
       .Key(kbTab)
@@ -347,10 +333,7 @@ TEST_F(MoneyTest, ABudgetTakesTypedMoneyAndARefusedOneComesBackToBeMended) {
       .Key(kbAltA)
       .Type("12")
       .Key(kbEnter)
-      .Then([&] {
-        EXPECT_NE(ReadBytes(data::kBudgetsName).find("Wages\t*\t12.00\n"), std::string::npos)
-            << ReadBytes(data::kBudgetsName);
-      })
+      .Then([&] { ExpectHolds(data::kBudgetsName, "Wages\t*\t12.00\n"); })
       .Key(kbEsc)
       .Key(kbAltX);
   Run();
@@ -427,10 +410,7 @@ TEST_F(MoneyTest, ARecordChosenInACellOpensItsRegisterWhereNoWindowShowsIt) {
 // before, as far as the earliest record, and back.
 TEST_F(MoneyTest, TheArrowsReachTheMonthsBeforeThoseThatFit) {
   WriteChecks("OLD.CKB", WithRunningBalances({MakeCheck(7, 1, {1991, 8, 3}, "Bicycle", -90)}));
-  Script()
-      .Key(kbEnter)
-      .Key(kbAltM)
-      .Type("s")
+  MoneyItem("s")
       .Then([&] {
         EXPECT_TRUE(Shows("Nov 1991  Dec 1991  Jan 1992  Feb 1992")) << Dump();
         EXPECT_FALSE(Shows("-90.00")) << Dump();
@@ -475,10 +455,7 @@ TEST_F(MoneyTest, TheWindowIsCentredOnALargerScreen) {
 
 // A click highlights a cell, a double click lists its records.
 TEST_F(MoneyTest, ADoubleClickOnACellListsItsRecords) {
-  Script()
-      .Key(kbEnter)
-      .Key(kbAltM)
-      .Type("s")
+  MoneyItem("s")
       .Then([&] { ASSERT_GE(Find("Groceries").y, 0) << Dump(); })
       .DoubleClick(30, 8)  // Groceries, November 1991: nothing to list
       .Then([&] { EXPECT_FALSE(Shows("Records")) << Dump(); })

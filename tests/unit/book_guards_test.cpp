@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "sys/env.h"
 #include "sys/io_result.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/unit/old_journal_seal.h"
 #include "tests/unit/torn_records.h"
 
 namespace {
@@ -144,21 +144,7 @@ TEST_F(Recovery, AJournalOfAnOlderReleaseIsStillRolledBack) {
   putInt(0, 8);
   putInt(old.size(), 4);
   journal.insert(journal.end(), old.begin(), old.end());
-  // Its seal: four FNV-style lanes over 64-bit words, then the tail bytes.
-  constexpr uint64_t kPrime = 1099511628211ULL;
-  uint64_t lane[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
-                      0x165667B19E3779F9ULL};
-  std::size_t i = 0;
-  for (; i + 32 <= journal.size(); i += 32) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      uint64_t w = 0;
-      std::memcpy(&w, journal.data() + i + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * kPrime;
-    }
-  }
-  uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();
-  for (; i < journal.size(); ++i) seal = (seal ^ journal[i]) * kPrime;
-  putInt(seal, 8);
+  putInt(tw_test::OldJournalSeal(journal), 8);
   dir_.WriteBytes(".tallywick-1.journal", journal);
 
   TCheckFile f;

@@ -1,5 +1,6 @@
 #pragma once
-// The records the tests of the books' safety build their files from, and their bytes.
+// The records the tests of the record files and of the books' safety build their files
+// from, and their bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,8 +27,8 @@ inline TCheckRec Check(double amount, const char* text) {
   return r;
 }
 
-// A purchase on `card` of May 2, 1992, its running value not yet computed.
-inline TCardTransRec Trans(int16_t card, double amount) {
+// A purchase on `card` of May 2, 1992; by default its running value not yet computed.
+inline TCardTransRec Trans(int16_t card, double amount, double running = -1.0) {
   TCardTransRec r;
   r.Description = "t";
   r.Year = 1992;
@@ -36,7 +37,7 @@ inline TCardTransRec Trans(int16_t card, double amount) {
   r.CardNo = card;
   r.TransType = ttPurchase;
   r.Amount = R(amount);
-  r.Running = R(-1.0);
+  r.Running = R(running);
   return r;
 }
 
