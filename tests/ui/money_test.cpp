@@ -3,7 +3,9 @@
 // that follows every change, and Undo of a category.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/account_window.h"
 #include "app/spending_window.h"
@@ -125,6 +127,12 @@ TEST_F(MoneyTest, SetCategoryStartsFromTheOwnCategoryAndAnEmptyLineTakesItAway) 
     EXPECT_GE(gas.y, 0) << Dump();
     return gas.y < 0 ? std::string() : Row(gas.y).substr(static_cast<std::size_t>(gas.x));
   };
+  // Gas station's column: Food:Groceries or nothing, never the list's first name.
+  const auto expectGroceries = [&](bool shown) {
+    const std::string category = gasCategory();
+    EXPECT_EQ(category.find("Food:Gro") != std::string::npos, shown) << Dump();
+    EXPECT_EQ(category.find("Wages"), std::string::npos) << Dump();
+  };
   Script()
       .Key(kbEnter)
       .Key(kbF2)
@@ -134,7 +142,7 @@ TEST_F(MoneyTest, SetCategoryStartsFromTheOwnCategoryAndAnEmptyLineTakesItAway) 
       .Key(kKbCtrlT)
       .Type("gro")
       .Key(kbEnter)
-      .Then([&] { EXPECT_NE(gasCategory().find("Food:Gro"), std::string::npos) << Dump(); })
+      .Then([&] { expectGroceries(true); })
       .Key(kKbCtrlT)
       .Then([&] {
         const TPoint label = Find("Category (empty: by the rules)");
@@ -144,21 +152,15 @@ TEST_F(MoneyTest, SetCategoryStartsFromTheOwnCategoryAndAnEmptyLineTakesItAway) 
             << Dump();
       })
       .Key(kbEnter)  // kept, not the first name of the list
-      .Then([&] {
-        EXPECT_NE(gasCategory().find("Food:Gro"), std::string::npos) << Dump();
-        EXPECT_EQ(gasCategory().find("Wages"), std::string::npos) << Dump();
-      })
+      .Then([&] { expectGroceries(true); })
       .Key(kKbCtrlT)
       .Key(kbBack)  // the selected text goes: an empty line
       .Key(kbEnter)
-      .Then([&] {
-        EXPECT_EQ(gasCategory().find("Food:Gro"), std::string::npos) << Dump();
-        EXPECT_EQ(gasCategory().find("Wages"), std::string::npos) << Dump();
-      })
+      .Then([&] { expectGroceries(false); })
       .Key(kKbCtrlT)
       .Key(kbDown)  // chosen in the list: the second name
       .Key(kbEnter)
-      .Then([&] { EXPECT_NE(gasCategory().find("Food:Gro"), std::string::npos) << Dump(); })
+      .Then([&] { expectGroceries(true); })
       .Key(kbAltX);
   Run();
 }
@@ -207,49 +209,26 @@ TEST_F(MoneyTest, CategoriesKeepsTheRulesWithTheRecordsEachTakesAndEveryChangeIs
   Run();
 }
 
-// A rule that is refused comes back as typed, with the types there are; the list shows a
-// rule's limits whole, and Edit keeps a card type a card type.
-TEST_F(MoneyTest, ARefusedRuleComesBackToBeMendedAndEditKeepsItsLimits) {
-  WriteBytes(data::kRulesName, "Fees\tfee\tcardtype=SVCCHG\n");
+// The list shows a rule's limits whole, and Edit keeps a card type a card type (SVCCHG also
+// names a check type).
+TEST_F(MoneyTest, EditKeepsARulesCardTypeAndTheListShowsItsLimitsWhole) {
+  WriteBytes(data::kRulesName, "Fees\tfee\tcardtype=SVCCHG\nCar:Fuel\tgas\tchecktype=CHECK\n");
   MoneyItem("c")
-      .Then([&] { EXPECT_TRUE(Shows("Fees                 fee                SVCCHG")) << Dump(); })
+      .Then([&] {
+        EXPECT_TRUE(Shows("Fees                 fee                SVCCHG")) << Dump();
+        EXPECT_TRUE(Shows("Car:Fuel             gas                CHECK                  1 rec."))
+            << Dump();
+      })
+      .Key(kbUp)
       .Key(kbAltE)
       .Type("Bank fees")  // the category, selected: typed over
       .Key(kbEnter)
       .Then([&] { ExpectHolds(data::kRulesName, "Bank fees\tfee\tcardtype=SVCCHG\n"); })
-      .Key(kbAltA)
-      .Type("Car:Fuel")
-      .Key(kbTab)
-      .Type("gas")
-      .Key(kbTab)
-      .Key(kbTab)
-      .Type("PURCHASE")
-      .Key(kbEnter)
-      .Then([&] {
-        EXPECT_TRUE(Shows("no such transaction type")) << Dump();
-        EXPECT_TRUE(Shows("PURCH")) << Dump();
-        EXPECT_TRUE(Shows("DPOSIT")) << Dump();
-      })
-      .Key(kbEnter)  // the box
-      .Then([&] {
-        EXPECT_TRUE(Shows("Car:Fuel")) << "the rule as typed\n" << Dump();
-        EXPECT_TRUE(Shows("PURCHASE")) << Dump();
-      })
-      .Key(kbAltT)
-      .Type("CHECK")
-      .Key(kbEnter)
-      .Then([&] {
-        ExpectHolds(data::kRulesName, "Car:Fuel\tgas\tchecktype=CHECK\n");
-        EXPECT_TRUE(Shows("Car:Fuel             gas                CHECK                  1 rec."))
-            << Dump();
-      })
       .Key(kbEsc)
       .Key(kbAltX);
   Run();
 }
 
-// The kind in the rule dialog is Expense until set: a new rule for a listed category of
-// another kind changes that kind only when the user says so.
 TEST_F(MoneyTest, ARuleForAListedCategoryKeepsItsKindUnlessTheUserSaysOtherwise) {
   MoneyItem("c")
       .Key(kbAltA)
@@ -306,8 +285,8 @@ TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
   Run();
 }
 
-// A budget's amount is typed money as everywhere else; one refused comes back as typed.
-TEST_F(MoneyTest, ABudgetTakesTypedMoneyAndARefusedOneComesBackToBeMended) {
+// A budget's amount is typed money, as everywhere else.
+TEST_F(MoneyTest, ABudgetTakesTypedMoney) {
   MoneyItem("b")
       .Key(kbAltA)
       .Type("Food:Groceries")
@@ -317,27 +296,76 @@ TEST_F(MoneyTest, ABudgetTakesTypedMoneyAndARefusedOneComesBackToBeMended) {
       .Type(" $1,200 ")
       .Key(kbEnter)
       .Then([&] { ExpectHolds(data::kBudgetsName, "Food:Groceries\t1992-01\t1200.00\n"); })
-      .Key(kbAltA)
-      .Type("Wages")
-      .Key(kbTab)
-      .Type("*")
-      .Key(kbTab)
-      .Type("12x")
-      .Key(kbEnter)
-      .Then([&] { EXPECT_TRUE(Shows("is not an amount")) << Dump(); })
-      .Key(kbEnter)
-      .Then([&] {
-        EXPECT_TRUE(Shows("Wages")) << "the budget as typed\n" << Dump();
-        EXPECT_TRUE(Shows("12x")) << Dump();
-      })
-      .Key(kbAltA)
-      .Type("12")
-      .Key(kbEnter)
-      .Then([&] { ExpectHolds(data::kBudgetsName, "Wages\t*\t12.00\n"); })
       .Key(kbEsc)
       .Key(kbAltX);
   Run();
 }
+
+// What a list dialog refuses comes back as typed, to be mended, with the box saying why.
+struct Refused {
+  const char* name;
+  const char* item;                 // the Money menu's hot key
+  std::vector<std::string> fields;  // typed in turn, Tab between
+  std::vector<std::string> told;    // in the box
+  uint16_t fixKey;                  // the field to mend
+  const char* fix;
+  const char* file;
+  const char* line;  // what the file then holds
+};
+
+void PrintTo(const Refused& r, std::ostream* os) {
+  *os << r.name;
+}
+
+class MoneyRefusalTest : public MoneyTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(MoneyRefusalTest, ComesBackAsTypedToBeMended) {
+  const Refused& r = GetParam();
+  MoneyItem(r.item).Key(kbAltA);
+  for (std::size_t k = 0; k < r.fields.size(); ++k) {
+    if (k > 0) Script().Key(kbTab);
+    Script().Type(r.fields[k]);
+  }
+  Script()
+      .Key(kbEnter)
+      .Then([&] {
+        for (const std::string& t : r.told) EXPECT_TRUE(Shows(t)) << t << "\n" << Dump();
+      })
+      .Key(kbEnter)  // the box
+      .Then([&] {
+        for (const std::string& f : r.fields) {
+          if (!f.empty()) {
+            EXPECT_TRUE(Shows(f)) << "as typed: " << f << "\n" << Dump();
+          }
+        }
+      })
+      .Key(r.fixKey)
+      .Type(r.fix)
+      .Key(kbEnter)
+      .Then([&] { ExpectHolds(r.file, r.line); })
+      .Key(kbEsc)
+      .Key(kbAltX);
+  Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, MoneyRefusalTest,
+                         ::testing::Values(Refused{"RuleOfNoSuchType",
+                                                   "c",
+                                                   {"Car:Fuel", "gas", "", "PURCHASE"},
+                                                   {"no such transaction type", "PURCH", "DPOSIT"},
+                                                   kbAltT,
+                                                   "CHECK",
+                                                   data::kRulesName,
+                                                   "Car:Fuel\tgas\tchecktype=CHECK\n"},
+                                           Refused{"BudgetOfNoAmount",
+                                                   "b",
+                                                   {"Wages", "*", "12x"},
+                                                   {"is not an amount"},
+                                                   kbAltA,
+                                                   "12",
+                                                   data::kBudgetsName,
+                                                   "Wages\t*\t12.00\n"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(MoneyTest, EnterOnACellListsItsRecordsAndHighlightsTheOneChosen) {
   Script()
