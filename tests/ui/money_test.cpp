@@ -48,6 +48,15 @@ class MoneyTest : public AppTest {
     const std::string bytes = ReadBytes(name);
     EXPECT_NE(bytes.find(text), std::string::npos) << name << ":\n" << bytes;
   }
+  // The register view of the last account window; nullptr where there is none.
+  TRegisterView* AccountView() {
+    TRegisterView* view = nullptr;
+    for (TWindow* w : Windows()) {
+      if (auto* a = dynamic_cast<TAccountWindow*>(w))
+        view = dynamic_cast<TRegisterView*>(a->Interior);
+    }
+    return view;
+  }
   TSpendingWindow* Spending() {
     for (TWindow* w : Windows()) {
       if (auto* s = dynamic_cast<TSpendingWindow*>(w)) return s;
@@ -385,11 +394,7 @@ TEST_F(MoneyTest, EnterOnACellListsItsRecordsAndHighlightsTheOneChosen) {
       .Then([&] { EXPECT_TRUE(Shows("HOME.CKB")) << Dump(); })
       .Key(kbEnter)
       .Then([&] {
-        TRegisterView* view = nullptr;
-        for (TWindow* w : Windows()) {
-          if (auto* a = dynamic_cast<TAccountWindow*>(w))
-            view = dynamic_cast<TRegisterView*>(a->Interior);
-        }
+        TRegisterView* view = AccountView();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->Delta.y, 1);  // Corner market
         EXPECT_TRUE(view->GetState(sfActive));
@@ -420,11 +425,7 @@ TEST_F(MoneyTest, ARecordChosenInACellOpensItsRegisterWhereNoWindowShowsIt) {
       .Type("book")
       .Key(kbEnter)
       .Then([&] {
-        TRegisterView* view = nullptr;
-        for (TWindow* w : Windows()) {
-          if (auto* a = dynamic_cast<TAccountWindow*>(w))
-            view = dynamic_cast<TRegisterView*>(a->Interior);
-        }
+        TRegisterView* view = AccountView();
         ASSERT_NE(view, nullptr) << Dump();
         EXPECT_EQ(view->Delta.y, 1) << Dump();  // Bookshop
         EXPECT_TRUE(view->GetState(sfActive));
