@@ -21,6 +21,7 @@
 #include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "cli/statement_accounts.h"
+#include "cli/statement_category.h"
 #include "cli/statement_fields.h"
 #include "cli/statement_formats.h"
 #include "common/convert.h"
@@ -30,6 +31,7 @@
 #include "store/history.h"
 #include "store/transaction.h"
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/io_result.h"
 
 namespace cli {
@@ -46,7 +48,7 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
-    if (fd_ > STDERR_FILENO) ::close(fd_);
+    if (fd_ > STDERR_FILENO) sys::Os().Close(fd_);
   }
   int Get() const { return fd_; }
 
@@ -79,7 +81,7 @@ bool WaitForWriter(int fd, std::string& text, std::string& problem) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     char first = 0;
-    const ssize_t n = ::read(fd, &first, 1);
+    const ssize_t n = sys::Os().Read(fd, &first, 1);
     if (n == 1) {
       text.push_back(first);
       return true;
@@ -112,8 +114,7 @@ bool NotReadable(const struct stat& info, std::string& problem) {
 
 // Clears O_NONBLOCK of `fd`; false, with the problem, when it cannot.
 bool MakeBlocking(int fd, std::string& problem) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return true;
+  if (sys::Os().SetNonBlocking(fd, false) == 0) return true;
   problem = std::strerror(errno);
   return false;
 }
@@ -128,7 +129,8 @@ bool ReadToEnd(int fd, std::size_t piece, std::string& text, std::string& proble
     // At the bound one byte more, read aside, tells a statement of the bound from a larger one.
     char beyond = 0;
     if (piece > 0) text.resize(had + piece);
-    const ssize_t n = ::read(fd, piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
+    const ssize_t n =
+        sys::Os().Read(fd, piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
     const int error = errno;
     if (piece > 0) text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0 && error == EINTR) continue;
@@ -151,13 +153,14 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   const bool standardInput = path == "-";
   struct stat info {};
   // Looked at before it is opened: opening a device may already do something.
-  if (!standardInput && ::stat(path.c_str(), &info) == 0 && NotReadable(info, problem))
+  if (!standardInput && sys::Os().Stat(path.c_str(), &info) == 0 && NotReadable(info, problem))
     return false;
   // Opened without waiting: a named pipe that no program writes to would block the open.
-  const FileDescriptor fd(standardInput
-                              ? STDIN_FILENO
-                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
+  const FileDescriptor fd(
+      standardInput
+          ? STDIN_FILENO
+          : sys::Os().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
+  if (fd.Get() < 0 || sys::Os().FStat(fd.Get(), &info) != 0) {
     problem = std::strerror(errno);
     return false;
   }
@@ -196,8 +199,9 @@ std::string LeftOut(const Statement& st) {
          (st.InvestmentLinesLeftOut == 1 ? "" : "s") + " left out";
 }
 
-// A listed line is built in a buffer with room for its longest fields (a description of
-// three-byte characters, the widest amounts) and the slack the field writers may use.
+// A listed line is built in a buffer with room for its longest fields (a description and a
+// category of three-byte characters, the widest amounts) and the slack the field writers
+// may use.
 constexpr std::size_t kListedLineRoom = 512;
 
 // CP437 text as UTF-8 at `out`, `width` columns padded with blanks (0: as long as it is):
@@ -276,6 +280,20 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
   return ChooseAccount(o, st, err);
 }
 
+// With --categories, the statement must give categories the records can take: a statement
+// without any, or with a name no record can keep, is refused rather than imported without.
+int CheckCategories(const Options& o, const Statement& st, std::ostream& err) {
+  if (!st.CategoriesGiven)
+    return StatementFailure(o.StatementPath,
+                            {0,
+                             "--categories: the statement gives no categories (no category "
+                             "column such as Category or Kategorie, no QIF L line)"},
+                            err);
+  if (const StatementError e = CategoryProblem(st); !e.Problem.empty())
+    return StatementFailure(o.StatementPath, e, err);
+  return kExitOk;
+}
+
 // What the summary adds when the statement held more than transactions: ", 2 rows skipped".
 std::string SummaryNotes(const Statement& st, int numbersInDescription) {
   std::string notes;
@@ -309,10 +327,16 @@ void AppendStatementLine(std::string& out, const StatementLine& line) {
   out += sys::Cp437ToUtf8(line.Description);
 }
 
+// "  Food:Groceries" after a record to add: the category --categories gives it.
+char* PutCategory(char* out, const std::vector<std::string>& categories, std::size_t i) {
+  if (i >= categories.size() || categories[i].empty()) return out;
+  return PutText(PutText(out, "  "), ShownText(categories[i]));
+}
+
 // The listing is built whole and written at once: tens of thousands of lines through the
 // stream one field at a time would cost more than reading the statement.
 void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
-                 const ImportPlan& plan, std::ostream& out) {
+                 const ImportPlan& plan, bool categories, std::ostream& out) {
   std::string text;
   text.reserve((plan.MarkPaid.size() * 2 + plan.Appends.size() + 1) * 100);
   char line[kListedLineRoom];
@@ -324,9 +348,10 @@ void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
     AppendStatementLine(text, plan.MatchedBy[i]);
     text += '\n';
   }
-  for (const TCheckRec& r : plan.Appends) {
+  for (std::size_t i = 0; i < plan.Appends.size(); ++i) {
     char* end = PutText(line, "add        ");
-    end = PutRecordLine(end, r);
+    end = PutRecordLine(end, plan.Appends[i]);
+    if (categories) end = PutCategory(end, plan.AppendCategories, i);
     *end++ = '\n';
     text.append(line, end);
   }
@@ -343,10 +368,12 @@ void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
 }
 
 // "  1/15/2024  PURCH   COFFEE SHOP               -3.50": a card transaction to add.
-void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, std::ostream& out) {
+void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, bool categories,
+                     std::ostream& out) {
   std::string text;
   char line[kListedLineRoom];
-  for (const TCardTransRec& r : plan.Inserts) {
+  for (std::size_t i = 0; i < plan.Inserts.size(); ++i) {
+    const TCardTransRec& r = plan.Inserts[i];
     char* end = PutText(line, "add        ");
     end = PutDateField(end, r.Month, r.Day, r.Year);
     end = PutText(end, "  ");
@@ -355,6 +382,7 @@ void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, std::ostre
     end = PutCp437(end, r.Description.View().substr(0, 20), 20);
     end = PutText(end, "  ");
     end = PutAmountField(end, r.Amount, 10);
+    if (categories) end = PutCategory(end, plan.InsertCategories, i);
     *end++ = '\n';
     text.append(line, end);
   }
@@ -420,7 +448,7 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
     return StatementFailure(o.StatementPath, plan.Error, err);
   }
   if (o.DryRun) {
-    PrintDryRun(existing, st, plan, out);
+    PrintDryRun(existing, st, plan, o.Categories, out);
     close();
     return kExitOk;
   }
@@ -466,8 +494,8 @@ bool BesideTheCards(const RegisterName& reg) {
   struct stat a {
   }, b{};
   const std::string dir = DirectoryOf(reg.Path);
-  return ::stat(dir.empty() ? "." : dir.c_str(), &a) == 0 && ::stat(DataDir.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return sys::Os().Stat(dir.empty() ? "." : dir.c_str(), &a) == 0 &&
+         sys::Os().Stat(DataDir.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& st,
@@ -507,14 +535,14 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
     file.Done();
     if (!plan.Ok) return StatementFailure(o.StatementPath, plan.Error, err);
     if (!o.DryRun) return kExitFailure;
-    PrintCardDryRun(plan, st, out);
+    PrintCardDryRun(plan, st, o.Categories, out);
     return kExitOk;
   }
   const std::string cardName =
       Utf8Text(cards[static_cast<std::size_t>(choice.Card)].Description.View());
   const sys::StepLabel step(
       StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
-  const bool fits = ApplyCardImport(file, plan, choice.Card);
+  const bool fits = ApplyCardImport(file, plan, choice.Card, o.Categories);
   WarnUnkeptStep(err);
   if (sys::Transaction::GivenUp()) {
     file.Done();
@@ -556,6 +584,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
+  if (o.Categories && CheckCategories(o, st, err) != kExitOk) return kExitFailure;
   if (!DataFolderUsable(o.File, err)) return kExitFailure;
 
   if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;

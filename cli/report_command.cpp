@@ -1,20 +1,26 @@
 // `tallywick report categories` and `tallywick rules`.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
 #include <sstream>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "common/globals.h"
+#include "data/card_file.h"
 #include "data/spending.h"
 #include "data/spending_text.h"
 #include "store/history.h"
 #include "store/transaction.h"
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/folder_file.h"
 
 namespace cli {
@@ -70,6 +76,17 @@ std::vector<data::TMonthKey> ReportMonths(const Options& o, const data::TBooks& 
   return months;
 }
 
+// The registers as they stood after the last finished change, read without their locks, so
+// the report is whole while the screens hold the books; false, said, when they kept changing.
+bool CopyRegisters(const std::vector<data::TBookRegister>& regs,
+                   std::vector<sys::SnapshotFile>& copies, std::ostream& err) {
+  for (const data::TBookRegister& r : regs) copies.push_back({r.Path, 0, {}});
+  if (sys::TakeSnapshot(copies, JournalFolderOf(CardTransFileName())) == 0) return true;
+  err << "tallywick: " << DataDir
+      << ": the books kept changing while they were read; nothing reported\n";
+  return false;
+}
+
 }  // namespace
 
 int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
@@ -89,7 +106,12 @@ int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
       return kExitFailure;
     }
   }
-  data::TBooks books = data::ReadBooks(regs, data::TRuleEngine(lists.Rules));
+  std::vector<sys::SnapshotFile> copies;
+  if (!CopyRegisters(regs, copies, err)) {
+    sys::SetReadingOnly(false);
+    return kExitFailure;
+  }
+  data::TBooks books = data::ReadBooks(regs, copies, data::TRuleEngine(lists.Rules));
   sys::SetReadingOnly(false);
   for (const std::string& n : books.Notices) err << "tallywick: " << n << "\n";
   std::erase_if(books.Records, [&](const data::TBookRecord& r) {
@@ -120,16 +142,30 @@ int SaveRulesStep(const std::vector<data::TCategoryRule>& rules, const std::stri
   return kExitOk;
 }
 
+// The file at `path` up to `most` bytes; false when it cannot be opened or a read fails (a
+// folder opens, but reading it fails: never taken for an empty file).
+bool ReadUpTo(const std::string& path, std::size_t most, std::string& text) {
+  const int fd = sys::Os().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0) return false;
+  text.assign(most, '\0');
+  std::size_t had = 0;
+  ssize_t n = 1;
+  while (had < most && n != 0) {
+    n = sys::Os().Read(fd, text.data() + had, most - had);
+    if (n < 0 && errno != EINTR) break;
+    if (n > 0) had += static_cast<std::size_t>(n);
+  }
+  sys::Os().Close(fd);
+  text.resize(had);
+  return n >= 0;
+}
+
 int ImportRules(const std::string& path, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadUpTo(path, data::kMaxListFileBytes + 1, text)) {
     err << "tallywick: " << path << ": cannot be read\n";
     return kExitFailure;
   }
-  std::string text;
-  text.resize(data::kMaxListFileBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > data::kMaxListFileBytes) {
     err << "tallywick: " << path << ": longer than a rules file can be; nothing was changed\n";
     return kExitFailure;
