@@ -174,6 +174,32 @@ TEST_F(MoneyTest, SetCategoryStartsFromTheOwnCategoryAndAnEmptyLineTakesItAway) 
   Run();
 }
 
+// A category typed once for a record is offered for the next one: typing a part of it
+// finds it, rather than making a new category of the part.
+TEST_F(MoneyTest, SetCategoryOffersTheOwnCategoriesTheRegisterHas) {
+  Script()
+      .Key(kbEnter)
+      .Key(kbF2)
+      .Type("HOME.CKB")
+      .Key(kbEnter)
+      .Key(kbF5)
+      .Key(kKbCtrlT)
+      .Type("Car:Fuel")  // no such category yet: the name typed
+      .Key(kbEnter)
+      .Key(kbUp)  // Corner market
+      .Key(kKbCtrlT)
+      .Type("fu")
+      .Key(kbEnter)
+      .Then([&] {
+        const TPoint corner = Find("Corner market");
+        ASSERT_GE(corner.y, 0) << Dump();
+        EXPECT_NE(Row(corner.y).find("Car:Fuel"), std::string::npos) << Dump();
+        EXPECT_EQ(Row(corner.y).find(" fu"), std::string::npos) << Dump();
+      })
+      .Key(kbAltX);
+  Run();
+}
+
 TEST_F(MoneyTest, CategoriesKeepsTheRulesWithTheRecordsEachTakesAndEveryChangeIsAStep) {
   Script()
       .Key(kbEnter)
