@@ -59,6 +59,7 @@ std::optional<std::string> AskCategory(const data::TOwnCategories& own, int32_t 
       known.push_back(e.Category);
   }
   std::vector<std::string> names;
+  names.reserve(known.size());
   for (const std::string& n : known) names.push_back(sys::Utf8ToCp437(n));
   TChooseOptions options;
   options.current = sys::Utf8ToCp437(current);

@@ -48,6 +48,16 @@ class MoneyTest : public AppTest {
     const std::string bytes = ReadBytes(name);
     EXPECT_NE(bytes.find(text), std::string::npos) << name << ":\n" << bytes;
   }
+  // Past the About box, HOME.CKB open and zoomed: room for the category column.
+  THeadlessDriver& HomeZoomed() {
+    return Script().Key(kbEnter).Key(kbF2).Type("HOME.CKB").Key(kbEnter).Key(kbF5);
+  }
+  // The screen row that shows `text`; empty, and a failure, where none does.
+  std::string RowWith(const std::string& text) {
+    const TPoint at = Find(text);
+    EXPECT_GE(at.y, 0) << text << " is not shown\n" << Dump();
+    return at.y < 0 ? std::string() : Row(at.y);
+  }
   // The register view of the last account window; nullptr where there is none.
   TRegisterView* AccountView() {
     TRegisterView* view = nullptr;
@@ -142,12 +152,7 @@ TEST_F(MoneyTest, SetCategoryStartsFromTheOwnCategoryAndAnEmptyLineTakesItAway) 
     EXPECT_EQ(category.find("Food:Gro") != std::string::npos, shown) << Dump();
     EXPECT_EQ(category.find("Wages"), std::string::npos) << Dump();
   };
-  Script()
-      .Key(kbEnter)
-      .Key(kbF2)
-      .Type("HOME.CKB")
-      .Key(kbEnter)
-      .Key(kbF5)
+  HomeZoomed()
       .Key(kKbCtrlT)
       .Type("gro")
       .Key(kbEnter)
@@ -177,12 +182,7 @@ TEST_F(MoneyTest, SetCategoryStartsFromTheOwnCategoryAndAnEmptyLineTakesItAway) 
 // A category typed once for a record is offered for the next one: typing a part of it
 // finds it, rather than making a new category of the part.
 TEST_F(MoneyTest, SetCategoryOffersTheOwnCategoriesTheRegisterHas) {
-  Script()
-      .Key(kbEnter)
-      .Key(kbF2)
-      .Type("HOME.CKB")
-      .Key(kbEnter)
-      .Key(kbF5)
+  HomeZoomed()
       .Key(kKbCtrlT)
       .Type("Car:Fuel")  // no such category yet: the name typed
       .Key(kbEnter)
@@ -191,10 +191,9 @@ TEST_F(MoneyTest, SetCategoryOffersTheOwnCategoriesTheRegisterHas) {
       .Type("fu")
       .Key(kbEnter)
       .Then([&] {
-        const TPoint corner = Find("Corner market");
-        ASSERT_GE(corner.y, 0) << Dump();
-        EXPECT_NE(Row(corner.y).find("Car:Fuel"), std::string::npos) << Dump();
-        EXPECT_EQ(Row(corner.y).find(" fu"), std::string::npos) << Dump();
+        const std::string corner = RowWith("Corner market");
+        EXPECT_NE(corner.find("Car:Fuel"), std::string::npos) << Dump();
+        EXPECT_EQ(corner.find(" fu"), std::string::npos) << Dump();
       })
       .Key(kbAltX);
   Run();
