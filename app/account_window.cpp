@@ -4,7 +4,7 @@
 #include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
 #include "common/globals.h"
-#include "sys/cp437.h"
+#include "sys/utf8.h"
 #include "tv/controls/scroll_bar.h"
 #include "tv/core/wide_cells.h"
 #include "tv/program/program.h"

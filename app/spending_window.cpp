@@ -13,6 +13,7 @@
 #include "data/spending_text.h"
 #include "sys/cp437.h"
 #include "sys/folder_file.h"
+#include "sys/utf8.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
