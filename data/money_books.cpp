@@ -9,6 +9,7 @@
 #include "data/record_layout.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
+#include "sys/little_endian.h"
 
 namespace data {
 
@@ -30,9 +31,9 @@ class Reader {
     TBookRecord r;
     r.Register = reg;
     r.Position = pos;
-    r.Year = static_cast<uint16_t>(date[0] | (date[1] << 8));
-    r.Month = static_cast<uint16_t>(date[2] | (date[3] << 8));
-    r.Day = static_cast<uint16_t>(date[4] | (date[5] << 8));
+    r.Year = sys::GetU16(date);
+    r.Month = sys::GetU16(date + 2);
+    r.Day = sys::GetU16(date + 4);
     r.Flow = flow;
     std::string_view category = own;
     if (category.empty() && !IsCardPayment(facts)) {
@@ -83,10 +84,8 @@ RecordFacts FactsOf(const uint8_t* rec, RegisterKind kind, std::string_view reg)
   f.Kind = kind;
   f.Description =
       std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
-  f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
-  if (!checks)
-    f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
-                                  (rec[card_trans_layout::kCardNo + 1] << 8));
+  f.Type = sys::GetU16(rec + typeAt);
+  if (!checks) f.Card = sys::GetI16(rec + card_trans_layout::kCardNo);
   f.Register = reg;
   return f;
 }
@@ -193,10 +192,8 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
     f.Description =
         std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
     const std::size_t typeAt = checks ? check_layout::kType : card_trans_layout::kType;
-    f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
-    if (!checks)
-      f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
-                                    (rec[card_trans_layout::kCardNo + 1] << 8));
+    f.Type = sys::GetU16(rec + typeAt);
+    if (!checks) f.Card = sys::GetI16(rec + card_trans_layout::kCardNo);
     f.Register = name;
     out.emplace_back(engine.CategoryOf(f, mine.At(i)));
   }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "store/shared_file.h"
+#include "sys/little_endian.h"
 
 namespace sys::history_format {
 
@@ -48,8 +49,7 @@ constexpr std::size_t kChecksumAt = kHashedHeader;
 
 // The body length a record's header (`kHeaderSize` bytes at `header`) states.
 inline uint32_t RecordBodyLength(const uint8_t* header) {
-  const uint8_t* p = header + kBodyLengthAt;
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return GetU32(header + kBodyLengthAt);
 }
 
 // What one step may hold: three registers rewritten whole, before and after, fit easily.
@@ -66,9 +66,7 @@ class Writer {
     const auto* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
   }
-  void Int(uint64_t v, int n) {
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-  }
+  void Int(uint64_t v, int n) { AppendLE(out, v, static_cast<std::size_t>(n)); }
   void Text(const std::string& s) {
     Int(s.size(), 1);
     Bytes(s.data(), s.size());
@@ -85,8 +83,7 @@ class Reader {
   Reader(const uint8_t* p, std::size_t n) : p_(p), n_(n) {}
   uint64_t Int(int n) {
     if (!Has(static_cast<std::size_t>(n))) return 0;
-    uint64_t v = 0;
-    for (int k = n - 1; k >= 0; --k) v = (v << 8) | p_[at_ + static_cast<std::size_t>(k)];
+    const uint64_t v = GetLE(p_ + at_, static_cast<std::size_t>(n));
     at_ += static_cast<std::size_t>(n);
     return v;
   }

@@ -8,6 +8,7 @@
 
 #include "store/block_feed.h"
 #include "store/shared_file.h"
+#include "sys/little_endian.h"
 
 namespace sys {
 
@@ -32,9 +33,7 @@ class ChecksumV1 {
     total_ += n;
     feed_.Add(p, n, [this](const uint8_t* block) {
       for (std::size_t k = 0; k < 4; ++k) {
-        uint64_t w = 0;
-        std::memcpy(&w, block + 8 * k, 8);
-        lane_[k] = (lane_[k] ^ w) * kPrime;
+        lane_[k] = (lane_[k] ^ GetU64(block + 8 * k)) * kPrime;
       }
     });
   }
@@ -89,9 +88,7 @@ class Checksum {
     uint64_t b[4] = {b_[0], b_[1], b_[2], b_[3]};
     for (std::size_t i = 0; i < blocks; ++i, p += kBlock) {
       for (std::size_t k = 0; k < 4; ++k) {
-        uint64_t w = 0;
-        std::memcpy(&w, p + 8 * k, 8);
-        a[k] += w;
+        a[k] += GetU64(p + 8 * k);
         b[k] += a[k];
       }
     }
@@ -133,7 +130,7 @@ void JournalImage::Put(const void* p, std::size_t n) {
 
 void JournalImage::PutInt(uint64_t v, int bytes) {
   uint8_t b[8];
-  for (int i = 0; i < bytes; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+  PutLE(b, v, static_cast<std::size_t>(bytes));
   Put(b, static_cast<std::size_t>(bytes));
 }
 
@@ -169,7 +166,7 @@ void JournalImage::PutFile(const SharedFile& f, const std::string& dir) {
 void JournalImage::Seal() {
   const std::size_t total = size_ + 8;
   uint8_t* length = parts_.front().own.data() + sizeof kMagic;
-  for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(total >> (8 * i));
+  PutU64(length, total);
   Checksum sum;
   for (const Piece& piece : Pieces()) sum.Add(piece.data, piece.size);
   PutInt(sum.Value(), 8);
@@ -220,8 +217,7 @@ class PieceReader {
   bool Int(uint64_t& v, int bytes) {
     uint8_t b[8];
     if (!Take(b, static_cast<std::size_t>(bytes))) return false;
-    v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
+    v = GetLE(b, static_cast<std::size_t>(bytes));
     return true;
   }
   // The bytes left before the end.
@@ -406,8 +402,7 @@ JournalCheck ReadJournal(const JournalBytes& read, off_t fileSize, const std::st
   }
   const bool current = std::memcmp(head, kMagic, sizeof kMagic) == 0;
   if (current || std::memcmp(head, kMagicV2, sizeof kMagicV2) == 0) {
-    uint64_t length = 0;
-    for (int i = 0; i < 8; ++i) length |= static_cast<uint64_t>(head[sizeof kMagic + i]) << (8 * i);
+    const uint64_t length = GetU64(head + sizeof kMagic);
     // Cut short: never whole. A length no journal can have is not read either way.
     if (length < kHead + 12 || length > static_cast<uint64_t>(fileSize))
       return JournalCheck::kUnsealed;
@@ -434,12 +429,12 @@ JournalCheck ReadJournal(const JournalBytes& read, off_t fileSize, const std::st
 std::vector<uint8_t> SealJournal(const std::vector<uint8_t>& body) {
   std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
   const uint64_t total = sizeof kMagic + 8 + body.size() + 8;
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(total >> (8 * i)));
+  AppendLE(out, total, 8);
   out.insert(out.end(), body.begin(), body.end());
   Checksum sum;
   sum.Add(out.data(), out.size());
   const uint64_t seal = sum.Value();
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(seal >> (8 * i)));
+  AppendLE(out, seal, 8);
   return out;
 }
 

@@ -25,6 +25,7 @@
 #include "store/journal_recovery.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -34,7 +35,7 @@ using ByteVec = std::vector<uint8_t>;
 constexpr uid_t kOtherUid = 1234;
 
 void PutInt(ByteVec& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  sys::AppendLE(out, v, static_cast<std::size_t>(bytes));
 }
 
 struct Planted {
@@ -79,9 +80,7 @@ ByteVec FirstFormat(const std::vector<Planted>& files) {
   std::size_t i = 0;
   for (; i + 32 <= journal.size(); i += 32) {
     for (std::size_t k = 0; k < 4; ++k) {
-      uint64_t w = 0;
-      std::memcpy(&w, journal.data() + i + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * kPrime;
+      lane[k] = (lane[k] ^ sys::GetU64(journal.data() + i + 8 * k)) * kPrime;
     }
   }
   uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();

@@ -37,6 +37,7 @@
 #include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/no_sync_env.h"
 #include "tests/support/scratch_dir.h"
@@ -871,9 +872,7 @@ TEST_F(Recovery, AJournalOfAnOlderReleaseIsStillRolledBack) {
   ByteVec old;
   Put(old, Check(9, "old"));
   ByteVec journal{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
-  const auto putInt = [&](uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) journal.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
+  const auto putInt = [&](uint64_t v, std::size_t bytes) { sys::AppendLE(journal, v, bytes); };
   const std::string path = dir_.File("A.CKB");
   putInt(1, 4);
   putInt(path.size(), 4);
@@ -890,9 +889,7 @@ TEST_F(Recovery, AJournalOfAnOlderReleaseIsStillRolledBack) {
   std::size_t i = 0;
   for (; i + 32 <= journal.size(); i += 32) {
     for (std::size_t k = 0; k < 4; ++k) {
-      uint64_t w = 0;
-      std::memcpy(&w, journal.data() + i + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * kPrime;
+      lane[k] = (lane[k] ^ sys::GetU64(journal.data() + i + 8 * k)) * kPrime;
     }
   }
   uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();
