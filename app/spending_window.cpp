@@ -13,6 +13,7 @@
 #include "data/spending_text.h"
 #include "sys/cp437.h"
 #include "sys/folder_file.h"
+#include "sys/path_names.h"
 #include "sys/utf8.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
@@ -41,7 +42,7 @@ Snapshot Read(const std::string& only, int months) {
   std::vector<data::TBookRegister> regs = data::BookRegisters(DataDir);
   if (!only.empty()) {
     std::erase_if(regs, [&](const data::TBookRegister& r) {
-      return sys::NameOf(r.Path) != sys::NameOf(only);
+      return sys::BaseName(r.Path) != sys::BaseName(only);
     });
   }
   s.books = data::ReadBooks(regs, data::TRuleEngine(s.lists.Rules));
@@ -59,7 +60,7 @@ TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
     auto* account = dynamic_cast<TAccountWindow*>(v);
     if (account == nullptr || found != nullptr) return;
     if (auto* c = dynamic_cast<TCheckRegisterView*>(account->Interior);
-        c != nullptr && sys::NameOf(c->FileName) == reg.Name) {
+        c != nullptr && sys::BaseName(c->FileName) == reg.Name) {
       found = c;
       window = v;
     } else if (auto* t = dynamic_cast<TCardTransView*>(account->Interior);

@@ -31,6 +31,7 @@
 #include "store/transaction.h"
 #include "sys/cp437.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace cli {
 
@@ -364,11 +365,6 @@ void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, std::ostre
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Sets the run to reading only (a dry run) for its span.
 class ReadingOnlyWhile {
  public:
@@ -391,7 +387,8 @@ int GivenUp(const RegisterName& reg, std::ostream& err) {
 }
 
 std::string StepText(const Options& o, const RegisterName& reg, const std::string& what) {
-  return "Import of " + BaseName(o.StatementPath) + " into " + BaseName(reg.Path) + ": " + what;
+  return "Import of " + sys::BaseName(o.StatementPath) + " into " + sys::BaseName(reg.Path) + ": " +
+         what;
 }
 
 int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Statement& st,
@@ -465,7 +462,7 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
 bool BesideTheCards(const RegisterName& reg) {
   struct stat a {
   }, b{};
-  const std::string dir = DirectoryOf(reg.Path);
+  const std::string dir = sys::DirPrefix(reg.Path);
   return ::stat(dir.empty() ? "." : dir.c_str(), &a) == 0 && ::stat(DataDir.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -10,6 +10,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/little_endian.h"
+#include "sys/path_names.h"
 
 namespace data {
 
@@ -182,7 +183,7 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
       false);
   notice = mine.Notice;
   own = !mine.Entries.empty();
-  const std::string name = sys::NameOf(path);
+  const std::string name = sys::BaseName(path);
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) {

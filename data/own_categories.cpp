@@ -14,6 +14,7 @@
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/little_endian.h"
+#include "sys/path_names.h"
 
 namespace data {
 
@@ -247,7 +248,7 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
   const int code = ReadSideFile(path, kMaxOwnBytes, bytes, why);
   if (code != 0) {
     if (code != sys::kFileNotFound)
-      own.Notice = "The own categories of " + sys::NameOf(registerPath) +
+      own.Notice = "The own categories of " + sys::BaseName(registerPath) +
                    " are not used: " + (why.empty() ? "they cannot be read" : why) + ".";
     return own;
   }
@@ -255,7 +256,7 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
   if (bytes.empty()) return own;
   if (!DecodeOwn(bytes, entries, why)) {
     own.Notice =
-        "The own categories of " + sys::NameOf(registerPath) + " are not used: " + why + ".";
+        "The own categories of " + sys::BaseName(registerPath) + " are not used: " + why + ".";
     return own;
   }
   const bool fits = std::all_of(entries.begin(), entries.end(), [&](const TOwnEntry& e) {
@@ -268,10 +269,10 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
   }
   const std::string aside = setAside ? SetAside(path) : std::string();
   own.Notice =
-      sys::NameOf(registerPath) +
+      sys::BaseName(registerPath) +
       " was changed by another program: its own categories no longer match its "
       "records and are not used" +
-      (aside.empty() ? std::string(".") : ", they were set aside as " + sys::NameOf(aside) + ".");
+      (aside.empty() ? std::string(".") : ", they were set aside as " + sys::BaseName(aside) + ".");
   return own;
 }
 

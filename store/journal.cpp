@@ -9,6 +9,7 @@
 #include "store/block_feed.h"
 #include "store/shared_file.h"
 #include "sys/little_endian.h"
+#include "sys/path_names.h"
 
 namespace sys {
 
@@ -137,10 +138,9 @@ void JournalImage::PutInt(uint64_t v, int bytes) {
 void JournalImage::PutFile(const SharedFile& f, const std::string& dir) {
   const std::string& path = f.AbsolutePath();
   // A file of the journal's own folder by its bare name, so the journal travels with it.
-  const std::size_t slash = path.rfind('/');
-  const bool inDir = slash != std::string::npos && path.compare(0, slash, dir) == 0 &&
-                     slash == dir.size() && slash + 1 < path.size();
-  const std::string name = inDir ? path.substr(slash + 1) : path;
+  const std::string base = BaseName(path);
+  const bool inDir = !base.empty() && DirPrefix(path) == dir + "/";
+  const std::string& name = inDir ? base : path;
   PutInt(name.size(), 4);
   Put(name.data(), name.size());
   PutInt(static_cast<uint64_t>(f.Device()), 8);
@@ -295,11 +295,10 @@ std::string CheckName(JournalFile& f, bool current, const std::string& dir) {
     return "names a file with an empty or broken name";
   if (HasDotDot(f.name)) return "names " + shown + ", a path through \"..\"";
   if (!current) {
-    const std::size_t slash = f.name.rfind('/');
-    if (f.name[0] != '/' || slash != dir.size() || f.name.compare(0, slash, dir) != 0 ||
-        slash + 1 == f.name.size())
+    std::string base = BaseName(f.name);
+    if (f.name[0] != '/' || DirPrefix(f.name) != dir + "/" || base.empty())
       return "names " + shown + ", a file outside its folder";
-    f.name.erase(0, slash + 1);
+    f.name = std::move(base);
     return {};
   }
   f.bare = f.name[0] != '/';
