@@ -334,8 +334,8 @@ inline char* PutAmountField(char* out, TReal48Bytes amount, int width) {
       uint64_t cents = 0;
       const bool negative = exponent != 0 && (amount.bytes[5] & 0x80) != 0;
       if (exponent != 0) {
-        const uint64_t fraction =
-            uint64_t{sys::GetU32(amount.bytes + 1)} | uint64_t{amount.bytes[5] & 0x7Fu} << 32;
+        const uint64_t fraction = uint64_t{sys::Get<uint32_t>(amount.bytes + 1)} |
+                                  uint64_t{amount.bytes[5] & 0x7Fu} << 32;
         const uint64_t scaled = ((uint64_t{1} << 39) | fraction) * 100;  // below 2^47
         const unsigned shift = 168 - exponent;                           // 1 to 167
         if (shift < 48) cents = (scaled + (uint64_t{1} << (shift - 1))) >> shift;

@@ -32,9 +32,9 @@ class Reader {
     TBookRecord r;
     r.Register = reg;
     r.Position = pos;
-    r.Year = sys::GetU16(date);
-    r.Month = sys::GetU16(date + 2);
-    r.Day = sys::GetU16(date + 4);
+    r.Year = sys::Get<uint16_t>(date);
+    r.Month = sys::Get<uint16_t>(date + 2);
+    r.Day = sys::Get<uint16_t>(date + 4);
     r.Flow = flow;
     std::string_view category = own;
     if (category.empty() && !IsCardPayment(facts)) {
@@ -85,8 +85,8 @@ RecordFacts FactsOf(const uint8_t* rec, RegisterKind kind, std::string_view reg)
   f.Kind = kind;
   f.Description =
       std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
-  f.Type = sys::GetU16(rec + typeAt);
-  if (!checks) f.Card = sys::GetI16(rec + card_trans_layout::kCardNo);
+  f.Type = sys::Get<uint16_t>(rec + typeAt);
+  if (!checks) f.Card = sys::Get<int16_t>(rec + card_trans_layout::kCardNo);
   f.Register = reg;
   return f;
 }
@@ -193,8 +193,8 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
     f.Description =
         std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
     const std::size_t typeAt = checks ? check_layout::kType : card_trans_layout::kType;
-    f.Type = sys::GetU16(rec + typeAt);
-    if (!checks) f.Card = sys::GetI16(rec + card_trans_layout::kCardNo);
+    f.Type = sys::Get<uint16_t>(rec + typeAt);
+    if (!checks) f.Card = sys::Get<int16_t>(rec + card_trans_layout::kCardNo);
     f.Register = name;
     out.emplace_back(engine.CategoryOf(f, mine.At(i)));
   }

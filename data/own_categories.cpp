@@ -61,12 +61,12 @@ std::string OwnCategoriesPath(const std::string& registerPath) {
 std::string EncodeOwn(const std::vector<TOwnEntry>& entries) {
   std::string out(kOwnHeaderSize + kOwnEntrySize * entries.size(), '\0');
   std::memcpy(out.data(), kMagic, kMagicSize);
-  sys::PutU16(out.data() + 8, kVersion);
-  sys::PutU32(out.data() + 12, static_cast<uint32_t>(entries.size()));
+  sys::Put<uint16_t>(out.data() + 8, kVersion);
+  sys::Put<uint32_t>(out.data() + 12, static_cast<uint32_t>(entries.size()));
   std::size_t at = kOwnHeaderSize;
   for (const TOwnEntry& e : entries) {
-    sys::PutU32(out.data() + at, static_cast<uint32_t>(e.Position));
-    sys::PutU32(out.data() + at + 4, e.Fingerprint);
+    sys::Put<uint32_t>(out.data() + at, static_cast<uint32_t>(e.Position));
+    sys::Put<uint32_t>(out.data() + at + 4, e.Fingerprint);
     const std::size_t n = std::min(e.Category.size(), kNameCapacity);
     out[at + 8] = static_cast<char>(n);
     std::memcpy(out.data() + at + 9, e.Category.data(), n);
@@ -82,12 +82,12 @@ bool DecodeOwn(std::string_view bytes, std::vector<TOwnEntry>& entries, std::str
     why = "it is not a file of own categories";
     return false;
   }
-  const unsigned version = sys::GetU16(bytes.data() + 8);
+  const unsigned version = sys::Get<uint16_t>(bytes.data() + 8);
   if (version != kVersion) {
     why = "it was written by another version";
     return false;
   }
-  const uint32_t count = sys::GetU32(bytes.data() + 12);
+  const uint32_t count = sys::Get<uint32_t>(bytes.data() + 12);
   if (count > kMaxOwnEntries || bytes.size() != kOwnHeaderSize + kOwnEntrySize * count) {
     why = "its length does not fit its count of entries";
     return false;
@@ -95,14 +95,14 @@ bool DecodeOwn(std::string_view bytes, std::vector<TOwnEntry>& entries, std::str
   entries.reserve(count);
   for (std::size_t at = kOwnHeaderSize; at < bytes.size(); at += kOwnEntrySize) {
     TOwnEntry e;
-    const uint32_t pos = sys::GetU32(bytes.data() + at);
+    const uint32_t pos = sys::Get<uint32_t>(bytes.data() + at);
     const std::size_t n = static_cast<uint8_t>(bytes[at + 8]);
     if (pos > 0x7FFFFFFF || n == 0 || n > kNameCapacity) {
       why = "an entry is damaged";
       return false;
     }
     e.Position = static_cast<int32_t>(pos);
-    e.Fingerprint = sys::GetU32(bytes.data() + at + 4);
+    e.Fingerprint = sys::Get<uint32_t>(bytes.data() + at + 4);
     e.Category = std::string(bytes.substr(at + 9, n));
     if (!entries.empty() && entries.back().Position >= e.Position) {
       why = "its entries are out of order";

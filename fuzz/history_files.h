@@ -51,7 +51,7 @@ inline void Seal(std::vector<uint8_t>& bytes) {
     if (body > bytes.size() - at - kHeaderSize) return;
     const uint64_t h = sys::HistoryHash(
         sys::HistoryHash(sys::kHistoryHashSeed, head, kHashedHeader), head + kHeaderSize, body);
-    sys::PutU64(head + format::kChecksumAt, h);
+    sys::Put<uint64_t>(head + format::kChecksumAt, h);
     at += kHeaderSize + body;
   }
 }

@@ -143,7 +143,7 @@ std::vector<std::size_t> Records(const Bytes& bytes, uint64_t& lastStep, std::si
     if (const uint8_t kind = bytes[p + format::kKindAt];
         kind == format::kStepRecord || kind == format::kMovingStepRecord) {
       lastAt = p;
-      lastStep = sys::GetU64(bytes.data() + p + format::kNumberAt);
+      lastStep = sys::Get<uint64_t>(bytes.data() + p + format::kNumberAt);
     }
     p += fuzz_history::kHeaderSize + body;
   }

@@ -23,7 +23,7 @@ class RangeHasher {
   void Add(const uint8_t* p, std::size_t n) {
     feed_.Add(p, n, [this](const uint8_t* block) {
       for (std::size_t k = 0; k < 4; ++k)
-        lane_[k] = HistoryHashWord(lane_[k], GetU64(block + 8 * k));
+        lane_[k] = HistoryHashWord(lane_[k], sys::Get<uint64_t>(block + 8 * k));
     });
   }
   uint64_t Finish() const {
@@ -90,7 +90,7 @@ void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, con
   auto equalTo = [&](std::size_t i, std::size_t limit) {
     limit = std::min(limit, common);
     for (; i + 8 <= limit; i += 8) {
-      if (const uint64_t x = GetU64(old + i) ^ GetU64(now + i); x != 0)
+      if (const uint64_t x = sys::Get<uint64_t>(old + i) ^ sys::Get<uint64_t>(now + i); x != 0)
         return i + static_cast<std::size_t>(std::countr_zero(x) / 8);
     }
     while (i < limit && old[i] == now[i]) ++i;
@@ -166,7 +166,7 @@ bool DiffMoved(StretchOut& out, MoveJob& job, const uint8_t* now, RangeHasher& h
 // The move's fields, where room was left for them: its flag, from, to, length, checksum.
 void PutMove(uint8_t* head, const SharedFile::Move& m, uint64_t hash) {
   const auto put = [&head](uint64_t v, std::size_t n) {
-    PutLE(head, v, n);
+    sys::PutLE(head, v, n);
     head += n;
   };
   put(1, 1);

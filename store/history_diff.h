@@ -59,7 +59,7 @@ class StretchOut {
     if (need > out_.size()) out_.resize(std::max(2 * out_.size(), need));
     uint8_t* p = out_.data();
     const auto put = [&](uint64_t v, std::size_t bytes) {
-      PutLE(p + at_, v, bytes);
+      sys::PutLE(p + at_, v, bytes);
       at_ += bytes;
     };
     const auto varint = [&](uint64_t v) {
@@ -90,7 +90,7 @@ class StretchOut {
     end_ = at + static_cast<off_t>(std::max(nBefore, nAfter));
     ++count_;
   }
-  void Finish() { PutU32(out_.data() + countAt_, count_); }
+  void Finish() { sys::Put<uint32_t>(out_.data() + countAt_, count_); }
 
  private:
   std::vector<uint8_t>& out_;

@@ -49,7 +49,7 @@ constexpr std::size_t kChecksumAt = kHashedHeader;
 
 // The body length a record's header (`kHeaderSize` bytes at `header`) states.
 inline uint32_t RecordBodyLength(const uint8_t* header) {
-  return GetU32(header + kBodyLengthAt);
+  return sys::Get<uint32_t>(header + kBodyLengthAt);
 }
 
 // What one step may hold: three registers rewritten whole, before and after, fit easily.
@@ -66,7 +66,7 @@ class Writer {
     const auto* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
   }
-  void Int(uint64_t v, int n) { AppendLE(out, v, static_cast<std::size_t>(n)); }
+  void Int(uint64_t v, int n) { sys::AppendLE(out, v, static_cast<std::size_t>(n)); }
   void Text(const std::string& s) {
     Int(s.size(), 1);
     Bytes(s.data(), s.size());
@@ -83,7 +83,7 @@ class Reader {
   Reader(const uint8_t* p, std::size_t n) : p_(p), n_(n) {}
   uint64_t Int(int n) {
     if (!Has(static_cast<std::size_t>(n))) return 0;
-    const uint64_t v = GetLE(p_ + at_, static_cast<std::size_t>(n));
+    const uint64_t v = sys::GetLE(p_ + at_, static_cast<std::size_t>(n));
     at_ += static_cast<std::size_t>(n);
     return v;
   }

@@ -20,7 +20,7 @@ constexpr uint64_t HistoryHashWord(uint64_t h, uint64_t w) {
 // `n` bytes at `p` into the checksum `h`: whole words first, then byte by byte.
 inline uint64_t HistoryHash(uint64_t h, const uint8_t* p, std::size_t n) {
   for (; n >= 8; p += 8, n -= 8) {
-    h = HistoryHashWord(h, GetU64(p));
+    h = HistoryHashWord(h, sys::Get<uint64_t>(p));
   }
   for (; n > 0; ++p, --n) h = HistoryHashWord(h, *p);
   return h;

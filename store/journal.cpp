@@ -34,7 +34,7 @@ class ChecksumV1 {
     total_ += n;
     feed_.Add(p, n, [this](const uint8_t* block) {
       for (std::size_t k = 0; k < 4; ++k) {
-        lane_[k] = (lane_[k] ^ GetU64(block + 8 * k)) * kPrime;
+        lane_[k] = (lane_[k] ^ sys::Get<uint64_t>(block + 8 * k)) * kPrime;
       }
     });
   }
@@ -89,7 +89,7 @@ class Checksum {
     uint64_t b[4] = {b_[0], b_[1], b_[2], b_[3]};
     for (std::size_t i = 0; i < blocks; ++i, p += kBlock) {
       for (std::size_t k = 0; k < 4; ++k) {
-        a[k] += GetU64(p + 8 * k);
+        a[k] += sys::Get<uint64_t>(p + 8 * k);
         b[k] += a[k];
       }
     }
@@ -131,7 +131,7 @@ void JournalImage::Put(const void* p, std::size_t n) {
 
 void JournalImage::PutInt(uint64_t v, int bytes) {
   uint8_t b[8];
-  PutLE(b, v, static_cast<std::size_t>(bytes));
+  sys::PutLE(b, v, static_cast<std::size_t>(bytes));
   Put(b, static_cast<std::size_t>(bytes));
 }
 
@@ -166,7 +166,7 @@ void JournalImage::PutFile(const SharedFile& f, const std::string& dir) {
 void JournalImage::Seal() {
   const std::size_t total = size_ + 8;
   uint8_t* length = parts_.front().own.data() + sizeof kMagic;
-  PutU64(length, total);
+  sys::Put<uint64_t>(length, total);
   Checksum sum;
   for (const Piece& piece : Pieces()) sum.Add(piece.data, piece.size);
   PutInt(sum.Value(), 8);
@@ -217,7 +217,7 @@ class PieceReader {
   bool Int(uint64_t& v, int bytes) {
     uint8_t b[8];
     if (!Take(b, static_cast<std::size_t>(bytes))) return false;
-    v = GetLE(b, static_cast<std::size_t>(bytes));
+    v = sys::GetLE(b, static_cast<std::size_t>(bytes));
     return true;
   }
   // The bytes left before the end.
@@ -401,7 +401,7 @@ JournalCheck ReadJournal(const JournalBytes& read, off_t fileSize, const std::st
   }
   const bool current = std::memcmp(head, kMagic, sizeof kMagic) == 0;
   if (current || std::memcmp(head, kMagicV2, sizeof kMagicV2) == 0) {
-    const uint64_t length = GetU64(head + sizeof kMagic);
+    const uint64_t length = sys::Get<uint64_t>(head + sizeof kMagic);
     // Cut short: never whole. A length no journal can have is not read either way.
     if (length < kHead + 12 || length > static_cast<uint64_t>(fileSize))
       return JournalCheck::kUnsealed;
@@ -428,12 +428,12 @@ JournalCheck ReadJournal(const JournalBytes& read, off_t fileSize, const std::st
 std::vector<uint8_t> SealJournal(const std::vector<uint8_t>& body) {
   std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
   const uint64_t total = sizeof kMagic + 8 + body.size() + 8;
-  AppendLE(out, total, 8);
+  sys::AppendLE(out, total, 8);
   out.insert(out.end(), body.begin(), body.end());
   Checksum sum;
   sum.Add(out.data(), out.size());
   const uint64_t seal = sum.Value();
-  AppendLE(out, seal, 8);
+  sys::AppendLE(out, seal, 8);
   return out;
 }
 

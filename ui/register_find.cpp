@@ -48,8 +48,8 @@ std::string_view Description(const uint8_t* rec) {
 }
 
 uint64_t RecordDate(const uint8_t* rec) {
-  return DateKey(sys::GetU16(rec + lay::kYear), sys::GetU16(rec + lay::kMonth),
-                 sys::GetU16(rec + lay::kDay));
+  return DateKey(sys::Get<uint16_t>(rec + lay::kYear), sys::Get<uint16_t>(rec + lay::kMonth),
+                 sys::Get<uint16_t>(rec + lay::kDay));
 }
 
 bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
@@ -194,7 +194,7 @@ bool TRecordMatcher::TextMatches(const uint8_t* rec) const {
 bool TRecordMatcher::Matches(const uint8_t* rec) const {
   const uint64_t date = RecordDate(rec);
   if (date < from_ || date > to_) return false;
-  if (number_ && sys::GetI16(rec + layout_.NumberAt) != *number_) return false;
+  if (number_ && sys::Get<int16_t>(rec + layout_.NumberAt) != *number_) return false;
   if (wantAmount_ && !AmountMatches(rec)) return false;
   return TextMatches(rec);
 }

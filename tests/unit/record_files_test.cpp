@@ -453,7 +453,7 @@ TEST_F(RecordFiles, TransactionBlocksKeepEveryOtherByte) {
   for (std::size_t k = 0; k < 9000; ++k) {
     uint8_t* rec = &bytes[TCardTransRec::kSize * k];
     const int16_t card = k < 5000 ? 0 : (k < 8500 ? 1 : DeletedCard);
-    sys::PutI16(rec + 27, card);
+    sys::Put<int16_t>(rec + 27, card);
     R(static_cast<double>(gen() % 1000) / 4).Encode(rec + 31);
   }
   dir_.WriteBytes("CARDTRAN.CRD", bytes);

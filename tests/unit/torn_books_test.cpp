@@ -889,7 +889,7 @@ TEST_F(Recovery, AJournalOfAnOlderReleaseIsStillRolledBack) {
   std::size_t i = 0;
   for (; i + 32 <= journal.size(); i += 32) {
     for (std::size_t k = 0; k < 4; ++k) {
-      lane[k] = (lane[k] ^ sys::GetU64(journal.data() + i + 8 * k)) * kPrime;
+      lane[k] = (lane[k] ^ sys::Get<uint64_t>(journal.data() + i + 8 * k)) * kPrime;
     }
   }
   uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();

@@ -73,15 +73,15 @@ std::string ExpandPath(std::string_view dir, std::string_view name) {
 std::string WildcardExtension(std::string_view wildCard) {
   const std::string base = sys::BaseName(wildCard);
   const size_t dot = base.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 >= base.size()) return {};
-  const std::string_view ext = base.substr(dot);
-  return HasWildcards(ext) ? std::string() : std::string(ext);
+  if (dot == std::string::npos || dot + 1 >= base.size()) return {};
+  std::string ext = base.substr(dot);
+  return HasWildcards(ext) ? std::string() : ext;
 }
 
 bool HasExtension(std::string_view path) {
   const std::string base = sys::BaseName(path);
   const size_t dot = base.rfind('.');
-  return dot != std::string_view::npos && dot > 0;
+  return dot != std::string::npos && dot > 0;
 }
 
 bool IsDirectory(const std::string& path) {
