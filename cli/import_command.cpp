@@ -30,6 +30,7 @@
 #include "store/history.h"
 #include "store/transaction.h"
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/io_result.h"
 #include "sys/path_names.h"
 
@@ -47,7 +48,7 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
-    if (fd_ > STDERR_FILENO) ::close(fd_);
+    if (fd_ > STDERR_FILENO) sys::Os().Close(fd_);
   }
   int Get() const { return fd_; }
 
@@ -80,7 +81,7 @@ bool WaitForWriter(int fd, std::string& text, std::string& problem) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     char first = 0;
-    const ssize_t n = ::read(fd, &first, 1);
+    const ssize_t n = sys::Os().Read(fd, &first, 1);
     if (n == 1) {
       text.push_back(first);
       return true;
@@ -113,8 +114,7 @@ bool NotReadable(const struct stat& info, std::string& problem) {
 
 // Clears O_NONBLOCK of `fd`; false, with the problem, when it cannot.
 bool MakeBlocking(int fd, std::string& problem) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return true;
+  if (sys::Os().SetNonBlocking(fd, false) == 0) return true;
   problem = std::strerror(errno);
   return false;
 }
@@ -129,7 +129,8 @@ bool ReadToEnd(int fd, std::size_t piece, std::string& text, std::string& proble
     // At the bound one byte more, read aside, tells a statement of the bound from a larger one.
     char beyond = 0;
     if (piece > 0) text.resize(had + piece);
-    const ssize_t n = ::read(fd, piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
+    const ssize_t n =
+        sys::Os().Read(fd, piece > 0 ? text.data() + had : &beyond, piece > 0 ? piece : 1);
     const int error = errno;
     if (piece > 0) text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0 && error == EINTR) continue;
@@ -152,13 +153,14 @@ bool ReadStatementBytes(const std::string& path, std::string& text, std::string&
   const bool standardInput = path == "-";
   struct stat info {};
   // Looked at before it is opened: opening a device may already do something.
-  if (!standardInput && ::stat(path.c_str(), &info) == 0 && NotReadable(info, problem))
+  if (!standardInput && sys::Os().Stat(path.c_str(), &info) == 0 && NotReadable(info, problem))
     return false;
   // Opened without waiting: a named pipe that no program writes to would block the open.
-  const FileDescriptor fd(standardInput
-                              ? STDIN_FILENO
-                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
+  const FileDescriptor fd(
+      standardInput
+          ? STDIN_FILENO
+          : sys::Os().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
+  if (fd.Get() < 0 || sys::Os().FStat(fd.Get(), &info) != 0) {
     problem = std::strerror(errno);
     return false;
   }
@@ -463,8 +465,8 @@ bool BesideTheCards(const RegisterName& reg) {
   struct stat a {
   }, b{};
   const std::string dir = sys::DirPrefix(reg.Path);
-  return ::stat(dir.empty() ? "." : dir.c_str(), &a) == 0 && ::stat(DataDir.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return sys::Os().Stat(dir.empty() ? "." : dir.c_str(), &a) == 0 &&
+         sys::Os().Stat(DataDir.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& st,

@@ -1,6 +1,9 @@
 // `tallywick report categories` and `tallywick rules`.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
 #include <sstream>
 
@@ -15,6 +18,7 @@
 #include "store/history.h"
 #include "store/transaction.h"
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/path_names.h"
 
@@ -121,16 +125,30 @@ int SaveRulesStep(const std::vector<data::TCategoryRule>& rules, const std::stri
   return kExitOk;
 }
 
+// The file at `path` up to `most` bytes; false when it cannot be opened or a read fails (a
+// folder opens, but reading it fails: never taken for an empty file).
+bool ReadUpTo(const std::string& path, std::size_t most, std::string& text) {
+  const int fd = sys::Os().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0) return false;
+  text.assign(most, '\0');
+  std::size_t had = 0;
+  ssize_t n = 1;
+  while (had < most && n != 0) {
+    n = sys::Os().Read(fd, text.data() + had, most - had);
+    if (n < 0 && errno != EINTR) break;
+    if (n > 0) had += static_cast<std::size_t>(n);
+  }
+  sys::Os().Close(fd);
+  text.resize(had);
+  return n >= 0;
+}
+
 int ImportRules(const std::string& path, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadUpTo(path, data::kMaxListFileBytes + 1, text)) {
     err << "tallywick: " << path << ": cannot be read\n";
     return kExitFailure;
   }
-  std::string text;
-  text.resize(data::kMaxListFileBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > data::kMaxListFileBytes) {
     err << "tallywick: " << path << ": longer than a rules file can be; nothing was changed\n";
     return kExitFailure;

@@ -580,7 +580,7 @@ bool SharedFile::ChangedOutside() const {
 bool SharedFile::ChangedOnDisk() const {
   if (fd_ < 0) return false;
   struct stat st {};
-  if (::stat(absPath_.c_str(), &st) != 0) {
+  if (Os().Stat(absPath_.c_str(), &st) != 0) {
     // A name that names nothing any more is left to the opens that meet it and say so;
     // the file held may still have been written.
     return Os().FStat(fd_, &st) == 0 && !SameWritten(stamp_, StampOf(st));

@@ -126,7 +126,12 @@ class LiveJournal {
       Os().Close(fd);
       return EEXIST;
     }
-    if ((st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+    // A journal others can write would be refused after a crash, and is theirs to change.
+    if ((st.st_mode & 07777) != 0600 && Os().FChmod(fd, 0600) != 0) {
+      const int err = errno;
+      Os().Close(fd);
+      return err;
+    }
     fd_ = fd;
     path_ = path;
     dev_ = st.st_dev;
@@ -317,7 +322,7 @@ std::string JournalDirFor(const std::string& absFilePath) {
 }
 
 std::string JournalFolderProblem(const std::string& dir) {
-  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+  if (Os().Access(dir.c_str(), W_OK | X_OK) == 0) return {};
   return std::strerror(errno);
 }
 

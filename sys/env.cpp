@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -29,11 +30,34 @@ ssize_t Env::PRead(int fd, void* buf, size_t n, off_t off) {
 ssize_t Env::PWrite(int fd, const void* buf, size_t n, off_t off) {
   return ::pwrite(fd, buf, n, off);
 }
+ssize_t Env::Read(int fd, void* buf, size_t n) {
+  return ::read(fd, buf, n);
+}
+ssize_t Env::Write(int fd, const void* buf, size_t n) {
+  return ::write(fd, buf, n);
+}
+off_t Env::LSeek(int fd, off_t off, int whence) {
+  return ::lseek(fd, off, whence);
+}
 int Env::FTruncate(int fd, off_t len) {
   return ::ftruncate(fd, len);
 }
+int Env::FChmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+int Env::SetNonBlocking(int fd, bool on) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  return ::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
+}
 int Env::FStat(int fd, struct stat* st) {
   return ::fstat(fd, st);
+}
+int Env::Stat(const char* path, struct stat* st) {
+  return ::stat(path, st);
+}
+int Env::Access(const char* path, int mode) {
+  return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }
 int Env::LStat(const char* path, struct stat* st) {
   return ::lstat(path, st);
@@ -107,6 +131,14 @@ int Env::LockFile(int fd) {
   lk.l_start = 0;
   lk.l_len = 0;  // the whole file, however long it grows
   return ::fcntl(fd, F_OFD_SETLK, &lk);
+}
+
+int Env::Pipe(int fds[2]) {
+  return ::pipe2(fds, O_CLOEXEC);
+}
+
+int Env::MemoryFile(const char* name) {
+  return ::memfd_create(name, MFD_CLOEXEC);
 }
 
 std::time_t Env::Now() {

@@ -19,16 +19,16 @@ namespace sys {
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return Os().Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CanWriteFolder(const std::string& path) {
-  return IsFolder(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return IsFolder(path) && Os().Access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string FolderProblem(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (Os().Stat(path.c_str(), &st) != 0) {
     switch (errno) {
       case ENOENT:
         return "does not exist";
@@ -45,7 +45,7 @@ std::string FolderProblem(const std::string& path) {
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a folder";
   if (S_ISSOCK(st.st_mode)) return "is a socket, not a folder";
   if (!S_ISDIR(st.st_mode)) return "is not a folder";
-  if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+  if (Os().Access(path.c_str(), X_OK) != 0) {
     return "cannot be entered (access denied)";
   }
   return "";

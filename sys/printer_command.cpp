@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "sys/env.h"
 #include "sys/io_result.h"
 #include "sys/printer.h"
 #include "sys/printer_output.h"
@@ -81,14 +81,14 @@ class ErrorsPipe {
  public:
   ErrorsPipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    if (Os().Pipe(fds) != 0) return;
     read_ = fds[0];
     write_ = fds[1];
-    ::fcntl(read_, F_SETFL, O_NONBLOCK);
+    Os().SetNonBlocking(read_, true);
   }
   ~ErrorsPipe() {
     CloseWriteEnd();
-    if (read_ >= 0) ::close(read_);
+    if (read_ >= 0) Os().Close(read_);
   }
   ErrorsPipe(const ErrorsPipe&) = delete;
   ErrorsPipe& operator=(const ErrorsPipe&) = delete;
@@ -97,7 +97,7 @@ class ErrorsPipe {
   int WriteEnd() const { return write_; }
   // The command has it: this process keeps only the end it reads.
   void CloseWriteEnd() {
-    if (write_ >= 0) ::close(write_);
+    if (write_ >= 0) Os().Close(write_);
     write_ = -1;
   }
 
@@ -113,7 +113,7 @@ class ErrorsPipe {
     char buf[65536];
     // A bounded share each time: a writer faster than this loop must not hold it.
     for (int reads = 0; reads < 16; ++reads) {
-      const ssize_t got = ::read(read_, buf, sizeof buf);
+      const ssize_t got = Os().Read(read_, buf, sizeof buf);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return;  // all of it for now, or the end
       tail_.append(buf, static_cast<std::size_t>(got));
@@ -152,18 +152,18 @@ class Command : public PrinterOutput {
   Command(std::string command, std::chrono::milliseconds timeout)
       : command_(std::move(command)), timeout_(timeout) {}
   ~Command() override {
-    if (spool_ >= 0) ::close(spool_);
+    if (spool_ >= 0) Os().Close(spool_);
   }
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
 
   PrinterFault Write(const char* data, std::size_t size, std::size_t& done) override {
     if (spool_ < 0) {
-      spool_ = ::memfd_create("tallywick-report", MFD_CLOEXEC);
+      spool_ = Os().MemoryFile("tallywick-report");
       if (spool_ < 0) return {kDeviceWriteFault, "write", std::strerror(errno)};
     }
     while (done < size) {
-      const ssize_t put = ::write(spool_, data + done, size - done);
+      const ssize_t put = Os().Write(spool_, data + done, size - done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) return {kDeviceWriteFault, "write", std::strerror(put == 0 ? ENOSPC : errno)};
       done += static_cast<std::size_t>(put);
@@ -174,7 +174,7 @@ class Command : public PrinterOutput {
 
   PrinterFault EndReport() override {
     if (!spooled_) return {};
-    if (::lseek(spool_, 0, SEEK_SET) != 0) return CommandFault(std::strerror(errno));
+    if (Os().LSeek(spool_, 0, SEEK_SET) != 0) return CommandFault(std::strerror(errno));
     PrinterFault fault = Run();
     if (!fault) Clear();
     return fault;
@@ -239,8 +239,8 @@ class Command : public PrinterOutput {
   void Clear() {
     spooled_ = false;
     if (spool_ < 0) return;
-    if (::ftruncate(spool_, 0) != 0 || ::lseek(spool_, 0, SEEK_SET) != 0) {
-      ::close(spool_);  // a fresh spool at the next report
+    if (Os().FTruncate(spool_, 0) != 0 || Os().LSeek(spool_, 0, SEEK_SET) != 0) {
+      Os().Close(spool_);  // a fresh spool at the next report
       spool_ = -1;
     }
   }

@@ -2,9 +2,8 @@
 // Where the printer channel's bytes go: a stream appended to a file, FIFO or device (LPT1.TXT),
 // or a command (lp, lpr) that takes each finished report on its standard input. Nothing here
 // ever waits without a limit: opens do not block, and a destination that takes nothing for
-// the whole timeout counts as a failure.
-#include <sys/types.h>
-
+// the whole timeout counts as a failure. Every call they make on a descriptor goes through
+// sys::Env, where a test can fail it.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -64,18 +63,5 @@ class PrinterOutput {
 std::unique_ptr<PrinterOutput> StreamOutput(std::string path, std::chrono::milliseconds timeout);
 std::unique_ptr<PrinterOutput> CommandOutput(std::string command,
                                              std::chrono::milliseconds timeout);
-
-// The calls the stream makes on its open file, behind an interface so a test can fail one
-// (the open itself goes through sys::Env).
-class PrinterIo {
- public:
-  virtual ~PrinterIo() = default;
-  // Each returns what the POSIX call returns and leaves errno set on failure.
-  virtual ssize_t Write(int fd, const void* buf, std::size_t n);
-  virtual int Close(int fd);
-};
-
-PrinterIo& PrinterCalls();
-void SetPrinterIo(PrinterIo* io);  // nullptr restores the plain POSIX calls
 
 }  // namespace sys

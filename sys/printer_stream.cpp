@@ -76,7 +76,7 @@ class Stream : public PrinterOutput {
     if (!inReport_) {
       inReport_ = true;
       struct stat st {};
-      reportStart_ = regular_ && ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+      reportStart_ = regular_ && Os().FStat(fd_, &st) == 0 ? st.st_size : -1;
       // A report given up while the reader took nothing could not end its line then.
       owesLineEnd_ = lastByte_ != '\n' && !regular_;
     }
@@ -98,14 +98,14 @@ class Stream : public PrinterOutput {
     inReport_ = false;
     if (fd_ >= 0 && regular_ && reportStart_ >= 0) {
       // The file as it was before the report.
-      if (::ftruncate(fd_, reportStart_) == 0) lastByte_ = '\n';
+      if (Os().FTruncate(fd_, reportStart_) == 0) lastByte_ = '\n';
       return;
     }
     // What went out cannot be taken back: at least end its line, if the device (or the
     // FIFO's next reader, a spooler that appends) takes it now.
     if (lastByte_ != '\n' && (fd_ >= 0 || Open() == 0)) {
       SigPipeBlocked guard;
-      if (PrinterCalls().Write(fd_, "\r\n", 2) == 2) lastByte_ = '\n';
+      if (Os().Write(fd_, "\r\n", 2) == 2) lastByte_ = '\n';
     }
   }
 
@@ -116,7 +116,7 @@ class Stream : public PrinterOutput {
   PrinterFault Put(const char* data, std::size_t size, std::size_t& done) {
     Clock::time_point deadline = Clock::now() + timeout_;
     while (done < size) {
-      const ssize_t put = PrinterCalls().Write(fd_, data + done, size - done);
+      const ssize_t put = Os().Write(fd_, data + done, size - done);
       if (put > 0) {
         done += static_cast<std::size_t>(put);
         lastByte_ = data[done - 1];
@@ -159,7 +159,7 @@ class Stream : public PrinterOutput {
     if (err == 0 && folder.Shared() && !S_ISCHR(st.st_mode) && st.st_uid != ::geteuid())
       err = EACCES;
     if (err != 0) {
-      PrinterCalls().Close(fd);
+      Os().Close(fd);
       return err;
     }
     fd_ = fd;
@@ -173,9 +173,9 @@ class Stream : public PrinterOutput {
     PrinterFault fault{CodeFromErrno(err), "open", std::strerror(err)};
     struct stat st {};
     const std::string name = BaseName(path_);
-    if (err == ENXIO && ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    if (err == ENXIO && Os().Stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
       fault.prompt = "Nothing is reading " + name + " (a FIFO): start the printer program";
-    } else if ((err == ELOOP || err == EACCES) && ::lstat(path_.c_str(), &st) == 0) {
+    } else if ((err == ELOOP || err == EACCES) && Os().LStat(path_.c_str(), &st) == 0) {
       // A link refused by this program (or by the kernel's rule for sticky folders).
       if (S_ISLNK(st.st_mode)) {
         fault.prompt = name + " is a symbolic link another user may have made: not followed";
@@ -187,7 +187,7 @@ class Stream : public PrinterOutput {
   }
 
   void Close() {
-    if (fd_ >= 0) PrinterCalls().Close(fd_);
+    if (fd_ >= 0) Os().Close(fd_);
     fd_ = -1;
   }
 
@@ -201,27 +201,10 @@ class Stream : public PrinterOutput {
   bool owesLineEnd_ = false;  // the report starts by ending the line of one given up
 };
 
-PrinterIo plainIo;
-PrinterIo* currentIo = &plainIo;
-
 }  // namespace
 
 std::unique_ptr<PrinterOutput> StreamOutput(std::string path, std::chrono::milliseconds timeout) {
   return std::make_unique<Stream>(std::move(path), timeout);
-}
-
-ssize_t PrinterIo::Write(int fd, const void* buf, std::size_t n) {
-  return ::write(fd, buf, n);
-}
-int PrinterIo::Close(int fd) {
-  return ::close(fd);
-}
-
-PrinterIo& PrinterCalls() {
-  return *currentIo;
-}
-void SetPrinterIo(PrinterIo* io) {
-  currentIo = io != nullptr ? io : &plainIo;
 }
 
 }  // namespace sys

@@ -26,7 +26,8 @@ void RunError(int code, std::string_view operation, std::string_view file) {
   if (!file.empty()) line.append(" of ").append(file);
   line += '\n';
   std::fflush(nullptr);
-  // Straight to the descriptor: the report must get out even if stdio is in a bad state.
+  // Straight to the descriptor, and around sys::Env: the report must get out even if stdio
+  // is in a bad state or a test's environment fails every write.
   std::size_t done = 0;
   while (done < line.size()) {
     const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);

@@ -7,6 +7,8 @@
 
 namespace sys {
 
+// The plain calls, not sys::Env: this runs first in main, before anything is installed, and
+// touches descriptors 0 to 2 only.
 void OpenMissingStandardFds() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

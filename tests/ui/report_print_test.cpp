@@ -13,6 +13,7 @@
 #include "checkbook/checkbook_report_text.h"
 #include "common/globals.h"
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/printer.h"
 #include "tests/support/app_harness.h"
 #include "tv/program/program.h"
@@ -29,17 +30,17 @@ std::string Paper(const std::vector<std::string>& lines) {
 }
 
 // Fails every write to the printer file while armed.
-class PrinterFault : public sys::PrinterIo {
+class PrinterFault : public sys::Env {
  public:
-  PrinterFault() { sys::SetPrinterIo(this); }
-  ~PrinterFault() override { sys::SetPrinterIo(nullptr); }
+  PrinterFault() { sys::SetEnv(this); }
+  ~PrinterFault() override { sys::SetEnv(nullptr); }
   ssize_t Write(int fd, const void* buf, size_t n) override {
     if (armed) {
       ++failures;
       errno = EIO;
       return -1;
     }
-    return PrinterIo::Write(fd, buf, n);
+    return Env::Write(fd, buf, n);
   }
   bool armed = true;
   int failures = 0;

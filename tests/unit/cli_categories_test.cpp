@@ -59,6 +59,11 @@ TEST_F(CliCategories, RulesGoOutAndComeBackAsTextAndABadFileChangesNothing) {
             std::string::npos)
       << refused.Err;
   EXPECT_EQ(Run({"rules", "export"}).Out, text);
+  // A folder opens, but reading it fails: it is no empty list that would replace the rules.
+  const auto folder = Run({"rules", "import", dir_.Path()});
+  EXPECT_EQ(folder.Code, 1);
+  EXPECT_EQ(folder.Err, "tallywick: " + dir_.Path() + ": cannot be read\n");
+  EXPECT_EQ(Run({"rules", "export"}).Out, text);
   cli_test::WriteText(dir_.File("mine.txt"), "Home\trent\nCar\tshell\n");
   EXPECT_EQ(Run({"rules", "import", dir_.File("mine.txt")}).Code, 0);
   EXPECT_EQ(Run({"rules", "list"}).Out, "1\tHome\trent\n2\tCar\tshell\n");

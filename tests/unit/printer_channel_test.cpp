@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "report_records.h"
+#include "sys/env.h"
 #include "sys/printer.h"
 #include "sys/run_error.h"
 #include "tests/support/scratch_dir.h"
@@ -365,17 +366,17 @@ TEST_F(PrinterChannelTest, AFloodOnTheCommandsErrorsKeepsOnlyTheirEnd) {
       "\\[Printer error: the command ended with status 2: lp: out of paper\\] Runtime error 160");
 }
 
-class FailAfterPart : public sys::PrinterIo {
+class FailAfterPart : public sys::Env {
  public:
-  FailAfterPart() { sys::SetPrinterIo(this); }
-  ~FailAfterPart() override { sys::SetPrinterIo(nullptr); }
+  FailAfterPart() { sys::SetEnv(this); }
+  ~FailAfterPart() override { sys::SetEnv(nullptr); }
   // Writes half of what is asked, then fails once with a full disk.
   ssize_t Write(int fd, const void* buf, size_t n) override {
     if (++calls_ == 2) {
       errno = ENOSPC;
       return -1;
     }
-    return PrinterIo::Write(fd, buf, calls_ == 1 ? n / 2 : n);
+    return Env::Write(fd, buf, calls_ == 1 ? n / 2 : n);
   }
 
  private:

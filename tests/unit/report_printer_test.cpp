@@ -10,16 +10,17 @@
 
 #include "report_records.h"
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/printer.h"
 #include "sys/run_error.h"
 
 namespace {
 
 // Fails the next `failures` writes with `err`; counts every write.
-class FailingOps : public sys::PrinterIo {
+class FailingOps : public sys::Env {
  public:
-  FailingOps(int failures, int err) : failures_(failures), err_(err) { sys::SetPrinterIo(this); }
-  ~FailingOps() override { sys::SetPrinterIo(nullptr); }
+  FailingOps(int failures, int err) : failures_(failures), err_(err) { sys::SetEnv(this); }
+  ~FailingOps() override { sys::SetEnv(nullptr); }
   ssize_t Write(int fd, const void* buf, size_t n) override {
     ++writes;
     if (failures_ > 0) {
@@ -27,7 +28,7 @@ class FailingOps : public sys::PrinterIo {
       errno = err_;
       return -1;
     }
-    return PrinterIo::Write(fd, buf, n);
+    return Env::Write(fd, buf, n);
   }
   int writes = 0;
 
