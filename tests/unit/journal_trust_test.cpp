@@ -26,6 +26,7 @@
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/little_endian.h"
+#include "tests/support/first_journal.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -68,24 +69,12 @@ ByteVec Body(const std::vector<Planted>& files, bool identity = true) {
   return out;
 }
 
-// A journal of the first release: magic, body, and its seal (four FNV-style lanes over
-// 64-bit words, then the tail bytes).
+// A journal of the first release: magic, body, and its seal.
 ByteVec FirstFormat(const std::vector<Planted>& files) {
   ByteVec journal{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
   const ByteVec body = Body(files, false);
   journal.insert(journal.end(), body.begin(), body.end());
-  constexpr uint64_t kPrime = 1099511628211ULL;
-  uint64_t lane[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
-                      0x165667B19E3779F9ULL};
-  std::size_t i = 0;
-  for (; i + 32 <= journal.size(); i += 32) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      lane[k] = (lane[k] ^ sys::Get<uint64_t>(journal.data() + i + 8 * k)) * kPrime;
-    }
-  }
-  uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();
-  for (; i < journal.size(); ++i) seal = (seal ^ journal[i]) * kPrime;
-  PutInt(journal, seal, 8);
+  tw_test::SealFirstFormat(journal);
   return journal;
 }
 
