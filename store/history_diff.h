@@ -62,10 +62,7 @@ class StretchOut {
       sys::PutLE(p + at_, v, bytes);
       at_ += bytes;
     };
-    const auto varint = [&](uint64_t v) {
-      for (; v >= 0x80; v >>= 7) p[at_++] = static_cast<uint8_t>(v | 0x80);
-      p[at_++] = static_cast<uint8_t>(v);
-    };
+    const auto varint = [&](uint64_t v) { at_ += history_format::PutVarint(p + at_, v); };
     if (compact_) {
       varint(static_cast<uint64_t>(at - end_));
       varint(nBefore);

@@ -60,6 +60,16 @@ constexpr off_t kMaxFileLength = off_t{1} << 40;
 // of a move or of many stretches; only such a file keeps a move.
 constexpr off_t kInMemory = off_t{64} << 20;
 
+// A length as LEB128 (seven bits a byte, the lowest first, the top bit set on all but the
+// last) at `p`, which has room for `kMaxVarint` bytes; returns how many it took.
+constexpr std::size_t kMaxVarint = 10;
+inline std::size_t PutVarint(uint8_t* p, uint64_t v) {
+  std::size_t n = 0;
+  for (; v >= 0x80; v >>= 7) p[n++] = static_cast<uint8_t>(v | 0x80);
+  p[n++] = static_cast<uint8_t>(v);
+  return n;
+}
+
 class Writer {
  public:
   void Bytes(const void* p, std::size_t n) {
@@ -72,8 +82,8 @@ class Writer {
     Bytes(s.data(), s.size());
   }
   void Varint(uint64_t v) {
-    for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
-    out.push_back(static_cast<uint8_t>(v));
+    uint8_t b[kMaxVarint];
+    out.insert(out.end(), b, b + PutVarint(b, v));
   }
   std::vector<uint8_t> out;
 };
