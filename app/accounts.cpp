@@ -26,17 +26,19 @@ int FreeWindowNumber() {
   return 0;
 }
 
-// Shows a window whose view opened its file, or discards it unseen.
-void PlaceWindow(TAccountWindow* window) {
+// Shows a window whose view opened its file, or discards it unseen; the window shown.
+TAccountWindow* PlaceWindow(TAccountWindow* window) {
   if (window != nullptr) {
     if (!OpenFailed) {
       InsertOnDesktop(window);
     } else {
       delete window;
+      window = nullptr;
     }
   }
   LastIOError = static_cast<int16_t>(sys::FetchIOResult());
   OpenFailed = false;
+  return window;
 }
 
 // New over a register that holds records empties it only when the user says so; No is the
@@ -92,4 +94,12 @@ void TLedgerApp::NewAccount(uint8_t kind) {
 
 void TLedgerApp::OpenAccount(uint8_t kind) {
   StartAccount(kind, false);
+}
+
+TAccountWindow* OpenAccountWindow(uint8_t kind, const std::string& fileName) {
+  const int n = FreeWindowNumber();
+  if (n == 0) return nullptr;
+  return PlaceWindow(new TAccountWindow(kind, fileName, false, AccountWindowBounds(n),
+                                        AccountTitlePrefix(kind) + sys::Utf8ToCp437(fileName),
+                                        static_cast<int16_t>(n)));
 }

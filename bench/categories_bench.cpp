@@ -1,7 +1,8 @@
 // Categories at the size of real books: the spending report of nine checkbooks of 32,767
-// records each with 200 rules, beside reading those files once (goal: within 3x), and
-// setting one record's own category beside a Toggle Paid of the same register (goal:
-// within 3x). fsync:1 is the program as it runs; fsync:0 skips the syncs.
+// records each with 200 rules (as the window reads the books, and as the command line reads
+// them through a snapshot), beside reading those files once (goal: within 3x), and setting
+// one record's own category beside a Toggle Paid of the same register (goal: within 3x).
+// fsync:1 is the program as it runs; fsync:0 skips the syncs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -98,6 +99,23 @@ void BM_SpendingReport(benchmark::State& state) {
   }
 }
 
+// `tallywick report categories`: the same, the registers read through a copy taken without
+// their locks (the export's snapshot), so it is whole while the screens hold them.
+void BM_SpendingReportFromSnapshot(benchmark::State& state) {
+  B();
+  for (auto _ : state) {
+    const data::TMoneyLists lists = data::LoadMoneyLists(DataDir);
+    const std::vector<data::TBookRegister> regs = data::BookRegisters(DataDir);
+    std::vector<sys::SnapshotFile> copies;
+    for (const data::TBookRegister& r : regs) copies.push_back({r.Path, 0, {}});
+    if (sys::TakeSnapshot(copies, DataDir) != 0) state.SkipWithError("the books kept changing");
+    const data::TBooks books = data::ReadBooks(regs, copies, data::TRuleEngine(lists.Rules));
+    const data::TSpendingTable table =
+        data::BuildSpending(books, lists, data::LatestMonths(books, 4));
+    benchmark::DoNotOptimize(SpendingLines(table).size());
+  }
+}
+
 void BM_TogglePaid(benchmark::State& state) {
   B();
   bench_support::SyncChoice sync(state);
@@ -129,6 +147,7 @@ void BM_SetOwnCategory(benchmark::State& state) {
 
 BENCHMARK(BM_Floor_ReadRegisters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpendingReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpendingReportFromSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TogglePaid)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetOwnCategory)->ArgName("fsync")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -141,6 +141,16 @@ CardImportPlan PlanCardImport(const std::vector<TCardTransRec>& all, int16_t car
                         " at most: " + std::to_string(room) + " more fit"};
     return out;
   }
+  // Each insert goes after every record whose card number is not greater (TCardTransFile::
+  // Insert), so they land one after another from the first record of a later card.
+  out.First = static_cast<int32_t>(all.size());
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (all[k].CardNo > cardNo) {
+      out.First = static_cast<int32_t>(k);
+      break;
+    }
+  }
+  out.InsertCategories = plan.AppendCategories;
   // The appends come in the order of the lines they were made from (date order), and each
   // line without a record made exactly one: the unmatched lines, walked in the same order.
   for (const TCheckRec& c : plan.Appends) {
@@ -163,10 +173,13 @@ CardImportPlan PlanCardImport(const std::vector<TCardTransRec>& all, int16_t car
   return out;
 }
 
-bool ApplyCardImport(TCardTransFile& file, const CardImportPlan& plan, int16_t cardNo) {
-  // One operation: the new transactions and the card's running values, or nothing.
+bool ApplyCardImport(TCardTransFile& file, const CardImportPlan& plan, int16_t cardNo,
+                     bool categories) {
+  // One operation: the new transactions, their categories and the card's running values,
+  // or nothing.
   sys::Transaction op;
   for (const TCardTransRec& r : plan.Inserts) file.Insert(r);
+  if (categories) file.SetOwnCategories(plan.First, plan.InsertCategories);
   return file.Rebalance(cardNo);
 }
 

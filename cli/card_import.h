@@ -22,8 +22,10 @@ struct CardChoice {
 CardChoice PickCard(const std::vector<TCardRec>& cards, const std::string& typed);
 
 struct CardImportPlan {
-  std::vector<TCardTransRec> Inserts;  // in statement date order, Running still to be made
-  int AlreadyThere = 0;                // lines the card already holds (typed by hand or imported)
+  std::vector<TCardTransRec> Inserts;         // in statement date order, Running still to be made
+  std::vector<std::string> InsertCategories;  // each one's category from the statement, or empty
+  int32_t First = 0;                          // where the first insert lands
+  int AlreadyThere = 0;  // lines the card already holds (typed by hand or imported)
   bool Ok = true;
   StatementError Error;
 };
@@ -40,7 +42,9 @@ CardImportPlan PlanCardImport(const std::vector<TCardTransRec>& all, int16_t car
 
 // Inserts the transactions after the card's others and recomputes the card's running
 // values, as one operation. False, with nothing written, when a running value would leave
-// the range of the 6-byte real.
-bool ApplyCardImport(TCardTransFile& file, const CardImportPlan& plan, int16_t cardNo);
+// the range of the 6-byte real. With `categories`, the inserted transactions get the
+// statement's categories as their own.
+bool ApplyCardImport(TCardTransFile& file, const CardImportPlan& plan, int16_t cardNo,
+                     bool categories = false);
 
 }  // namespace cli

@@ -1,12 +1,12 @@
 // CSV downloads through libcsv: a header row among the first lines names the columns (date,
 // amount or debit/credit, description or payee or memo, check number, type, debit/credit
-// marks), in the words of English, Dutch, German, French and Spanish banks, or the options
-// name them by header or by 1-based position. Title lines above the header and rows that are
-// no transaction (notes, footers, the header again, balance rows) are skipped and counted.
+// marks, category), in the words of English, Dutch, German, French and Spanish banks, or the
+// options name them by header or by 1-based position. Title lines above the header and rows that
+// are no transaction (notes, footers, the header again, balance rows) are skipped and counted.
 // Commas, semicolons or tabs, whichever the header uses. Amounts are signed by themselves, by
 // their marks or by their columns; a file whose amounts nothing signs is refused, never read
-// as deposits. Our own export (date, number, type, description, amount, balance, paid) reads
-// back as it was written.
+// as deposits. Our own export (date, number, type, description, amount, balance, paid, and a
+// category where the folder keeps categories) reads back as it was written.
 #include <csv.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/statement.h"
+#include "cli/statement_category.h"
 #include "cli/statement_fields.h"
 #include "data/check_file.h"
 
@@ -217,6 +218,7 @@ bool AllByPosition(const CsvOptions& o) {
 struct Columns {
   std::optional<std::size_t> Date, Amount, Debit, Credit, Desc, Number, Type, Memo, Paid;
   std::optional<std::size_t> Indicator;  // a column of debit/credit marks: D/C, Af/Bij, S/H
+  std::optional<std::size_t> Category;   // what `import --categories` gives the records
   bool OwnExport = false;                // the header of our own CSV export
   const Row* Header = nullptr;           // none: every column is given by position
 };
@@ -272,9 +274,9 @@ bool PickColumns(const Row& headerRow, const CsvOptions& options, Columns& col, 
   }
   if (!col.Amount) {
     col.Debit = FindByNames(header, {"debit", "debitamount", "withdrawal", "withdrawals",
-                                     "moneyout", "dbit", "soll", "debits", "paidout"});
+                                     "moneyout", "dbit", "soll", "debits", "paidout", "outflow"});
     col.Credit = FindByNames(header, {"credit", "creditamount", "deposit", "deposits", "moneyin",
-                                      "crdit", "haben", "credits", "paidin"});
+                                      "crdit", "haben", "credits", "paidin", "inflow"});
   }
   col.Type = FindByNames(header, {"type", "transactiontype", "trntype"});
   col.Indicator = FindByNames(
@@ -282,9 +284,12 @@ bool PickColumns(const Row& headerRow, const CsvOptions& options, Columns& col, 
                "creditdebitindicator", "debitcreditindicator", "cdindicator", "dcindicator"});
   // A description by memo when the payee column is there but empty.
   col.Memo = FindByNames(header, {"memo"});
-  static constexpr std::array<std::string_view, 7> kOwnHeader = {
-      "date", "number", "type", "description", "amount", "balance", "paid"};
-  col.OwnExport = header.size() == kOwnHeader.size() &&
+  col.Category = CategoryColumn(header);
+  // Our own export, which ends with a category column where the folder keeps categories.
+  static constexpr std::array<std::string_view, 8> kOwnHeader = {
+      "date", "number", "type", "description", "amount", "balance", "paid", "category"};
+  const std::size_t own = header.size() == 8 ? 8 : 7;
+  col.OwnExport = header.size() == own &&
                   std::equal(header.begin(), header.end(), kOwnHeader.begin(),
                              [](const std::string& h, std::string_view w) { return Trim(h) == w; });
   if (col.OwnExport) col.Paid = 6;
@@ -416,6 +421,7 @@ bool ReadRow(const Row& row, const Columns& col, const std::string& dateFormat, 
   if (!ReadRowAmount(row, col, line.Amount, sign, st)) return false;
   line.CheckNum = ReadCheckNum(Cell(row, col.Number));
   line.Kind = line.CheckNum != 0 ? BankKind::kCheck : KindFromWord(Cell(row, col.Type));
+  line.Category = StatementCategory(Cell(row, col.Category));
   if (col.OwnExport) return ReadOwnFields(row, col, line, st);
   std::string_view desc = Cell(row, col.Desc);
   if (Trim(desc).empty()) desc = Cell(row, col.Memo);
@@ -580,6 +586,8 @@ Statement ReadCsv(std::string_view text, const CsvOptions& options) {
   // With every column given by position there is no header: the row found is a transaction.
   const bool named = !AllByPosition(options);
   if (named) col.Header = &c.Rows[*header];
+  if (!named) col.Category.reset();  // a first row of values names no column
+  st.CategoriesGiven = col.Category.has_value();
   const std::size_t start = *header + (named ? 1 : 0);
   st.RowsSkipped = static_cast<int>(*header) + c.TitlesDropped;
 

@@ -21,6 +21,7 @@
 #include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "cli/statement_accounts.h"
+#include "cli/statement_category.h"
 #include "cli/statement_fields.h"
 #include "cli/statement_formats.h"
 #include "common/convert.h"
@@ -199,8 +200,9 @@ std::string LeftOut(const Statement& st) {
          (st.InvestmentLinesLeftOut == 1 ? "" : "s") + " left out";
 }
 
-// A listed line is built in a buffer with room for its longest fields (a description of
-// three-byte characters, the widest amounts) and the slack the field writers may use.
+// A listed line is built in a buffer with room for its longest fields (a description and a
+// category of three-byte characters, the widest amounts) and the slack the field writers
+// may use.
 constexpr std::size_t kListedLineRoom = 512;
 
 // CP437 text as UTF-8 at `out`, `width` columns padded with blanks (0: as long as it is):
@@ -279,6 +281,20 @@ int ReadStatement(const Options& o, Statement& st, std::ostream& err) {
   return ChooseAccount(o, st, err);
 }
 
+// With --categories, the statement must give categories the records can take: a statement
+// without any, or with a name no record can keep, is refused rather than imported without.
+int CheckCategories(const Options& o, const Statement& st, std::ostream& err) {
+  if (!st.CategoriesGiven)
+    return StatementFailure(o.StatementPath,
+                            {0,
+                             "--categories: the statement gives no categories (no category "
+                             "column such as Category or Kategorie, no QIF L line)"},
+                            err);
+  if (const StatementError e = CategoryProblem(st); !e.Problem.empty())
+    return StatementFailure(o.StatementPath, e, err);
+  return kExitOk;
+}
+
 // What the summary adds when the statement held more than transactions: ", 2 rows skipped".
 std::string SummaryNotes(const Statement& st, int numbersInDescription) {
   std::string notes;
@@ -312,10 +328,16 @@ void AppendStatementLine(std::string& out, const StatementLine& line) {
   out += sys::Cp437ToUtf8(line.Description);
 }
 
+// "  Food:Groceries" after a record to add: the category --categories gives it.
+char* PutCategory(char* out, const std::vector<std::string>& categories, std::size_t i) {
+  if (i >= categories.size() || categories[i].empty()) return out;
+  return PutText(PutText(out, "  "), ShownText(categories[i]));
+}
+
 // The listing is built whole and written at once: tens of thousands of lines through the
 // stream one field at a time would cost more than reading the statement.
 void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
-                 const ImportPlan& plan, std::ostream& out) {
+                 const ImportPlan& plan, bool categories, std::ostream& out) {
   std::string text;
   text.reserve((plan.MarkPaid.size() * 2 + plan.Appends.size() + 1) * 100);
   char line[kListedLineRoom];
@@ -327,9 +349,10 @@ void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
     AppendStatementLine(text, plan.MatchedBy[i]);
     text += '\n';
   }
-  for (const TCheckRec& r : plan.Appends) {
+  for (std::size_t i = 0; i < plan.Appends.size(); ++i) {
     char* end = PutText(line, "add        ");
-    end = PutRecordLine(end, r);
+    end = PutRecordLine(end, plan.Appends[i]);
+    if (categories) end = PutCategory(end, plan.AppendCategories, i);
     *end++ = '\n';
     text.append(line, end);
   }
@@ -346,10 +369,12 @@ void PrintDryRun(const std::vector<TCheckRec>& existing, const Statement& st,
 }
 
 // "  1/15/2024  PURCH   COFFEE SHOP               -3.50": a card transaction to add.
-void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, std::ostream& out) {
+void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, bool categories,
+                     std::ostream& out) {
   std::string text;
   char line[kListedLineRoom];
-  for (const TCardTransRec& r : plan.Inserts) {
+  for (std::size_t i = 0; i < plan.Inserts.size(); ++i) {
+    const TCardTransRec& r = plan.Inserts[i];
     char* end = PutText(line, "add        ");
     end = PutDateField(end, r.Month, r.Day, r.Year);
     end = PutText(end, "  ");
@@ -358,6 +383,7 @@ void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, std::ostre
     end = PutCp437(end, r.Description.View().substr(0, 20), 20);
     end = PutText(end, "  ");
     end = PutAmountField(end, r.Amount, 10);
+    if (categories) end = PutCategory(end, plan.InsertCategories, i);
     *end++ = '\n';
     text.append(line, end);
   }
@@ -419,7 +445,7 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
     return StatementFailure(o.StatementPath, plan.Error, err);
   }
   if (o.DryRun) {
-    PrintDryRun(existing, st, plan, out);
+    PrintDryRun(existing, st, plan, o.Categories, out);
     close();
     return kExitOk;
   }
@@ -506,14 +532,14 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
     file.Done();
     if (!plan.Ok) return StatementFailure(o.StatementPath, plan.Error, err);
     if (!o.DryRun) return kExitFailure;
-    PrintCardDryRun(plan, st, out);
+    PrintCardDryRun(plan, st, o.Categories, out);
     return kExitOk;
   }
   const std::string cardName =
       Utf8Text(cards[static_cast<std::size_t>(choice.Card)].Description.View());
   const sys::StepLabel step(
       StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
-  const bool fits = ApplyCardImport(file, plan, choice.Card);
+  const bool fits = ApplyCardImport(file, plan, choice.Card, o.Categories);
   WarnUnkeptStep(err);
   if (sys::Transaction::GivenUp()) {
     file.Done();
@@ -555,6 +581,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   }
   Statement st;
   if (const int read = ReadStatement(o, st, err); read != kExitOk) return read;
+  if (o.Categories && CheckCategories(o, st, err) != kExitOk) return kExitFailure;
   if (!DataFolderUsable(o.File, err)) return kExitFailure;
 
   if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/statement.h"
+#include "cli/statement_category.h"
 #include "cli/statement_fields.h"
 
 namespace cli {
@@ -289,7 +290,10 @@ class QifReader {
     line.CheckNum = ReadCheckNum(rec.Number);
     line.Kind = line.CheckNum != 0 ? BankKind::kCheck : KindFromWord(rec.Number);
     line.RegisterType = TypeFromCategory(rec.Category);
-    if (line.RegisterType < 0) line.Category = OwnCategoryOf(rec.Category);
+    if (line.RegisterType < 0 && !Trim(rec.Category).empty()) {
+      line.Category = StatementCategory(OwnCategoryOf(rec.Category));
+      st_.CategoriesGiven = true;
+    }
     line.Paid = !rec.HasCleared || PaidMark(rec.Cleared);
     line.Description = DescriptionText(Trim(rec.Payee).empty() ? rec.Memo : rec.Payee);
     StatementAccount& a = Current();

@@ -9,10 +9,12 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/journal_check.h"
 #include "cli/register_files.h"
 #include "cli/statement_fields.h"
 #include "common/convert.h"
 #include "common/globals.h"
+#include "data/card_file.h"
 #include "data/spending.h"
 #include "data/spending_text.h"
 #include "store/history.h"
@@ -75,6 +77,17 @@ std::vector<data::TMonthKey> ReportMonths(const Options& o, const data::TBooks& 
   return months;
 }
 
+// The registers as they stood after the last finished change, read without their locks, so
+// the report is whole while the screens hold the books; false, said, when they kept changing.
+bool CopyRegisters(const std::vector<data::TBookRegister>& regs,
+                   std::vector<sys::SnapshotFile>& copies, std::ostream& err) {
+  for (const data::TBookRegister& r : regs) copies.push_back({r.Path, 0, {}});
+  if (sys::TakeSnapshot(copies, JournalFolderOf(CardTransFileName())) == 0) return true;
+  err << "tallywick: " << DataDir
+      << ": the books kept changing while they were read; nothing reported\n";
+  return false;
+}
+
 }  // namespace
 
 int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
@@ -94,7 +107,12 @@ int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
       return kExitFailure;
     }
   }
-  data::TBooks books = data::ReadBooks(regs, data::TRuleEngine(lists.Rules));
+  std::vector<sys::SnapshotFile> copies;
+  if (!CopyRegisters(regs, copies, err)) {
+    sys::SetReadingOnly(false);
+    return kExitFailure;
+  }
+  data::TBooks books = data::ReadBooks(regs, copies, data::TRuleEngine(lists.Rules));
   sys::SetReadingOnly(false);
   for (const std::string& n : books.Notices) err << "tallywick: " << n << "\n";
   std::erase_if(books.Records, [&](const data::TBookRecord& r) {

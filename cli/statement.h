@@ -27,7 +27,8 @@ struct StatementLine {
   bool Paid = true;
   int Account = 0;  // index into Statement::Accounts
   // The statement's own category of the line (a QIF "L" line that names no register type
-  // and no transfer), as written; empty: none. `import --categories` gives it to the record.
+  // and no transfer, a CSV category column) as a name (StatementCategory); empty: none.
+  // `import --categories` gives it to the record.
   std::string Category;
 };
 
@@ -61,6 +62,9 @@ struct Statement {
   StatementError Error;
   std::vector<StatementAccount> Accounts;  // empty: the format names no accounts (CSV)
   int InvestmentLinesLeftOut = 0;          // set when one account is picked out of several
+  // The statement gives categories: a CSV category column (its cells may be empty), a QIF
+  // "L" line that is no register type of our own export.
+  bool CategoriesGiven = false;
 
   void Fail(int line, std::string problem) {
     if (!Ok) return;  // the first problem is the one reported

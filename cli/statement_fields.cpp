@@ -477,14 +477,18 @@ std::string DescriptionText(std::string_view raw) {
     cleaned += ch;
   }
   while (!cleaned.empty() && cleaned.back() == ' ') cleaned.pop_back();
-  std::string cp437 = sys::Utf8ToCp437(sys::IsUtf8(cleaned) ? cleaned : Latin1ToUtf8(cleaned));
+  std::string cp437 = sys::Utf8ToCp437(StatementUtf8(cleaned));
   if (cp437.size() > 20) cp437.resize(20);
   while (!cp437.empty() && cp437.back() == ' ') cp437.pop_back();
   return cp437;
 }
 
+std::string StatementUtf8(std::string_view raw) {
+  return sys::IsUtf8(raw) ? std::string(raw) : Latin1ToUtf8(raw);
+}
+
 std::string RecordText(std::string_view raw) {
-  std::string cp437 = sys::Utf8ToCp437(sys::IsUtf8(raw) ? std::string(raw) : Latin1ToUtf8(raw));
+  std::string cp437 = sys::Utf8ToCp437(StatementUtf8(raw));
   if (cp437.size() > 20) cp437.resize(20);
   return cp437;
 }

@@ -42,6 +42,8 @@ BankKind KindFromWord(std::string_view word);
 std::string DescriptionText(std::string_view raw);
 // The same text kept as written (blanks and all), as our own exports write a description.
 std::string RecordText(std::string_view raw);
+// Statement text as UTF-8: as it is when it is UTF-8, else read as Latin-1.
+std::string StatementUtf8(std::string_view raw);
 
 // Text from a statement as a message may print it: control bytes (NUL, ESC, ...), C1
 // controls and bytes that are not UTF-8 shown as \xNN, so a file cannot send the terminal

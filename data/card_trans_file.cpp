@@ -361,6 +361,10 @@ void TCardTransFile::SetOwnCategory(int32_t i, std::string_view category) {
   data::SetOwnCategoryIn(DataFile, data::CardTransFingerprint, i, category);
 }
 
+void TCardTransFile::SetOwnCategories(int32_t first, const std::vector<std::string>& names) {
+  data::SetOwnCategoriesIn(DataFile, data::CardTransFingerprint, first, names);
+}
+
 data::TOwnCategories TCardTransFile::OwnCategories() {
   return data::OwnCategoriesIn(DataFile, data::CardTransFingerprint);
 }

@@ -84,6 +84,8 @@ class TCardTransFile {
   // A record's own category (data/own_categories.h), set in one operation; an empty
   // `category` takes it away. Position clamped into 0..Count-1; nothing for an empty file.
   void SetOwnCategory(int32_t i, std::string_view category);
+  // Records first, first + 1, ... get `names` (an empty one: none), in one operation.
+  void SetOwnCategories(int32_t first, const std::vector<std::string>& names);
   // The own categories, checked against the records (a file another program changed sets
   // them aside, with a notice).
   data::TOwnCategories OwnCategories();

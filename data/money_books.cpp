@@ -98,22 +98,61 @@ double FlowOf(const uint8_t* rec, const RecordFacts& facts) {
   return CardFlow(facts.Type, Real48::Decode(rec + card_trans_layout::kAmount).ToDouble());
 }
 
+void TakeRecord(const TBookRegister& reg, uint16_t index, const uint8_t* rec, int32_t pos,
+                std::string_view own, Reader& reader) {
+  const RecordFacts facts = FactsOf(rec, reg.Kind, reg.Name);
+  // A deleted card's transactions are no one's.
+  if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;
+  // The date lies at the same place in both records.
+  reader.Take(index, pos, facts, rec + check_layout::kYear, FlowOf(rec, facts), own);
+}
+
+void CannotBeRead(const TBookRegister& reg, int code, TBooks& books) {
+  books.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
+}
+
 template <typename File>
 void ReadFile(const TBookRegister& reg, uint16_t index, std::size_t size, TBooks& books,
               Reader& reader) {
   File file;
-  if (const int code = file.Init(reg.Path, false); code != 0) {
-    books.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
-    return;
-  }
+  if (const int code = file.Init(reg.Path, false); code != 0) return CannotBeRead(reg, code, books);
   ReadRegister(file, size, books, [&](const uint8_t* rec, int32_t pos, std::string_view own) {
-    const RecordFacts facts = FactsOf(rec, reg.Kind, reg.Name);
-    // A deleted card's transactions are no one's.
-    if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;
-    // The date lies at the same place in both records.
-    reader.Take(index, pos, facts, rec + check_layout::kYear, FlowOf(rec, facts), own);
+    TakeRecord(reg, index, rec, pos, own, reader);
   });
   file.Done();
+}
+
+std::size_t RecordSize(RegisterKind kind) {
+  return kind == RegisterKind::Checkbook ? TCheckRec::kSize : TCardTransRec::kSize;
+}
+
+// The own categories of the register at `path` whose whole bytes are `bytes`, only looked
+// at: entries that no longer match are left unused, with the notice.
+TOwnCategories OwnOfBytes(const std::string& path, RegisterKind kind,
+                          const std::vector<uint8_t>& bytes) {
+  const std::size_t size = RecordSize(kind);
+  const std::size_t n = bytes.size() / size;
+  return LoadOwnCategories(
+      path,
+      [&](int32_t i, uint32_t& fp) {
+        if (i < 0 || static_cast<std::size_t>(i) >= n) return false;
+        const uint8_t* rec = bytes.data() + size * static_cast<std::size_t>(i);
+        fp = kind == RegisterKind::Checkbook ? CheckFingerprint(rec) : CardTransFingerprint(rec);
+        return true;
+      },
+      false);
+}
+
+void ReadCopy(const TBookRegister& reg, uint16_t index, const sys::SnapshotFile& copy,
+              TBooks& books, Reader& reader) {
+  if (copy.code != 0) return CannotBeRead(reg, copy.code, books);
+  const TOwnCategories own = OwnOfBytes(reg.Path, reg.Kind, copy.bytes);
+  if (!own.Notice.empty()) books.Notices.push_back(own.Notice);
+  const std::size_t size = RecordSize(reg.Kind);
+  const auto n = static_cast<int32_t>(copy.bytes.size() / size);
+  for (int32_t pos = 0; pos < n; ++pos)
+    TakeRecord(reg, index, copy.bytes.data() + size * static_cast<std::size_t>(pos), pos,
+               own.At(pos), reader);
 }
 
 }  // namespace
@@ -166,21 +205,24 @@ TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine&
   return books;
 }
 
+TBooks ReadBooks(const std::vector<TBookRegister>& registers,
+                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine) {
+  TBooks books;
+  books.Registers = registers;
+  Reader reader(books, engine);
+  for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
+    ReadCopy(registers[k], static_cast<uint16_t>(k), copies[k], books, reader);
+  return books;
+}
+
 std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind,
                                       const std::vector<uint8_t>& bytes, const TRuleEngine& engine,
                                       std::string& notice, bool& own) {
   const bool checks = kind == RegisterKind::Checkbook;
-  const std::size_t size = checks ? TCheckRec::kSize : TCardTransRec::kSize;
+  const std::size_t size = RecordSize(kind);
   const auto n = static_cast<int32_t>(bytes.size() / size);
   const auto at = [&](int32_t i) { return bytes.data() + size * static_cast<std::size_t>(i); };
-  const TOwnCategories mine = LoadOwnCategories(
-      path,
-      [&](int32_t i, uint32_t& fp) {
-        if (i >= n) return false;
-        fp = checks ? CheckFingerprint(at(i)) : CardTransFingerprint(at(i));
-        return true;
-      },
-      false);
+  const TOwnCategories mine = OwnOfBytes(path, kind, bytes);
   notice = mine.Notice;
   own = !mine.Entries.empty();
   const std::string name = sys::BaseName(path);

@@ -10,6 +10,7 @@
 
 #include "data/category_rules.h"
 #include "data/money_lists.h"
+#include "store/book_snapshot.h"
 
 namespace data {
 
@@ -43,6 +44,11 @@ std::vector<TBookRegister> BookRegisters(const std::string& dir);
 
 // Reads `registers` once each with the rules and own categories applied.
 TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine);
+// The same from copies of their bytes taken without the locks (sys::TakeSnapshot), one for
+// each register in its order, for a reader while the screens hold the books: own categories
+// that no longer match are left unused with a notice, not set aside.
+TBooks ReadBooks(const std::vector<TBookRegister>& registers,
+                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine);
 
 // The category of each record in `bytes` (the whole register at `path`, as read; UTF-8,
 // empty for none), own categories applied. For readers that must not change the folder:

@@ -1,13 +1,15 @@
 #pragma once
 // What every statement reader promises, whatever it was given: a refusal names a problem;
-// read lines hold real dates, finite amounts and short CP437 descriptions, and planning
-// their import into an empty register never fails hard.
+// read lines hold real dates, finite amounts, short CP437 descriptions and categories as
+// UTF-8 names (blanks trimmed), and planning their import into an empty register never fails
+// hard.
 #include <cmath>
 #include <cstdlib>
 
 #include "cli/import_plan.h"
 #include "cli/statement.h"
 #include "cli/statement_accounts.h"
+#include "cli/statement_fields.h"
 
 namespace fuzz_check {
 
@@ -28,6 +30,9 @@ inline void Statement(const cli::Statement& st) {
             line.Date.Day <= 31);
     Require(line.CheckNum >= 0);
     Require(cli::CheckTypeFor(line) <= 6);
+    Require(line.Category.empty() ||
+            (cli::IsUtf8(line.Category) && cli::Trim(line.Category) == line.Category));
+    Require(line.Category.empty() || st.CategoriesGiven);
   }
   const cli::ImportPlan plan = cli::PlanImport({}, st.Lines);
   if (plan.Ok) Require(plan.Appends.size() == st.Lines.size());

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -173,14 +174,21 @@ bool AnotherUsersRunningJournal(const std::string& name, const struct stat& st) 
          process.st_uid == st.st_uid;
 }
 
-// Journals this run was told to pass over (set aside where they could not be renamed).
-std::vector<std::pair<dev_t, ino_t>> passedOver;
+// Journals this run was told to pass over (set aside where they could not be renamed): the
+// file under its path, as it was then. Its inode alone is not enough: once the file is gone,
+// any new one may be given it.
+struct PassedOverJournal {
+  std::string path;
+  dev_t dev;
+  ino_t ino;
+};
+std::vector<PassedOverJournal> passedOver;
 std::vector<JournalOutcome> heldJournals;
 
-bool PassedOver(const struct stat& st) {
-  for (const auto& [dev, ino] : passedOver)
-    if (dev == st.st_dev && ino == st.st_ino) return true;
-  return false;
+bool PassedOver(const std::string& path, const struct stat& st) {
+  return std::any_of(passedOver.begin(), passedOver.end(), [&](const PassedOverJournal& p) {
+    return p.path == path && p.dev == st.st_dev && p.ino == st.st_ino;
+  });
 }
 
 // Why a journal found in a folder is not read at all; "" when it may be.
@@ -228,7 +236,7 @@ Verdict RollBack(int dirFd, const std::string& dir, const std::string& name) {
   const std::string path = dir + "/" + name;
   struct stat st {};
   if (Os().LStat(path.c_str(), &st) != 0) return v;  // another copy finished it
-  if (PassedOver(st) || AnotherUsersRunningJournal(name, st)) return v;
+  if (PassedOver(path, st) || AnotherUsersRunningJournal(name, st)) return v;
   if (v.refused = NotReadable(st); !v.refused.empty()) return v;
   Fds held;
   const int fd =
@@ -283,7 +291,7 @@ Verdict Unapplied(const std::string& dir, const std::string& name,
   Verdict v;
   const std::string path = dir + "/" + name;
   struct stat st {};
-  if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(st) && !IsLiveJournal(st) &&
+  if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(path, st) && !IsLiveJournal(st) &&
       !AnotherUsersRunningJournal(name, st))
     v.refused = folderProblem;
   return v;
@@ -370,7 +378,7 @@ int SetJournalAside(const JournalOutcome& journal, std::string* asideAs) {
     err = errno;
     if (err != EEXIST) break;
   }
-  if (err != 0) passedOver.emplace_back(st.st_dev, st.st_ino);  // not renamed: passed over
+  if (err != 0) passedOver.push_back({path, st.st_dev, st.st_ino});  // not renamed: passed over
   std::erase_if(heldJournals, [&](const JournalOutcome& h) {
     return h.dir == journal.dir && h.journal == journal.journal;
   });

@@ -104,9 +104,12 @@ class LiveJournal {
   bool Live() const { return live_; }
   const std::string& Path() const { return path_; }
   // Whether `st` is the status of this journal's file, open or let go, while no failed
-  // operation left it for the next start.
+  // operation left it for the next start. Only while the file is still under its name: once
+  // removed (a recovery, the user), its inode may be reused by any other file.
   bool IsFile(const struct stat& st) const {
-    return !path_.empty() && st.st_dev == dev_ && st.st_ino == ino_;
+    if (path_.empty() || st.st_dev != dev_ || st.st_ino != ino_) return false;
+    struct stat now {};
+    return Os().LStat(path_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
   }
 
  private:

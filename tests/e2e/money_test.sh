@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Money menu in a real terminal: a rule typed in Categories, a record's own category set
-# with Ctrl-T, the category column of a zoomed register, and the spending window.
+# with Ctrl-T, the category column of a zoomed register, the spending window, and the report
+# of the command line while the screens hold the register.
 # Usage: money_test.sh FOLDER_WITH_RELEASE_BINARIES
 set -euo pipefail
 
@@ -49,6 +50,11 @@ wait_for "register only"
 keys n
 wait_for "Uncategorized"
 screen | grep -q "Rent" || fail "no Rent row in the spending window"
+# While the screens hold the register, the report reads it whole, its own categories too.
+report=$("$work/tallywick" --data "$work/CHKFILES" report categories --format csv 2>&1) ||
+  fail "report while the screens run: $report"
+printf '%s\n' "$report" | grep -q "^Expense,Home:Rent," || fail "report without Home:Rent: $report"
+printf '%s\n' "$report" | grep -q ",Cash," || fail "report without the own category: $report"
 quit_program
 grep -q "Home:Rent	rent" "$work/CHKFILES/CATRULES.LST" || fail "the rule was not written"
 echo "PASS: money end to end"

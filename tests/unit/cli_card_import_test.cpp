@@ -179,4 +179,59 @@ TEST_F(CardImport, RefusesACardItCannotTellApart) {
   EXPECT_EQ(cli_test::ReadText(dir_.File("CARDTRAN.CRD")), before);
 }
 
+// With --categories the card's new transactions get the statement's categories (a CSV
+// column, QIF "L" lines) as their own, on the records they landed on before later cards'
+// transactions, in the same undo step; an empty cell is no category, and a statement that
+// gives none is refused.
+TEST_F(CardImport, CategoriesGoWithTheTransactionsTheyCameWith) {
+  const std::string before = cli_test::ReadText(dir_.File("CARDTRAN.CRD"));
+  const auto ofx = Run({"--card", "0", "--categories"});
+  EXPECT_EQ(ofx.Code, 1);
+  EXPECT_NE(ofx.Err.find("--categories: the statement gives no categories"), std::string::npos)
+      << ofx.Err;
+  WriteText(dir_.File("store.qif"),
+            "!Type:CCard\nD01/20/2026\nT-19.99\nPBOOK SHOP\nLLeisure:Books\n^\n"
+            "D01/21/2026\nT-5.00\nPSNACK BAR\n^\n");
+  const auto import = [&](const std::string& statement, const std::string& card) {
+    return RunCli({"--data", dir_.Path(), "import", "CARDTRAN.CRD", statement, "--card", card,
+                   "--categories"});
+  };
+  auto run = import(dir_.File("store.qif"), "1");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  run = RunCli({"--data", dir_.Path(), "import", "CARDTRAN.CRD",
+                cli_test::Fixture("card_categories.csv"), "--card", "0", "--categories",
+                "--dry-run"});
+  EXPECT_NE(run.Out.find("  SHELL OIL 5742            -38.00  Gas\n"), std::string::npos)
+      << run.Out;
+  run = import(cli_test::Fixture("card_categories.csv"), "0");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "4 added, 0 already there\n");
+
+  const auto own = [&] {
+    TCardTransFile f;
+    std::vector<std::string> out;
+    if (f.Init(dir_.File("CARDTRAN.CRD"), false) != 0) return out;
+    const data::TOwnCategories cats = f.OwnCategories();
+    EXPECT_EQ(cats.Notice, "");
+    for (int32_t i = 0; i < f.Count(); ++i) {
+      TCardTransRec r;
+      f.Read(i, r);
+      out.push_back(std::to_string(r.CardNo) + " " + r.Description.Str() + "=" +
+                    std::string(cats.At(i)));
+    }
+    f.Done();
+    return out;
+  };
+  EXPECT_EQ(own(), (std::vector<std::string>{
+                       "0 Coffee=", "0 WHOLEFDS MKT 10234=Groceries", "0 SHELL OIL 5742=Gas",
+                       "0 Payment Thank You-Mo=", "0 AMAZON MKTPL RETURN=Shopping",
+                       "1 Shoes=", "1 BOOK SHOP=Leisure:Books", "1 SNACK BAR=", "9999 Old="}));
+  ASSERT_EQ(RunCli({"--data", dir_.Path(), "undo"}).Code, 0);
+  EXPECT_EQ(own(), (std::vector<std::string>{"0 Coffee=", "1 Shoes=", "1 BOOK SHOP=Leisure:Books",
+                                             "1 SNACK BAR=", "9999 Old="}));
+  ASSERT_EQ(RunCli({"--data", dir_.Path(), "undo"}).Code, 0);
+  EXPECT_EQ(cli_test::ReadText(dir_.File("CARDTRAN.CRD")), before);
+  EXPECT_EQ(own(), (std::vector<std::string>{"0 Coffee=", "1 Shoes=", "9999 Old="}));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "data/categories.h"
 #include "data/check_file.h"
 #include "store/book_snapshot.h"
 #include "store/transaction.h"
@@ -109,6 +110,18 @@ class ExportWhileHeld : public ::testing::Test {
     if (!there) EndCopy(child);
     return there ? child : -1;
   }
+  // HOUSE.CKB locked as the screens lock a register they hold: the descriptor, or -1.
+  int HoldTheRegister() const {
+    const int fd = ::open(dir_.File("HOUSE.CKB").c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lk {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lk) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
   static void EndCopy(pid_t child) {
     ::kill(child, SIGKILL);
     int status = 0;
@@ -120,12 +133,8 @@ class ExportWhileHeld : public ::testing::Test {
 
 // The screens hold the register's lock: the export still reads it.
 TEST_F(ExportWhileHeld, ReadsARegisterAnotherCopyHolds) {
-  const int fd = ::open(dir_.File("HOUSE.CKB").c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = HoldTheRegister();
   ASSERT_GE(fd, 0);
-  struct flock lk {};
-  lk.l_type = F_WRLCK;
-  lk.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
   const auto run = Export();
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, kBefore);
@@ -208,6 +217,37 @@ TEST_F(ExportWhileHeld, OnlyTheUsersOwnJournalIsBelieved) {
     ::unlink(planted.c_str());
   }
   EXPECT_EQ(ReadText(dir_.File("HOUSE.CKB")), later) << "the reader wrote nothing";
+}
+
+// The spending report reads the books as the export does: a register the screens hold is
+// in it, and a change another copy is writing is not.
+TEST_F(ExportWhileHeld, TheSpendingReportReadsTheBooksAsTheyStood) {
+  cli_test::WriteText(dir_.File(data::kRulesName), "Home\trent\n");
+  ASSERT_EQ(::chmod(dir_.File(data::kRulesName).c_str(), 0600), 0);
+  const auto report = [&] {
+    return RunCli({"--data", dir_.Path(), "report", "categories", "--format", "csv", "--from",
+                   "2024-01-01", "--to", "2024-02-29"});
+  };
+  const std::string asTheyStood =
+      "kind,category,2024-01,2024-02,total\r\n"
+      "Expense,Home,-500.00,0.00,-500.00\r\n"
+      ",Uncategorized,1000.00,0.00,1000.00\r\n";
+  {
+    const int fd = HoldTheRegister();
+    ASSERT_GE(fd, 0);
+    const auto run = report();
+    ::close(fd);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, asTheyStood);
+    EXPECT_EQ(run.Err, "");
+  }
+  const pid_t child = StopAnotherCopyMidChange();
+  ASSERT_GT(child, 0);
+  const auto run = report();
+  EndCopy(child);
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, asTheyStood);
+  EXPECT_EQ(run.Err, "");
 }
 
 }  // namespace

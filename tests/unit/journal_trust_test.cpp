@@ -23,11 +23,12 @@
 #include "data/check_file.h"
 #include "store/journal.h"
 #include "store/journal_recovery.h"
+#include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
 #include "sys/little_endian.h"
-#include "tests/support/first_journal.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/unit/old_journal_seal.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ ByteVec FirstFormat(const std::vector<Planted>& files) {
   ByteVec journal{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
   const ByteVec body = Body(files, false);
   journal.insert(journal.end(), body.begin(), body.end());
-  tw_test::SealFirstFormat(journal);
+  PutInt(journal, tw_test::OldJournalSeal(journal), 8);
   return journal;
 }
 
@@ -382,6 +383,62 @@ TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
   EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
   EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
   EXPECT_EQ(books_.ReadBytes("B.CKB"), thirty);
+}
+
+// This copy's journal, let go once its files were closed, is its own only while it is still
+// there: once removed, another file holding its inode (here the same inode under another
+// name, as a reused inode would be) is a journal like any other, reported in a folder where
+// none may be acted on.
+TEST_F(JournalTrust, ThisCopysRemovedJournalNoLongerVouchesForItsInode) {
+  TCheckFile f;
+  ASSERT_EQ(f.Init(books_.File("A.CKB"), false), sys::kIoOk);
+  TCheckRec rec;
+  rec.Description = "new";
+  f.Write(0, rec);
+  f.Done();  // no record file open: the journal is let go, not removed
+  const std::string own = sys::JournalPath(books_.Path(), ::getpid());
+  ASSERT_TRUE(Present(own));
+  Ok(::link(own.c_str(), outside_.File(kJournal).c_str()));
+  Ok(::unlink(own.c_str()));
+  ::chmod(outside_.Path().c_str(), 0777);
+
+  std::vector<sys::JournalOutcome> outcomes;
+  EXPECT_EQ(sys::RecoverJournals(outside_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_NE(outcomes[0].why.find("folder every user can write"), std::string::npos)
+      << outcomes[0].why;
+  ::chmod(outside_.Path().c_str(), 0700);
+}
+
+// Renames that fail as on a file system that refuses them.
+class NoRenameEnv : public sys::Env {
+ public:
+  int RenameNoReplace(const char*, const char*) override {
+    errno = EPERM;
+    return -1;
+  }
+};
+
+// A journal that could not be set aside is passed over until the program ends; the file it
+// was, not its inode: another journal given that inode (here the same inode under another
+// name) is reported.
+TEST_F(JournalTrust, APassedOverJournalIsThatFileNotItsInode) {
+  Plant(books_, RollBackTo("GONE.CKB"));
+  std::vector<sys::JournalOutcome> outcomes;
+  ASSERT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  NoRenameEnv noRename;
+  sys::SetEnv(&noRename);
+  EXPECT_EQ(sys::SetJournalAside(outcomes[0]), EPERM);
+  sys::SetEnv(nullptr);
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk) << "passed over";
+  EXPECT_TRUE(outcomes.empty());
+
+  Ok(::link(Journal().c_str(), outside_.File(kJournal).c_str()));
+  Ok(::unlink(Journal().c_str()));
+  EXPECT_EQ(sys::RecoverJournals(outside_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_NE(outcomes[0].why.find("GONE.CKB"), std::string::npos) << outcomes[0].why;
 }
 
 // Most systems give each user a group of their own: a folder that group may write is the

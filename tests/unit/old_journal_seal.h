@@ -1,6 +1,6 @@
 #pragma once
-// The seal of a journal as the first release wrote it ("TWJRNL1\n", its body, then this),
-// spelt here on its own: the program only reads such journals, and tests plant them.
+// The seal a journal of the first release ends with, for the tests that plant one: four
+// FNV-style lanes over the 64-bit words of everything before it, then the tail bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,9 +9,7 @@
 
 namespace tw_test {
 
-// Appends the seal of `journal`: four FNV-style lanes over 64-bit words, then the tail bytes
-// and the length.
-inline void SealFirstFormat(std::vector<uint8_t>& journal) {
+inline uint64_t OldJournalSeal(const std::vector<uint8_t>& journal) {
   constexpr uint64_t kPrime = 1099511628211ULL;
   uint64_t lane[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
                       0x165667B19E3779F9ULL};
@@ -22,7 +20,7 @@ inline void SealFirstFormat(std::vector<uint8_t>& journal) {
   }
   uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();
   for (; i < journal.size(); ++i) seal = (seal ^ journal[i]) * kPrime;
-  sys::AppendLE(journal, seal, 8);
+  return seal;
 }
 
 }  // namespace tw_test
