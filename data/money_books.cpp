@@ -11,6 +11,8 @@
 #include "data/record_layout.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
+#include "sys/little_endian.h"
+#include "sys/path_names.h"
 
 namespace data {
 
@@ -31,10 +33,8 @@ RecordFacts FactsOf(const uint8_t* rec, RegisterKind kind, std::string_view reg)
   f.Kind = kind;
   f.Description =
       std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
-  f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
-  if (!checks)
-    f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
-                                  (rec[card_trans_layout::kCardNo + 1] << 8));
+  f.Type = sys::Get<uint16_t>(rec + typeAt);
+  if (!checks) f.Card = sys::Get<int16_t>(rec + card_trans_layout::kCardNo);
   f.Register = reg;
   return f;
 }
@@ -44,10 +44,6 @@ double FlowOf(const uint8_t* rec, const RecordFacts& facts) {
   if (facts.Kind == RegisterKind::Checkbook)
     return Real48::Decode(rec + check_layout::kAmount).ToDouble();
   return CardFlow(facts.Type, Real48::Decode(rec + card_trans_layout::kAmount).ToDouble());
-}
-
-uint16_t U16At(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 std::size_t RecordSize(RegisterKind kind) {
@@ -150,9 +146,9 @@ class Reader {
     r.Register = index;
     r.Position = pos;
     // The date lies at the same place in both records.
-    r.Year = U16At(rec + check_layout::kYear);
-    r.Month = U16At(rec + check_layout::kMonth);
-    r.Day = U16At(rec + check_layout::kDay);
+    r.Year = sys::Get<uint16_t>(rec + check_layout::kYear);
+    r.Month = sys::Get<uint16_t>(rec + check_layout::kMonth);
+    r.Day = sys::Get<uint16_t>(rec + check_layout::kDay);
     r.Flow = FlowOf(rec, facts);
     if (!own.empty()) {
       r.Category = IndexOf(own);
@@ -278,7 +274,7 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
   const TOwnCategories mine = OwnOfBytes(path, kind, bytes);
   notice = mine.Notice;
   own = !mine.Entries.empty();
-  const std::string name = sys::NameOf(path);
+  const std::string name = sys::BaseName(path);
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
@@ -288,10 +284,8 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
     f.Description =
         std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
     const std::size_t typeAt = checks ? check_layout::kType : card_trans_layout::kType;
-    f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
-    if (!checks)
-      f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
-                                    (rec[card_trans_layout::kCardNo + 1] << 8));
+    f.Type = sys::Get<uint16_t>(rec + typeAt);
+    if (!checks) f.Card = sys::Get<int16_t>(rec + card_trans_layout::kCardNo);
     f.Register = name;
     out.emplace_back(engine.CategoryOf(f, mine.At(i)));
   }
