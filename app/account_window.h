@@ -44,3 +44,8 @@ TRect AccountWindowBounds(int number);
 // inside the desktop as on a shrunk screen (TWindow::KeepInside), so that it gets them back
 // when the screen grows.
 void InsertOnDesktop(TWindow* window);
+
+// Opens the register `fileName` of `kind` (akCheckbook, akCardTrans) in a new account window
+// of the lowest free number, as Open does without its dialog; nullptr where all nine numbers
+// are taken or the file cannot be opened (which its view reports).
+TAccountWindow* OpenAccountWindow(uint8_t kind, const std::string& fileName);

@@ -11,6 +11,7 @@
 #include "sys/cp437.h"
 #include "sys/dos.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 #include "tv/dialogs/file_dialog.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
@@ -25,17 +26,19 @@ int FreeWindowNumber() {
   return 0;
 }
 
-// Shows a window whose view opened its file, or discards it unseen.
-void PlaceWindow(TAccountWindow* window) {
+// Shows a window whose view opened its file, or discards it unseen; the window shown.
+TAccountWindow* PlaceWindow(TAccountWindow* window) {
   if (window != nullptr) {
     if (!OpenFailed) {
       InsertOnDesktop(window);
     } else {
       delete window;
+      window = nullptr;
     }
   }
   LastIOError = static_cast<int16_t>(sys::FetchIOResult());
   OpenFailed = false;
+  return window;
 }
 
 // New over a register that holds records empties it only when the user says so; No is the
@@ -43,8 +46,7 @@ void PlaceWindow(TAccountWindow* window) {
 bool ReplaceRegister(const std::string& fileName) {
   const long long size = sys::FileSize(fileName);
   if (size <= 0) return true;
-  const std::size_t slash = fileName.rfind('/');
-  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  const std::string name = sys::BaseName(fileName);
   const auto records = static_cast<int32_t>(size / static_cast<long long>(TCheckRec::kSize));
   // A few bytes short of a record are still bytes to lose: asked too, as an empty file.
   const char* question = records == 0   ? "%s is empty. Replace it with an empty register?"
@@ -92,4 +94,12 @@ void TLedgerApp::NewAccount(uint8_t kind) {
 
 void TLedgerApp::OpenAccount(uint8_t kind) {
   StartAccount(kind, false);
+}
+
+TAccountWindow* OpenAccountWindow(uint8_t kind, const std::string& fileName) {
+  const int n = FreeWindowNumber();
+  if (n == 0) return nullptr;
+  return PlaceWindow(new TAccountWindow(kind, fileName, false, AccountWindowBounds(n),
+                                        AccountTitlePrefix(kind) + sys::Utf8ToCp437(fileName),
+                                        static_cast<int16_t>(n)));
 }

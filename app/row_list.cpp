@@ -5,8 +5,7 @@
 #include "tv/controls/controls.h"
 
 TRowList::TRowList(const TRect& bounds, TScrollBar* vScrollBar)
-    : TScroller(bounds, nullptr, vScrollBar) {
-  Options = ofSelectable | ofFramed | ofPreProcess;
+    : TCentredRows(bounds, nullptr, vScrollBar) {
   SetLimit(Size.x, Size.y);
 }
 
@@ -28,10 +27,16 @@ void TRowList::SetCurrent(int row) {
   }
 }
 
+// Near the middle, as long as the rows fill the box.
+int32_t TRowList::FirstShown() const {
+  const int count = static_cast<int>(rows_.size());
+  return std::clamp(Current() - Size.y / 2, 0, std::max(count - Size.y, 0));
+}
+
 void TRowList::Draw() {
   const int rows = Size.y;
   const int count = static_cast<int>(rows_.size());
-  const int first = std::clamp(Current() - rows / 2, 0, std::max(count - rows, 0));
+  const int first = FirstShown();
   const auto normal = static_cast<TAttr>(GetColor(1));
   const auto highlight = static_cast<TAttr>(GetColor(2));
   TDrawBuffer buf;
@@ -44,24 +49,7 @@ void TRowList::Draw() {
   }
 }
 
-void TRowList::HandleEvent(TEvent& event) {
-  TScroller::HandleEvent(event);
-  if (event.What == evMouseDown && MouseInView(event.Mouse.Where)) {
-    const int count = static_cast<int>(rows_.size());
-    const int first = std::clamp(Current() - Size.y / 2, 0, std::max(count - Size.y, 0));
-    SetCurrent(first + MakeLocal(event.Mouse.Where).y);
-    ClearEvent(event);
-  }
-}
-
-TRowListWindow::TRowListWindow(const TRect& bounds) : TWindow(bounds, "", wnNoNumber) {
-  Options = ofSelectable | ofPreProcess;
-  GrowMode = 0;
-  Flags = 0;
-  State &= ~sfShadow;
-  TScrollBar* bar = StandardScrollBar(sbVertical | sbHandleKeyboard);
-  TRect interior = GetExtent();
-  interior.Grow(-1, -1);
-  List = new TRowList(interior, bar);
+TRowListWindow::TRowListWindow(const TRect& bounds) : TRowsWindow(bounds) {
+  List = new TRowList(Interior(), Bar);
   Insert(List);
 }

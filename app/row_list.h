@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tv/controls/scroll_bar.h"
-#include "tv/windows/window.h"
+#include "ui/centred_rows.h"
 
-class TRowList : public TScroller {
+class TRowList : public TCentredRows {
  public:
   TRowList(const TRect& bounds, TScrollBar* vScrollBar);
   void SetRows(std::vector<std::string> rows);
@@ -17,13 +16,14 @@ class TRowList : public TScroller {
   int Current() const { return static_cast<int>(Delta.y); }
   void SetCurrent(int row);
   void Draw() override;
-  void HandleEvent(TEvent& event) override;
 
  private:
+  int32_t FirstShown() const override;
+  void Highlight(int32_t row) override { SetCurrent(row); }
   std::vector<std::string> rows_;
 };
 
-class TRowListWindow : public TWindow {
+class TRowListWindow : public TRowsWindow {
  public:
   explicit TRowListWindow(const TRect& bounds);
   TRowList* List = nullptr;

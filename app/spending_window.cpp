@@ -5,6 +5,7 @@
 
 #include "app/account_window.h"
 #include "app/extra_windows.h"
+#include "app/ledger_app.h"
 #include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
 #include "common/convert.h"
@@ -13,6 +14,9 @@
 #include "data/spending_text.h"
 #include "sys/cp437.h"
 #include "sys/folder_file.h"
+#include "sys/io_result.h"
+#include "sys/path_names.h"
+#include "sys/utf8.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -33,24 +37,47 @@ struct Snapshot {
   std::vector<TSpendingLine> lines;
 };
 
-Snapshot Read(const std::string& only, int months) {
+int MonthIndex(uint16_t year, uint16_t month) {
+  return year * 12 + month - 1;
+}
+
+// The months shown: `months` of them, ending `back` months before the latest month of a
+// record (`back` kept to where the earliest record's month is still shown).
+std::vector<data::TMonthKey> ShownMonths(const data::TBooks& books, int months, int& back) {
+  int latest = -1;
+  int earliest = -1;
+  for (const data::TBookRecord& r : books.Records) {
+    if (r.Month < 1 || r.Month > 12) continue;
+    const int m = MonthIndex(r.Year, r.Month);
+    latest = std::max(latest, m);
+    earliest = earliest < 0 ? m : std::min(earliest, m);
+  }
+  back = std::clamp(back, 0, std::max(latest - earliest - (std::max(months, 1) - 1), 0));
+  if (latest < 0 || back == 0) return data::LatestMonths(books, months);
+  const int last = latest - back;
+  return data::LatestMonths(
+      books, months,
+      data::TMonthKey{static_cast<uint16_t>(last / 12), static_cast<uint16_t>(last % 12 + 1)});
+}
+
+Snapshot Read(const std::string& only, int months, int& back) {
   Snapshot s;
   s.lists = data::LoadMoneyLists(DataDir);
   for (const std::string& p : s.lists.Problems) AddMoneyNotice(p);
   std::vector<data::TBookRegister> regs = data::BookRegisters(DataDir);
   if (!only.empty()) {
     std::erase_if(regs, [&](const data::TBookRegister& r) {
-      return sys::NameOf(r.Path) != sys::NameOf(only);
+      return sys::BaseName(r.Path) != sys::BaseName(only);
     });
   }
   s.books = data::ReadBooks(regs, data::TRuleEngine(s.lists.Rules));
   for (const std::string& n : s.books.Notices) AddMoneyNotice(n);
-  s.table = data::BuildSpending(s.books, s.lists, data::LatestMonths(s.books, months));
+  s.table = data::BuildSpending(s.books, s.lists, ShownMonths(s.books, months, back));
   s.lines = SpendingLines(s.table);
   return s;
 }
 
-// The account window showing `path`, opened when none does; nullptr when none can be.
+// The account window showing `reg`, opened when none does; nullptr when none can be.
 TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
   TRegisterView* found = nullptr;
   TView* window = nullptr;
@@ -58,7 +85,8 @@ TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
     auto* account = dynamic_cast<TAccountWindow*>(v);
     if (account == nullptr || found != nullptr) return;
     if (auto* c = dynamic_cast<TCheckRegisterView*>(account->Interior);
-        c != nullptr && sys::NameOf(c->FileName) == reg.Name) {
+        c != nullptr && reg.Kind == data::RegisterKind::Checkbook &&
+        sys::BaseName(c->FileName) == reg.Name) {
       found = c;
       window = v;
     } else if (auto* t = dynamic_cast<TCardTransView*>(account->Interior);
@@ -67,11 +95,52 @@ TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
       window = v;
     }
   });
+  if (found == nullptr) {
+    const bool card = reg.Kind == data::RegisterKind::Card;
+    if (TAccountWindow* opened = OpenAccountWindow(card ? akCardTrans : akCheckbook, reg.Path)) {
+      found = dynamic_cast<TRegisterView*>(opened->Interior);
+      window = opened;
+    }
+  }
   if (window != nullptr) window->Select();
   if (found == nullptr)
     MessageBox("\x03Open %s to see its records.", {sys::Utf8ToCp437(reg.Name)},
                mfInformation | mfOKButton);
   return found;
+}
+
+// The descriptions of `recs` (CP437), read from their registers; empty where one cannot be
+// read. Whatever the opening leaves pending is not the window's business.
+std::vector<std::string> Descriptions(const std::vector<data::TBookRegister>& regs,
+                                      const std::vector<data::TBookRecord>& recs) {
+  const sys::KeepIOResult keep;
+  std::vector<std::string> out(recs.size());
+  for (std::size_t r = 0; r < regs.size(); ++r) {
+    const bool card = regs[r].Kind == data::RegisterKind::Card;
+    TCheckFile checks;
+    TCardTransFile trans;
+    const bool open = card ? trans.Init(regs[r].Path, false) == sys::kIoOk
+                           : checks.Init(regs[r].Path, false) == sys::kIoOk;
+    if (!open) continue;
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+      if (recs[k].Register != r) continue;
+      if (card) {
+        TCardTransRec rec;
+        trans.Read(recs[k].Position, rec);
+        out[k] = rec.Description.View();
+      } else {
+        TCheckRec rec;
+        checks.Read(recs[k].Position, rec);
+        out[k] = rec.Description.View();
+      }
+    }
+    if (card) {
+      trans.Done();
+    } else {
+      checks.Done();
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -87,7 +156,7 @@ class TSpendingView : public TView {
   TPalette GetPalette() const override { return "\x06\x07"; }
 
   void Draw() override {
-    snap_ = Read(only_, SpendingMonthsThatFit(Size.x));
+    snap_ = Read(only_, SpendingMonthsThatFit(Size.x), back_);
     const TAttr normal = static_cast<TAttr>(GetColor(1));
     const TAttr high = static_cast<TAttr>(GetColor(2));
     const TAttr over = static_cast<TAttr>((normal & 0xF0) | 0x0C);
@@ -132,6 +201,11 @@ class TSpendingView : public TView {
       ClearEvent(event);
       return;
     }
+    if (event.What == evMouseDown && MouseInView(event.Mouse.Where)) {
+      ClickCell(MakeLocal(event.Mouse.Where), event.Mouse.Double);
+      ClearEvent(event);
+      return;
+    }
     if (event.What == evKeyDown) {
       switch (event.KeyDown.KeyCode) {
         case kbUp:
@@ -140,11 +214,20 @@ class TSpendingView : public TView {
         case kbDown:
           ++line_;
           break;
+        // Past the first or the last month shown, the months before or after it come in.
         case kbLeft:
-          --col_;
+          if (col_ > 0) {
+            --col_;
+          } else {
+            ++back_;
+          }
           break;
         case kbRight:
-          ++col_;
+          if (col_ + 1 < static_cast<int>(snap_.table.Months.size()) || back_ == 0) {
+            ++col_;
+          } else {
+            --back_;
+          }
           break;
         case kbPgUp:
           line_ -= Size.y - 1;
@@ -167,6 +250,18 @@ class TSpendingView : public TView {
   }
 
  private:
+  // A click highlights the cell under it (a row's label: the row, its month kept); a double
+  // click lists its records, as Enter does.
+  void ClickCell(TPoint at, bool twice) {
+    if (at.y < 1 || top_ + at.y - 1 >= static_cast<int>(snap_.lines.size())) return;
+    line_ = top_ + at.y - 1;
+    const int month = (at.x - kSpendingLabelWidth) / kSpendingCellWidth;
+    if (at.x >= kSpendingLabelWidth && month < static_cast<int>(snap_.table.Months.size()))
+      col_ = month;
+    DrawView();
+    if (twice) ListCell();
+  }
+
   void ListCell() {
     if (snap_.lines.empty() || snap_.table.Months.empty()) return;
     const int row = snap_.lines[static_cast<std::size_t>(line_)].Row;
@@ -176,17 +271,23 @@ class TSpendingView : public TView {
     // Copies: the window reads the books again at every drawing, also while the list is up.
     const std::vector<data::TBookRegister> regs = snap_.books.Registers;
     std::vector<data::TBookRecord> recs;
-    std::vector<std::string> texts;
     for (const data::TBookRecord& rec : snap_.books.Records) {
-      if (!data::InCell(snap_.books, rec, r, month)) continue;
-      recs.push_back(rec);
-      const data::TBookRegister& reg = regs[rec.Register];
-      texts.push_back(IntStr(rec.Month, 2) + "/" + IntStr(rec.Day, 2) + "/" + IntStr(rec.Year, 4) +
-                      " " + AmountStr(rec.Flow, 10) + "  " +
-                      FitWidth(sys::Utf8ToCp437(reg.Name), 14) + " #" + IntStr(rec.Position, 1));
+      if (data::InCell(snap_.books, rec, r, month)) recs.push_back(rec);
     }
     if (recs.empty()) return;
-    const std::optional<std::string> chosen = ChooseFromList("Records", "~F~ind", texts, "");
+    // What tells one record from another: its date, description and amount, then where it is.
+    const std::vector<std::string> descriptions = Descriptions(regs, recs);
+    std::vector<std::string> texts;
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+      const data::TBookRecord& rec = recs[k];
+      texts.push_back(IntStr(rec.Month, 2) + "/" + IntStr(rec.Day, 2) + "/" + IntStr(rec.Year, 4) +
+                      "  " + FitWidth(descriptions[k], 20) + AmountStr(rec.Flow, 10) + "  " +
+                      FitWidth(sys::Utf8ToCp437(regs[rec.Register].Name), 14) + " #" +
+                      IntStr(rec.Position, 1));
+    }
+    TChooseOptions options;
+    options.width = 76;
+    const std::optional<std::string> chosen = ChooseFromList("Records", "~F~ind", texts, options);
     if (!chosen) return;
     const auto it = std::find(texts.begin(), texts.end(), *chosen);
     if (it == texts.end()) return;
@@ -214,11 +315,12 @@ class TSpendingView : public TView {
   int line_ = 0;
   int col_ = 1 << 20;  // the latest month
   int top_ = 0;
+  int back_ = 0;  // months between the last one shown and the latest
 };
 
 TSpendingWindow::TSpendingWindow(const std::string& onlyRegister, int16_t number)
     : TWindow(ExtraWindowBounds(number), "Spending", number), onlyRegister_(onlyRegister) {
-  Options |= ofTileable;
+  Options |= ofTileable | ofCentered;
   TRect interior = GetExtent();
   interior.Grow(-1, -1);
   Insert(new TSpendingView(interior, onlyRegister));

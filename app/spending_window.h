@@ -2,8 +2,9 @@
 // Money > Spending by Category: a window (an extra window's number and bounds, not an
 // account window's) with the spending table of every register of the data folder, or of
 // the register whose window was active. It reads the books at every drawing, so it shows
-// every change; the arrows move over the cells, Enter lists a cell's records and jumps to
-// the one chosen in its register, and Print (Ctrl-P) puts the table on the printer.
+// every change; the arrows move over the cells (past the first or last month shown, to the
+// months before or after it), Enter or a double click lists a cell's records and jumps
+// to the one chosen in its register, and Print (Ctrl-P) puts the table on the printer.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -48,8 +48,7 @@ std::string CardRowText(const TCardRec& card) {
 
 TCardListViewer::TCardListViewer(const TRect& bounds, TScrollBar* hScrollBar,
                                  TScrollBar* vScrollBar, TCardFile* cardFile)
-    : TScroller(bounds, hScrollBar, vScrollBar), CardFile(cardFile) {
-  Options = ofSelectable | ofFramed | ofPreProcess;
+    : TCentredRows(bounds, hScrollBar, vScrollBar), CardFile(cardFile) {
   Selected = 0;
   Reopen();
   SetLimit(kRowWidth, CardCount() - 1);
@@ -71,7 +70,7 @@ void TCardListViewer::Draw() {
   Reopen();
   const int32_t count = CardCount();
   const int rows = Size.y;
-  const int32_t first = std::max<int32_t>(Delta.y - rows / 2, 0);
+  const int32_t first = FirstShown();
   const int32_t last = std::min<int32_t>(first + rows - 1, count - 1);
   const TAttr normal = static_cast<TAttr>(GetColor(1));
   const TAttr highlight = static_cast<TAttr>(GetColor(2));
@@ -93,29 +92,20 @@ void TCardListViewer::Draw() {
   Selected = Delta.y;
 }
 
+// The highlighted card in the middle, the first at the top.
+int32_t TCardListViewer::FirstShown() const {
+  return std::max<int32_t>(Delta.y - Size.y / 2, 0);
+}
+
 void TCardListViewer::HandleEvent(TEvent& event) {
-  TScroller::HandleEvent(event);
-  if (event.What == evMouseDown && MouseInView(event.Mouse.Where)) {
-    const int32_t first = std::max<int32_t>(Delta.y - Size.y / 2, 0);
-    const int row = MakeLocal(event.Mouse.Where).y;
-    // Through the bar, which clamps the position to the last card.
-    if (VScrollBar != nullptr) VScrollBar->SetValue(first + row);
-    ClearEvent(event);
-  }
+  TCentredRows::HandleEvent(event);
   Selected = Delta.y;
 }
 
-TCardListWindow::TCardListWindow(const TRect& bounds, TCardFile* cardFile)
-    : TWindow(bounds, "", wnNoNumber) {
-  Options = ofSelectable | ofPreProcess;
-  GrowMode = 0;
-  Flags = 0;
-  // Widened to show the cents, the list would cast its shadow on the buttons beside it.
-  State &= ~sfShadow;
-  TScrollBar* bar = StandardScrollBar(sbVertical | sbHandleKeyboard);
-  TRect interior = GetExtent();
-  interior.Grow(-1, -1);
-  List = new TCardListViewer(interior, nullptr, bar, cardFile);
+// Widened to show the cents, the list would cast its shadow on the buttons beside it: the
+// window has none.
+TCardListWindow::TCardListWindow(const TRect& bounds, TCardFile* cardFile) : TRowsWindow(bounds) {
+  List = new TCardListViewer(Interior(), nullptr, Bar, cardFile);
   Insert(List);
 }
 

@@ -7,12 +7,13 @@
 #include "tv/controls/scroll_bar.h"
 #include "tv/windows/dialog.h"
 #include "tv/windows/window.h"
+#include "ui/centred_rows.h"
 
 // Broadcast to the desktop after the card maintenance dialog has closed: the cards may
 // have changed, so registers re-check what their commands allow.
 enum : uint16_t { cmCardListChanged = 1006 };
 
-class TCardListViewer : public TScroller {
+class TCardListViewer : public TCentredRows {
  public:
   TCardListViewer(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
                   TCardFile* cardFile);
@@ -21,12 +22,13 @@ class TCardListViewer : public TScroller {
   TCardFile* CardFile;
 
  private:
+  int32_t FirstShown() const override;
   void Reopen();
   int32_t CardCount();  // 0 while the file cannot be opened
   bool fileOpen_ = false;
 };
 
-class TCardListWindow : public TWindow {
+class TCardListWindow : public TRowsWindow {
  public:
   TCardListWindow(const TRect& bounds, TCardFile* cardFile);
   TCardListViewer* List = nullptr;

@@ -1,5 +1,7 @@
 #include "data/money_books.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -9,6 +11,8 @@
 #include "data/record_layout.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
+#include "sys/little_endian.h"
+#include "sys/path_names.h"
 
 namespace data {
 
@@ -21,60 +25,6 @@ bool IsCheckbookName(const std::string& name) {
   return end == ".CKB";
 }
 
-class Reader {
- public:
-  Reader(TBooks& books, const TRuleEngine& engine) : books_(books), engine_(engine) {}
-
-  void Take(uint16_t reg, int32_t pos, const RecordFacts& facts, const uint8_t* date, double flow,
-            std::string_view own) {
-    TBookRecord r;
-    r.Register = reg;
-    r.Position = pos;
-    r.Year = static_cast<uint16_t>(date[0] | (date[1] << 8));
-    r.Month = static_cast<uint16_t>(date[2] | (date[3] << 8));
-    r.Day = static_cast<uint16_t>(date[4] | (date[5] << 8));
-    r.Flow = flow;
-    std::string_view category = own;
-    if (category.empty() && !IsCardPayment(facts)) {
-      r.Rule = static_cast<int16_t>(engine_.FirstMatch(facts));
-      if (r.Rule >= 0) category = engine_.Rules()[static_cast<std::size_t>(r.Rule)].Category;
-    } else if (category.empty()) {
-      category = kCardPaymentCategory;
-    }
-    if (!category.empty()) r.Category = IndexOf(category);
-    books_.Records.push_back(r);
-  }
-
- private:
-  int16_t IndexOf(std::string_view name) {
-    const auto found = index_.find(std::string(name));
-    if (found != index_.end()) return found->second;
-    const auto k = static_cast<int16_t>(books_.Categories.size());
-    books_.Categories.emplace_back(name);
-    index_.emplace(std::string(name), k);
-    return k;
-  }
-  TBooks& books_;
-  const TRuleEngine& engine_;
-  std::unordered_map<std::string, int16_t> index_;
-};
-
-template <typename File, typename Each>
-void ReadRegister(File& file, std::size_t size, TBooks& books, Each each) {
-  const TOwnCategories own = file.OwnCategories();
-  if (!own.Notice.empty()) books.Notices.push_back(own.Notice);
-  const int32_t n = file.Count();
-  constexpr int32_t kBlock = 4096;
-  for (int32_t first = 0; first < n; first += kBlock) {
-    const int32_t count = std::min(kBlock, n - first);
-    const std::vector<uint8_t> bytes = file.ReadBytes(first, count);
-    for (int32_t k = 0; k < count; ++k) {
-      const int32_t pos = first + k;
-      each(bytes.data() + size * static_cast<std::size_t>(k), pos, own.At(pos));
-    }
-  }
-}
-
 // The fields the rules look at, read from a record's bytes.
 RecordFacts FactsOf(const uint8_t* rec, RegisterKind kind, std::string_view reg) {
   const bool checks = kind == RegisterKind::Checkbook;
@@ -83,10 +33,8 @@ RecordFacts FactsOf(const uint8_t* rec, RegisterKind kind, std::string_view reg)
   f.Kind = kind;
   f.Description =
       std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
-  f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
-  if (!checks)
-    f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
-                                  (rec[card_trans_layout::kCardNo + 1] << 8));
+  f.Type = sys::Get<uint16_t>(rec + typeAt);
+  if (!checks) f.Card = sys::Get<int16_t>(rec + card_trans_layout::kCardNo);
   f.Register = reg;
   return f;
 }
@@ -98,32 +46,12 @@ double FlowOf(const uint8_t* rec, const RecordFacts& facts) {
   return CardFlow(facts.Type, Real48::Decode(rec + card_trans_layout::kAmount).ToDouble());
 }
 
-void TakeRecord(const TBookRegister& reg, uint16_t index, const uint8_t* rec, int32_t pos,
-                std::string_view own, Reader& reader) {
-  const RecordFacts facts = FactsOf(rec, reg.Kind, reg.Name);
-  // A deleted card's transactions are no one's.
-  if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;
-  // The date lies at the same place in both records.
-  reader.Take(index, pos, facts, rec + check_layout::kYear, FlowOf(rec, facts), own);
+std::size_t RecordSize(RegisterKind kind) {
+  return kind == RegisterKind::Checkbook ? TCheckRec::kSize : TCardTransRec::kSize;
 }
 
 void CannotBeRead(const TBookRegister& reg, int code, TBooks& books) {
   books.Notices.push_back(reg.Name + " cannot be read (code " + std::to_string(code) + ").");
-}
-
-template <typename File>
-void ReadFile(const TBookRegister& reg, uint16_t index, std::size_t size, TBooks& books,
-              Reader& reader) {
-  File file;
-  if (const int code = file.Init(reg.Path, false); code != 0) return CannotBeRead(reg, code, books);
-  ReadRegister(file, size, books, [&](const uint8_t* rec, int32_t pos, std::string_view own) {
-    TakeRecord(reg, index, rec, pos, own, reader);
-  });
-  file.Done();
-}
-
-std::size_t RecordSize(RegisterKind kind) {
-  return kind == RegisterKind::Checkbook ? TCheckRec::kSize : TCardTransRec::kSize;
 }
 
 // The own categories of the register at `path` whose whole bytes are `bytes`, only looked
@@ -143,16 +71,132 @@ TOwnCategories OwnOfBytes(const std::string& path, RegisterKind kind,
       false);
 }
 
-void ReadCopy(const TBookRegister& reg, uint16_t index, const sys::SnapshotFile& copy,
-              TBooks& books, Reader& reader) {
-  if (copy.code != 0) return CannotBeRead(reg, copy.code, books);
-  const TOwnCategories own = OwnOfBytes(reg.Path, reg.Kind, copy.bytes);
-  if (!own.Notice.empty()) books.Notices.push_back(own.Notice);
-  const std::size_t size = RecordSize(reg.Kind);
-  const auto n = static_cast<int32_t>(copy.bytes.size() / size);
-  for (int32_t pos = 0; pos < n; ++pos)
-    TakeRecord(reg, index, copy.bytes.data() + size * static_cast<std::size_t>(pos), pos,
-               own.At(pos), reader);
+// Own categories by position, for a pass that visits the positions in order.
+class OwnCursor {
+ public:
+  explicit OwnCursor(const TOwnCategories& own) : entries_(own.Entries) {}
+  std::string_view At(int32_t pos) {
+    while (next_ < entries_.size() && entries_[next_].Position < pos) ++next_;
+    return next_ < entries_.size() && entries_[next_].Position == pos
+               ? std::string_view(entries_[next_].Category)
+               : std::string_view();
+  }
+
+ private:
+  const std::vector<TOwnEntry>& entries_;
+  std::size_t next_ = 0;
+};
+
+// Reads the registers into the books, giving each record its category. A rule's category
+// and the card payments' are looked up by name once, when first met, so the categories
+// stay "in order met".
+class Reader {
+ public:
+  Reader(TBooks& books, const TRuleEngine& engine)
+      : books_(books), engine_(engine), ruleCategory_(engine.Rules().size(), kUnknown) {}
+
+  template <typename File, typename Rec>
+  void Read(const TBookRegister& reg, uint16_t index) {
+    File file;
+    if (const int code = file.Init(reg.Path, false); code != 0)
+      return CannotBeRead(reg, code, books_);
+    const TOwnCategories own = file.OwnCategories();
+    if (!own.Notice.empty()) books_.Notices.push_back(own.Notice);
+    const int32_t n = file.Count();
+    constexpr int32_t kBlock = 4096;
+    OwnCursor cursor(own);
+    for (int32_t first = 0; first < n; first += kBlock) {
+      const int32_t count = std::min(kBlock, n - first);
+      TakeAll(reg, index, file.ReadBytes(first, count), first, own, cursor);
+    }
+    file.Done();
+  }
+
+  // The same from a copy of the register's bytes (sys::TakeSnapshot).
+  void ReadCopy(const TBookRegister& reg, uint16_t index, const sys::SnapshotFile& copy) {
+    if (copy.code != 0) return CannotBeRead(reg, copy.code, books_);
+    const TOwnCategories own = OwnOfBytes(reg.Path, reg.Kind, copy.bytes);
+    if (!own.Notice.empty()) books_.Notices.push_back(own.Notice);
+    OwnCursor cursor(own);
+    TakeAll(reg, index, copy.bytes, 0, own, cursor);
+  }
+
+ private:
+  static constexpr int16_t kUnknown = -2;
+  static constexpr std::size_t kDescriptionCapacity = 20;
+
+  // The whole records of `bytes`, the first of them at `first`.
+  void TakeAll(const TBookRegister& reg, uint16_t index, const std::vector<uint8_t>& bytes,
+               int32_t first, const TOwnCategories& own, OwnCursor& cursor) {
+    const std::size_t size = RecordSize(reg.Kind);
+    const auto n = static_cast<int32_t>(bytes.size() / size);
+    const uint8_t* rec = bytes.data();
+    for (int32_t k = 0; k < n; ++k, rec += size) {
+      const int32_t pos = first + k;
+      Take(reg, index, pos, rec, own.Entries.empty() ? std::string_view() : cursor.At(pos));
+    }
+  }
+
+  [[gnu::always_inline]] void Take(const TBookRegister& reg, uint16_t index, int32_t pos,
+                                   const uint8_t* rec, std::string_view own) {
+    const RecordFacts facts = FactsOf(rec, reg.Kind, reg.Name);
+    // A deleted card's transactions are no one's.
+    if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;
+    TBookRecord& r = books_.Records.emplace_back();
+    r.Register = index;
+    r.Position = pos;
+    // The date lies at the same place in both records.
+    r.Year = sys::Get<uint16_t>(rec + check_layout::kYear);
+    r.Month = sys::Get<uint16_t>(rec + check_layout::kMonth);
+    r.Day = sys::Get<uint16_t>(rec + check_layout::kDay);
+    r.Flow = FlowOf(rec, facts);
+    if (!own.empty()) {
+      r.Category = IndexOf(own);
+    } else if (IsCardPayment(facts)) {
+      if (cardPayment_ == kUnknown) cardPayment_ = IndexOf(kCardPaymentCategory);
+      r.Category = cardPayment_;
+    } else {
+      r.Rule = static_cast<int16_t>(engine_.FirstMatchStored(rec, kDescriptionCapacity, facts));
+      if (r.Rule >= 0) r.Category = RuleCategory(static_cast<std::size_t>(r.Rule));
+    }
+  }
+  int16_t RuleCategory(std::size_t rule) {
+    int16_t& known = ruleCategory_[rule];
+    if (known == kUnknown) {
+      const std::string& name = engine_.Rules()[rule].Category;
+      known = name.empty() ? int16_t{-1} : IndexOf(name);
+    }
+    return known;
+  }
+  int16_t IndexOf(std::string_view name) {
+    const auto found = index_.find(std::string(name));
+    if (found != index_.end()) return found->second;
+    const auto k = static_cast<int16_t>(books_.Categories.size());
+    books_.Categories.emplace_back(name);
+    index_.emplace(std::string(name), k);
+    return k;
+  }
+
+  TBooks& books_;
+  const TRuleEngine& engine_;
+  std::unordered_map<std::string, int16_t> index_;
+  std::vector<int16_t> ruleCategory_;  // by rule: its category's index, once met
+  int16_t cardPayment_ = kUnknown;
+};
+
+constexpr std::size_t kMaxRecordsHint = std::size_t{1} << 20;
+
+// How many records the registers hold, by their sizes: room made once for the books. Only
+// a hint (a file may change before it is read), bounded as the record files are.
+std::size_t RecordsHint(const std::vector<TBookRegister>& registers) {
+  std::size_t n = 0;
+  for (const TBookRegister& reg : registers) {
+    struct stat st {};
+    if (sys::Os().LStat(reg.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    n += std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / RecordSize(reg.Kind),
+                               kMaxRecordsHint);
+  }
+  return n;
 }
 
 }  // namespace
@@ -194,13 +238,14 @@ std::vector<TBookRegister> BookRegisters(const std::string& dir) {
 TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine) {
   TBooks books;
   books.Registers = registers;
+  books.Records.reserve(RecordsHint(registers));
   Reader reader(books, engine);
   for (std::size_t k = 0; k < registers.size(); ++k) {
     const auto index = static_cast<uint16_t>(k);
     if (registers[k].Kind == RegisterKind::Checkbook)
-      ReadFile<TCheckFile>(registers[k], index, TCheckRec::kSize, books, reader);
+      reader.Read<TCheckFile, TCheckRec>(registers[k], index);
     else
-      ReadFile<TCardTransFile>(registers[k], index, TCardTransRec::kSize, books, reader);
+      reader.Read<TCardTransFile, TCardTransRec>(registers[k], index);
   }
   return books;
 }
@@ -209,9 +254,13 @@ TBooks ReadBooks(const std::vector<TBookRegister>& registers,
                  const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine) {
   TBooks books;
   books.Registers = registers;
+  std::size_t records = 0;
+  for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
+    records += copies[k].bytes.size() / RecordSize(registers[k].Kind);
+  books.Records.reserve(records);
   Reader reader(books, engine);
   for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
-    ReadCopy(registers[k], static_cast<uint16_t>(k), copies[k], books, reader);
+    reader.ReadCopy(registers[k], static_cast<uint16_t>(k), copies[k]);
   return books;
 }
 
@@ -225,7 +274,7 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
   const TOwnCategories mine = OwnOfBytes(path, kind, bytes);
   notice = mine.Notice;
   own = !mine.Entries.empty();
-  const std::string name = sys::NameOf(path);
+  const std::string name = sys::BaseName(path);
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
@@ -235,10 +284,8 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
     f.Description =
         std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
     const std::size_t typeAt = checks ? check_layout::kType : card_trans_layout::kType;
-    f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
-    if (!checks)
-      f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
-                                    (rec[card_trans_layout::kCardNo + 1] << 8));
+    f.Type = sys::Get<uint16_t>(rec + typeAt);
+    if (!checks) f.Card = sys::Get<int16_t>(rec + card_trans_layout::kCardNo);
     f.Register = name;
     out.emplace_back(engine.CategoryOf(f, mine.At(i)));
   }

@@ -14,13 +14,14 @@
 
 namespace data {
 
+// Laid out in 24 bytes: a report holds one for every record of the books.
 struct TBookRecord {
-  uint16_t Register = 0;  // index into TBooks::Registers
+  double Flow = 0;
   int32_t Position = 0;
+  uint16_t Register = 0;  // index into TBooks::Registers
   uint16_t Year = 0;
   uint16_t Month = 0;
   uint16_t Day = 0;
-  double Flow = 0;
   int16_t Category = -1;  // index into TBooks::Categories; -1: uncategorized
   int16_t Rule = -1;      // the rule that gave it, -1 for none (own, a card payment)
 };

@@ -5,6 +5,15 @@
 
 namespace data {
 
+namespace {
+
+uint8_t Folded(char ch) {
+  const auto c = static_cast<uint8_t>(ch);
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
 int32_t TPartFinder::Child(int32_t node, uint8_t c) const {
   const auto& next = nodes_[static_cast<std::size_t>(node)].next;
   const auto it = std::lower_bound(next.begin(), next.end(), std::make_pair(c, int32_t{-1}));
@@ -14,7 +23,7 @@ int32_t TPartFinder::Child(int32_t node, uint8_t c) const {
 void TPartFinder::Add(std::string_view part, uint16_t id) {
   int32_t node = 0;
   for (const char ch : part) {
-    const auto c = static_cast<uint8_t>(ch);
+    const uint8_t c = Folded(ch);
     int32_t child = Child(node, c);
     if (child < 0) {
       child = static_cast<int32_t>(nodes_.size());
@@ -53,17 +62,70 @@ void TPartFinder::Build() {
       queue.push_back(child);
     }
   }
+  BuildTable();
+}
+
+void TPartFinder::BuildTable() {
+  classes_ = 1;  // class 0: bytes no part holds
+  for (const Node& n : nodes_) {
+    for (const auto& [c, child] : n.next) {
+      if (classOf_[c] == 0) classOf_[c] = static_cast<uint8_t>(classes_++);
+    }
+  }
+  for (int c = 'a'; c <= 'z'; ++c) classOf_[c] = classOf_[c - 'a' + 'A'];
+  if (nodes_.size() * classes_ > denseLimit_ || classes_ > 255) {
+    classes_ = 0;
+    return;
+  }
+  table_.assign(nodes_.size() * classes_, 0);
+  // An entry is where the next node's row begins, with kReports set when that node or
+  // one by its fail links ends a part: the step is one load, an add and a mask.
+  const auto entry = [&](int32_t node) {
+    const Node& n = nodes_[static_cast<std::size_t>(node)];
+    return static_cast<uint32_t>(static_cast<std::size_t>(node) * classes_) |
+           (!n.ends.empty() || n.outLink >= 0 ? kReports : 0);
+  };
+  // Breadth first, so a node's fail link (shallower) has its row: a node goes where its
+  // fail link goes, except by its own children.
+  std::deque<int32_t> queue{0};
+  while (!queue.empty()) {
+    const auto node = static_cast<std::size_t>(queue.front());
+    queue.pop_front();
+    const Node& n = nodes_[node];
+    uint32_t* row = table_.data() + node * classes_;
+    if (node != 0) {
+      const uint32_t* failRow = table_.data() + static_cast<std::size_t>(n.fail) * classes_;
+      std::copy(failRow, failRow + classes_, row);
+    }
+    for (const auto& [c, child] : n.next) {
+      row[classOf_[c]] = entry(child);
+      queue.push_back(child);
+    }
+  }
+}
+
+void TPartFinder::Collect(int32_t node, std::vector<uint16_t>& ids) const {
+  for (int32_t at = node; at > 0;) {
+    const Node& n = nodes_[static_cast<std::size_t>(at)];
+    ids.insert(ids.end(), n.ends.begin(), n.ends.end());
+    at = n.outLink;
+  }
 }
 
 void TPartFinder::Find(std::string_view text, std::vector<uint16_t>& ids) const {
   const std::size_t first = ids.size();
   int32_t node = 0;
-  for (const char ch : text) {
-    node = Step(node, static_cast<uint8_t>(ch));
-    for (int32_t at = node; at > 0;) {
-      const Node& n = nodes_[static_cast<std::size_t>(at)];
-      ids.insert(ids.end(), n.ends.begin(), n.ends.end());
-      at = n.outLink;
+  if (classes_ != 0) {
+    uint32_t at = 0;  // the row of the node reached
+    for (const char ch : text) {
+      const uint32_t next = table_[at + classOf_[static_cast<uint8_t>(ch)]];
+      at = next & ~kReports;
+      if ((next & kReports) != 0) Collect(static_cast<int32_t>(at / classes_), ids);
+    }
+  } else {
+    for (const char ch : text) {
+      node = Step(node, Folded(ch));
+      Collect(node, ids);
     }
   }
   std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());

@@ -12,9 +12,9 @@ int MonthIndex(uint16_t year, uint16_t month) {
   return year * 12 + (month - 1);
 }
 
-std::string NameOf(const TBooks& books, const TBookRecord& r) {
-  return r.Category < 0 ? std::string(kUncategorized)
-                        : books.Categories[static_cast<std::size_t>(r.Category)];
+const std::string& NameOf(const TBooks& books, int category) {
+  static const std::string none(kUncategorized);
+  return category < 0 ? none : books.Categories[static_cast<std::size_t>(category)];
 }
 
 bool Below(const std::string& name, const std::string& category, bool parent) {
@@ -47,7 +47,7 @@ std::vector<TMonthKey> LatestMonths(const TBooks& books, int count, std::optiona
 bool InCell(const TBooks& books, const TBookRecord& record, const TSpendingRow& row,
             const TMonthKey& month) {
   return record.Year == month.Year && record.Month == month.Month &&
-         Below(NameOf(books, record), row.Category, row.Parent);
+         Below(NameOf(books, record.Category), row.Category, row.Parent);
 }
 
 std::optional<double> BudgetFor(const TMoneyLists& lists, const std::string& category,
@@ -65,23 +65,61 @@ namespace {
 
 using Sums = std::map<std::string, std::vector<double>>;
 
-// The sums of each category name, by column of `months`.
+// Where each record's month lies among the columns, by month index from the first shown.
+class Columns {
+ public:
+  explicit Columns(const std::vector<TMonthKey>& months) {
+    if (months.empty()) return;
+    const auto index = [](const TMonthKey& m) { return MonthIndex(m.Year, m.Month); };
+    first_ = index(*std::min_element(months.begin(), months.end(),
+                                     [&](auto& a, auto& b) { return index(a) < index(b); }));
+    int last = first_;
+    for (const TMonthKey& m : months) last = std::max(last, index(m));
+    column_.assign(static_cast<std::size_t>(last - first_) + 1, -1);
+    // A month listed twice sums into its last column, as a lookup by month would.
+    for (std::size_t k = 0; k < months.size(); ++k)
+      column_[static_cast<std::size_t>(index(months[k]) - first_)] = static_cast<int32_t>(k);
+  }
+  // The column of a record's month, -1 for none.
+  int32_t Of(uint16_t year, uint16_t month) const {
+    if (month < 1 || month > 12) return -1;
+    const auto at = static_cast<std::size_t>(MonthIndex(year, month) - first_);
+    return at < column_.size() ? column_[at] : -1;  // below the first wraps past the end
+  }
+
+ private:
+  int first_ = 0;
+  std::vector<int32_t> column_;
+};
+
+using Sums = std::map<std::string, std::vector<double>>;
+
+// The sums of each category name, by column of `months`: first by category index in one
+// pass over the records, then by name.
 Sums SumByCategory(const TBooks& books, const TMoneyLists& lists,
                    const std::vector<TMonthKey>& months, std::optional<uint16_t> onlyRegister) {
-  std::map<int, std::size_t> column;
-  for (std::size_t k = 0; k < months.size(); ++k)
-    column[MonthIndex(months[k].Year, months[k].Month)] = k;
-  Sums sums;
+  const Columns columns(months);
+  const std::size_t width = months.size();
+  // Row 0 is the uncategorized records, row c + 1 category c.
+  std::vector<double> cells((books.Categories.size() + 1) * width, 0.0);
+  std::vector<uint8_t> met(books.Categories.size() + 1, 0);
   for (const TBookRecord& r : books.Records) {
     if (onlyRegister && r.Register != *onlyRegister) continue;
-    const auto at = column.find(MonthIndex(r.Year, r.Month));
-    if (r.Month < 1 || r.Month > 12 || at == column.end()) continue;
-    auto& cells = sums[NameOf(books, r)];
-    cells.resize(months.size(), 0.0);
-    cells[at->second] += r.Flow;
+    const int32_t column = columns.Of(r.Year, r.Month);
+    if (column < 0) continue;
+    const auto row = static_cast<std::size_t>(r.Category + 1);
+    met[row] = 1;
+    cells[row * width + static_cast<std::size_t>(column)] += r.Flow;
+  }
+  Sums sums;
+  for (std::size_t row = 0; row < met.size(); ++row) {
+    if (met[row] == 0) continue;
+    std::vector<double>& sum = sums[NameOf(books, static_cast<int>(row) - 1)];
+    sum.resize(width, 0.0);
+    for (std::size_t k = 0; k < width; ++k) sum[k] += cells[row * width + k];
   }
   // Every category listed shows, with or without records in the months shown.
-  for (const TCategory& c : lists.Categories) sums[c.Name].resize(months.size(), 0.0);
+  for (const TCategory& c : lists.Categories) sums[c.Name].resize(width, 0.0);
   return sums;
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace sys {
 
@@ -100,10 +102,8 @@ int OpenNamed(int dirFd, bool shared, const JournalFile& f, Fds& held, std::stri
   int at = dirFd;
   std::string base = f.name;
   if (!f.bare) {
-    const std::size_t slash = f.name.rfind('/');
-    const std::string parent = slash == 0 ? "/" : f.name.substr(0, slash);
-    at = held.Keep(Os().Open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    base = f.name.substr(slash + 1);
+    at = held.Keep(Os().Open(DirName(f.name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    base = BaseName(f.name);
     if (at < 0) {
       refused = "names " + Shown(f) + ", whose folder cannot be opened: " + std::strerror(errno);
       return -1;
@@ -174,14 +174,21 @@ bool AnotherUsersRunningJournal(const std::string& name, const struct stat& st) 
          process.st_uid == st.st_uid;
 }
 
-// Journals this run was told to pass over (set aside where they could not be renamed).
-std::vector<std::pair<dev_t, ino_t>> passedOver;
+// Journals this run was told to pass over (set aside where they could not be renamed): the
+// file under its path, as it was then. Its inode alone is not enough: once the file is gone,
+// any new one may be given it.
+struct PassedOverJournal {
+  std::string path;
+  dev_t dev;
+  ino_t ino;
+};
+std::vector<PassedOverJournal> passedOver;
 std::vector<JournalOutcome> heldJournals;
 
-bool PassedOver(const struct stat& st) {
-  for (const auto& [dev, ino] : passedOver)
-    if (dev == st.st_dev && ino == st.st_ino) return true;
-  return false;
+bool PassedOver(const std::string& path, const struct stat& st) {
+  return std::any_of(passedOver.begin(), passedOver.end(), [&](const PassedOverJournal& p) {
+    return p.path == path && p.dev == st.st_dev && p.ino == st.st_ino;
+  });
 }
 
 // Why a journal found in a folder is not read at all; "" when it may be.
@@ -229,7 +236,7 @@ Verdict RollBack(int dirFd, const std::string& dir, const std::string& name) {
   const std::string path = dir + "/" + name;
   struct stat st {};
   if (Os().LStat(path.c_str(), &st) != 0) return v;  // another copy finished it
-  if (PassedOver(st) || AnotherUsersRunningJournal(name, st)) return v;
+  if (PassedOver(path, st) || AnotherUsersRunningJournal(name, st)) return v;
   if (v.refused = NotReadable(st); !v.refused.empty()) return v;
   Fds held;
   const int fd =
@@ -284,7 +291,7 @@ Verdict Unapplied(const std::string& dir, const std::string& name,
   Verdict v;
   const std::string path = dir + "/" + name;
   struct stat st {};
-  if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(st) && !IsLiveJournal(st) &&
+  if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(path, st) && !IsLiveJournal(st) &&
       !AnotherUsersRunningJournal(name, st))
     v.refused = folderProblem;
   return v;
@@ -371,7 +378,7 @@ int SetJournalAside(const JournalOutcome& journal, std::string* asideAs) {
     err = errno;
     if (err != EEXIST) break;
   }
-  if (err != 0) passedOver.emplace_back(st.st_dev, st.st_ino);  // not renamed: passed over
+  if (err != 0) passedOver.push_back({path, st.st_dev, st.st_ino});  // not renamed: passed over
   std::erase_if(heldJournals, [&](const JournalOutcome& h) {
     return h.dir == journal.dir && h.journal == journal.journal;
   });

@@ -18,6 +18,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 #include "sys/run_error.h"
 
 namespace sys {
@@ -47,12 +48,6 @@ void BlockEndingSignals(sigset_t& saved) {
   sigemptyset(&set);
   for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
   sigprocmask(SIG_BLOCK, &set, &saved);
-}
-
-std::string DirOf(const std::string& absPath) {
-  const std::size_t slash = absPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : absPath.substr(0, slash);
 }
 
 // The journal file of this process. It is made at the first operation and reused by the
@@ -109,9 +104,12 @@ class LiveJournal {
   bool Live() const { return live_; }
   const std::string& Path() const { return path_; }
   // Whether `st` is the status of this journal's file, open or let go, while no failed
-  // operation left it for the next start.
+  // operation left it for the next start. Only while the file is still under its name: once
+  // removed (a recovery, the user), its inode may be reused by any other file.
   bool IsFile(const struct stat& st) const {
-    return !path_.empty() && st.st_dev == dev_ && st.st_ino == ino_;
+    if (path_.empty() || st.st_dev != dev_ || st.st_ino != ino_) return false;
+    struct stat now {};
+    return Os().LStat(path_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
   }
 
  private:
@@ -122,7 +120,7 @@ class LiveJournal {
     // under the name must not be written for a journal.
     const HeldFolder folder(dir_);
     if (!folder.IsOpen()) return errno;
-    const int fd = Os().OpenAt(folder.Fd(), NameOf(path).c_str(),
+    const int fd = Os().OpenAt(folder.Fd(), BaseName(path).c_str(),
                                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kDataFileMode);
     if (fd < 0) return errno;
     struct stat st {};
@@ -323,7 +321,7 @@ std::string JournalDirFor(const std::string& absFilePath) {
   const std::string dir = JournalDir();
   struct stat st {};
   const bool usable = !dir.empty() && Os().LStat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  return usable ? dir : DirOf(absFilePath);
+  return usable ? dir : DirName(absFilePath);
 }
 
 std::string JournalFolderProblem(const std::string& dir) {

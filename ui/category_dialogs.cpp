@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "common/convert.h"
+#include "common/entry_fields.h"
+#include "data/card_trans_file.h"
+#include "data/check_file.h"
 #include "data/money_books.h"
 #include "store/history.h"
 #include "store/transaction.h"
@@ -23,7 +28,12 @@ namespace {
 void Refuse(const std::string& why) {
   std::string text(1, '\x03');
   text += sys::Utf8ToCp437(why);
-  MessageBox(text, {}, mfError | mfOKButton);
+  // A long reason (the types there are) gets a box wide enough to show it whole.
+  if (text.size() > 120) {
+    MessageBoxRect(TRect(6, 6, 74, 16), text, {}, mfError | mfOKButton);
+  } else {
+    MessageBox(text, {}, mfError | mfOKButton);
+  }
 }
 
 TInputLine* Row(TDialog& d, int y, int capacity, const char* label) {
@@ -42,6 +52,7 @@ void Buttons(TDialog& d, int y) {
 struct RuleText {
   std::string category, pattern, reg, type, card;
   uint16_t kind = 1;
+  std::optional<data::RegisterKind> typeKind;  // of the rule edited: its type's kind comes first
 };
 
 std::optional<RuleText> AskRule(const RuleText& in) {
@@ -60,7 +71,7 @@ std::optional<RuleText> AskRule(const RuleText& in) {
   if (TProgram::DeskTop->ExecView(&d) != cmOK) return std::nullopt;
   rec.clear();
   d.GetData(rec);
-  RuleText out;
+  RuleText out = in;
   out.category = std::get<std::string>(rec[0]);
   out.pattern = std::get<std::string>(rec[1]);
   out.reg = std::get<std::string>(rec[2]);
@@ -76,25 +87,73 @@ std::string Trim(std::string s) {
   return s;
 }
 
+std::string TypeWord(data::RegisterKind kind, unsigned code) {
+  return Trim(std::string(kind == data::RegisterKind::Checkbook ? CheckTypeName(code)
+                                                                : CardTransTypeName(code)));
+}
+
+// The types of a kind of register, as a rule names them.
+std::string TypeWords(data::RegisterKind kind) {
+  const int count = kind == data::RegisterKind::Checkbook ? kCheckTypeCount : kCardTransTypeCount;
+  std::string out;
+  for (int code = 0; code < count; ++code) {
+    if (code > 0) out += ", ";
+    out += TypeWord(kind, static_cast<unsigned>(code));
+  }
+  return out;
+}
+
 // The rule the fields give, in the rule line's own words: a type names a check type unless
-// the register is the card register or only a card type has that name.
+// the register is the card register, the rule edited had a card type of that name (VOID and
+// SVCCHG are both), or only a card type has that name.
 std::optional<data::TCategoryRule> RuleFrom(const RuleText& t) {
   std::string line = sys::Cp437ToUtf8(Trim(t.category)) + '\t' + sys::Cp437ToUtf8(Trim(t.pattern));
   if (!Trim(t.reg).empty()) line += "\tregister=" + sys::Cp437ToUtf8(Trim(t.reg));
   std::string why;
   if (!Trim(t.type).empty()) {
-    const bool card = Trim(t.reg) == "CARDTRAN.CRD";
-    const std::string check = line + "\tchecktype=" + Trim(t.type);
-    data::ParseRule(check, why);
-    line += (card || !why.empty() ? "\tcardtype=" : "\tchecktype=") + Trim(t.type);
+    const bool cardOnly = Trim(t.reg) == "CARDTRAN.CRD";
+    const bool cardFirst = cardOnly || t.typeKind == data::RegisterKind::Card;
+    const char* first = cardFirst ? "\tcardtype=" : "\tchecktype=";
+    const char* second = cardFirst ? "\tchecktype=" : "\tcardtype=";
+    data::ParseRule(line + first + Trim(t.type), why);
+    line += (why.empty() || cardOnly ? first : second) + Trim(t.type);
+    why.clear();
   }
   if (!Trim(t.card).empty()) line += "\tcard=" + Trim(t.card);
   data::TCategoryRule rule = data::ParseRule(line, why);
   if (!why.empty()) {
+    // A type is typed as the register shows it: say which there are.
+    if (why == "no such transaction type")
+      why += " (a check: " + TypeWords(data::RegisterKind::Checkbook) +
+             "; a card: " + TypeWords(data::RegisterKind::Card) + ")";
     Refuse("The rule is not taken: " + why + ".");
     return std::nullopt;
   }
   return rule;
+}
+
+// Asks for a rule until one is taken or the dialog is left: a refused one comes back as
+// typed, to be mended.
+std::optional<std::pair<data::TCategoryRule, RuleText>> AskRuleUntilTaken(RuleText t) {
+  for (;;) {
+    const std::optional<RuleText> typed = AskRule(t);
+    if (!typed) return std::nullopt;
+    if (std::optional<data::TCategoryRule> rule = RuleFrom(*typed))
+      return std::make_pair(*rule, *typed);
+    t = *typed;
+  }
+}
+
+// A rule's limits in a few words: "HOME.CKB CHECK card 2".
+std::string LimitsText(const data::TCategoryRule& r) {
+  std::string out = r.Register;
+  const auto add = [&](const std::string& word) {
+    if (!out.empty()) out += ' ';
+    out += word;
+  };
+  if (r.TypeKind) add(TypeWord(*r.TypeKind, r.Type));
+  if (r.Card) add("card " + std::to_string(*r.Card));
+  return out;
 }
 
 RuleText TextOf(const data::TCategoryRule& r, data::CategoryKind kind) {
@@ -102,11 +161,8 @@ RuleText TextOf(const data::TCategoryRule& r, data::CategoryKind kind) {
   t.category = sys::Utf8ToCp437(r.Category);
   t.pattern = sys::Utf8ToCp437(r.Pattern);
   t.reg = sys::Utf8ToCp437(r.Register);
-  if (r.TypeKind) {
-    const std::string line = data::FormatRule(r);
-    const std::size_t eq = line.find("type=");
-    t.type = line.substr(eq + 5, line.find('\t', eq) - eq - 5);
-  }
+  if (r.TypeKind) t.type = TypeWord(*r.TypeKind, r.Type);
+  t.typeKind = r.TypeKind;
   if (r.Card) t.card = std::to_string(*r.Card);
   t.kind = static_cast<uint16_t>(kind);
   return t;
@@ -135,6 +191,22 @@ void KeepKind(data::TMoneyLists& lists, const std::string& name, data::CategoryK
   lists.Categories.push_back({name, kind});
 }
 
+// Whether a rule for `name` may go in with the kind chosen: a listed category of another
+// kind changes it only when the user says so (the dialog's kind is Expense until set, and a
+// second rule for an income must not turn it into an expense unasked). Nothing on Cancel.
+std::optional<bool> KindToKeep(const data::TMoneyLists& lists, const std::string& name,
+                               data::CategoryKind kind) {
+  if (!lists.Has(name) || lists.KindOf(name) == kind) return true;
+  static constexpr const char* kWords[] = {"Income", "Expense", "Transfer"};
+  const uint16_t reply =
+      MessageBox("\x03The kind of %s is %s.\r\x03Make it %s?",
+                 {sys::Utf8ToCp437(name), std::string(kWords[static_cast<int>(lists.KindOf(name))]),
+                  std::string(kWords[static_cast<int>(kind)])},
+                 mfConfirmation | mfYesNoCancel);
+  if (reply == cmCancel) return std::nullopt;
+  return reply == cmYes;
+}
+
 std::vector<std::string> RuleLines(const std::string& dir, const data::TMoneyLists& lists) {
   const data::TRuleEngine engine(lists.Rules);
   const data::TBooks books = data::ReadBooks(data::BookRegisters(dir), engine);
@@ -145,14 +217,10 @@ std::vector<std::string> RuleLines(const std::string& dir, const data::TMoneyLis
   std::vector<std::string> out;
   for (std::size_t k = 0; k < lists.Rules.size(); ++k) {
     const data::TCategoryRule& r = lists.Rules[k];
-    std::string limits = data::FormatRule(r).substr(r.Category.size() + r.Pattern.size() + 1);
-    for (char& c : limits) {
-      if (c == '\t') c = ' ';
-    }
     char line[160];
-    std::snprintf(line, sizeof line, "%-22.22s %-20.20s%-14.14s%6d rec.",
+    std::snprintf(line, sizeof line, "%-20.20s %-18.18s %-18.18s%6d rec.",
                   sys::Utf8ToCp437(r.Category).c_str(), sys::Utf8ToCp437(r.Pattern).c_str(),
-                  sys::Utf8ToCp437(limits).c_str(), takes[k]);
+                  sys::Utf8ToCp437(LimitsText(r)).c_str(), takes[k]);
     out.emplace_back(line);
   }
   return out;
@@ -165,26 +233,32 @@ void RunCategoriesDialog(const std::string& dir) {
   const auto lists = [&] { return data::LoadMoneyLists(dir); };
   keeper.lines = [&] { return RuleLines(dir, lists()); };
   keeper.add = [&] {
-    const std::optional<RuleText> t = AskRule({});
-    if (!t) return;
-    const std::optional<data::TCategoryRule> rule = RuleFrom(*t);
-    if (!rule) return;
+    const auto taken = AskRuleUntilTaken({});
+    if (!taken) return;
+    const auto& [rule, t] = *taken;
     data::TMoneyLists l = lists();
-    l.Rules.push_back(*rule);
-    KeepKind(l, rule->Category, static_cast<data::CategoryKind>(t->kind));
-    SaveMoney(dir, l, "Add rule " + rule->Pattern + " for " + rule->Category);
+    const auto kind = static_cast<data::CategoryKind>(t.kind);
+    const std::optional<bool> change = KindToKeep(l, rule.Category, kind);
+    if (!change) return;
+    l.Rules.push_back(rule);
+    if (*change) KeepKind(l, rule.Category, kind);
+    SaveMoney(dir, l, "Add rule " + rule.Pattern + " for " + rule.Category);
   };
   keeper.edit = [&](int at) {
     data::TMoneyLists l = lists();
     if (at < 0 || static_cast<std::size_t>(at) >= l.Rules.size()) return;
     data::TCategoryRule& old = l.Rules[static_cast<std::size_t>(at)];
-    const std::optional<RuleText> t = AskRule(TextOf(old, l.KindOf(old.Category)));
-    if (!t) return;
-    const std::optional<data::TCategoryRule> rule = RuleFrom(*t);
-    if (!rule) return;
-    old = *rule;
-    KeepKind(l, rule->Category, static_cast<data::CategoryKind>(t->kind));
-    SaveMoney(dir, l, "Edit rule " + rule->Pattern + " for " + rule->Category);
+    const auto taken = AskRuleUntilTaken(TextOf(old, l.KindOf(old.Category)));
+    if (!taken) return;
+    const auto& [rule, t] = *taken;
+    const auto kind = static_cast<data::CategoryKind>(t.kind);
+    // The kind shown was the rule's own category's: for another category it is asked.
+    const std::optional<bool> change =
+        rule.Category == old.Category ? true : KindToKeep(l, rule.Category, kind);
+    if (!change) return;
+    old = rule;
+    if (*change) KeepKind(l, rule.Category, kind);
+    SaveMoney(dir, l, "Edit rule " + rule.Pattern + " for " + rule.Category);
   };
   keeper.remove = [&](int at) {
     data::TMoneyLists l = lists();
@@ -211,23 +285,18 @@ struct BudgetText {
   std::string category, month, amount;
 };
 
-std::optional<data::TBudget> AskBudget(const BudgetText& in) {
-  TDialog d(TRect(8, 5, 72, 16), "Budget");
-  TInputLine* first = Row(d, 2, 40, "~C~ategory");
-  Row(d, 4, 7, "~M~onth");
-  d.Insert(new TStaticText(TRect(28, 4, 60, 5), "YYYY-MM, or * for every"));
-  Row(d, 6, 12, "~A~mount");
-  Buttons(d, 8);
-  first->Select();
-  TTransferRecord rec{in.category, in.month, in.amount};
-  std::size_t pos = 0;
-  d.SetData(rec, pos);
-  if (TProgram::DeskTop->ExecView(&d) != cmOK) return std::nullopt;
-  rec.clear();
-  d.GetData(rec);
-  const std::string line = sys::Cp437ToUtf8(Trim(std::get<std::string>(rec[0]))) + '\t' +
-                           Trim(std::get<std::string>(rec[1])) + '\t' +
-                           Trim(std::get<std::string>(rec[2]));
+// The budget the fields give; nothing, with the box shown, where it is refused. The amount
+// is typed money as in the entry dialogs ("$1,200", blanks), rounded to the cent.
+std::optional<data::TBudget> BudgetFrom(const BudgetText& t) {
+  std::string amount = Trim(t.amount);
+  Real48 value;
+  if (const TFieldCheck refused = ReadAmountField("Amount", amount, 2, false, value)) {
+    Refuse("The budget is not taken: " + sys::Cp437ToUtf8(refused->Text) + ".");
+    return std::nullopt;
+  }
+  amount = AmountStr(value, 1);
+  const std::string line =
+      sys::Cp437ToUtf8(Trim(t.category)) + '\t' + Trim(t.month) + '\t' + amount;
   std::vector<data::ListProblem> problems;
   const std::vector<data::TBudget> b = data::ParseBudgets(line, problems);
   if (b.size() != 1) {
@@ -236,6 +305,28 @@ std::optional<data::TBudget> AskBudget(const BudgetText& in) {
     return std::nullopt;
   }
   return b[0];
+}
+
+// Asks until a budget is taken or the dialog is left: a refused one comes back as typed.
+std::optional<data::TBudget> AskBudget(BudgetText t) {
+  for (;;) {
+    TDialog d(TRect(8, 5, 72, 16), "Budget");
+    TInputLine* first = Row(d, 2, 40, "~C~ategory");
+    Row(d, 4, 7, "~M~onth");
+    d.Insert(new TStaticText(TRect(28, 4, 60, 5), "YYYY-MM, or * for every"));
+    Row(d, 6, 12, "~A~mount");
+    Buttons(d, 8);
+    first->Select();
+    TTransferRecord rec{t.category, t.month, t.amount};
+    std::size_t pos = 0;
+    d.SetData(rec, pos);
+    if (TProgram::DeskTop->ExecView(&d) != cmOK) return std::nullopt;
+    rec.clear();
+    d.GetData(rec);
+    t = {std::get<std::string>(rec[0]), std::get<std::string>(rec[1]),
+         std::get<std::string>(rec[2])};
+    if (std::optional<data::TBudget> b = BudgetFrom(t)) return b;
+  }
 }
 
 std::string BudgetLine(const data::TBudget& b) {

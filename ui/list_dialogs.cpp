@@ -50,41 +50,73 @@ class TDialogList : public THistoryViewer {
 
 class TChooseDialog : public TDialog {
  public:
-  TChooseDialog(const std::string& title, const std::string& label, std::vector<std::string> names)
-      : TDialog(TRect(16, 3, 64, 20), title), names_(std::move(names)) {
-    line_ = new TInputLine(TRect(3, 3, 45, 4), 40);
-    auto* bar = new TScrollBar(TRect(44, 5, 45, 13));
-    list_ = new TDialogList(TRect(3, 5, 44, 13), bar, cmOK);
+  TChooseDialog(const std::string& title, const std::string& label, std::vector<std::string> names,
+                const TChooseOptions& options)
+      : TDialog(Bounds(options.width), title),
+        names_(std::move(names)),
+        emptyIsNone_(options.emptyIsNone) {
+    const int w = Size.x;
+    line_ = new TInputLine(TRect(3, 3, w - 3, 4), 40);
+    auto* bar = new TScrollBar(TRect(w - 4, 5, w - 3, 13));
+    list_ = new TDialogList(TRect(3, 5, w - 4, 13), bar, cmOK);
     Insert(bar);
     Insert(list_);
-    Insert(new TButton(TRect(10, 14, 20, 16), "~O~K", cmOK, bfDefault));
-    Insert(new TButton(TRect(26, 14, 36, 16), "Cancel", cmCancel, bfNormal));
+    Insert(new TButton(TRect(w / 2 - 14, 14, w / 2 - 4, 16), "~O~K", cmOK, bfDefault));
+    Insert(new TButton(TRect(w / 2 + 2, 14, w / 2 + 12, 16), "Cancel", cmCancel, bfNormal));
     Insert(line_);
-    Insert(new TLabel(TRect(2, 2, 44, 3), label, line_));
+    Insert(new TLabel(TRect(2, 2, w - 4, 3), label, line_));
     Narrow();
+    // The current choice stands in the line, selected so that typing replaces it, and is
+    // highlighted in the whole list.
+    if (!options.current.empty()) {
+      line_->Data = options.current;
+      line_->SelectAll(true);
+      typed_ = options.current;
+      for (std::size_t k = 0; k < list_->Items.size(); ++k) {
+        if (SameName(list_->Items[k], options.current)) list_->FocusItem(static_cast<int>(k));
+      }
+    }
   }
   void HandleEvent(TEvent& event) override {
+    const int focused = list_->Focused;
     // Up and Down move in the list while the text is typed.
     if (event.What == evKeyDown && line_->GetState(sfFocused) &&
         (event.KeyDown.KeyCode == kbUp || event.KeyDown.KeyCode == kbDown)) {
       list_->FocusItem(list_->Focused + (event.KeyDown.KeyCode == kbUp ? -1 : 1));
+      picked_ = picked_ || list_->Focused != focused;
       ClearEvent(event);
       return;
     }
     TDialog::HandleEvent(event);
-    if (line_->Data != typed_) Narrow();
+    if (line_->Data != typed_) {
+      Narrow();
+    } else if (list_->Focused != focused) {
+      picked_ = true;  // by the list's own keys or a click
+    }
   }
   std::string Choice() const {
-    if (!list_->Items.empty() &&
-        (typed_.empty() || Holds(list_->Items[static_cast<std::size_t>(list_->Focused)], typed_)))
-      return list_->Items[static_cast<std::size_t>(list_->Focused)];
-    return line_->Data;
+    const bool any = !list_->Items.empty();
+    const std::string& highlighted =
+        any ? list_->Items[static_cast<std::size_t>(list_->Focused)] : line_->Data;
+    if (any && picked_) return highlighted;
+    if (typed_.empty()) return emptyIsNone_ ? std::string() : highlighted;
+    // The text typed is a part of the highlighted name, or a name of its own.
+    return any && Holds(highlighted, typed_) ? highlighted : line_->Data;
   }
   TInputLine* line_;
 
  private:
+  static TRect Bounds(int width) {
+    width = std::clamp(width, 48, 76);
+    const int x = (80 - width) / 2;
+    return {x, 3, x + width, 20};
+  }
+  static bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && Holds(a, b);
+  }
   void Narrow() {
     typed_ = line_->Data;
+    picked_ = false;
     list_->Items.clear();
     for (const std::string& n : names_) {
       if (Holds(n, typed_)) list_->Items.push_back(n);
@@ -94,6 +126,8 @@ class TChooseDialog : public TDialog {
   }
   std::vector<std::string> names_;
   std::string typed_;
+  bool emptyIsNone_;
+  bool picked_ = false;  // a name was chosen in the list since the text last changed
   TDialogList* list_;
 };
 
@@ -101,9 +135,8 @@ class TChooseDialog : public TDialog {
 
 std::optional<std::string> ChooseFromList(const std::string& title, const std::string& label,
                                           const std::vector<std::string>& names,
-                                          const std::string& current) {
-  TChooseDialog d(title, label, names);
-  (void)current;
+                                          const TChooseOptions& options) {
+  TChooseDialog d(title, label, names, options);
   if (TProgram::DeskTop->ExecView(&d) != cmOK) return std::nullopt;
   return d.Choice();
 }

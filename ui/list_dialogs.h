@@ -6,12 +6,19 @@
 #include <string>
 #include <vector>
 
+struct TChooseOptions {
+  std::string current;       // CP437: stands in the line and is highlighted in the list
+  bool emptyIsNone = false;  // OK on an empty line takes nothing, not the highlighted name
+  int width = 48;            // of the dialog, 48 to 76
+};
+
 // Shows `names` (CP437) under an input line; typing narrows the list to the names that
-// hold the text in any case. OK takes the highlighted name, or the text typed where no name
-// holds it. Nothing on Cancel.
+// hold the text in any case. OK takes the name chosen in the list (by the arrows or a
+// click), else the highlighted name that holds the text typed, else the text itself; on an
+// empty line, the highlighted name or, with `emptyIsNone`, an empty text. Nothing on Cancel.
 std::optional<std::string> ChooseFromList(const std::string& title, const std::string& label,
                                           const std::vector<std::string>& names,
-                                          const std::string& current);
+                                          const TChooseOptions& options = {});
 
 // What a kept list does; every change is the caller's, written at once.
 struct TListKeeper {

@@ -5,9 +5,11 @@
 #include "common/globals.h"
 #include "data/category_rules.h"
 #include "data/money_lists.h"
+#include "data/own_categories.h"
 #include "store/history.h"
 #include "sys/cp437.h"
 #include "sys/folder_file.h"
+#include "sys/path_names.h"
 #include "tv/dialogs/message_box.h"
 #include "ui/list_dialogs.h"
 #include "ui/step_labels.h"
@@ -47,12 +49,24 @@ std::vector<std::string> Categories(File& file, int32_t first, int32_t n, Facts 
   return out;
 }
 
-// The choice for `current`, UTF-8; nothing on Cancel or a name that is refused.
-std::optional<std::string> AskCategory(const std::string& current) {
+// The choice for the record at `position`, UTF-8; nothing on Cancel or a name that is
+// refused. The list offers the known categories and those the register's records have of
+// their own, so a name typed once is there to be chosen again.
+std::optional<std::string> AskCategory(const data::TOwnCategories& own, int32_t position) {
+  const std::string current(own.At(position));
+  std::vector<std::string> known = KnownCategories(DataDir);
+  for (const data::TOwnEntry& e : own.Entries) {
+    if (std::find(known.begin(), known.end(), e.Category) == known.end())
+      known.push_back(e.Category);
+  }
   std::vector<std::string> names;
-  for (const std::string& n : KnownCategories(DataDir)) names.push_back(sys::Utf8ToCp437(n));
-  const std::optional<std::string> chosen = ChooseFromList(
-      "Set Category", "~C~ategory (empty: by the rules)", names, sys::Utf8ToCp437(current));
+  names.reserve(known.size());
+  for (const std::string& n : known) names.push_back(sys::Utf8ToCp437(n));
+  TChooseOptions options;
+  options.current = sys::Utf8ToCp437(current);
+  options.emptyIsNone = true;
+  const std::optional<std::string> chosen =
+      ChooseFromList("Set Category", "~C~ategory (empty: by the rules)", names, options);
   if (!chosen) return std::nullopt;
   const std::string name = sys::Cp437ToUtf8(*chosen);
   if (name.empty()) return name;
@@ -74,7 +88,7 @@ std::string CategoryStepLabel(const std::string& name) {
 
 std::vector<std::string> CheckCategories(TCheckFile& file, const std::string& path, int32_t first,
                                          int32_t n) {
-  const std::string reg = sys::NameOf(path);
+  const std::string reg = sys::BaseName(path);
   return Categories(file, first, n, [&](const TCheckRec& rec) {
     data::RecordFacts f;
     f.Description = rec.Description.View();
@@ -86,7 +100,7 @@ std::vector<std::string> CheckCategories(TCheckFile& file, const std::string& pa
 
 std::vector<std::string> CardCategories(TCardTransFile& file, const std::string& path,
                                         int32_t first, int32_t n) {
-  const std::string reg = sys::NameOf(path);
+  const std::string reg = sys::BaseName(path);
   return Categories(file, first, n, [&](const TCardTransRec& rec) {
     data::RecordFacts f;
     f.Kind = data::RegisterKind::Card;
@@ -100,8 +114,7 @@ std::vector<std::string> CardCategories(TCardTransFile& file, const std::string&
 
 bool SetCheckCategory(TCheckFile& file, const std::string& path, int32_t position) {
   if (file.Count() == 0) return false;
-  const std::optional<std::string> name =
-      AskCategory(std::string(file.OwnCategories().At(position)));
+  const std::optional<std::string> name = AskCategory(file.OwnCategories(), position);
   if (!name) return false;
   TCheckRec rec;
   file.Read(position, rec);
@@ -112,12 +125,12 @@ bool SetCheckCategory(TCheckFile& file, const std::string& path, int32_t positio
 
 bool SetCardCategory(TCardTransFile& file, const std::string& path, int32_t position) {
   if (file.Count() == 0) return false;
-  const std::optional<std::string> name =
-      AskCategory(std::string(file.OwnCategories().At(position)));
+  const std::optional<std::string> name = AskCategory(file.OwnCategories(), position);
   if (!name) return false;
   TCardTransRec rec;
   file.Read(position, rec);
-  const sys::StepLabel label(CardTransStepLabel(CategoryStepLabel(*name), rec, StepFileName(path)));
+  const sys::StepLabel label(
+      CardTransStepLabel(CategoryStepLabel(*name), rec, sys::BaseName(path)));
   file.SetOwnCategory(position, *name);
   return true;
 }

@@ -70,6 +70,15 @@ void TRegisterView::Draw() {
   SetLimit(kLineWidth, count + Size.y - 1);
 }
 
+void TRegisterView::ChangeBounds(const TRect& bounds) {
+  // The range follows the height (the last record can reach the middle row): set for the
+  // new one before the scroller clamps the bar to the range of the old one, which for a
+  // taller view is short of the highlighted record.
+  SetBounds(bounds);
+  SetLimit(kLineWidth, RecordCount() + Size.y - 1);
+  TScroller::ChangeBounds(bounds);
+}
+
 void TRegisterView::HandleEvent(TEvent& event) {
   TScroller::HandleEvent(event);
   if (event.What == evBroadcast && event.Message.Command == cmRegisterReloaded) {

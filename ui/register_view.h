@@ -32,6 +32,8 @@ class TRegisterView : public TScroller {
   // The scroller's keys and bars, and a click that focuses the line under the mouse.
   void HandleEvent(TEvent& event) override;
   void SetState(uint16_t aState, bool enable) override;
+  // A new size (zoom, resize) keeps the highlighted record.
+  void ChangeBounds(const TRect& bounds) override;
 
   // Redraws this view, then the whole desktop.
   void RedrawAll();

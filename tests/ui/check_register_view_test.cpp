@@ -215,6 +215,22 @@ TEST_F(RegisterViewTest, OpensAtTheNewestRecord) {
   Run();
 }
 
+// Zooming (a new height) keeps the highlighted record: the scroll range follows the height.
+TEST_F(RegisterViewTest, ZoomingKeepsTheHighlightedRecord) {
+  WriteRegister(5);
+  const auto expectFourth = [&](bool zoomed) {
+    TCheckRegisterView* view = FrontView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Size.y > 21, zoomed);
+    EXPECT_EQ(view->Delta.y, 3) << Dump();
+  };
+  Script().ResizeTo(120, 40);
+  OpenHomeAsOpened().Key(kbUp).Key(kbF5).Then([&] { expectFourth(true); }).Key(kbF5).Then([&] {
+    expectFourth(false);
+  });
+  Run();
+}
+
 TEST_F(RegisterViewTest, HomeEndCtrlPageKeysAndTheWheelMoveAlongTheRecords) {
   WriteRegister(100);
   struct Step {

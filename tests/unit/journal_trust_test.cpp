@@ -23,9 +23,12 @@
 #include "data/check_file.h"
 #include "store/journal.h"
 #include "store/journal_recovery.h"
+#include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/unit/old_journal_seal.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ using ByteVec = std::vector<uint8_t>;
 constexpr uid_t kOtherUid = 1234;
 
 void PutInt(ByteVec& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  sys::AppendLE(out, v, static_cast<std::size_t>(bytes));
 }
 
 struct Planted {
@@ -67,26 +70,12 @@ ByteVec Body(const std::vector<Planted>& files, bool identity = true) {
   return out;
 }
 
-// A journal of the first release: magic, body, and its seal (four FNV-style lanes over
-// 64-bit words, then the tail bytes).
+// A journal of the first release: magic, body, and its seal.
 ByteVec FirstFormat(const std::vector<Planted>& files) {
   ByteVec journal{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
   const ByteVec body = Body(files, false);
   journal.insert(journal.end(), body.begin(), body.end());
-  constexpr uint64_t kPrime = 1099511628211ULL;
-  uint64_t lane[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
-                      0x165667B19E3779F9ULL};
-  std::size_t i = 0;
-  for (; i + 32 <= journal.size(); i += 32) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      uint64_t w = 0;
-      std::memcpy(&w, journal.data() + i + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * kPrime;
-    }
-  }
-  uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();
-  for (; i < journal.size(); ++i) seal = (seal ^ journal[i]) * kPrime;
-  PutInt(journal, seal, 8);
+  PutInt(journal, tw_test::OldJournalSeal(journal), 8);
   return journal;
 }
 
@@ -394,6 +383,62 @@ TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
   EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
   EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
   EXPECT_EQ(books_.ReadBytes("B.CKB"), thirty);
+}
+
+// This copy's journal, let go once its files were closed, is its own only while it is still
+// there: once removed, another file holding its inode (here the same inode under another
+// name, as a reused inode would be) is a journal like any other, reported in a folder where
+// none may be acted on.
+TEST_F(JournalTrust, ThisCopysRemovedJournalNoLongerVouchesForItsInode) {
+  TCheckFile f;
+  ASSERT_EQ(f.Init(books_.File("A.CKB"), false), sys::kIoOk);
+  TCheckRec rec;
+  rec.Description = "new";
+  f.Write(0, rec);
+  f.Done();  // no record file open: the journal is let go, not removed
+  const std::string own = sys::JournalPath(books_.Path(), ::getpid());
+  ASSERT_TRUE(Present(own));
+  Ok(::link(own.c_str(), outside_.File(kJournal).c_str()));
+  Ok(::unlink(own.c_str()));
+  ::chmod(outside_.Path().c_str(), 0777);
+
+  std::vector<sys::JournalOutcome> outcomes;
+  EXPECT_EQ(sys::RecoverJournals(outside_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_NE(outcomes[0].why.find("folder every user can write"), std::string::npos)
+      << outcomes[0].why;
+  ::chmod(outside_.Path().c_str(), 0700);
+}
+
+// Renames that fail as on a file system that refuses them.
+class NoRenameEnv : public sys::Env {
+ public:
+  int RenameNoReplace(const char*, const char*) override {
+    errno = EPERM;
+    return -1;
+  }
+};
+
+// A journal that could not be set aside is passed over until the program ends; the file it
+// was, not its inode: another journal given that inode (here the same inode under another
+// name) is reported.
+TEST_F(JournalTrust, APassedOverJournalIsThatFileNotItsInode) {
+  Plant(books_, RollBackTo("GONE.CKB"));
+  std::vector<sys::JournalOutcome> outcomes;
+  ASSERT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  NoRenameEnv noRename;
+  sys::SetEnv(&noRename);
+  EXPECT_EQ(sys::SetJournalAside(outcomes[0]), EPERM);
+  sys::SetEnv(nullptr);
+  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk) << "passed over";
+  EXPECT_TRUE(outcomes.empty());
+
+  Ok(::link(Journal().c_str(), outside_.File(kJournal).c_str()));
+  Ok(::unlink(Journal().c_str()));
+  EXPECT_EQ(sys::RecoverJournals(outside_.Path(), outcomes), sys::kJournalHeld);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_NE(outcomes[0].why.find("GONE.CKB"), std::string::npos) << outcomes[0].why;
 }
 
 // Most systems give each user a group of their own: a folder that group may write is the

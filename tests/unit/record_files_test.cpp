@@ -12,16 +12,17 @@
 #include "data/check_file.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
 #include "tests/support/record_print.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/unit/torn_records.h"
 
 namespace {
 
 using ByteVec = std::vector<uint8_t>;
-
-Real48 R(double v) {
-  return Real48::FromDouble(v);
-}
+using tw_test::Put;
+using tw_test::R;
+using tw_test::Trans;
 
 TCheckRec Check(double amount, double balance = 0.0, const char* text = "x") {
   TCheckRec r;
@@ -33,26 +34,6 @@ TCheckRec Check(double amount, double balance = 0.0, const char* text = "x") {
   r.Amount = R(amount);
   r.Balance = R(balance);
   return r;
-}
-
-TCardTransRec Trans(int16_t card, double amount, double running = -1.0) {
-  TCardTransRec r;
-  r.Description = "t";
-  r.Year = 1992;
-  r.Month = 5;
-  r.Day = 2;
-  r.CardNo = card;
-  r.TransType = ttPurchase;
-  r.Amount = R(amount);
-  r.Running = R(running);
-  return r;
-}
-
-template <typename Rec>
-void Append(ByteVec& file, const Rec& r) {
-  const std::size_t at = file.size();
-  file.resize(at + Rec::kSize);
-  r.Encode(file.data() + at);
 }
 
 // ---- Record layouts ----
@@ -138,7 +119,7 @@ class RecordFiles : public ::testing::Test {
 
   void WriteChecks(const std::vector<TCheckRec>& recs) const {
     ByteVec bytes;
-    for (const TCheckRec& r : recs) Append(bytes, r);
+    for (const TCheckRec& r : recs) Put(bytes, r);
     dir_.WriteBytes("A.CKB", bytes);
   }
   std::vector<TCheckRec> ReadChecks() const {
@@ -155,13 +136,13 @@ class RecordFiles : public ::testing::Test {
       TCardRec c;
       c.Description = "card";
       c.CreditLimit = R(limit);
-      Append(bytes, c);
+      Put(bytes, c);
     }
     dir_.WriteBytes("CREDIT.CRD", bytes);
   }
   void WriteTrans(const std::vector<TCardTransRec>& recs) const {
     ByteVec bytes;
-    for (const TCardTransRec& r : recs) Append(bytes, r);
+    for (const TCardTransRec& r : recs) Put(bytes, r);
     dir_.WriteBytes("CARDTRAN.CRD", bytes);
   }
   std::vector<TCardTransRec> ReadTrans() const {
@@ -452,8 +433,7 @@ TEST_F(RecordFiles, TransactionBlocksKeepEveryOtherByte) {
   for (std::size_t k = 0; k < 9000; ++k) {
     uint8_t* rec = &bytes[TCardTransRec::kSize * k];
     const int16_t card = k < 5000 ? 0 : (k < 8500 ? 1 : DeletedCard);
-    rec[27] = static_cast<uint8_t>(card & 0xFF);
-    rec[28] = static_cast<uint8_t>((card >> 8) & 0xFF);
+    sys::Put<int16_t>(rec + 27, card);
     R(static_cast<double>(gen() % 1000) / 4).Encode(rec + 31);
   }
   dir_.WriteBytes("CARDTRAN.CRD", bytes);

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/globals.h"
@@ -168,6 +169,60 @@ TEST_F(SpendingSums, EveryCellIsTheSumOfItsRecords) {
   EXPECT_NE(all, one);
 }
 
+// Each record of the books read whole has the category the rules give it read plainly:
+// its own one, a card payment's, else the first rule whose pattern matches; its flow and
+// its place; a deleted card's transactions are left out.
+TEST_F(SpendingSums, EachRecordHasTheCategoryOfThePlainRules) {
+  const data::TBooks books =
+      data::ReadBooks(data::BookRegisters(dir_.Path()), data::TRuleEngine(lists_.Rules));
+  const auto plain = [&](std::string_view text) -> std::string {
+    for (const data::TCategoryRule& r : lists_.Rules) {
+      if (data::PatternMatches(r.Pattern, text)) return r.Category;
+    }
+    return "";
+  };
+  std::vector<std::tuple<uint16_t, int32_t, std::string, double>> want;
+  for (uint16_t reg = 0; reg < 2; ++reg) {
+    TCheckFile file;
+    ASSERT_EQ(file.Init(books.Registers[reg].Path, false), 0);
+    int32_t pos = 0;
+    for (const TCheckRec& r : file.ReadRange(0, file.Count())) {
+      const std::string category = pos == 5           ? "Gifts"
+                                   : r.TransType == 2 ? data::kCardPaymentCategory
+                                                      : plain(r.Description.View());
+      want.emplace_back(reg, pos++, category, r.Amount.ToDouble());
+    }
+    file.Done();
+  }
+  TCardTransFile trans;
+  ASSERT_EQ(trans.Init(CardTransFileName(), false), 0);
+  int32_t pos = 0;
+  for (const TCardTransRec& r : trans.ReadRange(0, trans.Count())) {
+    const double a = std::fabs(r.Amount.ToDouble());
+    const double flow = r.TransType == ttPayment || r.TransType == ttCredit ? a
+                        : r.TransType == ttVoid                             ? 0
+                                                                            : -a;
+    if (r.CardNo != DeletedCard)
+      want.emplace_back(
+          uint16_t{2}, pos,
+          r.TransType == ttPayment ? data::kCardPaymentCategory : plain(r.Description.View()),
+          flow);
+    ++pos;
+  }
+  trans.Done();
+  ASSERT_EQ(books.Records.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    const data::TBookRecord& r = books.Records[k];
+    const auto& [reg, at, category, flow] = want[k];
+    EXPECT_EQ(r.Register, reg);
+    EXPECT_EQ(r.Position, at);
+    EXPECT_EQ(r.Category < 0 ? "" : books.Categories[static_cast<std::size_t>(r.Category)],
+              category)
+        << "register " << reg << " record " << at;
+    EXPECT_EQ(r.Flow, flow);
+  }
+}
+
 TEST(SpendingLines, ABudgetShowsWhatIsLeftAndMarksAMonthOverIt) {
   data::TSpendingTable table;
   table.Months = {{2027, 1}, {2027, 2}};
@@ -185,7 +240,7 @@ TEST(SpendingLines, ABudgetShowsWhatIsLeftAndMarksAMonthOverIt) {
   EXPECT_EQ(lines[2].Marked, (std::vector<bool>{false, true}));
   EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth, kSpendingCellWidth), "     50.00");
   EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth + kSpendingCellWidth, kSpendingCellWidth),
-            "!   -20.00");
+            "   -20.00!");
   EXPECT_EQ(SpendingHeading(table).substr(kSpendingLabelWidth, 2 * kSpendingCellWidth),
             "  Jan 2027  Feb 2027");
 }

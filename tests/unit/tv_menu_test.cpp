@@ -14,6 +14,7 @@ enum : uint16_t {
   cmPrint = 201,
   cmTogglePaid = 202,
   cmAdd = 203,
+  cmNextPage = 204,
   cmHelp1 = 205,
   cmAbout = 210,
 };
@@ -41,7 +42,9 @@ class MenuApp : public TApplication {
                                                     NewLine(NewItem("E~x~it", "Alt-X", kbAltX,
                                                                     cmQuit, hcNoContext)))))))),
                 NewSubMenu("~W~indow", hcNoContext,
-                           NewMenu(NewItem("~Z~oom", "F5", kbF5, cmZoom, hcNoContext)))))));
+                           NewMenu(NewItem(
+                               "~Z~oom", "F5", kbF5, cmZoom, hcNoContext,
+                               NewItem("~N~ext", "Alt-N", kbAltN, cmNextPage, hcNoContext))))))));
   }
   void InitStatusLine() override {
     TRect r = GetExtent();
@@ -128,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{
             "Esc backs out one level at a time", {}, {kbAltF, kbEsc, kbDown, kbEnter}, {cmOpen}},
         KeyCase{"shortcut while a menu is open", {}, {kbAltW, kbF2}, {cmOpen}},
-        KeyCase{"F10 closes an open menu", {}, {kbAltF, kbF10, kbF2}, {cmOpen}}));
+        KeyCase{"F10 closes an open menu", {}, {kbAltF, kbF10, kbF2}, {cmOpen}},
+        // An Alt key that names no title is the shortcut it is everywhere else.
+        KeyCase{"Alt shortcut on the selected bar", {}, {kbF10, kbAltN}, {cmNextPage}},
+        KeyCase{"Alt shortcut in an open box", {}, {kbAltF, kbAltN}, {cmNextPage}},
+        KeyCase{"Alt shortcut after backing out", {}, {kbAltF, kbEsc, kbAltN}, {cmNextPage}},
+        KeyCase{"disabled Alt shortcut in the bar", {cmNextPage}, {kbF10, kbAltN, kbEsc}, {}}));
 
 TEST_F(MenuTest, MouseOpensAMenuAndChoosesAnItem) {
   // " ≡ " at columns 1..3, " File " at 4..9; the box's items start on row 2.

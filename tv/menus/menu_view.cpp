@@ -356,12 +356,15 @@ void TMenuView::TrackArrow(const TEvent& e, Loop& loop) {
 void TMenuView::TrackLetter(const TEvent& e, Loop& loop) {
   const uint16_t key = e.KeyDown.KeyCode;
   if (const char alt = GetAltChar(key); alt != 0) {
-    // Alt+letter belongs to the bar: a box hands it up when the bar has that item.
-    if (!IsBar()) {
-      if (ParentMenu && ParentMenu->FindItem(alt)) PassOn(e, loop);
-    } else if (TMenuItem* p = FindItem(alt)) {
+    // Alt+letter belongs to the bar: a box hands it up when the bar has that item. One
+    // that names no title is a shortcut (Alt-X), as it is with the menu closed.
+    if (!IsBar() && ParentMenu && ParentMenu->FindItem(alt)) {
+      PassOn(e, loop);
+    } else if (TMenuItem* p = IsBar() ? FindItem(alt) : nullptr) {
       Current = p;
       loop.OpenNow();
+    } else {
+      ChooseHotKey(key, loop);
     }
     return;
   }
@@ -372,7 +375,11 @@ void TMenuView::TrackLetter(const TEvent& e, Loop& loop) {
       loop.OpenNow();
     else
       loop.Choose(p->Command);
-  } else if (TMenuItem* q = HotKey(key); q && ItemEnabled(q)) {
-    loop.Choose(q->Command);
+  } else {
+    ChooseHotKey(key, loop);
   }
+}
+
+void TMenuView::ChooseHotKey(uint16_t key, Loop& loop) {
+  if (TMenuItem* q = HotKey(key); q && ItemEnabled(q)) loop.Choose(q->Command);
 }

@@ -73,6 +73,7 @@ class TMenuView : public TView {
   void TrackKey(const TEvent& e, Loop& loop);
   void TrackArrow(const TEvent& e, Loop& loop);
   void TrackLetter(const TEvent& e, Loop& loop);
+  void ChooseHotKey(uint16_t key, Loop& loop);  // the enabled item with this shortcut
   void RunSubMenu(Loop& loop);
   // Closes this menu, leaving `e` for the menu above (or the program) to handle.
   void PassOn(const TEvent& e, Loop& loop);
