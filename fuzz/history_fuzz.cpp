@@ -80,14 +80,17 @@ class Scratch {
   // Nothing but the history was written, made or removed, but for copies set aside (which go).
   void CheckUntouched() const {
     std::set<std::string> names;
+    std::vector<std::filesystem::path> aside;
     for (const auto& e : std::filesystem::directory_iterator(books_)) {
       const std::string name = e.path().filename().string();
       if (name.rfind(std::string(sys::kHistoryName) + ".damaged-", 0) == 0) {
-        std::filesystem::remove(e.path());
+        aside.push_back(e.path());
         continue;
       }
       names.insert(name);
     }
+    // Removed once the folder is read: a name removed while it is read may hide another.
+    for (const auto& path : aside) std::filesystem::remove(path);
     std::set<std::string> want{sys::kHistoryName};
     for (const auto& [name, bytes] : fuzz_history::Files()) {
       want.insert(name);
@@ -157,16 +160,31 @@ bool Lists(uint64_t number) {
   return false;
 }
 
+// Whether the step record at `lastAt` is the only one numbered `number`: a mutated history can
+// repeat a number, and the step listed may then be an earlier record's.
+bool OnlyStepNumbered(const Bytes& bytes, const std::vector<std::size_t>& at, uint64_t number,
+                      std::size_t lastAt) {
+  namespace format = sys::history_format;
+  for (const std::size_t p : at) {
+    const uint8_t kind = bytes[p + format::kKindAt];
+    if (p != lastAt && (kind == format::kStepRecord || kind == format::kMovingStepRecord) &&
+        sys::Get<uint64_t>(bytes.data() + p + format::kNumberAt) == number)
+      return false;
+  }
+  return true;
+}
+
 // One byte of record `pick` (of the sealed `bytes`) damaged: the newest step, listed before,
 // is listed after when it lies beyond the damage.
 void DamageOne(const Scratch& scratch, Bytes bytes, uint8_t pick) {
   uint64_t last = 0;
   std::size_t lastAt = 0;
   const std::vector<std::size_t> at = Records(bytes, last, lastAt);
-  if (at.size() < 2 || last == 0) return;
+  // The folder holds the history it was given whatever follows, as after any other input.
   scratch.PutHistory(bytes);
+  if (at.size() < 2 || last == 0) return;
   if (sys::OpenHistory(scratch.Books()) != 0) return;
-  const bool listed = Lists(last);
+  const bool listed = Lists(last) && OnlyStepNumbered(bytes, at, last, lastAt);
   sys::CloseHistory();
   const std::size_t r = pick % (at.size() - 1);
   // A byte of its number or its checksum, which fill the header from the number on.

@@ -301,11 +301,13 @@ bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool 
   Reader r(head, sizeof head);
   const std::vector<uint8_t> magic = r.Bytes(4);
   const auto kind = static_cast<uint8_t>(r.Int(1));
-  r.Int(3);
+  // The three bytes after the kind are always written zero; a record that has others is
+  // damaged here as it is to the search for the record after a damaged one.
+  const uint64_t zeros = r.Int(3);
   const auto bodySize = static_cast<uint32_t>(r.Int(4));
   const uint64_t number = r.Int(8);
   const uint64_t hash = r.Int(8);
-  if (std::memcmp(magic.data(), kRecordMagic, 4) != 0 || bodySize > kMaxBody ||
+  if (std::memcmp(magic.data(), kRecordMagic, 4) != 0 || zeros != 0 || bodySize > kMaxBody ||
       at + static_cast<off_t>(kHeaderSize + bodySize) > size)
     return false;
   body.resize(bodySize);
