@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/history_files.h"
 #include "store/history.h"
 #include "store/history_format.h"
 #include "store/history_load.h"
@@ -151,6 +152,26 @@ TEST_F(HistoryKeeping, ADamagedRecordCostsOnlyItselfAndTheStepsBeforeIt) {
       sys::CloseHistory();
     }
   }
+}
+
+// The three bytes after a record's kind are always written zero. A record with others there
+// is damaged though its checksum is right, read in turn as it is to the search for the record
+// after a damaged one (which passed over it, and could land inside its body instead).
+TEST_F(HistoryKeeping, ARecordWhoseReservedBytesAreNotZeroIsDamagedThoughItsChecksumIsRight) {
+  Steps(3);
+  sys::CloseHistory();
+  const std::vector<std::size_t> starts = RecordStarts();
+  ASSERT_EQ(starts.size(), 3u);
+  ByteVec odd = dir_.ReadBytes(sys::kHistoryName);
+  odd[starts[1] + sys::history_format::kKindAt + 2] = 0x2a;
+  fuzz_history::Seal(odd);
+  dir_.WriteBytes(sys::kHistoryName, odd);
+  ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
+  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"step 3"}));
+  ASSERT_EQ(sys::HistoryNotes().size(), 1u);
+  EXPECT_NE(sys::HistoryNotes()[0].find("was damaged"), std::string::npos);
+  EXPECT_EQ(dir_.ReadBytes(".tallywick.history.damaged-1"), odd);
 }
 
 TEST_F(HistoryKeeping, TheLastRecordCutShortByACrashGoesWithoutANote) {
