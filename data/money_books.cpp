@@ -91,13 +91,19 @@ class OwnCursor {
   std::size_t next_ = 0;
 };
 
-// Reads the registers into the books, giving each record its category. A rule's category
-// and the card payments' are looked up by name once, when first met, so the categories
-// stay "in order met".
+// Reads the registers into the books, giving each record its category and adding its flow
+// to its register's month. A rule's category and the card payments' are looked up by name
+// once, when first met, so the categories stay "in order met".
 class Reader {
  public:
-  Reader(TBooks& books, const TRuleEngine& engine)
-      : books_(books), engine_(engine), ruleCategory_(engine.Rules().size(), kUnknown) {}
+  Reader(TBooks& books, const TRuleEngine& engine, const TBookReading& reading)
+      : books_(books),
+        engine_(engine),
+        reading_(reading),
+        dated_(reading.First != 0 || reading.Last != UINT64_MAX),
+        ruleCategory_(engine.Rules().size(), kUnknown) {
+    books_.RuleTakes.assign(engine.Rules().size(), 0);
+  }
 
   template <typename File, typename Rec>
   void Read(const TBookRegister& reg, uint16_t index) {
@@ -126,8 +132,12 @@ class Reader {
   }
 
  private:
-  static constexpr int16_t kUnknown = -2;
+  static constexpr int32_t kUnknown = -2;
   static constexpr std::size_t kDescriptionCapacity = 20;
+  // The cells the months' tables may hold together: a month's table grows to the highest
+  // category met in it, and own categories are many, so books that meet a new one in each
+  // month would grow them by the square. Past the bound a flow is kept on its own.
+  static constexpr std::size_t kMonthCells = std::size_t{1} << 22;
 
   // The whole records of `bytes`, the first of them at `first`.
   void TakeAll(const TBookRegister& reg, uint16_t index, const std::vector<uint8_t>& bytes,
@@ -146,36 +156,71 @@ class Reader {
     const RecordFacts facts = FactsOf(rec, reg.Kind, reg.Name);
     // A deleted card's transactions are no one's.
     if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;
-    TBookRecord& r = books_.Records.emplace_back();
-    r.Register = index;
-    r.Position = pos;
     // The date lies at the same place in both records.
-    r.Year = U16At(rec + check_layout::kYear);
-    r.Month = U16At(rec + check_layout::kMonth);
-    r.Day = U16At(rec + check_layout::kDay);
-    r.Flow = FlowOf(rec, facts);
+    const uint16_t year = U16At(rec + check_layout::kYear);
+    const uint16_t month = U16At(rec + check_layout::kMonth);
+    const uint16_t day = U16At(rec + check_layout::kDay);
+    if (dated_) {
+      const uint64_t date = BookDate(year, month, day);
+      if (date < reading_.First || date > reading_.Last) return;
+    }
+    const double flow = FlowOf(rec, facts);
+    int32_t category = -1;
+    int16_t rule = -1;
     if (!own.empty()) {
-      r.Category = IndexOf(own);
+      category = IndexOf(own);
     } else if (IsCardPayment(facts)) {
       if (cardPayment_ == kUnknown) cardPayment_ = IndexOf(kCardPaymentCategory);
-      r.Category = cardPayment_;
+      category = cardPayment_;
     } else {
-      r.Rule = static_cast<int16_t>(engine_.FirstMatchStored(rec, kDescriptionCapacity, facts));
-      if (r.Rule >= 0) r.Category = RuleCategory(static_cast<std::size_t>(r.Rule));
+      rule = static_cast<int16_t>(engine_.FirstMatchStored(rec, kDescriptionCapacity, facts));
+      if (rule >= 0) {
+        category = RuleCategory(static_cast<std::size_t>(rule));
+        ++books_.RuleTakes[static_cast<std::size_t>(rule)];
+      }
     }
+    if (month >= 1 && month <= 12) AddFlow(index, year, month, category, flow);
+    if (reading_.List)
+      books_.Records.push_back({flow, pos, category, index, year, month, day, rule});
   }
-  int16_t RuleCategory(std::size_t rule) {
-    int16_t& known = ruleCategory_[rule];
+
+  void AddFlow(uint16_t reg, uint16_t year, uint16_t month, int32_t category, double flow) {
+    // Records mostly come in the order of their dates: the month of the one before is kept.
+    const uint64_t key = uint64_t{reg} << 32 | uint64_t{year} << 4 | month;
+    if (key != lastKey_) {
+      lastKey_ = key;
+      const auto [it, added] = monthOf_.try_emplace(key, books_.Months.size());
+      if (added) books_.Months.push_back({reg, year, month, {}});
+      last_ = it->second;
+    }
+    std::vector<double>& flows = books_.Months[last_].Flows;
+    const auto at = static_cast<std::size_t>(category + 1);
+    if (at >= flows.size()) {
+      const std::size_t grown =
+          std::max(at + 1, std::min(2 * flows.size(), books_.Categories.size() + 1));
+      if (cells_ + grown - flows.size() > kMonthCells) {
+        books_.Extra.push_back({static_cast<uint32_t>(last_), category, flow});
+        return;
+      }
+      cells_ += grown - flows.size();
+      flows.resize(grown, kNoFlow);
+    }
+    // Plus zero: a flow of minus zero (a card purchase of nothing) still marks its cell.
+    flows[at] += flow + 0.0;
+  }
+
+  int32_t RuleCategory(std::size_t rule) {
+    int32_t& known = ruleCategory_[rule];
     if (known == kUnknown) {
       const std::string& name = engine_.Rules()[rule].Category;
-      known = name.empty() ? int16_t{-1} : IndexOf(name);
+      known = name.empty() ? -1 : IndexOf(name);
     }
     return known;
   }
-  int16_t IndexOf(std::string_view name) {
+  int32_t IndexOf(std::string_view name) {
     const auto found = index_.find(std::string(name));
     if (found != index_.end()) return found->second;
-    const auto k = static_cast<int16_t>(books_.Categories.size());
+    const auto k = static_cast<int32_t>(books_.Categories.size());
     books_.Categories.emplace_back(name);
     index_.emplace(std::string(name), k);
     return k;
@@ -183,9 +228,15 @@ class Reader {
 
   TBooks& books_;
   const TRuleEngine& engine_;
-  std::unordered_map<std::string, int16_t> index_;
-  std::vector<int16_t> ruleCategory_;  // by rule: its category's index, once met
-  int16_t cardPayment_ = kUnknown;
+  const TBookReading& reading_;
+  const bool dated_;
+  std::unordered_map<std::string, int32_t> index_;
+  std::vector<int32_t> ruleCategory_;  // by rule: its category's index, once met
+  int32_t cardPayment_ = kUnknown;
+  std::unordered_map<uint64_t, std::size_t> monthOf_;  // register and month: index in Months
+  uint64_t lastKey_ = UINT64_MAX;
+  std::size_t last_ = 0;
+  std::size_t cells_ = 0;  // of every month's table
 };
 
 constexpr std::size_t kMaxRecordsHint = std::size_t{1} << 20;
@@ -239,11 +290,12 @@ std::vector<TBookRegister> BookRegisters(const std::string& dir) {
   return regs;
 }
 
-TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine) {
+TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine,
+                 const TBookReading& reading) {
   TBooks books;
   books.Registers = registers;
-  books.Records.reserve(RecordsHint(registers));
-  Reader reader(books, engine);
+  if (reading.List) books.Records.reserve(RecordsHint(registers));
+  Reader reader(books, engine, reading);
   for (std::size_t k = 0; k < registers.size(); ++k) {
     const auto index = static_cast<uint16_t>(k);
     if (registers[k].Kind == RegisterKind::Checkbook)
@@ -255,14 +307,15 @@ TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine&
 }
 
 TBooks ReadBooks(const std::vector<TBookRegister>& registers,
-                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine) {
+                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine,
+                 const TBookReading& reading) {
   TBooks books;
   books.Registers = registers;
   std::size_t records = 0;
   for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
     records += copies[k].bytes.size() / RecordSize(registers[k].Kind);
-  books.Records.reserve(records);
-  Reader reader(books, engine);
+  if (reading.List) books.Records.reserve(records);
+  Reader reader(books, engine, reading);
   for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
     reader.ReadCopy(registers[k], static_cast<uint16_t>(k), copies[k]);
   return books;
