@@ -185,21 +185,23 @@ class Reader {
   }
 
   void AddFlow(uint16_t reg, uint16_t year, uint16_t month, int32_t category, double flow) {
-    // Records mostly come in the order of their dates: the month of the one before is kept.
+    // A register's records lie in some dozens of months: the months met lately are kept in
+    // a small table by month, before the map of all of them.
     const uint64_t key = uint64_t{reg} << 32 | uint64_t{year} << 4 | month;
-    if (key != lastKey_) {
-      lastKey_ = key;
+    RecentMonth& recent =
+        recent_[(uint32_t{year} << 4 ^ month ^ uint32_t{reg} * 0x9Du) & (kRecentMonths - 1)];
+    if (recent.Key != key) {
       const auto [it, added] = monthOf_.try_emplace(key, books_.Months.size());
       if (added) books_.Months.push_back({reg, year, month, {}});
-      last_ = it->second;
+      recent = {key, it->second};
     }
-    std::vector<double>& flows = books_.Months[last_].Flows;
+    std::vector<double>& flows = books_.Months[recent.Index].Flows;
     const auto at = static_cast<std::size_t>(category + 1);
     if (at >= flows.size()) {
       const std::size_t grown =
           std::max(at + 1, std::min(2 * flows.size(), books_.Categories.size() + 1));
       if (cells_ + grown - flows.size() > kMonthCells) {
-        books_.Extra.push_back({static_cast<uint32_t>(last_), category, flow});
+        books_.Extra.push_back({static_cast<uint32_t>(recent.Index), category, flow});
         return;
       }
       cells_ += grown - flows.size();
@@ -234,8 +236,12 @@ class Reader {
   std::vector<int32_t> ruleCategory_;  // by rule: its category's index, once met
   int32_t cardPayment_ = kUnknown;
   std::unordered_map<uint64_t, std::size_t> monthOf_;  // register and month: index in Months
-  uint64_t lastKey_ = UINT64_MAX;
-  std::size_t last_ = 0;
+  struct RecentMonth {
+    uint64_t Key = UINT64_MAX;
+    std::size_t Index = 0;
+  };
+  static constexpr std::size_t kRecentMonths = 256;
+  std::vector<RecentMonth> recent_ = std::vector<RecentMonth>(kRecentMonths);
   std::size_t cells_ = 0;  // of every month's table
 };
 
