@@ -8,6 +8,7 @@
 
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
+#include "data/month_cells.h"
 #include "data/record_layout.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
@@ -92,8 +93,8 @@ class OwnCursor {
 };
 
 // Reads the registers into the books, giving each record its category and adding its flow
-// to its register's month. A rule's category and the card payments' are looked up by name
-// once, when first met, so the categories stay "in order met".
+// to its register's month (TMonthCells). A rule's category and the card payments' are looked up by
+// name once, when first met, so the categories stay "in order met".
 class Reader {
  public:
   Reader(TBooks& books, const TRuleEngine& engine, const TBookReading& reading)
@@ -101,7 +102,8 @@ class Reader {
         engine_(engine),
         reading_(reading),
         dated_(reading.First != 0 || reading.Last != UINT64_MAX),
-        ruleCategory_(engine.Rules().size(), kUnknown) {
+        ruleCategory_(engine.Rules().size(), kUnknown),
+        cells_(books) {
     books_.RuleTakes.assign(engine.Rules().size(), 0);
   }
 
@@ -115,10 +117,12 @@ class Reader {
     const int32_t n = file.Count();
     constexpr int32_t kBlock = 4096;
     OwnCursor cursor(own);
+    cells_.Begin(index);
     for (int32_t first = 0; first < n; first += kBlock) {
       const int32_t count = std::min(kBlock, n - first);
       TakeAll(reg, index, file.ReadBytes(first, count), first, own, cursor);
     }
+    cells_.End();
     file.Done();
   }
 
@@ -128,16 +132,14 @@ class Reader {
     const TOwnCategories own = OwnOfBytes(reg.Path, reg.Kind, copy.bytes);
     if (!own.Notice.empty()) books_.Notices.push_back(own.Notice);
     OwnCursor cursor(own);
+    cells_.Begin(index);
     TakeAll(reg, index, copy.bytes, 0, own, cursor);
+    cells_.End();
   }
 
  private:
   static constexpr int32_t kUnknown = -2;
   static constexpr std::size_t kDescriptionCapacity = 20;
-  // The cells the months' tables may hold together: a month's table grows to the highest
-  // category met in it, and own categories are many, so books that meet a new one in each
-  // month would grow them by the square. Past the bound a flow is kept on its own.
-  static constexpr std::size_t kMonthCells = std::size_t{1} << 22;
 
   // The whole records of `bytes`, the first of them at `first`.
   void TakeAll(const TBookRegister& reg, uint16_t index, const std::vector<uint8_t>& bytes,
@@ -179,36 +181,9 @@ class Reader {
         ++books_.RuleTakes[static_cast<std::size_t>(rule)];
       }
     }
-    if (month >= 1 && month <= 12) AddFlow(index, year, month, category, flow);
+    if (month >= 1 && month <= 12) cells_.Add(year, month, category, flow);
     if (reading_.List)
       books_.Records.push_back({flow, pos, category, index, year, month, day, rule});
-  }
-
-  void AddFlow(uint16_t reg, uint16_t year, uint16_t month, int32_t category, double flow) {
-    // A register's records lie in some dozens of months: the months met lately are kept in
-    // a small table by month, before the map of all of them.
-    const uint64_t key = uint64_t{reg} << 32 | uint64_t{year} << 4 | month;
-    RecentMonth& recent =
-        recent_[(uint32_t{year} << 4 ^ month ^ uint32_t{reg} * 0x9Du) & (kRecentMonths - 1)];
-    if (recent.Key != key) {
-      const auto [it, added] = monthOf_.try_emplace(key, books_.Months.size());
-      if (added) books_.Months.push_back({reg, year, month, {}});
-      recent = {key, it->second};
-    }
-    std::vector<double>& flows = books_.Months[recent.Index].Flows;
-    const auto at = static_cast<std::size_t>(category + 1);
-    if (at >= flows.size()) {
-      const std::size_t grown =
-          std::max(at + 1, std::min(2 * flows.size(), books_.Categories.size() + 1));
-      if (cells_ + grown - flows.size() > kMonthCells) {
-        books_.Extra.push_back({static_cast<uint32_t>(recent.Index), category, flow});
-        return;
-      }
-      cells_ += grown - flows.size();
-      flows.resize(grown, kNoFlow);
-    }
-    // Plus zero: a flow of minus zero (a card purchase of nothing) still marks its cell.
-    flows[at] += flow + 0.0;
   }
 
   int32_t RuleCategory(std::size_t rule) {
@@ -235,14 +210,7 @@ class Reader {
   std::unordered_map<std::string, int32_t> index_;
   std::vector<int32_t> ruleCategory_;  // by rule: its category's index, once met
   int32_t cardPayment_ = kUnknown;
-  std::unordered_map<uint64_t, std::size_t> monthOf_;  // register and month: index in Months
-  struct RecentMonth {
-    uint64_t Key = UINT64_MAX;
-    std::size_t Index = 0;
-  };
-  static constexpr std::size_t kRecentMonths = 256;
-  std::vector<RecentMonth> recent_ = std::vector<RecentMonth>(kRecentMonths);
-  std::size_t cells_ = 0;  // of every month's table
+  TMonthCells cells_;
 };
 
 constexpr std::size_t kMaxRecordsHint = std::size_t{1} << 20;
