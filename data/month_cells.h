@@ -28,7 +28,7 @@ class TMonthCells {
     const uint32_t off = m - base_;  // below the window wraps past its end
     int32_t row = off < kWindow ? slot_[off] : -1;
     if (row < 0) row = RowOf(year, month);
-    const auto at = static_cast<std::size_t>(category + 1);
+    const std::size_t at = static_cast<std::size_t>(category) + 1;  // -1 wraps to 0
     const auto r = static_cast<std::size_t>(row);
     // Plus zero: a flow of minus zero (a card purchase of nothing) still marks its cell.
     if (at < stride_ && r < tableRows_)

@@ -126,7 +126,7 @@ Sums SumByCategory(const TBooks& books, const TMoneyLists& lists,
   for (const TBookFlow& f : books.Extra) {
     const int32_t column = columnOf(books.Months[f.Month]);
     if (column < 0) continue;
-    const auto row = static_cast<std::size_t>(f.Category + 1);
+    const std::size_t row = static_cast<std::size_t>(f.Category) + 1;  // -1 wraps to 0
     met[row] = 1;
     cells[row * width + static_cast<std::size_t>(column)] += f.Flow;
   }

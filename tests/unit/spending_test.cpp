@@ -298,6 +298,7 @@ void WriteOwnBook(const std::string& path, int32_t count, int32_t firstName,
   std::ofstream(path, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
   for (int32_t k = 0; k < count; ++k) names.push_back("Own " + std::to_string(firstName + k));
   TCheckFile file;
   ASSERT_EQ(file.Init(path, false), 0);
@@ -375,7 +376,7 @@ TEST(SpendingLines, ABudgetShowsWhatIsLeftAndMarksAMonthOverIt) {
   EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth, kSpendingCellWidth), "     50.00");
   EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth + kSpendingCellWidth, kSpendingCellWidth),
             "!   -20.00");
-  EXPECT_EQ(SpendingHeading(table).substr(kSpendingLabelWidth, 2 * kSpendingCellWidth),
+  EXPECT_EQ(SpendingHeading(table).substr(kSpendingLabelWidth, std::size_t{2} * kSpendingCellWidth),
             "  Jan 2027  Feb 2027");
 }
 
