@@ -4,7 +4,8 @@
 #include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
 #include "common/globals.h"
-#include "sys/cp437.h"
+#include "sys/path_names.h"
+#include "sys/utf8.h"
 #include "tv/controls/scroll_bar.h"
 #include "tv/core/wide_cells.h"
 #include "tv/program/program.h"
@@ -43,8 +44,7 @@ std::string FitPathTitle(const std::string& prefix, const std::string& path, int
     std::string cut = prefix + ".." + path.substr(slash);
     if (fits(cut)) return cut;
   }
-  const std::size_t last = path.rfind('/');
-  return last == std::string::npos ? path : path.substr(last + 1);
+  return sys::BaseName(path);
 }
 
 std::string TAccountWindow::GetTitle(int maxSize) const {

@@ -11,6 +11,7 @@
 #include "sys/cp437.h"
 #include "sys/dos.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 #include "tv/dialogs/file_dialog.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
@@ -45,8 +46,7 @@ TAccountWindow* PlaceWindow(TAccountWindow* window) {
 bool ReplaceRegister(const std::string& fileName) {
   const long long size = sys::FileSize(fileName);
   if (size <= 0) return true;
-  const std::size_t slash = fileName.rfind('/');
-  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  const std::string name = sys::BaseName(fileName);
   const auto records = static_cast<int32_t>(size / static_cast<long long>(TCheckRec::kSize));
   // A few bytes short of a record are still bytes to lose: asked too, as an empty file.
   const char* question = records == 0   ? "%s is empty. Replace it with an empty register?"

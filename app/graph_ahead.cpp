@@ -7,6 +7,7 @@
 #include "data/recurrence.h"
 #include "data/schedule_file.h"
 #include "sys/folder_file.h"
+#include "sys/path_names.h"
 
 namespace {
 
@@ -60,13 +61,13 @@ void AddScheduledMonths(std::vector<TGraphData>& graphs, bool cardRegister,
   // Schedules name the checkbooks of the data folder: a register opened from another
   // folder has none.
   const bool inDataFolder =
-      checkbook.find('/') == std::string::npos || sys::FolderOf(checkbook) == DataDir;
+      checkbook.find('/') == std::string::npos || sys::DirName(checkbook) == DataDir;
   if (!cardRegister && !inDataFolder) return;
   const TRegisterBalances now = ReadBalances(list.Recs);
   const TProjection p = Project(list.Recs, now, Today(), 31 * (kGraphMonthsAhead + 1));
   for (std::size_t reg = 0; reg < p.Registers.size(); ++reg) {
     const TProjectedRegister& r = p.Registers[reg];
-    if (!cardRegister && !r.IsCard && r.Label == sys::NameOf(checkbook)) {
+    if (!cardRegister && !r.IsCard && r.Label == sys::BaseName(checkbook)) {
       AddMonthsAhead(graphs[0], p, reg, 0);
     } else if (cardRegister && r.IsCard && static_cast<std::size_t>(r.CardNo) < graphs.size() &&
                graphs.size() == now.Cards.size()) {

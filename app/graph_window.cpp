@@ -6,8 +6,8 @@
 #include "cardtrans/card_trans_view.h"
 #include "checkbook/check_register_view.h"
 #include "common/globals.h"
-#include "sys/cp437.h"
 #include "sys/io_result.h"
+#include "sys/utf8.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
 

@@ -8,6 +8,7 @@
 #include "store/shared_file.h"
 #include "store/transaction.h"
 #include "sys/cp437.h"
+#include "sys/path_names.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/windows/desktop.h"
 #include "ui/commands.h"
@@ -22,11 +23,6 @@ bool ActsOnFiles(const TEvent& event) {
   if (event.What == evCommand)
     return event.Message.Command != cmQuit && event.Message.Command != cmClose;
   return (event.What & (evKeyDown | evMouseDown)) != 0;
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Reads every changed file again, then tells the user; true when there was one.
@@ -44,7 +40,7 @@ bool ReloadFilesChangedOutside() {
   TProgram::DeskTop->Redraw();
   for (std::size_t i = 0; i < changed.size(); ++i) {
     MessageBox("%s was changed outside tallywick; it will be read again",
-               {sys::Utf8ToCp437(BaseName(changed[i]->AbsolutePath()))}, mfError | mfOKButton);
+               {sys::Utf8ToCp437(sys::BaseName(changed[i]->AbsolutePath()))}, mfError | mfOKButton);
     if (codes[i] != 0) ReportError(static_cast<uint8_t>(codes[i]), changed[i]->AbsolutePath());
   }
   busy = false;

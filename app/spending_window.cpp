@@ -15,6 +15,8 @@
 #include "sys/cp437.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
+#include "sys/utf8.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
 #include "tv/windows/desktop.h"
@@ -64,7 +66,7 @@ Snapshot Read(const std::string& only, int months, int& back) {
   std::vector<data::TBookRegister> regs = data::BookRegisters(DataDir);
   if (!only.empty()) {
     std::erase_if(regs, [&](const data::TBookRegister& r) {
-      return sys::NameOf(r.Path) != sys::NameOf(only);
+      return sys::BaseName(r.Path) != sys::BaseName(only);
     });
   }
   // The sums only: Enter on a cell reads its records again.
@@ -84,7 +86,7 @@ TRegisterView* RegisterWindowFor(const data::TBookRegister& reg) {
     if (account == nullptr || found != nullptr) return;
     if (auto* c = dynamic_cast<TCheckRegisterView*>(account->Interior);
         c != nullptr && reg.Kind == data::RegisterKind::Checkbook &&
-        sys::NameOf(c->FileName) == reg.Name) {
+        sys::BaseName(c->FileName) == reg.Name) {
       found = c;
       window = v;
     } else if (auto* t = dynamic_cast<TCardTransView*>(account->Interior);

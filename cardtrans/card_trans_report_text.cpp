@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/convert_fields.h"
-#include "data/record_bytes.h"
 #include "data/record_layout.h"
+#include "sys/little_endian.h"
 
 namespace {
 
@@ -102,11 +102,11 @@ class TTransFields {
 class TTransBytes {
  public:
   explicit TTransBytes(const uint8_t* rec) : rec_(rec) {}
-  uint16_t Year() const { return data::GetU16(rec_ + data::card_trans_layout::kYear); }
-  uint16_t Month() const { return data::GetU16(rec_ + data::card_trans_layout::kMonth); }
-  uint16_t Day() const { return data::GetU16(rec_ + data::card_trans_layout::kDay); }
-  int16_t CardNo() const { return data::GetI16(rec_ + data::card_trans_layout::kCardNo); }
-  uint16_t TransType() const { return data::GetU16(rec_ + data::card_trans_layout::kType); }
+  uint16_t Year() const { return sys::Get<uint16_t>(rec_ + data::card_trans_layout::kYear); }
+  uint16_t Month() const { return sys::Get<uint16_t>(rec_ + data::card_trans_layout::kMonth); }
+  uint16_t Day() const { return sys::Get<uint16_t>(rec_ + data::card_trans_layout::kDay); }
+  int16_t CardNo() const { return sys::Get<int16_t>(rec_ + data::card_trans_layout::kCardNo); }
+  uint16_t TransType() const { return sys::Get<uint16_t>(rec_ + data::card_trans_layout::kType); }
   // A length byte above the capacity reads as the capacity.
   const char* DescriptionData() const { return reinterpret_cast<const char*>(rec_ + 1); }
   std::size_t DescriptionSize() const {

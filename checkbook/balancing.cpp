@@ -10,6 +10,7 @@
 #include "common/money_text.h"
 #include "data/sum_checks.h"
 #include "store/history.h"
+#include "sys/path_names.h"
 #include "tv/controls/controls.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
@@ -79,7 +80,7 @@ void TCheckRegisterView::BalanceCheckbook() {
       continue;
     }
     const sys::StepLabel step("Balancing adjustment " + StepAmount(*difference) + " in " +
-                              StepFileName(FileName));
+                              sys::BaseName(FileName));
     AppendAdjustment(CheckFile, *difference, Today());
     RedrawAll();
     return;

@@ -5,6 +5,7 @@
 #include "data/sum_checks.h"
 #include "store/history.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 #include "ui/commands.h"
 #include "ui/message_boxes.h"
 #include "ui/record_categories.h"
@@ -115,7 +116,7 @@ void TCheckRegisterView::RemoveRecord(int32_t position) {
 }
 
 bool TCheckRegisterView::SortRecordsByDate(std::vector<int32_t>& order) {
-  const sys::StepLabel step("Sort " + StepFileName(FileName) + " by date");
+  const sys::StepLabel step("Sort " + sys::BaseName(FileName) + " by date");
   if (CheckFile.SortByDate(order)) return true;
   ReportOutOfRange();
   return false;

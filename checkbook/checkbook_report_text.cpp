@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/convert_fields.h"
-#include "data/record_bytes.h"
 #include "data/record_layout.h"
+#include "sys/little_endian.h"
 
 namespace {
 
@@ -68,11 +68,11 @@ constexpr std::size_t kDescriptionRoom = decltype(TCheckRec::Description)::kCapa
 class TCheckBytes {
  public:
   explicit TCheckBytes(const uint8_t* rec) : rec_(rec) {}
-  uint16_t Year() const { return data::GetU16(rec_ + data::check_layout::kYear); }
-  uint16_t Month() const { return data::GetU16(rec_ + data::check_layout::kMonth); }
-  uint16_t Day() const { return data::GetU16(rec_ + data::check_layout::kDay); }
-  uint16_t TransType() const { return data::GetU16(rec_ + data::check_layout::kType); }
-  int16_t CheckNum() const { return data::GetI16(rec_ + data::check_layout::kCheckNum); }
+  uint16_t Year() const { return sys::Get<uint16_t>(rec_ + data::check_layout::kYear); }
+  uint16_t Month() const { return sys::Get<uint16_t>(rec_ + data::check_layout::kMonth); }
+  uint16_t Day() const { return sys::Get<uint16_t>(rec_ + data::check_layout::kDay); }
+  uint16_t TransType() const { return sys::Get<uint16_t>(rec_ + data::check_layout::kType); }
+  int16_t CheckNum() const { return sys::Get<int16_t>(rec_ + data::check_layout::kCheckNum); }
   // A length byte above the capacity reads as the capacity.
   const char* DescriptionData() const { return reinterpret_cast<const char*>(rec_ + 1); }
   std::size_t DescriptionSize() const {

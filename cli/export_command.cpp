@@ -12,6 +12,7 @@
 #include "sys/dos.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace cli {
 
@@ -76,7 +77,7 @@ int ExportRegister(const RegisterName& reg, const Options& o, std::string& text,
   // The cards a card register names are those of the card file beside it; check entry
   // books card payments in the data directory's card file.
   const std::size_t cardFile =
-      read.Add(CardFileBeside(cards ? DirectoryOf(reg.Path) : DataDir + "/"));
+      read.Add(CardFileBeside(cards ? sys::DirPrefix(reg.Path) : DataDir + "/"));
   if (const int code = read.Take(JournalFolderOf(reg.Path)); code != 0) return code;
   if (read[file].code != 0) return read[file].code;
   if (cards) {

@@ -33,6 +33,7 @@
 #include "sys/cp437.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace cli {
 
@@ -392,11 +393,6 @@ void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, bool categ
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Sets the run to reading only (a dry run) for its span.
 class ReadingOnlyWhile {
  public:
@@ -419,7 +415,8 @@ int GivenUp(const RegisterName& reg, std::ostream& err) {
 }
 
 std::string StepText(const Options& o, const RegisterName& reg, const std::string& what) {
-  return "Import of " + BaseName(o.StatementPath) + " into " + BaseName(reg.Path) + ": " + what;
+  return "Import of " + sys::BaseName(o.StatementPath) + " into " + sys::BaseName(reg.Path) + ": " +
+         what;
 }
 
 int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Statement& st,
@@ -493,7 +490,7 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
 bool BesideTheCards(const RegisterName& reg) {
   struct stat a {
   }, b{};
-  const std::string dir = DirectoryOf(reg.Path);
+  const std::string dir = sys::DirPrefix(reg.Path);
   return sys::Os().Stat(dir.empty() ? "." : dir.c_str(), &a) == 0 &&
          sys::Os().Stat(DataDir.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -8,6 +8,7 @@
 #include "store/journal_recovery.h"
 #include "store/transaction.h"
 #include "sys/dos.h"
+#include "sys/path_names.h"
 
 namespace cli {
 
@@ -25,8 +26,7 @@ bool RecoverBeforeOpening(const std::string& registerPath, bool force, std::ostr
   for (const sys::JournalOutcome& o : outcomes) {
     if (o.restored) {
       for (const std::string& file : o.files) {
-        const std::size_t slash = file.rfind('/');
-        err << "tallywick: " << (slash == std::string::npos ? file : file.substr(slash + 1))
+        err << "tallywick: " << sys::BaseName(file)
             << " was restored to how it was before an interrupted change\n";
       }
       continue;

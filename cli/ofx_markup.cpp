@@ -13,6 +13,7 @@
 
 #include "cli/statement_fields.h"
 #include "sys/cp437.h"
+#include "sys/utf8.h"
 
 namespace cli::ofx {
 
@@ -126,7 +127,7 @@ bool PlainText(std::string_view value) {
 
 std::string DecodeText(std::string_view value) {
   if (PlainText(value)) return std::string(value);
-  std::string text = IsUtf8(value) ? std::string(value) : Cp1252ToUtf8(value);
+  std::string text = sys::IsUtf8(value) ? std::string(value) : Cp1252ToUtf8(value);
   if (text.find('&') == std::string::npos) return text;
   std::string out;
   for (std::size_t pos = 0; pos < text.size();) {

@@ -5,24 +5,20 @@
 #include "sys/dos.h"
 #include "sys/folders.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace cli {
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 RegisterName ResolveRegister(const std::string& typed) {
   RegisterName r;
   std::string name = typed;
-  const std::string dir = DirectoryOf(name);
+  const std::string dir = sys::DirPrefix(name);
   const std::string base = name.substr(dir.size());
   if (base.find('.') == std::string::npos) name += ".CKB";
   r.Display = name;
   r.Path = sys::ResolveNameIgnoringCase(name.find('/') == std::string::npos ? DataDir + "/" + name
                                                                             : name);
-  const std::string file = r.Path.substr(DirectoryOf(r.Path).size());
+  const std::string file = r.Path.substr(sys::DirPrefix(r.Path).size());
   const std::size_t dot = file.rfind('.');
   r.Stem = dot == std::string::npos ? file : file.substr(0, dot);
   const std::string folded = Folded(file);

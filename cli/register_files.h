@@ -31,9 +31,6 @@ bool DataFolderUsable(const std::string& typed, std::ostream& err);
 // The problem of a failed open, for a message: "file not found", "access denied", ...
 std::string OpenProblem(int code);
 
-// The directory part of a path ("" for none), with its trailing "/".
-std::string DirectoryOf(const std::string& path);
-
 // The records of the whole register, in file order.
 std::vector<TCheckRec> ReadAll(TCheckFile& file);
 // Every card of the card file at `path` (a name matching it ignoring case will do); none

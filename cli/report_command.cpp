@@ -22,6 +22,7 @@
 #include "sys/cp437.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
+#include "sys/path_names.h"
 
 namespace cli {
 
@@ -98,7 +99,7 @@ int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
     std::string want = o.Register;
     if (want.find('.') == std::string::npos) want += ".CKB";
     std::erase_if(regs, [&](const data::TBookRegister& r) {
-      return Folded(r.Name) != Folded(sys::NameOf(want));
+      return Folded(r.Name) != Folded(sys::BaseName(want));
     });
     if (regs.empty()) {
       err << "tallywick: " << o.Register << ": no such register in " << DataDir << "\n";
@@ -180,7 +181,7 @@ int ImportRules(const std::string& path, std::ostream& err) {
     err << "tallywick: nothing was changed\n";
     return kExitFailure;
   }
-  return SaveRulesStep(rules, "Import the rules of " + sys::NameOf(path), err);
+  return SaveRulesStep(rules, "Import the rules of " + sys::BaseName(path), err);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/real48.h"
 #include "sys/cp437.h"
+#include "sys/utf8.h"
 
 namespace cli {
 
@@ -17,47 +18,10 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The UTF-8 sequence at `pos`, or 0 when the bytes there are not one.
-std::size_t Utf8Length(std::string_view s, std::size_t pos) {
-  const auto b = static_cast<unsigned char>(s[pos]);
-  if (b < 0x80) return 1;
-  std::size_t len = 0;
-  uint32_t cp = 0;
-  if ((b & 0xE0) == 0xC0) {
-    len = 2;
-    cp = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    len = 3;
-    cp = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    len = 4;
-    cp = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (pos + len > s.size()) return 0;
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto c = static_cast<unsigned char>(s[pos + i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr std::array<uint32_t, 5> kMin = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
 // Latin-1 bytes as UTF-8: each byte is the character of the same number.
 std::string Latin1ToUtf8(std::string_view s) {
   std::string out;
-  for (const char ch : s) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
+  for (const char ch : s) sys::AppendUtf8(out, static_cast<unsigned char>(ch));
   return out;
 }
 
@@ -76,15 +40,6 @@ bool ReadNumber(std::string_view text, std::size_t& pos, int maxDigits, bool exa
 
 }  // namespace
 
-bool IsUtf8(std::string_view s) {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t len = Utf8Length(s, pos);
-    if (len == 0) return false;
-    pos += len;
-  }
-  return true;
-}
-
 std::string ShownText(std::string_view raw) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -96,9 +51,10 @@ std::string ShownText(std::string_view raw) {
   };
   for (std::size_t pos = 0; pos < raw.size();) {
     const auto b = static_cast<unsigned char>(raw[pos]);
-    const std::size_t len = Utf8Length(raw, pos);
+    char32_t cp = 0;
+    const std::size_t len = sys::DecodeUtf8(raw, pos, cp);
     // U+0080..U+009F, written C2 80..C2 9F, are controls too (CSI among them).
-    const bool c1 = len == 2 && b == 0xC2 && static_cast<unsigned char>(raw[pos + 1]) < 0xA0;
+    const bool c1 = len != 0 && cp >= 0x80 && cp < 0xA0;
     if (len == 0 || b < 0x20 || b == 0x7F || c1) {
       for (std::size_t i = 0; i < std::max<std::size_t>(len, 1); ++i)
         escape(static_cast<unsigned char>(raw[pos + i]));
@@ -528,7 +484,7 @@ std::string DescriptionText(std::string_view raw) {
 }
 
 std::string StatementUtf8(std::string_view raw) {
-  return IsUtf8(raw) ? std::string(raw) : Latin1ToUtf8(raw);
+  return sys::IsUtf8(raw) ? std::string(raw) : Latin1ToUtf8(raw);
 }
 
 std::string RecordText(std::string_view raw) {

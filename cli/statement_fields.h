@@ -50,8 +50,6 @@ std::string StatementUtf8(std::string_view raw);
 // commands; the rest as it is.
 std::string ShownText(std::string_view raw);
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(std::string_view s);
 std::string_view Trim(std::string_view s);
 // Lower case ASCII letters and digits only: "Check No." -> "checkno".
 std::string Folded(std::string_view s);

@@ -13,6 +13,7 @@
 
 #include "common/convert.h"
 #include "common/real48.h"
+#include "sys/little_endian.h"
 
 // Bytes past a field's end that a writer may overwrite.
 inline constexpr std::size_t kFieldSlack = 64;
@@ -333,9 +334,8 @@ inline char* PutAmountField(char* out, TReal48Bytes amount, int width) {
       uint64_t cents = 0;
       const bool negative = exponent != 0 && (amount.bytes[5] & 0x80) != 0;
       if (exponent != 0) {
-        uint32_t low;
-        std::memcpy(&low, amount.bytes + 1, sizeof low);
-        const uint64_t fraction = uint64_t{low} | uint64_t{amount.bytes[5] & 0x7Fu} << 32;
+        const uint64_t fraction = uint64_t{sys::Get<uint32_t>(amount.bytes + 1)} |
+                                  uint64_t{amount.bytes[5] & 0x7Fu} << 32;
         const uint64_t scaled = ((uint64_t{1} << 39) | fraction) * 100;  // below 2^47
         const unsigned shift = 168 - exponent;                           // 1 to 167
         if (shift < 48) cents = (scaled + (uint64_t{1} << (shift - 1))) >> shift;

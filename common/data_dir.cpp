@@ -5,6 +5,7 @@
 
 #include "common/globals.h"
 #include "sys/folders.h"
+#include "sys/path_names.h"
 
 std::string UserDataDir() {
   // A relative XDG_DATA_HOME is to be ignored, as the base directory rules say.
@@ -28,7 +29,7 @@ namespace {
 bool IsBinFolder(const std::string& dir) {
   std::string d = dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();
-  const std::string name = d.substr(d.rfind('/') + 1);
+  const std::string name = sys::BaseName(d);
   return name == "bin" || name == "sbin";
 }
 

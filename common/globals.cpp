@@ -3,6 +3,7 @@
 #include "common/data_dir.h"
 #include "store/transaction.h"
 #include "sys/dos.h"
+#include "sys/path_names.h"
 
 std::string ProgramPath;
 std::string DataDir;
@@ -27,8 +28,5 @@ void ComputeDataDir() {
 }
 
 std::string DataDirFor(const std::string& programPath) {
-  const std::size_t slash = programPath.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
-  return dir + "CHKFILES";
+  return sys::DirPrefix(programPath) + "CHKFILES";
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sys/little_endian.h"
+
 namespace real48_bits {
 
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
@@ -62,13 +64,12 @@ inline void Real48::Encode(uint8_t* out) const {
   const uint64_t exponent = mag != 0 ? (mag >> kMantissaBits) - kExponentShift : 0;
   const uint64_t word =
       exponent | ((mag & kMantissaMask) >> kDroppedBits << 8) | (bits >> 63 << 47);
-  for (int i = 0; i < 6; ++i) out[i] = static_cast<uint8_t>(word >> (8 * i));
+  sys::PutLE(out, word, 6);
 }
 
 inline Real48 Real48::Decode(const uint8_t* in) {
   using namespace real48_bits;
-  uint64_t word = 0;
-  for (int i = 0; i < 6; ++i) word |= uint64_t{in[i]} << (8 * i);
+  const uint64_t word = sys::GetLE(in, 6);
   const uint64_t exponent = word & 0xFF;
   Real48 r;
   if (exponent == 0) return r;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "common/globals.h"
-#include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "store/transaction.h"
 #include "sys/dos.h"
+#include "sys/little_endian.h"
 
 namespace layout = data::card_layout;
 

@@ -9,10 +9,10 @@
 
 #include "data/date_order.h"
 #include "data/own_categories.h"
-#include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "store/transaction.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, kCardTransTypeCount> kReportNames = {
     "NONE ", "PURCH", "PAYMT", "FINCG", "SERCG", "CREDT"};
 
 int16_t CardOf(const uint8_t* rec) {
-  return data::GetI16(rec + layout::kCardNo);
+  return sys::Get<int16_t>(rec + layout::kCardNo);
 }
 
 // Sets the running total of the records from `recs` on while they belong to `cardNo`, at
@@ -97,11 +97,11 @@ std::string_view CardTransReportName(unsigned code) {
 
 void TCardTransRec::Encode(uint8_t* out) const {
   Description.Encode(out);
-  data::PutU16(out + layout::kYear, Year);
-  data::PutU16(out + layout::kMonth, Month);
-  data::PutU16(out + layout::kDay, Day);
-  data::PutI16(out + layout::kCardNo, CardNo);
-  data::PutU16(out + layout::kType, TransType);
+  sys::Put<uint16_t>(out + layout::kYear, Year);
+  sys::Put<uint16_t>(out + layout::kMonth, Month);
+  sys::Put<uint16_t>(out + layout::kDay, Day);
+  sys::Put<int16_t>(out + layout::kCardNo, CardNo);
+  sys::Put<uint16_t>(out + layout::kType, TransType);
   Amount.Encode(out + layout::kAmount);
   Running.Encode(out + layout::kRunning);
 }
@@ -109,11 +109,11 @@ void TCardTransRec::Encode(uint8_t* out) const {
 TCardTransRec TCardTransRec::Decode(const uint8_t* in) {
   TCardTransRec r;
   r.Description = ShortString<20>::Decode(in);
-  r.Year = data::GetU16(in + layout::kYear);
-  r.Month = data::GetU16(in + layout::kMonth);
-  r.Day = data::GetU16(in + layout::kDay);
-  r.CardNo = data::GetI16(in + layout::kCardNo);
-  r.TransType = data::GetU16(in + layout::kType);
+  r.Year = sys::Get<uint16_t>(in + layout::kYear);
+  r.Month = sys::Get<uint16_t>(in + layout::kMonth);
+  r.Day = sys::Get<uint16_t>(in + layout::kDay);
+  r.CardNo = sys::Get<int16_t>(in + layout::kCardNo);
+  r.TransType = sys::Get<uint16_t>(in + layout::kType);
   r.Amount = Real48::Decode(in + layout::kAmount);
   r.Running = Real48::Decode(in + layout::kRunning);
   return r;
@@ -322,9 +322,9 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
     order[card == cardNo ? markedAt++ : keptAt++] = k;
     std::memcpy(to, at, TCardTransRec::kSize);
     if (card == cardNo) {
-      data::PutI16(to + layout::kCardNo, DeletedCard);
+      sys::Put<int16_t>(to + layout::kCardNo, DeletedCard);
     } else if (card > cardNo && card != DeletedCard) {
-      data::PutI16(to + layout::kCardNo, static_cast<int16_t>(card - 1));
+      sys::Put<int16_t>(to + layout::kCardNo, static_cast<int16_t>(card - 1));
     }
     if (card == cardNo || (card > cardNo && card != DeletedCard) ||
         to != image.data() + TCardTransRec::kSize * static_cast<std::size_t>(k)) {

@@ -7,9 +7,9 @@
 
 #include "data/date_order.h"
 #include "data/own_categories.h"
-#include "data/record_bytes.h"
 #include "data/record_layout.h"
 #include "store/transaction.h"
+#include "sys/little_endian.h"
 
 namespace {
 
@@ -24,11 +24,11 @@ constexpr std::array<std::string_view, kCheckTypeCount> kReportNames = {
 
 void TCheckRec::Encode(uint8_t* out) const {
   Description.Encode(out);
-  data::PutU16(out + layout::kYear, Year);
-  data::PutU16(out + layout::kMonth, Month);
-  data::PutU16(out + layout::kDay, Day);
-  data::PutU16(out + layout::kType, TransType);
-  data::PutI16(out + layout::kCheckNum, CheckNum);
+  sys::Put<uint16_t>(out + layout::kYear, Year);
+  sys::Put<uint16_t>(out + layout::kMonth, Month);
+  sys::Put<uint16_t>(out + layout::kDay, Day);
+  sys::Put<uint16_t>(out + layout::kType, TransType);
+  sys::Put<int16_t>(out + layout::kCheckNum, CheckNum);
   Amount.Encode(out + layout::kAmount);
   Balance.Encode(out + layout::kBalance);
   out[layout::kPaid] = Paid;
@@ -37,11 +37,11 @@ void TCheckRec::Encode(uint8_t* out) const {
 TCheckRec TCheckRec::Decode(const uint8_t* in) {
   TCheckRec r;
   r.Description = ShortString<20>::Decode(in);
-  r.Year = data::GetU16(in + layout::kYear);
-  r.Month = data::GetU16(in + layout::kMonth);
-  r.Day = data::GetU16(in + layout::kDay);
-  r.TransType = data::GetU16(in + layout::kType);
-  r.CheckNum = data::GetI16(in + layout::kCheckNum);
+  r.Year = sys::Get<uint16_t>(in + layout::kYear);
+  r.Month = sys::Get<uint16_t>(in + layout::kMonth);
+  r.Day = sys::Get<uint16_t>(in + layout::kDay);
+  r.TransType = sys::Get<uint16_t>(in + layout::kType);
+  r.CheckNum = sys::Get<int16_t>(in + layout::kCheckNum);
   r.Amount = Real48::Decode(in + layout::kAmount);
   r.Balance = Real48::Decode(in + layout::kBalance);
   r.Paid = in[layout::kPaid];

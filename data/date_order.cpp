@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/record_bytes.h"
+#include "sys/little_endian.h"
 
 namespace data {
 
@@ -16,9 +16,9 @@ std::vector<int32_t> DateOrder(const std::vector<uint8_t>& bytes, const TDateFie
   std::vector<Keyed> keyed(static_cast<std::size_t>(std::max(n, 0)));
   for (int32_t k = 0; k < n; ++k) {
     const uint8_t* rec = bytes.data() + fields.recordSize * static_cast<std::size_t>(first + k);
-    const uint64_t date = (static_cast<uint64_t>(GetU16(rec + fields.year)) << 32) |
-                          (static_cast<uint64_t>(GetU16(rec + fields.month)) << 16) |
-                          GetU16(rec + fields.day);
+    const uint64_t date = (static_cast<uint64_t>(sys::Get<uint16_t>(rec + fields.year)) << 32) |
+                          (static_cast<uint64_t>(sys::Get<uint16_t>(rec + fields.month)) << 16) |
+                          sys::Get<uint16_t>(rec + fields.day);
     keyed[static_cast<std::size_t>(k)] = {date, first + k};
   }
   std::stable_sort(keyed.begin(), keyed.end(),

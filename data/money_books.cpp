@@ -12,6 +12,8 @@
 #include "data/record_layout.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
+#include "sys/little_endian.h"
+#include "sys/path_names.h"
 
 namespace data {
 
@@ -32,10 +34,8 @@ RecordFacts FactsOf(const uint8_t* rec, RegisterKind kind, std::string_view reg)
   f.Kind = kind;
   f.Description =
       std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
-  f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
-  if (!checks)
-    f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
-                                  (rec[card_trans_layout::kCardNo + 1] << 8));
+  f.Type = sys::Get<uint16_t>(rec + typeAt);
+  if (!checks) f.Card = sys::Get<int16_t>(rec + card_trans_layout::kCardNo);
   f.Register = reg;
   return f;
 }
@@ -45,10 +45,6 @@ double FlowOf(const uint8_t* rec, const RecordFacts& facts) {
   if (facts.Kind == RegisterKind::Checkbook)
     return Real48::Decode(rec + check_layout::kAmount).ToDouble();
   return CardFlow(facts.Type, Real48::Decode(rec + card_trans_layout::kAmount).ToDouble());
-}
-
-uint16_t U16At(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 std::size_t RecordSize(RegisterKind kind) {
@@ -159,9 +155,9 @@ class Reader {
     // A deleted card's transactions are no one's.
     if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;
     // The date lies at the same place in both records.
-    const uint16_t year = U16At(rec + check_layout::kYear);
-    const uint16_t month = U16At(rec + check_layout::kMonth);
-    const uint16_t day = U16At(rec + check_layout::kDay);
+    const uint16_t year = sys::Get<uint16_t>(rec + check_layout::kYear);
+    const uint16_t month = sys::Get<uint16_t>(rec + check_layout::kMonth);
+    const uint16_t day = sys::Get<uint16_t>(rec + check_layout::kDay);
     if (dated_) {
       const uint64_t date = BookDate(year, month, day);
       if (date < reading_.First || date > reading_.Last) return;
@@ -305,7 +301,7 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
   const TOwnCategories mine = OwnOfBytes(path, kind, bytes);
   notice = mine.Notice;
   own = !mine.Entries.empty();
-  const std::string name = sys::NameOf(path);
+  const std::string name = sys::BaseName(path);
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
@@ -315,10 +311,8 @@ std::vector<std::string> CategoriesOf(const std::string& path, RegisterKind kind
     f.Description =
         std::string_view(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], 20));
     const std::size_t typeAt = checks ? check_layout::kType : card_trans_layout::kType;
-    f.Type = static_cast<uint16_t>(rec[typeAt] | (rec[typeAt + 1] << 8));
-    if (!checks)
-      f.Card = static_cast<int16_t>(rec[card_trans_layout::kCardNo] |
-                                    (rec[card_trans_layout::kCardNo + 1] << 8));
+    f.Type = sys::Get<uint16_t>(rec + typeAt);
+    if (!checks) f.Card = sys::Get<int16_t>(rec + card_trans_layout::kCardNo);
     f.Register = name;
     out.emplace_back(engine.CategoryOf(f, mine.At(i)));
   }

@@ -13,6 +13,8 @@
 #include "sys/dos.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
+#include "sys/path_names.h"
 
 namespace data {
 
@@ -23,18 +25,6 @@ constexpr std::size_t kMagicSize = 8;
 constexpr uint16_t kVersion = 1;
 constexpr std::size_t kNameCapacity = 40;
 constexpr std::size_t kMaxOwnBytes = kOwnHeaderSize + kOwnEntrySize * kMaxOwnEntries;
-
-void PutU32(std::string& out, std::size_t at, uint32_t v) {
-  for (int k = 0; k < 4; ++k)
-    out[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-
-uint32_t GetU32(std::string_view in, std::size_t at) {
-  uint32_t v = 0;
-  for (int k = 3; k >= 0; --k)
-    v = (v << 8) | static_cast<uint8_t>(in[at + static_cast<std::size_t>(k)]);
-  return v;
-}
 
 // FNV-1a over the bytes given, a field at a time.
 class Fnv {
@@ -71,13 +61,12 @@ std::string OwnCategoriesPath(const std::string& registerPath) {
 std::string EncodeOwn(const std::vector<TOwnEntry>& entries) {
   std::string out(kOwnHeaderSize + kOwnEntrySize * entries.size(), '\0');
   std::memcpy(out.data(), kMagic, kMagicSize);
-  out[8] = static_cast<char>(kVersion & 0xFF);
-  out[9] = static_cast<char>(kVersion >> 8);
-  PutU32(out, 12, static_cast<uint32_t>(entries.size()));
+  sys::Put<uint16_t>(out.data() + 8, kVersion);
+  sys::Put<uint32_t>(out.data() + 12, static_cast<uint32_t>(entries.size()));
   std::size_t at = kOwnHeaderSize;
   for (const TOwnEntry& e : entries) {
-    PutU32(out, at, static_cast<uint32_t>(e.Position));
-    PutU32(out, at + 4, e.Fingerprint);
+    sys::Put<uint32_t>(out.data() + at, static_cast<uint32_t>(e.Position));
+    sys::Put<uint32_t>(out.data() + at + 4, e.Fingerprint);
     const std::size_t n = std::min(e.Category.size(), kNameCapacity);
     out[at + 8] = static_cast<char>(n);
     std::memcpy(out.data() + at + 9, e.Category.data(), n);
@@ -93,12 +82,12 @@ bool DecodeOwn(std::string_view bytes, std::vector<TOwnEntry>& entries, std::str
     why = "it is not a file of own categories";
     return false;
   }
-  const unsigned version = static_cast<uint8_t>(bytes[8]) | (static_cast<uint8_t>(bytes[9]) << 8);
+  const unsigned version = sys::Get<uint16_t>(bytes.data() + 8);
   if (version != kVersion) {
     why = "it was written by another version";
     return false;
   }
-  const uint32_t count = GetU32(bytes, 12);
+  const uint32_t count = sys::Get<uint32_t>(bytes.data() + 12);
   if (count > kMaxOwnEntries || bytes.size() != kOwnHeaderSize + kOwnEntrySize * count) {
     why = "its length does not fit its count of entries";
     return false;
@@ -106,14 +95,14 @@ bool DecodeOwn(std::string_view bytes, std::vector<TOwnEntry>& entries, std::str
   entries.reserve(count);
   for (std::size_t at = kOwnHeaderSize; at < bytes.size(); at += kOwnEntrySize) {
     TOwnEntry e;
-    const uint32_t pos = GetU32(bytes, at);
+    const uint32_t pos = sys::Get<uint32_t>(bytes.data() + at);
     const std::size_t n = static_cast<uint8_t>(bytes[at + 8]);
     if (pos > 0x7FFFFFFF || n == 0 || n > kNameCapacity) {
       why = "an entry is damaged";
       return false;
     }
     e.Position = static_cast<int32_t>(pos);
-    e.Fingerprint = GetU32(bytes, at + 4);
+    e.Fingerprint = sys::Get<uint32_t>(bytes.data() + at + 4);
     e.Category = std::string(bytes.substr(at + 9, n));
     if (!entries.empty() && entries.back().Position >= e.Position) {
       why = "its entries are out of order";
@@ -259,7 +248,7 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
   const int code = ReadSideFile(path, kMaxOwnBytes, bytes, why);
   if (code != 0) {
     if (code != sys::kFileNotFound)
-      own.Notice = "The own categories of " + sys::NameOf(registerPath) +
+      own.Notice = "The own categories of " + sys::BaseName(registerPath) +
                    " are not used: " + (why.empty() ? "they cannot be read" : why) + ".";
     return own;
   }
@@ -267,7 +256,7 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
   if (bytes.empty()) return own;
   if (!DecodeOwn(bytes, entries, why)) {
     own.Notice =
-        "The own categories of " + sys::NameOf(registerPath) + " are not used: " + why + ".";
+        "The own categories of " + sys::BaseName(registerPath) + " are not used: " + why + ".";
     return own;
   }
   const bool fits = std::all_of(entries.begin(), entries.end(), [&](const TOwnEntry& e) {
@@ -280,10 +269,10 @@ TOwnCategories LoadOwnCategories(const std::string& registerPath,
   }
   const std::string aside = setAside ? SetAside(path) : std::string();
   own.Notice =
-      sys::NameOf(registerPath) +
+      sys::BaseName(registerPath) +
       " was changed by another program: its own categories no longer match its "
       "records and are not used" +
-      (aside.empty() ? std::string(".") : ", they were set aside as " + sys::NameOf(aside) + ".");
+      (aside.empty() ? std::string(".") : ", they were set aside as " + sys::BaseName(aside) + ".");
   return own;
 }
 

@@ -4,7 +4,7 @@
 
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
-#include "data/record_bytes.h"
+#include "sys/little_endian.h"
 
 namespace {
 
@@ -34,13 +34,13 @@ static_assert(kLastDone + 4 == TScheduleRec::kSize);
 
 // A date in four bytes: the year in two, the month and the day in one each.
 void PutDate(uint8_t* p, const TDate& d) {
-  data::PutU16(p, d.Year);
+  sys::Put<uint16_t>(p, d.Year);
   p[2] = static_cast<uint8_t>(d.Month);
   p[3] = static_cast<uint8_t>(d.Day);
 }
 
 TDate GetDate(const uint8_t* p) {
-  return TDate{data::GetU16(p), p[2], p[3]};
+  return TDate{sys::Get<uint16_t>(p), p[2], p[3]};
 }
 
 std::string TypeProblem(const TScheduleRec& r) {
@@ -98,18 +98,18 @@ void TScheduleRec::Encode(uint8_t* out) const {
   for (std::size_t i = 0; i < kSize; ++i) out[i] = 0;
   out[kRegister] = Register;
   Checkbook.Encode(out + kCheckbook);
-  data::PutI16(out + kCardNo, CardNo);
-  data::PutU16(out + kTransType, TransType);
+  sys::Put<int16_t>(out + kCardNo, CardNo);
+  sys::Put<uint16_t>(out + kTransType, TransType);
   Description.Encode(out + kDescription);
   Amount.Encode(out + kAmount);
-  data::PutI16(out + kCheckNum, CheckNum);
+  sys::Put<int16_t>(out + kCheckNum, CheckNum);
   out[kFreq] = Freq;
-  data::PutU16(out + kInterval, Interval);
+  sys::Put<uint16_t>(out + kInterval, Interval);
   out[kWeekday] = Weekday;
   out[kMonthDay] = MonthDay;
   PutDate(out + kFirst, First);
   out[kEnd] = End;
-  data::PutU16(out + kEndCount, EndCount);
+  sys::Put<uint16_t>(out + kEndCount, EndCount);
   PutDate(out + kEndDate, EndDate);
   out[kMode] = Mode;
   PutDate(out + kLastDone, LastDone);
@@ -119,18 +119,18 @@ TScheduleRec TScheduleRec::Decode(const uint8_t* in) {
   TScheduleRec r;
   r.Register = in[kRegister];
   r.Checkbook = ShortString<kScheduleNameLen>::Decode(in + kCheckbook);
-  r.CardNo = data::GetI16(in + kCardNo);
-  r.TransType = data::GetU16(in + kTransType);
+  r.CardNo = sys::Get<int16_t>(in + kCardNo);
+  r.TransType = sys::Get<uint16_t>(in + kTransType);
   r.Description = ShortString<20>::Decode(in + kDescription);
   r.Amount = Real48::Decode(in + kAmount);
-  r.CheckNum = data::GetI16(in + kCheckNum);
+  r.CheckNum = sys::Get<int16_t>(in + kCheckNum);
   r.Freq = in[kFreq];
-  r.Interval = data::GetU16(in + kInterval);
+  r.Interval = sys::Get<uint16_t>(in + kInterval);
   r.Weekday = in[kWeekday];
   r.MonthDay = in[kMonthDay];
   r.First = GetDate(in + kFirst);
   r.End = in[kEnd];
-  r.EndCount = data::GetU16(in + kEndCount);
+  r.EndCount = sys::Get<uint16_t>(in + kEndCount);
   r.EndDate = GetDate(in + kEndDate);
   r.Mode = in[kMode];
   r.LastDone = GetDate(in + kLastDone);

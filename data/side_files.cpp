@@ -12,6 +12,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 #include "sys/run_error.h"
 
 namespace data {
@@ -22,9 +23,9 @@ namespace {
 // when there is none.
 std::string Refusal(const std::string& path, std::size_t maxBytes, bool& missing, struct stat& st) {
   missing = false;
-  sys::HeldFolder folder(sys::FolderOf(path));
+  sys::HeldFolder folder(sys::DirName(path));
   if (!folder.IsOpen()) return "its folder cannot be opened";
-  if (sys::Os().FStatAt(folder.Fd(), sys::NameOf(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (sys::Os().FStatAt(folder.Fd(), sys::BaseName(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     missing = errno == ENOENT;
     return missing ? std::string() : "it cannot be looked at";
   }
@@ -71,8 +72,8 @@ int ReadSideFile(const std::string& path, std::size_t maxBytes, std::string& byt
   why = Refusal(path, maxBytes, missing, st);
   if (!why.empty()) return sys::kAccessDenied;
   if (missing) return sys::kFileNotFound;
-  sys::HeldFolder folder(sys::FolderOf(path));
-  const int fd = folder.IsOpen() ? sys::OpenInFolder(folder, sys::NameOf(path), O_RDONLY, 0) : -1;
+  sys::HeldFolder folder(sys::DirName(path));
+  const int fd = folder.IsOpen() ? sys::OpenInFolder(folder, sys::BaseName(path), O_RDONLY, 0) : -1;
   if (fd < 0) return errno == ENOENT ? sys::kFileNotFound : sys::kAccessDenied;
   struct stat now {};
   int code = sys::kIoOk;

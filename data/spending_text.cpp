@@ -31,6 +31,18 @@ TSpendingLine Line(const std::string& label, const std::vector<double>& cells, d
   return line;
 }
 
+// The glyph reads without colour: "!" right after the amount it marks ("-20.00!"), so it
+// cannot be read as part of the month on its left. An amount as wide as the cell keeps the
+// cell's first column for it.
+void MarkOverBudget(std::string& text, std::size_t month, double left) {
+  const std::size_t at = static_cast<std::size_t>(kSpendingLabelWidth) + month * kSpendingCellWidth;
+  const std::string shifted = Money(left, kSpendingCellWidth - 1) + "!";
+  if (shifted.size() == static_cast<std::size_t>(kSpendingCellWidth) && shifted[0] == ' ')
+    text.replace(at, shifted.size(), shifted);
+  else
+    text[at] = '!';
+}
+
 }  // namespace
 
 int SpendingMonthsThatFit(int width) {
@@ -75,8 +87,7 @@ std::vector<TSpendingLine> SpendingLines(const data::TSpendingTable& table) {
     for (std::size_t k = 0; k < left.size(); ++k) {
       if (!row.Budgets[k] || left[k] >= -0.005) continue;
       l.Marked[k] = true;
-      // The glyph reads without colour: "!" in the cell's first column.
-      l.Text[static_cast<std::size_t>(kSpendingLabelWidth) + k * kSpendingCellWidth] = '!';
+      MarkOverBudget(l.Text, k, left[k]);
     }
     lines.push_back(l);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The spending table as lines of text: the category, a column of 10 per month ("Jan 2027"),
 // the total. A category with a budget gets a "budget" and a "left" line below it; a month
-// whose spending passed its budget shows its "left" with a "!" (marked[k] true for it).
+// whose spending passed its budget shows its "left" followed by a "!" (marked[k] true for it).
 #include <string>
 #include <vector>
 

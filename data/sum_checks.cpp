@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "data/record_bytes.h"
 #include "data/record_layout.h"
+#include "sys/little_endian.h"
 
 // The records a check needs are read in one block, as the operations themselves read them.
 
@@ -99,7 +99,7 @@ bool RebalanceFits(TCardTransFile& trans, const CardChange& c) {
   const std::vector<uint8_t> bytes = trans.ReadBytes(0, n);
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t* rec = bytes.data() + TCardTransRec::kSize * static_cast<std::size_t>(i);
-    const int16_t cardNo = data::GetI16(rec + data::card_trans_layout::kCardNo);
+    const int16_t cardNo = sys::Get<int16_t>(rec + data::card_trans_layout::kCardNo);
     // Insert places a record before the first one of a greater card number.
     if (insertPending && cardNo > c.cardNo) {
       insertPending = false;

@@ -12,6 +12,7 @@
 
 #include "store/history_format.h"
 #include "store/history_hash.h"
+#include "sys/little_endian.h"
 
 namespace fuzz_history {
 
@@ -50,8 +51,7 @@ inline void Seal(std::vector<uint8_t>& bytes) {
     if (body > bytes.size() - at - kHeaderSize) return;
     const uint64_t h = sys::HistoryHash(
         sys::HistoryHash(sys::kHistoryHashSeed, head, kHashedHeader), head + kHeaderSize, body);
-    for (std::size_t k = 0; k < 8; ++k)
-      head[format::kChecksumAt + k] = static_cast<uint8_t>(h >> (8 * k));
+    sys::Put<uint64_t>(head + format::kChecksumAt, h);
     at += kHeaderSize + body;
   }
 }

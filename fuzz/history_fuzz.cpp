@@ -23,6 +23,7 @@
 #include "fuzz/history_files.h"
 #include "store/history.h"
 #include "store/history_format.h"
+#include "sys/little_endian.h"
 
 namespace {
 
@@ -142,9 +143,7 @@ std::vector<std::size_t> Records(const Bytes& bytes, uint64_t& lastStep, std::si
     if (const uint8_t kind = bytes[p + format::kKindAt];
         kind == format::kStepRecord || kind == format::kMovingStepRecord) {
       lastAt = p;
-      lastStep = 0;
-      for (int k = 7; k >= 0; --k)
-        lastStep = (lastStep << 8) | bytes[p + format::kNumberAt + static_cast<std::size_t>(k)];
+      lastStep = sys::Get<uint64_t>(bytes.data() + p + format::kNumberAt);
     }
     p += fuzz_history::kHeaderSize + body;
   }
@@ -170,7 +169,10 @@ void DamageOne(const Scratch& scratch, Bytes bytes, uint8_t pick) {
   const bool listed = Lists(last);
   sys::CloseHistory();
   const std::size_t r = pick % (at.size() - 1);
-  bytes[at[r] + 12 + pick % 16] ^= static_cast<uint8_t>(1u << (pick % 8));  // number or checksum
+  // A byte of its number or its checksum, which fill the header from the number on.
+  namespace format = sys::history_format;
+  bytes[at[r] + format::kNumberAt + pick % (format::kHeaderSize - format::kNumberAt)] ^=
+      static_cast<uint8_t>(1u << (pick % 8));
   scratch.PutHistory(bytes);
   const bool opened = sys::OpenHistory(scratch.Books()) == 0;
   // Only a record before the newest step's own is damaged.

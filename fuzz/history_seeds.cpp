@@ -16,6 +16,7 @@
 
 #include "fuzz/history_files.h"
 #include "store/history.h"
+#include "store/history_format.h"
 #include "store/shared_file.h"
 #include "store/transaction.h"
 
@@ -69,41 +70,29 @@ class Seeds {
   int count_ = 0;
 };
 
-void Put(Bytes& out, uint64_t v, int n) {
-  for (int k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-
 // A history whose one step changes a stretch of A.CKB at an offset near the top of the
 // range, where the offset plus the stretch's length overflows: it must be refused as
 // damaged, without the overflow.
 Bytes FarStretch() {
-  Bytes body;
-  Put(body, 0, 8);  // time
-  Put(body, 0, 1);  // no label
-  Put(body, 1, 1);  // one file
-  const std::string name = "A.CKB";
-  Put(body, name.size(), 1);
-  body.insert(body.end(), name.begin(), name.end());
-  Put(body, 440, 8);  // length before
-  Put(body, 440, 8);  // and after
-  Put(body, 0, 1);    // no whole-file checksum
-  Put(body, 0, 8);
-  Put(body, 1, 4);  // one stretch
-  Put(body, (uint64_t{1} << 63) - 5, 8);
-  Put(body, 10, 4);  // 10 bytes before
-  Put(body, 0, 4);   // none after
-  body.resize(body.size() + 10, 0x44);
+  namespace format = sys::history_format;
+  format::Writer body;
+  body.Int(0, 8);  // time
+  body.Text("");   // no label
+  body.Int(1, 1);  // one file
+  body.Text("A.CKB");
+  body.Int(440, 8);  // length before
+  body.Int(440, 8);  // and after
+  body.Int(0, 1);    // no whole-file checksum
+  body.Int(0, 8);
+  body.Int(1, 4);  // one stretch
+  body.Int((uint64_t{1} << 63) - 5, 8);
+  body.Int(10, 4);  // 10 bytes before
+  body.Int(0, 4);   // none after
+  body.out.resize(body.out.size() + 10, 0x44);
   // The first version's layout, where the stretch offset is written whole.
-  Bytes history(fuzz_history::kFileMagicSize, 0);
-  history[fuzz_history::kFileMagicSize - 1] = '1';
-  const std::string magic = "STEP";
-  history.insert(history.end(), magic.begin(), magic.end());
-  Put(history, 1, 4);  // a step
-  Put(history, body.size(), 4);
-  Put(history, 1, 8);  // its number
-  Put(history, 0, 8);  // its checksum, sealed below
-  history.insert(history.end(), body.begin(), body.end());
-  fuzz_history::Seal(history);
+  Bytes history(std::begin(format::kFileMagicV1), std::end(format::kFileMagicV1));
+  const Bytes record = format::EncodeRecord(format::kStepRecord, 1, body.out);
+  history.insert(history.end(), record.begin(), record.end());
   return history;
 }
 

@@ -10,6 +10,7 @@
 #include "cli/statement.h"
 #include "cli/statement_accounts.h"
 #include "cli/statement_fields.h"
+#include "sys/utf8.h"
 
 namespace fuzz_check {
 
@@ -31,7 +32,7 @@ inline void Statement(const cli::Statement& st) {
     Require(line.CheckNum >= 0);
     Require(cli::CheckTypeFor(line) <= 6);
     Require(line.Category.empty() ||
-            (cli::IsUtf8(line.Category) && cli::Trim(line.Category) == line.Category));
+            (sys::IsUtf8(line.Category) && cli::Trim(line.Category) == line.Category));
     Require(line.Category.empty() || st.CategoriesGiven);
   }
   const cli::ImportPlan plan = cli::PlanImport({}, st.Lines);

@@ -4,6 +4,7 @@
 
 #include "store/block_feed.h"
 #include "store/history_hash.h"
+#include "sys/little_endian.h"
 
 namespace sys::history_diff {
 
@@ -11,12 +12,6 @@ namespace {
 
 using history_format::Overwritten;
 using history_format::Span;
-
-// Eight bytes, little-endian (written out so that the compiler makes it one load).
-uint64_t Word(const uint8_t* p) {
-  return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 |
-         uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
-}
 
 // The checksum of a moved range of `n` bytes: four lanes at once, as it covers a whole
 // register; fed in pieces, as the range lies in the runs an operation keeps.
@@ -27,7 +22,8 @@ class RangeHasher {
               kHistoryHashSeed + 3} {}
   void Add(const uint8_t* p, std::size_t n) {
     feed_.Add(p, n, [this](const uint8_t* block) {
-      for (std::size_t k = 0; k < 4; ++k) lane_[k] = HistoryHashWord(lane_[k], Word(block + 8 * k));
+      for (std::size_t k = 0; k < 4; ++k)
+        lane_[k] = HistoryHashWord(lane_[k], sys::Get<uint64_t>(block + 8 * k));
     });
   }
   uint64_t Finish() const {
@@ -94,7 +90,7 @@ void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, con
   auto equalTo = [&](std::size_t i, std::size_t limit) {
     limit = std::min(limit, common);
     for (; i + 8 <= limit; i += 8) {
-      if (const uint64_t x = Word(old + i) ^ Word(now + i); x != 0)
+      if (const uint64_t x = sys::Get<uint64_t>(old + i) ^ sys::Get<uint64_t>(now + i); x != 0)
         return i + static_cast<std::size_t>(std::countr_zero(x) / 8);
     }
     while (i < limit && old[i] == now[i]) ++i;
@@ -169,8 +165,9 @@ bool DiffMoved(StretchOut& out, MoveJob& job, const uint8_t* now, RangeHasher& h
 
 // The move's fields, where room was left for them: its flag, from, to, length, checksum.
 void PutMove(uint8_t* head, const SharedFile::Move& m, uint64_t hash) {
-  const auto put = [&head](uint64_t v, int n) {
-    for (int k = 0; k < n; ++k) *head++ = static_cast<uint8_t>(v >> (8 * k));
+  const auto put = [&head](uint64_t v, std::size_t n) {
+    sys::PutLE(head, v, n);
+    head += n;
   };
   put(1, 1);
   put(static_cast<uint64_t>(m.from), 8);

@@ -13,6 +13,7 @@
 
 #include "store/history_format.h"
 #include "store/shared_file.h"
+#include "sys/little_endian.h"
 
 namespace sys::history_diff {
 
@@ -57,13 +58,11 @@ class StretchOut {
     const std::size_t need = at_ + 30 + nBefore + nAfter;
     if (need > out_.size()) out_.resize(std::max(2 * out_.size(), need));
     uint8_t* p = out_.data();
-    const auto put = [&](uint64_t v, int bytes) {
-      for (int k = 0; k < bytes; ++k) p[at_++] = static_cast<uint8_t>(v >> (8 * k));
+    const auto put = [&](uint64_t v, std::size_t bytes) {
+      sys::PutLE(p + at_, v, bytes);
+      at_ += bytes;
     };
-    const auto varint = [&](uint64_t v) {
-      for (; v >= 0x80; v >>= 7) p[at_++] = static_cast<uint8_t>(v | 0x80);
-      p[at_++] = static_cast<uint8_t>(v);
-    };
+    const auto varint = [&](uint64_t v) { at_ += history_format::PutVarint(p + at_, v); };
     if (compact_) {
       varint(static_cast<uint64_t>(at - end_));
       varint(nBefore);
@@ -88,10 +87,7 @@ class StretchOut {
     end_ = at + static_cast<off_t>(std::max(nBefore, nAfter));
     ++count_;
   }
-  void Finish() {
-    for (int k = 0; k < 4; ++k)
-      out_[countAt_ + static_cast<std::size_t>(k)] = static_cast<uint8_t>(count_ >> (8 * k));
-  }
+  void Finish() { sys::Put<uint32_t>(out_.data() + countAt_, count_); }
 
  private:
   std::vector<uint8_t>& out_;

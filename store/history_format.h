@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "store/shared_file.h"
+#include "sys/little_endian.h"
 
 namespace sys::history_format {
 
@@ -48,8 +49,7 @@ constexpr std::size_t kChecksumAt = kHashedHeader;
 
 // The body length a record's header (`kHeaderSize` bytes at `header`) states.
 inline uint32_t RecordBodyLength(const uint8_t* header) {
-  const uint8_t* p = header + kBodyLengthAt;
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return sys::Get<uint32_t>(header + kBodyLengthAt);
 }
 
 // What one step may hold: three registers rewritten whole, before and after, fit easily.
@@ -60,22 +60,30 @@ constexpr off_t kMaxFileLength = off_t{1} << 40;
 // of a move or of many stretches; only such a file keeps a move.
 constexpr off_t kInMemory = off_t{64} << 20;
 
+// A length as LEB128 (seven bits a byte, the lowest first, the top bit set on all but the
+// last) at `p`, which has room for `kMaxVarint` bytes; returns how many it took.
+constexpr std::size_t kMaxVarint = 10;
+inline std::size_t PutVarint(uint8_t* p, uint64_t v) {
+  std::size_t n = 0;
+  for (; v >= 0x80; v >>= 7) p[n++] = static_cast<uint8_t>(v | 0x80);
+  p[n++] = static_cast<uint8_t>(v);
+  return n;
+}
+
 class Writer {
  public:
   void Bytes(const void* p, std::size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
   }
-  void Int(uint64_t v, int n) {
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-  }
+  void Int(uint64_t v, int n) { sys::AppendLE(out, v, static_cast<std::size_t>(n)); }
   void Text(const std::string& s) {
     Int(s.size(), 1);
     Bytes(s.data(), s.size());
   }
   void Varint(uint64_t v) {
-    for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
-    out.push_back(static_cast<uint8_t>(v));
+    uint8_t b[kMaxVarint];
+    out.insert(out.end(), b, b + PutVarint(b, v));
   }
   std::vector<uint8_t> out;
 };
@@ -85,8 +93,7 @@ class Reader {
   Reader(const uint8_t* p, std::size_t n) : p_(p), n_(n) {}
   uint64_t Int(int n) {
     if (!Has(static_cast<std::size_t>(n))) return 0;
-    uint64_t v = 0;
-    for (int k = n - 1; k >= 0; --k) v = (v << 8) | p_[at_ + static_cast<std::size_t>(k)];
+    const uint64_t v = sys::GetLE(p_ + at_, static_cast<std::size_t>(n));
     at_ += static_cast<std::size_t>(n);
     return v;
   }

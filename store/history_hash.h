@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sys/little_endian.h"
+
 namespace sys {
 
 constexpr uint64_t kHistoryHashSeed = 0x6C62272E07BB0142ULL;
@@ -18,9 +20,7 @@ constexpr uint64_t HistoryHashWord(uint64_t h, uint64_t w) {
 // `n` bytes at `p` into the checksum `h`: whole words first, then byte by byte.
 inline uint64_t HistoryHash(uint64_t h, const uint8_t* p, std::size_t n) {
   for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w = 0;
-    for (int k = 7; k >= 0; --k) w = (w << 8) | p[k];
-    h = HistoryHashWord(h, w);
+    h = HistoryHashWord(h, sys::Get<uint64_t>(p));
   }
   for (; n > 0; ++p, --n) h = HistoryHashWord(h, *p);
   return h;

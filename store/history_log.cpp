@@ -25,6 +25,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace sys::history_log {
 
@@ -469,10 +470,9 @@ int History::CreateNewHistory() {
 }
 
 bool History::InDirectory(const std::string& absPath, std::string& name) const {
-  const std::size_t slash = absPath.rfind('/');
-  if (slash == std::string::npos) return false;
-  name = absPath.substr(slash + 1);
-  const std::string dir = slash == 0 ? "/" : absPath.substr(0, slash);
+  if (absPath.find('/') == std::string::npos) return false;
+  name = BaseName(absPath);
+  const std::string dir = DirName(absPath);
   struct stat st {};
   return BareName(name) && Os().LStat(dir.c_str(), &st) == 0 && st.st_dev == dirDev_ &&
          st.st_ino == dirIno_;

@@ -8,6 +8,8 @@
 
 #include "store/block_feed.h"
 #include "store/shared_file.h"
+#include "sys/little_endian.h"
+#include "sys/path_names.h"
 
 namespace sys {
 
@@ -32,9 +34,7 @@ class ChecksumV1 {
     total_ += n;
     feed_.Add(p, n, [this](const uint8_t* block) {
       for (std::size_t k = 0; k < 4; ++k) {
-        uint64_t w = 0;
-        std::memcpy(&w, block + 8 * k, 8);
-        lane_[k] = (lane_[k] ^ w) * kPrime;
+        lane_[k] = (lane_[k] ^ sys::Get<uint64_t>(block + 8 * k)) * kPrime;
       }
     });
   }
@@ -89,9 +89,7 @@ class Checksum {
     uint64_t b[4] = {b_[0], b_[1], b_[2], b_[3]};
     for (std::size_t i = 0; i < blocks; ++i, p += kBlock) {
       for (std::size_t k = 0; k < 4; ++k) {
-        uint64_t w = 0;
-        std::memcpy(&w, p + 8 * k, 8);
-        a[k] += w;
+        a[k] += sys::Get<uint64_t>(p + 8 * k);
         b[k] += a[k];
       }
     }
@@ -133,17 +131,16 @@ void JournalImage::Put(const void* p, std::size_t n) {
 
 void JournalImage::PutInt(uint64_t v, int bytes) {
   uint8_t b[8];
-  for (int i = 0; i < bytes; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+  sys::PutLE(b, v, static_cast<std::size_t>(bytes));
   Put(b, static_cast<std::size_t>(bytes));
 }
 
 void JournalImage::PutFile(const SharedFile& f, const std::string& dir) {
   const std::string& path = f.AbsolutePath();
   // A file of the journal's own folder by its bare name, so the journal travels with it.
-  const std::size_t slash = path.rfind('/');
-  const bool inDir = slash != std::string::npos && path.compare(0, slash, dir) == 0 &&
-                     slash == dir.size() && slash + 1 < path.size();
-  const std::string name = inDir ? path.substr(slash + 1) : path;
+  const std::string base = BaseName(path);
+  const bool inDir = !base.empty() && DirPrefix(path) == dir + "/";
+  const std::string& name = inDir ? base : path;
   PutInt(name.size(), 4);
   Put(name.data(), name.size());
   PutInt(static_cast<uint64_t>(f.Device()), 8);
@@ -169,7 +166,7 @@ void JournalImage::PutFile(const SharedFile& f, const std::string& dir) {
 void JournalImage::Seal() {
   const std::size_t total = size_ + 8;
   uint8_t* length = parts_.front().own.data() + sizeof kMagic;
-  for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(total >> (8 * i));
+  sys::Put<uint64_t>(length, total);
   Checksum sum;
   for (const Piece& piece : Pieces()) sum.Add(piece.data, piece.size);
   PutInt(sum.Value(), 8);
@@ -220,8 +217,7 @@ class PieceReader {
   bool Int(uint64_t& v, int bytes) {
     uint8_t b[8];
     if (!Take(b, static_cast<std::size_t>(bytes))) return false;
-    v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
+    v = sys::GetLE(b, static_cast<std::size_t>(bytes));
     return true;
   }
   // The bytes left before the end.
@@ -299,11 +295,10 @@ std::string CheckName(JournalFile& f, bool current, const std::string& dir) {
     return "names a file with an empty or broken name";
   if (HasDotDot(f.name)) return "names " + shown + ", a path through \"..\"";
   if (!current) {
-    const std::size_t slash = f.name.rfind('/');
-    if (f.name[0] != '/' || slash != dir.size() || f.name.compare(0, slash, dir) != 0 ||
-        slash + 1 == f.name.size())
+    std::string base = BaseName(f.name);
+    if (f.name[0] != '/' || DirPrefix(f.name) != dir + "/" || base.empty())
       return "names " + shown + ", a file outside its folder";
-    f.name.erase(0, slash + 1);
+    f.name = std::move(base);
     return {};
   }
   f.bare = f.name[0] != '/';
@@ -406,8 +401,7 @@ JournalCheck ReadJournal(const JournalBytes& read, off_t fileSize, const std::st
   }
   const bool current = std::memcmp(head, kMagic, sizeof kMagic) == 0;
   if (current || std::memcmp(head, kMagicV2, sizeof kMagicV2) == 0) {
-    uint64_t length = 0;
-    for (int i = 0; i < 8; ++i) length |= static_cast<uint64_t>(head[sizeof kMagic + i]) << (8 * i);
+    const uint64_t length = sys::Get<uint64_t>(head + sizeof kMagic);
     // Cut short: never whole. A length no journal can have is not read either way.
     if (length < kHead + 12 || length > static_cast<uint64_t>(fileSize))
       return JournalCheck::kUnsealed;
@@ -434,12 +428,12 @@ JournalCheck ReadJournal(const JournalBytes& read, off_t fileSize, const std::st
 std::vector<uint8_t> SealJournal(const std::vector<uint8_t>& body) {
   std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
   const uint64_t total = sizeof kMagic + 8 + body.size() + 8;
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(total >> (8 * i)));
+  sys::AppendLE(out, total, 8);
   out.insert(out.end(), body.begin(), body.end());
   Checksum sum;
   sum.Add(out.data(), out.size());
   const uint64_t seal = sum.Value();
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(seal >> (8 * i)));
+  sys::AppendLE(out, seal, 8);
   return out;
 }
 

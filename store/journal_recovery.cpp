@@ -17,6 +17,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace sys {
 
@@ -101,10 +102,8 @@ int OpenNamed(int dirFd, bool shared, const JournalFile& f, Fds& held, std::stri
   int at = dirFd;
   std::string base = f.name;
   if (!f.bare) {
-    const std::size_t slash = f.name.rfind('/');
-    const std::string parent = slash == 0 ? "/" : f.name.substr(0, slash);
-    at = held.Keep(Os().Open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    base = f.name.substr(slash + 1);
+    at = held.Keep(Os().Open(DirName(f.name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    base = BaseName(f.name);
     if (at < 0) {
       refused = "names " + Shown(f) + ", whose folder cannot be opened: " + std::strerror(errno);
       return -1;

@@ -15,6 +15,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace sys {
 
@@ -42,10 +43,10 @@ std::string Absolute(const std::string& path) {
 int OpenFailureCode(const std::string& path, int err) {
   if (err == ELOOP) return kAccessDenied;  // a link that is not followed
   if (err == ENOENT) {
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
+    // A bare name's folder, and the root, are there.
+    if (const std::string dir = DirName(path); dir != "/" && path.find('/') != std::string::npos) {
       struct stat st {};
-      if (Os().LStat(path.substr(0, slash).c_str(), &st) != 0) return kPathNotFound;
+      if (Os().LStat(dir.c_str(), &st) != 0) return kPathNotFound;
     }
   }
   return CodeFromErrno(err);
@@ -75,9 +76,9 @@ constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK;
 // but never one a link leads to: a link under the name gives way to a new file.
 int OpenData(const std::string& path, bool create, bool& created) {
   created = false;
-  const HeldFolder folder(FolderOf(path));
+  const HeldFolder folder(DirName(path));
   if (!folder.IsOpen()) return -1;
-  const std::string name = NameOf(path);
+  const std::string name = BaseName(path);
   if (!create) return OpenInFolder(folder, name, kOpenFlags, 0);
   const int fd = CreateInFolder(folder, name, kOpenFlags);
   if (fd >= 0) {
@@ -124,7 +125,7 @@ int OpenRegular(const std::string& path, const std::string& absPath, bool create
   code = kIoOk;
   if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     code = kAccessDenied;  // a FIFO, a device: no register
-  } else if (created && Os().SyncDir(FolderOf(absPath)) != 0) {
+  } else if (created && Os().SyncDir(DirName(absPath)) != 0) {
     code = kDiskWriteError;
   }
   if (code == kIoOk) return fd;

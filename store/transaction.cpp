@@ -18,6 +18,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 #include "sys/run_error.h"
 
 namespace sys {
@@ -47,12 +48,6 @@ void BlockEndingSignals(sigset_t& saved) {
   sigemptyset(&set);
   for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
   sigprocmask(SIG_BLOCK, &set, &saved);
-}
-
-std::string DirOf(const std::string& absPath) {
-  const std::size_t slash = absPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : absPath.substr(0, slash);
 }
 
 // The journal file of this process. It is made at the first operation and reused by the
@@ -125,7 +120,7 @@ class LiveJournal {
     // under the name must not be written for a journal.
     const HeldFolder folder(dir_);
     if (!folder.IsOpen()) return errno;
-    const int fd = Os().OpenAt(folder.Fd(), NameOf(path).c_str(),
+    const int fd = Os().OpenAt(folder.Fd(), BaseName(path).c_str(),
                                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kDataFileMode);
     if (fd < 0) return errno;
     struct stat st {};
@@ -326,7 +321,7 @@ std::string JournalDirFor(const std::string& absFilePath) {
   const std::string dir = JournalDir();
   struct stat st {};
   const bool usable = !dir.empty() && Os().LStat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  return usable ? dir : DirOf(absFilePath);
+  return usable ? dir : DirName(absFilePath);
 }
 
 std::string JournalFolderProblem(const std::string& dir) {

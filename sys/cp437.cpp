@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "sys/utf8.h"
+
 namespace sys {
 namespace {
 
@@ -91,50 +93,6 @@ constexpr std::array<Reverse, kReverseSize> kReverse = BuildReverse();
 
 }  // namespace
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-size_t DecodeUtf8(std::string_view s, size_t pos, char32_t& cp) {
-  const auto lead = static_cast<uint8_t>(s[pos]);
-  size_t len;
-  char32_t min;
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2, cp = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3, cp = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (pos + len > s.size()) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    const auto c = static_cast<uint8_t>(s[pos + i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
 char32_t Cp437ToUnicode(uint8_t byte) {
   return kGlyphs[byte];
 }
@@ -162,60 +120,10 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 }
 
 std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t cp = 0;
-    const size_t len = DecodeUtf8(utf8, pos, cp);
-    if (len == 0) {
-      out += '?';
-      ++pos;
-      continue;
-    }
+  return MapUtf8(utf8, [](std::string& out, char32_t cp, std::string_view) {
     const int b = UnicodeToCp437(cp);
     out += b < 0 ? '?' : static_cast<char>(b);
-    pos += len;
-  }
-  return out;
-}
-
-std::size_t Utf8Chars(std::string_view utf8) {
-  std::size_t chars = 0;
-  for (std::size_t pos = 0; pos < utf8.size(); ++chars) {
-    char32_t cp = 0;
-    pos += std::max<std::size_t>(DecodeUtf8(utf8, pos, cp), 1);
-  }
-  return chars;
-}
-
-namespace {
-
-// Walks `utf8` character by character, passing each one's code point and bytes to `onChar`;
-// a byte that starts no valid character becomes "?" in `out`.
-template <typename OnChar>
-std::string MapUtf8(std::string_view utf8, OnChar onChar) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    char32_t cp = 0;
-    const std::size_t len = DecodeUtf8(utf8, pos, cp);
-    if (len == 0) {
-      out += '?';
-      ++pos;
-      continue;
-    }
-    onChar(out, cp, utf8.substr(pos, len));
-    pos += len;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string ValidUtf8(std::string_view utf8) {
-  return MapUtf8(utf8,
-                 [](std::string& out, char32_t, std::string_view bytes) { out.append(bytes); });
+  });
 }
 
 std::string TerminalText(std::string_view utf8) {

@@ -15,16 +15,6 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // Converts UTF-8 text to CP437; characters the code page lacks become '?'.
 std::string Utf8ToCp437(std::string_view utf8);
 
-// UTF-8 text such as a Linux path, as characters: how many it holds (a malformed byte counts
-// as one), and the text with each malformed byte replaced by '?', so that what is written
-// out is valid UTF-8 of the same number of characters.
-std::size_t Utf8Chars(std::string_view utf8);
-
-// Decodes one UTF-8 character at `pos`; returns its length, 0 for a malformed sequence
-// (then `cp` is unset and one byte should be skipped).
-std::size_t DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp);
-void AppendUtf8(std::string& out, char32_t cp);
-std::string ValidUtf8(std::string_view utf8);
 // Text read from files (a label, a file name) as a terminal may be given it: valid UTF-8,
 // each control character shown as its CP437 glyph as the screens show it (ESC as "←"), the
 // terminal's eight-bit commands as '?'. Nothing in it can move the cursor or retitle.

@@ -11,6 +11,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace sys {
 
@@ -43,8 +44,7 @@ int LinkRename(const std::string& from, const std::string& to) {
 // A new, renamed or deleted name is on disk once its directory is synced. The change has
 // been made either way; a failing sync is not a failure of the change.
 void SyncDirOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  Os().SyncDir(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)));
+  Os().SyncDir(DirName(path));
 }
 
 }  // namespace
@@ -88,10 +88,10 @@ long long FileSize(const std::string& path) {
   // counts as one that cannot be opened. O_NONBLOCK, so that even opening one never waits
   // (for a FIFO's writer, a device's carrier). A link another user may have made is not
   // followed: what it leads to is none of the folder's files.
-  const HeldFolder folder(FolderOf(path));
+  const HeldFolder folder(DirName(path));
   if (!folder.IsOpen()) return -1;
   const int fd =
-      OpenInFolder(folder, NameOf(path), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+      OpenInFolder(folder, BaseName(path), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) return -1;
   struct stat st {};
   const bool ok = Os().FStat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -102,10 +102,8 @@ long long FileSize(const std::string& path) {
 std::string ResolveNameIgnoringCase(const std::string& path) {
   struct stat st {};
   if (path.empty() || Os().LStat(path.c_str(), &st) == 0) return path;
-  const std::size_t slash = path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string dir = DirName(path);
+  const std::string base = BaseName(path);
   if (base.empty()) return path;
   std::vector<std::string> names;
   if (Os().ListDir(dir.c_str(), names) != 0) return path;
@@ -118,7 +116,7 @@ std::string ResolveNameIgnoringCase(const std::string& path) {
     }
   }
   if (matches != 1) return path;
-  return slash == std::string::npos ? match : path.substr(0, slash + 1) + match;
+  return DirPrefix(path) + match;
 }
 
 }  // namespace sys

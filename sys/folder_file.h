@@ -16,10 +16,6 @@ namespace sys {
 constexpr mode_t kDataFileMode = 0600;
 constexpr mode_t kDataFolderMode = 0700;
 
-// The folder of `path` ("." for a bare name, "/" for a name at the root) and its last name.
-std::string FolderOf(const std::string& path);
-std::string NameOf(const std::string& path);
-
 // Whether `gid` is the user's own private group, as most systems give each user: named as
 // the user, the user's primary group, and no other members listed. A folder writable by such
 // a group is writable by the user alone.

@@ -13,6 +13,7 @@
 #include "sys/dos.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace sys {
 
@@ -55,9 +56,8 @@ int MkDirWithParents(const std::string& path) {
   std::vector<std::string> missing;
   for (std::string dir = path; !dir.empty() && dir != "/" && !IsFolder(dir);) {
     missing.push_back(dir);
-    const std::size_t slash = dir.rfind('/');
-    if (slash == std::string::npos) break;
-    dir.resize(slash);
+    if (dir.find('/') == std::string::npos) break;
+    dir = DirName(dir);
   }
   if (missing.empty()) return MkDir(path);  // reports why it exists already
   for (std::size_t i = missing.size() - 1; i > 0; --i) {

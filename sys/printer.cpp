@@ -16,6 +16,7 @@
 #include "sys/cp437.h"
 #include "sys/io_result.h"
 #include "sys/run_error.h"
+#include "sys/utf8.h"
 
 namespace sys {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <utility>
 
-#include "sys/cp437.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
 #include "sys/printer.h"
 #include "sys/printer_output.h"
+#include "sys/utf8.h"
 
 extern char** environ;
 
@@ -133,7 +133,7 @@ class ErrorsPipe {
     line = ValidUtf8(line);
     if (line.size() > kLongest) {
       std::size_t cut = kLongest;
-      while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+      while (cut > 0 && IsUtf8Continuation(static_cast<uint8_t>(line[cut]))) --cut;
       line.resize(cut);
     }
     return line;

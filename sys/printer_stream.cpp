@@ -15,6 +15,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 #include "sys/printer.h"
 #include "sys/printer_output.h"
 
@@ -145,9 +146,9 @@ class Stream : public PrinterOutput {
     // O_NONBLOCK: a FIFO without a reader or a busy device fails at once instead of holding
     // the program in open(). Looked up in the data folder held open, never through a link
     // another user could have made (the user's own link to a device is followed).
-    const HeldFolder folder(FolderOf(path_));
+    const HeldFolder folder(DirName(path_));
     if (!folder.IsOpen()) return errno != 0 ? errno : EIO;
-    const int fd = OpenInFolder(folder, NameOf(path_),
+    const int fd = OpenInFolder(folder, BaseName(path_),
                                 O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                                 kDataFileMode);
     if (fd < 0) return errno != 0 ? errno : EIO;
@@ -171,7 +172,7 @@ class Stream : public PrinterOutput {
   PrinterFault OpenFault(int err) const {
     PrinterFault fault{CodeFromErrno(err), "open", std::strerror(err)};
     struct stat st {};
-    const std::string name = NameOf(path_);
+    const std::string name = BaseName(path_);
     if (err == ENXIO && Os().Stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
       fault.prompt = "Nothing is reading " + name + " (a FIFO): start the printer program";
     } else if ((err == ELOOP || err == EACCES) && Os().LStat(path_.c_str(), &st) == 0) {

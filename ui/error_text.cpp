@@ -1,6 +1,7 @@
 #include "ui/error_text.h"
 
 #include "sys/io_result.h"
+#include "sys/path_names.h"
 
 namespace {
 
@@ -10,9 +11,8 @@ struct TPlace {
 };
 
 TPlace PlaceOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {path, "the current folder"};
-  return {path.substr(slash + 1), slash == 0 ? std::string("/") : path.substr(0, slash)};
+  if (path.find('/') == std::string::npos) return {path, "the current folder"};
+  return {sys::BaseName(path), sys::DirName(path)};
 }
 
 }  // namespace

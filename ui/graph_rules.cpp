@@ -8,8 +8,8 @@
 #include "data/card_file.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
-#include "data/record_bytes.h"
 #include "data/record_layout.h"
+#include "sys/little_endian.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ TGraphData CheckbookGraph(int32_t count, const TRecordBytesRead& read) {
   ForEachRecordBytes(count, TCheckRec::kSize, read, [&](const uint8_t* rec) {
     namespace L = data::check_layout;
     const double amount = Real48::Decode(rec + L::kAmount).ToDouble();
-    money.Add(data::GetU16(rec + L::kYear), data::GetU16(rec + L::kMonth), amount, true);
+    money.Add(sys::Get<uint16_t>(rec + L::kYear), sys::Get<uint16_t>(rec + L::kMonth), amount,
+              true);
   });
   TGraphData graph;
   graph.Months = money.Finish(0);
@@ -112,7 +113,7 @@ std::vector<TGraphData> CardGraphs(int32_t count, const TRecordBytesRead& read, 
   std::vector<TMonthlyMoney> money(graphs.size());
   ForEachRecordBytes(count, TCardTransRec::kSize, read, [&](const uint8_t* rec) {
     namespace L = data::card_trans_layout;
-    const int16_t cardNo = data::GetI16(rec + L::kCardNo);
+    const int16_t cardNo = sys::Get<int16_t>(rec + L::kCardNo);
     if (cardNo == DeletedCard || cardNo < 0 || static_cast<std::size_t>(cardNo) >= money.size())
       return;
     const double amount = Real48::Decode(rec + L::kAmount).ToDouble();
@@ -120,7 +121,8 @@ std::vector<TGraphData> CardGraphs(int32_t count, const TRecordBytesRead& read, 
     // positive (more owed).
     const auto card = static_cast<std::size_t>(cardNo);
     const double owed = limits[card] != 0 ? -amount : amount;
-    money[card].Add(data::GetU16(rec + L::kYear), data::GetU16(rec + L::kMonth), owed, false);
+    money[card].Add(sys::Get<uint16_t>(rec + L::kYear), sys::Get<uint16_t>(rec + L::kMonth), owed,
+                    false);
   });
   for (std::size_t i = 0; i < graphs.size(); ++i) graphs[i].Months = money[i].Finish(limits[i]);
   return graphs;

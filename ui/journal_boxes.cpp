@@ -9,6 +9,7 @@
 #include "store/journal.h"
 #include "store/transaction.h"
 #include "sys/cp437.h"
+#include "sys/path_names.h"
 #include "tv/controls/controls.h"
 #include "tv/dialogs/message_box.h"
 #include "tv/program/program.h"
@@ -60,11 +61,9 @@ void ReportJournals(const std::vector<sys::JournalOutcome>& outcomes) {
   for (const sys::JournalOutcome& o : outcomes) {
     if (!o.restored) continue;
     for (const std::string& file : o.files) {
-      const std::size_t slash = file.rfind('/');
       MessageBoxRect(Centred(74, 8),
                      "\x03%s was restored to how it was before an interrupted change",
-                     {Shown(slash == std::string::npos ? file : file.substr(slash + 1))},
-                     mfInformation | mfOKButton);
+                     {Shown(sys::BaseName(file))}, mfInformation | mfOKButton);
     }
   }
   for (const sys::JournalOutcome& o : outcomes)

@@ -9,6 +9,7 @@
 #include "store/history.h"
 #include "sys/cp437.h"
 #include "sys/folder_file.h"
+#include "sys/path_names.h"
 #include "tv/dialogs/message_box.h"
 #include "ui/list_dialogs.h"
 #include "ui/step_labels.h"
@@ -87,7 +88,7 @@ std::string CategoryStepLabel(const std::string& name) {
 
 std::vector<std::string> CheckCategories(TCheckFile& file, const std::string& path, int32_t first,
                                          int32_t n) {
-  const std::string reg = sys::NameOf(path);
+  const std::string reg = sys::BaseName(path);
   return Categories(file, first, n, [&](const TCheckRec& rec) {
     data::RecordFacts f;
     f.Description = rec.Description.View();
@@ -99,7 +100,7 @@ std::vector<std::string> CheckCategories(TCheckFile& file, const std::string& pa
 
 std::vector<std::string> CardCategories(TCardTransFile& file, const std::string& path,
                                         int32_t first, int32_t n) {
-  const std::string reg = sys::NameOf(path);
+  const std::string reg = sys::BaseName(path);
   return Categories(file, first, n, [&](const TCardTransRec& rec) {
     data::RecordFacts f;
     f.Kind = data::RegisterKind::Card;
@@ -128,7 +129,8 @@ bool SetCardCategory(TCardTransFile& file, const std::string& path, int32_t posi
   if (!name) return false;
   TCardTransRec rec;
   file.Read(position, rec);
-  const sys::StepLabel label(CardTransStepLabel(CategoryStepLabel(*name), rec, StepFileName(path)));
+  const sys::StepLabel label(
+      CardTransStepLabel(CategoryStepLabel(*name), rec, sys::BaseName(path)));
   file.SetOwnCategory(position, *name);
   return true;
 }

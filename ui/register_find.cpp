@@ -10,8 +10,8 @@
 #include "common/money_text.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
-#include "data/record_bytes.h"
 #include "data/record_layout.h"
+#include "sys/little_endian.h"
 
 namespace lay = data::check_layout;
 static_assert(lay::kYear == data::card_trans_layout::kYear &&
@@ -48,8 +48,8 @@ std::string_view Description(const uint8_t* rec) {
 }
 
 uint64_t RecordDate(const uint8_t* rec) {
-  return DateKey(data::GetU16(rec + lay::kYear), data::GetU16(rec + lay::kMonth),
-                 data::GetU16(rec + lay::kDay));
+  return DateKey(sys::Get<uint16_t>(rec + lay::kYear), sys::Get<uint16_t>(rec + lay::kMonth),
+                 sys::Get<uint16_t>(rec + lay::kDay));
 }
 
 bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
@@ -194,7 +194,7 @@ bool TRecordMatcher::TextMatches(const uint8_t* rec) const {
 bool TRecordMatcher::Matches(const uint8_t* rec) const {
   const uint64_t date = RecordDate(rec);
   if (date < from_ || date > to_) return false;
-  if (number_ && data::GetI16(rec + layout_.NumberAt) != *number_) return false;
+  if (number_ && sys::Get<int16_t>(rec + layout_.NumberAt) != *number_) return false;
   if (wantAmount_ && !AmountMatches(rec)) return false;
   return TextMatches(rec);
 }

@@ -5,6 +5,7 @@
 
 #include "sys/cp437.h"
 #include "sys/printer.h"
+#include "sys/utf8.h"
 
 namespace {
 constexpr int kFirstBodyLine = 8;

@@ -2,6 +2,7 @@
 
 #include "common/convert.h"
 #include "sys/cp437.h"
+#include "sys/path_names.h"
 
 std::string StepAmount(Real48 value) {
   std::string text = AmountStr(value, 0);
@@ -20,11 +21,6 @@ std::string StepAmount(Real48 value) {
 std::string StepText(std::string_view cp437) {
   while (!cp437.empty() && cp437.back() == ' ') cp437.remove_suffix(1);
   return sys::Cp437ToUtf8(cp437);
-}
-
-std::string StepFileName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string CheckStepLabel(std::string_view verb, const TCheckRec& rec,
@@ -46,7 +42,7 @@ std::string CheckStepLabel(std::string_view verb, const TCheckRec& rec,
   label += ' ';
   label += preposition;
   label += ' ';
-  label += StepFileName(path);
+  label += sys::BaseName(path);
   return label;
 }
 

@@ -14,8 +14,6 @@
 std::string StepAmount(Real48 value);
 // A record text (CP437 bytes) without its trailing blanks, as UTF-8.
 std::string StepText(std::string_view cp437);
-// The file name of a path.
-std::string StepFileName(const std::string& path);
 
 // "<verb> check 1001 RENT -1,500.00 <preposition> HOUSE.CKB" ("entry" for a record with no
 // check number).

@@ -6,6 +6,7 @@
 
 #include "common/globals.h"
 #include "sys/dos.h"
+#include "sys/path_names.h"
 #include "sys/standard_fds.h"
 #include "upgrade/key_wait.h"
 #include "upgrade/rename_steps.h"
@@ -20,8 +21,7 @@ void Say(const std::string& line) {
 
 std::string ProgramName(const char* argv0) {
   const std::string path = argv0 != nullptr ? argv0 : "upgrade";
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return sys::BaseName(path);
 }
 
 // A relative folder is taken from where the program was started.

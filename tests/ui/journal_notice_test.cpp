@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/journal.h"
+#include "sys/little_endian.h"
 #include "tests/support/app_harness.h"
 
 namespace tw_test {
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* kJournal = ".tallywick-77.journal";
 
 void PutInt(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  sys::AppendLE(out, v, static_cast<std::size_t>(bytes));
 }
 
 // A journal that puts `old` back as the whole of the file `name` of its folder.

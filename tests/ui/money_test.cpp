@@ -312,7 +312,7 @@ TEST_F(MoneyTest, ABudgetShowsWhatIsLeftInTheSpendingWindow) {
         const TPoint left = Find("      left");
         ASSERT_GE(left.y, 0) << Dump();
         // January: 120.00 spent of 100.00, marked; February: nothing spent.
-        EXPECT_NE(Row(left.y).find("!   -20.00"), std::string::npos) << Dump();
+        EXPECT_NE(Row(left.y).find("   -20.00!"), std::string::npos) << Dump();
         EXPECT_NE(Row(left.y).find("    100.00"), std::string::npos) << Dump();
       })
       .Key(kbAltX);

@@ -21,6 +21,7 @@
 #include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/old_journal_seal.h"
 #include "tests/unit/torn_records.h"
@@ -132,9 +133,7 @@ TEST_F(Recovery, AJournalOfAnOlderReleaseIsStillRolledBack) {
   ByteVec old;
   Put(old, Check(9, "old"));
   ByteVec journal{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
-  const auto putInt = [&](uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) journal.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
+  const auto putInt = [&](uint64_t v, std::size_t bytes) { sys::AppendLE(journal, v, bytes); };
   const std::string path = dir_.File("A.CKB");
   putInt(1, 4);
   putInt(path.size(), 4);

@@ -13,36 +13,35 @@
 #include <vector>
 
 #include "store/history.h"
+#include "store/history_format.h"
 #include "sys/io_result.h"
 #include "tests/support/child_process.h"
-#include "tests/support/history_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 using ByteVec = std::vector<uint8_t>;
 
-using tw_test::PutInt;
-using tw_test::PutText;
+namespace format = sys::history_format;
 
 // The body of a step as this version of the format writes it (record kind 4): one file of
 // `size` bytes before and after, no move, and `count` stretches claimed, whose encoded bytes
 // (each a gap, its two lengths as LEB128, then its bytes) are `stretches`.
 ByteVec StepBody(const std::string& label, uint64_t size, uint32_t count,
                  const ByteVec& stretches) {
-  ByteVec body;
-  PutInt(body, 1765800000, 8);
-  PutText(body, label);
-  PutInt(body, 1, 1);
-  PutText(body, "A.CKB");
-  PutInt(body, size, 8);
-  PutInt(body, size, 8);
-  PutInt(body, 0, 1);  // not checked whole
-  PutInt(body, 0, 8);
-  PutInt(body, 0, 1);  // no move
-  PutInt(body, count, 4);
-  body.insert(body.end(), stretches.begin(), stretches.end());
-  return body;
+  format::Writer body;
+  body.Int(1765800000, 8);
+  body.Text(label);
+  body.Int(1, 1);
+  body.Text("A.CKB");
+  body.Int(size, 8);
+  body.Int(size, 8);
+  body.Int(0, 1);  // not checked whole
+  body.Int(0, 8);
+  body.Int(0, 1);  // no move
+  body.Int(count, 4);
+  body.Bytes(stretches.data(), stretches.size());
+  return std::move(body.out);
 }
 
 // How much address space the process holds now, in bytes.
@@ -87,11 +86,15 @@ TEST(HistoryBounds, AStepOfMillionsOfStretchesIsReadInBoundedMemoryAndRefused) {
     ByteVec bytes(100, 1);
     bytes[0] = 9;
     dir.WriteBytes("A.CKB", bytes);
-    ByteVec file{'T', 'W', 'H', 'I', 'S', 'T', '0', '2'};
-    tw_test::PutRecord(file, 4, 1, StepBody("huge", huge.size, huge.claimed, huge.stretches));
+    ByteVec file(std::begin(format::kFileMagic), std::end(format::kFileMagic));
+    const auto put = [&file](uint64_t number, const ByteVec& body) {
+      const ByteVec record = format::EncodeRecord(format::kMovingStepRecord, number, body);
+      file.insert(file.end(), record.begin(), record.end());
+    };
+    put(1, StepBody("huge", huge.size, huge.claimed, huge.stretches));
     huge.stretches = {};
     // The step after it: one byte of A.CKB changed.
-    tw_test::PutRecord(file, 4, 2, StepBody("real", 100, 1, {0, 1, 1, 1, 9}));
+    put(2, StepBody("real", 100, 1, {0, 1, 1, 1, 9}));
     dir.WriteBytes(sys::kHistoryName, file);
     file = {};
     ASSERT_EQ(::chmod(dir.File(sys::kHistoryName).c_str(), 0600), 0);

@@ -26,6 +26,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/old_journal_seal.h"
 
@@ -36,7 +37,7 @@ using ByteVec = std::vector<uint8_t>;
 constexpr uid_t kOtherUid = 1234;
 
 void PutInt(ByteVec& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  sys::AppendLE(out, v, static_cast<std::size_t>(bytes));
 }
 
 struct Planted {
@@ -69,8 +70,7 @@ ByteVec Body(const std::vector<Planted>& files, bool identity = true) {
   return out;
 }
 
-// A journal of the first release: magic, body, and its seal (four FNV-style lanes over
-// 64-bit words, then the tail bytes).
+// A journal of the first release: magic, body, and its seal.
 ByteVec FirstFormat(const std::vector<Planted>& files) {
   ByteVec journal{'T', 'W', 'J', 'R', 'N', 'L', '1', '\n'};
   const ByteVec body = Body(files, false);

@@ -3,8 +3,9 @@
 // FNV-style lanes over the 64-bit words of everything before it, then the tail bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "sys/little_endian.h"
 
 namespace tw_test {
 
@@ -14,11 +15,8 @@ inline uint64_t OldJournalSeal(const std::vector<uint8_t>& journal) {
                       0x165667B19E3779F9ULL};
   std::size_t i = 0;
   for (; i + 32 <= journal.size(); i += 32) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      uint64_t w = 0;
-      std::memcpy(&w, journal.data() + i + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * kPrime;
-    }
+    for (std::size_t k = 0; k < 4; ++k)
+      lane[k] = (lane[k] ^ sys::Get<uint64_t>(journal.data() + i + 8 * k)) * kPrime;
   }
   uint64_t seal = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ journal.size();
   for (; i < journal.size(); ++i) seal = (seal ^ journal[i]) * kPrime;

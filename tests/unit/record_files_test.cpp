@@ -12,6 +12,7 @@
 #include "data/check_file.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
+#include "sys/little_endian.h"
 #include "tests/support/record_print.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/torn_records.h"
@@ -432,8 +433,7 @@ TEST_F(RecordFiles, TransactionBlocksKeepEveryOtherByte) {
   for (std::size_t k = 0; k < 9000; ++k) {
     uint8_t* rec = &bytes[TCardTransRec::kSize * k];
     const int16_t card = k < 5000 ? 0 : (k < 8500 ? 1 : DeletedCard);
-    rec[27] = static_cast<uint8_t>(card & 0xFF);
-    rec[28] = static_cast<uint8_t>((card >> 8) & 0xFF);
+    sys::Put<int16_t>(rec + 27, card);
     R(static_cast<double>(gen() % 1000) / 4).Encode(rec + 31);
   }
   dir_.WriteBytes("CARDTRAN.CRD", bytes);

@@ -375,7 +375,7 @@ TEST(SpendingLines, ABudgetShowsWhatIsLeftAndMarksAMonthOverIt) {
   EXPECT_EQ(lines[2].Marked, (std::vector<bool>{false, true}));
   EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth, kSpendingCellWidth), "     50.00");
   EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth + kSpendingCellWidth, kSpendingCellWidth),
-            "!   -20.00");
+            "   -20.00!");
   EXPECT_EQ(SpendingHeading(table).substr(kSpendingLabelWidth, std::size_t{2} * kSpendingCellWidth),
             "  Jan 2027  Feb 2027");
 }

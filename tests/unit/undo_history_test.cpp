@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "store/history.h"
+#include "store/history_format.h"
 #include "store/history_hash.h"
 #include "store/shared_file.h"
 #include "store/transaction.h"
 #include "sys/env.h"
 #include "sys/io_result.h"
-#include "tests/support/history_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -301,11 +301,13 @@ TEST_F(UndoHistory, AnUndoWhoseMarkWasLostIsFoundFromTheFiles) {
   EXPECT_EQ(sys::RedoSteps()[0].label, "second");
 }
 
-// A history as the first version of its format lays it out, built byte by byte here: the
-// format is fixed, and histories users have are written so.
+// A history as the first version of its format lays it out, field by field with the format's
+// writer (the program writes only the second version): histories users have are written so.
 class FirstVersionHistory {
  public:
-  FirstVersionHistory() : bytes_{'T', 'W', 'H', 'I', 'S', 'T', '0', '1'} {}
+  FirstVersionHistory()
+      : bytes_(std::begin(sys::history_format::kFileMagicV1),
+               std::end(sys::history_format::kFileMagicV1)) {}
   struct Stretch {
     uint64_t offset;
     ByteVec before, after;
@@ -313,25 +315,26 @@ class FirstVersionHistory {
   // One step of one file.
   void Step(uint64_t number, const std::string& label, const std::string& file, uint64_t sizeBefore,
             const ByteVec& after, const std::vector<Stretch>& stretches) {
-    using tw_test::PutInt;
-    ByteVec body;
-    PutInt(body, 1765800000, 8);
-    tw_test::PutText(body, label);
-    PutInt(body, 1, 1);
-    tw_test::PutText(body, file);
-    PutInt(body, sizeBefore, 8);
-    PutInt(body, after.size(), 8);
-    PutInt(body, 1, 1);  // small: checked whole
-    PutInt(body, sys::HistoryHash(sys::kHistoryHashSeed, after.data(), after.size()), 8);
-    PutInt(body, stretches.size(), 4);
+    namespace format = sys::history_format;
+    format::Writer body;
+    body.Int(1765800000, 8);
+    body.Text(label);
+    body.Int(1, 1);
+    body.Text(file);
+    body.Int(sizeBefore, 8);
+    body.Int(after.size(), 8);
+    body.Int(1, 1);  // small: checked whole
+    body.Int(sys::HistoryHash(sys::kHistoryHashSeed, after.data(), after.size()), 8);
+    body.Int(stretches.size(), 4);
     for (const Stretch& st : stretches) {
-      PutInt(body, st.offset, 8);
-      PutInt(body, st.before.size(), 4);
-      PutInt(body, st.after.size(), 4);
-      body.insert(body.end(), st.before.begin(), st.before.end());
-      body.insert(body.end(), st.after.begin(), st.after.end());
+      body.Int(st.offset, 8);
+      body.Int(st.before.size(), 4);
+      body.Int(st.after.size(), 4);
+      body.Bytes(st.before.data(), st.before.size());
+      body.Bytes(st.after.data(), st.after.size());
     }
-    tw_test::PutRecord(bytes_, 1, number, body);
+    const ByteVec record = format::EncodeRecord(format::kStepRecord, number, body.out);
+    bytes_.insert(bytes_.end(), record.begin(), record.end());
   }
   const ByteVec& Bytes() const { return bytes_; }
 

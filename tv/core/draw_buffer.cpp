@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "sys/cp437.h"
+#include "sys/utf8.h"
 #include "tv/core/view.h"
 #include "tv/core/wide_cells.h"
 

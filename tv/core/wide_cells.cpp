@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "sys/cp437.h"
+#include "sys/utf8.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ std::string Utf8TailCells(std::string_view utf8, int cells) {
   std::size_t start = utf8.size();
   while (start > 0) {
     std::size_t prev = start - 1;
-    while (prev > 0 && (static_cast<unsigned char>(utf8[prev]) & 0xC0) == 0x80 && start - prev < 4)
+    while (prev > 0 && sys::IsUtf8Continuation(static_cast<uint8_t>(utf8[prev])) &&
+           start - prev < 4)
       --prev;
     if (Utf8Cells(utf8.substr(prev)) > cells) break;
     start = prev;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sys/cp437.h"
+#include "sys/utf8.h"
 #include "tv/dialogs/file_path.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "sys/cp437.h"
+#include "sys/path_names.h"
 #include "tv/controls/button_row.h"
 #include "tv/controls/controls.h"
 #include "tv/controls/scroll_bar.h"
@@ -139,13 +140,13 @@ bool TFileDialog::Valid(uint16_t command) {
   const std::string name = OsName(typed);
   const std::string path = ExpandPath(Directory, name);
 
-  if (HasWildcards(BaseName(name))) {
-    const std::string dir = name.find('/') == std::string::npos ? Directory : DirName(path);
+  if (HasWildcards(sys::BaseName(name))) {
+    const std::string dir = name.find('/') == std::string::npos ? Directory : sys::DirName(path);
     if (!IsDirectory(dir)) {
       MessageBox("Invalid directory", {}, mfError | mfOKButton);
       return false;
     }
-    ChangeTo(dir, std::string(BaseName(name)));
+    ChangeTo(dir, sys::BaseName(name));
     return false;
   }
   if (name.back() == '/' || IsDirectory(path)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "sys/cp437.h"
+#include "sys/utf8.h"
 #include "tv/core/wide_cells.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sys/cp437.h"
+#include "sys/utf8.h"
 #include "tv/dialogs/directory_scan.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "sys/path_names.h"
+
 namespace {
 
 char Upper(char c) {
@@ -68,30 +70,18 @@ std::string ExpandPath(std::string_view dir, std::string_view name) {
   return NormalizePath(joined);
 }
 
-std::string_view BaseName(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirName(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
 std::string WildcardExtension(std::string_view wildCard) {
-  const std::string_view base = BaseName(wildCard);
+  const std::string base = sys::BaseName(wildCard);
   const size_t dot = base.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 >= base.size()) return {};
-  const std::string_view ext = base.substr(dot);
-  return HasWildcards(ext) ? std::string() : std::string(ext);
+  if (dot == std::string::npos || dot + 1 >= base.size()) return {};
+  std::string ext = base.substr(dot);
+  return HasWildcards(ext) ? std::string() : ext;
 }
 
 bool HasExtension(std::string_view path) {
-  const std::string_view base = BaseName(path);
+  const std::string base = sys::BaseName(path);
   const size_t dot = base.rfind('.');
-  return dot != std::string_view::npos && dot > 0;
+  return dot != std::string::npos && dot > 0;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -13,10 +13,6 @@ std::string NormalizePath(std::string_view path);
 // `name` taken relative to the directory `dir` (unless absolute), normalised.
 std::string ExpandPath(std::string_view dir, std::string_view name);
 
-// The part of a path after its last "/", and the part before it ("/" for the root).
-std::string_view BaseName(std::string_view path);
-std::string DirName(std::string_view path);
-
 // ".CKB" for "*.CKB"; empty when the wildcard's extension is missing or itself wild.
 std::string WildcardExtension(std::string_view wildCard);
 // Whether the last component of `path` has an extension (a "." after its first character).

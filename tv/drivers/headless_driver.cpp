@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "sys/cp437.h"
+#include "sys/utf8.h"
 #include "tv/core/group.h"
 #include "tv/core/wide_cells.h"
 #include "tv/program/program.h"

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "sys/cp437.h"
+#include "sys/utf8.h"
 #include "tv/core/event.h"
 
 namespace {
@@ -354,30 +355,6 @@ uint16_t DecodeSs3(std::string_view body, bool alt) {
   return KeyCode(LetterKey(final), mods);
 }
 
-// Length of the UTF-8 sequence a lead byte starts; 0 for a byte that cannot lead one.
-size_t Utf8Length(uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Decodes a whole UTF-8 character; false when malformed.
-bool DecodeUtf8(std::string_view s, char32_t& cp) {
-  const size_t len = Utf8Length(static_cast<uint8_t>(s[0]));
-  if (len == 0 || len != s.size()) return false;
-  static constexpr std::array<char32_t, 5> kMin = {0, 0, 0x80, 0x800, 0x10000};
-  static constexpr std::array<uint8_t, 5> kLeadMask = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  cp = static_cast<uint8_t>(s[0]) & kLeadMask[len];
-  for (size_t i = 1; i < len; ++i) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    if ((c & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
-
 uint16_t DecodeEscape(std::string_view s, bool alt) {
   // s[0] is ESC.
   if (s.size() == 1) return kbEsc;
@@ -471,10 +448,10 @@ TInputToken EscapeSequence(std::string_view bytes, size_t start, bool csi, bool 
 
 TInputToken CharacterToken(std::string_view bytes, size_t start, bool timedOut) {
   const auto lead = static_cast<uint8_t>(bytes[start]);
-  const size_t len = Utf8Length(lead);
+  const size_t len = sys::Utf8SequenceLength(lead);
   size_t have = 1;
   while (have < len && start + have < bytes.size() &&
-         (static_cast<uint8_t>(bytes[start + have]) & 0xC0) == 0x80) {
+         sys::IsUtf8Continuation(static_cast<uint8_t>(bytes[start + have]))) {
     ++have;
   }
   if (len > 1 && have < len && start + have == bytes.size() && !timedOut) {
@@ -552,7 +529,7 @@ uint16_t DecodeKeySequence(std::string_view bytes) {
   if (b0 == kEscByte) return DecodeEscape(bytes, false);
   if (bytes.size() == 1 && b0 < 0x80) return KeyForByte(b0);
   char32_t cp = 0;
-  if (DecodeUtf8(bytes, cp)) return KeyForChar(cp);
+  if (sys::DecodeUtf8(bytes, 0, cp) == bytes.size()) return KeyForChar(cp);
   if (bytes.size() == 1) return AltKeyFor(b0 & 0x7F);  // eighth-bit Alt
   return kbNoKey;
 }
