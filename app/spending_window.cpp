@@ -46,8 +46,7 @@ int MonthIndex(uint16_t year, uint16_t month) {
 std::vector<data::TMonthKey> ShownMonths(const data::TBooks& books, int months, int& back) {
   int latest = -1;
   int earliest = -1;
-  for (const data::TBookRecord& r : books.Records) {
-    if (r.Month < 1 || r.Month > 12) continue;
+  for (const data::TBookMonth& r : books.Months) {
     const int m = MonthIndex(r.Year, r.Month);
     latest = std::max(latest, m);
     earliest = earliest < 0 ? m : std::min(earliest, m);
@@ -70,7 +69,8 @@ Snapshot Read(const std::string& only, int months, int& back) {
       return sys::BaseName(r.Path) != sys::BaseName(only);
     });
   }
-  s.books = data::ReadBooks(regs, data::TRuleEngine(s.lists.Rules));
+  // The sums only: Enter on a cell reads its records again.
+  s.books = data::ReadBooks(regs, data::TRuleEngine(s.lists.Rules), {.List = false});
   for (const std::string& n : s.books.Notices) AddMoneyNotice(n);
   s.table = data::BuildSpending(s.books, s.lists, ShownMonths(s.books, months, back));
   s.lines = SpendingLines(s.table);
@@ -270,10 +270,8 @@ class TSpendingView : public TView {
     const data::TMonthKey month = snap_.table.Months[static_cast<std::size_t>(col_)];
     // Copies: the window reads the books again at every drawing, also while the list is up.
     const std::vector<data::TBookRegister> regs = snap_.books.Registers;
-    std::vector<data::TBookRecord> recs;
-    for (const data::TBookRecord& rec : snap_.books.Records) {
-      if (data::InCell(snap_.books, rec, r, month)) recs.push_back(rec);
-    }
+    const std::vector<data::TBookRecord> recs =
+        data::CellRecords(regs, data::TRuleEngine(snap_.lists.Rules), r, month);
     if (recs.empty()) return;
     // What tells one record from another: its date, description and amount, then where it is.
     const std::vector<std::string> descriptions = Descriptions(regs, recs);

@@ -32,6 +32,8 @@ namespace {
 constexpr int kRegisters = 9;
 constexpr int kRules = 200;
 constexpr int32_t kRecords = bench_support::kRegisterRecords;
+// As the report reads the books: the sums, no listing of the records.
+constexpr data::TBookReading kSums{.List = false};
 
 // Rules that take some records and miss most: a part of the description, a "*" pattern, a
 // limit to one register or one type.
@@ -243,7 +245,7 @@ void BM_SpendingReport(benchmark::State& state) {
   for (auto _ : state) {
     const data::TMoneyLists lists = data::LoadMoneyLists(DataDir);
     const data::TBooks books =
-        data::ReadBooks(data::BookRegisters(DataDir), data::TRuleEngine(lists.Rules));
+        data::ReadBooks(data::BookRegisters(DataDir), data::TRuleEngine(lists.Rules), kSums);
     const data::TSpendingTable table =
         data::BuildSpending(books, lists, data::LatestMonths(books, 4));
     benchmark::DoNotOptimize(SpendingLines(table).size());
@@ -258,9 +260,10 @@ void BM_SpendingReportFromSnapshot(benchmark::State& state) {
     const data::TMoneyLists lists = data::LoadMoneyLists(DataDir);
     const std::vector<data::TBookRegister> regs = data::BookRegisters(DataDir);
     std::vector<sys::SnapshotFile> copies;
+    copies.reserve(regs.size());
     for (const data::TBookRegister& r : regs) copies.push_back({r.Path, 0, {}});
     if (sys::TakeSnapshot(copies, DataDir) != 0) state.SkipWithError("the books kept changing");
-    const data::TBooks books = data::ReadBooks(regs, copies, data::TRuleEngine(lists.Rules));
+    const data::TBooks books = data::ReadBooks(regs, copies, data::TRuleEngine(lists.Rules), kSums);
     const data::TSpendingTable table =
         data::BuildSpending(books, lists, data::LatestMonths(books, 4));
     benchmark::DoNotOptimize(SpendingLines(table).size());

@@ -112,12 +112,14 @@ int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
     sys::SetReadingOnly(false);
     return kExitFailure;
   }
-  data::TBooks books = data::ReadBooks(regs, copies, data::TRuleEngine(lists.Rules));
+  const TDateRange& range = o.Range;
+  const data::TBooks books =
+      data::ReadBooks(regs, copies, data::TRuleEngine(lists.Rules),
+                      {.List = false,
+                       .First = data::BookDate(range.StartYear, range.StartMonth, range.StartDay),
+                       .Last = data::BookDate(range.EndYear, range.EndMonth, range.EndDay)});
   sys::SetReadingOnly(false);
   for (const std::string& n : books.Notices) err << "tallywick: " << n << "\n";
-  std::erase_if(books.Records, [&](const data::TBookRecord& r) {
-    return !InDateRange(r.Year, r.Month, r.Day, o.Range);
-  });
   const data::TSpendingTable table = data::BuildSpending(books, lists, ReportMonths(o, books));
   if (o.ReportCsv) {
     WriteCsv(table, out);

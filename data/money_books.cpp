@@ -8,6 +8,7 @@
 
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
+#include "data/month_cells.h"
 #include "data/record_layout.h"
 #include "sys/env.h"
 #include "sys/folder_file.h"
@@ -87,13 +88,20 @@ class OwnCursor {
   std::size_t next_ = 0;
 };
 
-// Reads the registers into the books, giving each record its category. A rule's category
-// and the card payments' are looked up by name once, when first met, so the categories
-// stay "in order met".
+// Reads the registers into the books, giving each record its category and adding its flow
+// to its register's month (TMonthCells). A rule's category and the card payments' are looked up by
+// name once, when first met, so the categories stay "in order met".
 class Reader {
  public:
-  Reader(TBooks& books, const TRuleEngine& engine)
-      : books_(books), engine_(engine), ruleCategory_(engine.Rules().size(), kUnknown) {}
+  Reader(TBooks& books, const TRuleEngine& engine, const TBookReading& reading)
+      : books_(books),
+        engine_(engine),
+        reading_(reading),
+        dated_(reading.First != 0 || reading.Last != UINT64_MAX),
+        ruleCategory_(engine.Rules().size(), kUnknown),
+        cells_(books) {
+    books_.RuleTakes.assign(engine.Rules().size(), 0);
+  }
 
   template <typename File, typename Rec>
   void Read(const TBookRegister& reg, uint16_t index) {
@@ -105,10 +113,12 @@ class Reader {
     const int32_t n = file.Count();
     constexpr int32_t kBlock = 4096;
     OwnCursor cursor(own);
+    cells_.Begin(index);
     for (int32_t first = 0; first < n; first += kBlock) {
       const int32_t count = std::min(kBlock, n - first);
       TakeAll(reg, index, file.ReadBytes(first, count), first, own, cursor);
     }
+    cells_.End();
     file.Done();
   }
 
@@ -118,11 +128,13 @@ class Reader {
     const TOwnCategories own = OwnOfBytes(reg.Path, reg.Kind, copy.bytes);
     if (!own.Notice.empty()) books_.Notices.push_back(own.Notice);
     OwnCursor cursor(own);
+    cells_.Begin(index);
     TakeAll(reg, index, copy.bytes, 0, own, cursor);
+    cells_.End();
   }
 
  private:
-  static constexpr int16_t kUnknown = -2;
+  static constexpr int32_t kUnknown = -2;
   static constexpr std::size_t kDescriptionCapacity = 20;
 
   // The whole records of `bytes`, the first of them at `first`.
@@ -142,36 +154,46 @@ class Reader {
     const RecordFacts facts = FactsOf(rec, reg.Kind, reg.Name);
     // A deleted card's transactions are no one's.
     if (facts.Kind == RegisterKind::Card && facts.Card == DeletedCard) return;
-    TBookRecord& r = books_.Records.emplace_back();
-    r.Register = index;
-    r.Position = pos;
     // The date lies at the same place in both records.
-    r.Year = sys::Get<uint16_t>(rec + check_layout::kYear);
-    r.Month = sys::Get<uint16_t>(rec + check_layout::kMonth);
-    r.Day = sys::Get<uint16_t>(rec + check_layout::kDay);
-    r.Flow = FlowOf(rec, facts);
+    const uint16_t year = sys::Get<uint16_t>(rec + check_layout::kYear);
+    const uint16_t month = sys::Get<uint16_t>(rec + check_layout::kMonth);
+    const uint16_t day = sys::Get<uint16_t>(rec + check_layout::kDay);
+    if (dated_) {
+      const uint64_t date = BookDate(year, month, day);
+      if (date < reading_.First || date > reading_.Last) return;
+    }
+    const double flow = FlowOf(rec, facts);
+    int32_t category = -1;
+    int16_t rule = -1;
     if (!own.empty()) {
-      r.Category = IndexOf(own);
+      category = IndexOf(own);
     } else if (IsCardPayment(facts)) {
       if (cardPayment_ == kUnknown) cardPayment_ = IndexOf(kCardPaymentCategory);
-      r.Category = cardPayment_;
+      category = cardPayment_;
     } else {
-      r.Rule = static_cast<int16_t>(engine_.FirstMatchStored(rec, kDescriptionCapacity, facts));
-      if (r.Rule >= 0) r.Category = RuleCategory(static_cast<std::size_t>(r.Rule));
+      rule = static_cast<int16_t>(engine_.FirstMatchStored(rec, kDescriptionCapacity, facts));
+      if (rule >= 0) {
+        category = RuleCategory(static_cast<std::size_t>(rule));
+        ++books_.RuleTakes[static_cast<std::size_t>(rule)];
+      }
     }
+    if (month >= 1 && month <= 12) cells_.Add(year, month, category, flow);
+    if (reading_.List)
+      books_.Records.push_back({flow, pos, category, index, year, month, day, rule});
   }
-  int16_t RuleCategory(std::size_t rule) {
-    int16_t& known = ruleCategory_[rule];
+
+  int32_t RuleCategory(std::size_t rule) {
+    int32_t& known = ruleCategory_[rule];
     if (known == kUnknown) {
       const std::string& name = engine_.Rules()[rule].Category;
-      known = name.empty() ? int16_t{-1} : IndexOf(name);
+      known = name.empty() ? -1 : IndexOf(name);
     }
     return known;
   }
-  int16_t IndexOf(std::string_view name) {
+  int32_t IndexOf(std::string_view name) {
     const auto found = index_.find(std::string(name));
     if (found != index_.end()) return found->second;
-    const auto k = static_cast<int16_t>(books_.Categories.size());
+    const auto k = static_cast<int32_t>(books_.Categories.size());
     books_.Categories.emplace_back(name);
     index_.emplace(std::string(name), k);
     return k;
@@ -179,9 +201,12 @@ class Reader {
 
   TBooks& books_;
   const TRuleEngine& engine_;
-  std::unordered_map<std::string, int16_t> index_;
-  std::vector<int16_t> ruleCategory_;  // by rule: its category's index, once met
-  int16_t cardPayment_ = kUnknown;
+  const TBookReading& reading_;
+  const bool dated_;
+  std::unordered_map<std::string, int32_t> index_;
+  std::vector<int32_t> ruleCategory_;  // by rule: its category's index, once met
+  int32_t cardPayment_ = kUnknown;
+  TMonthCells cells_;
 };
 
 constexpr std::size_t kMaxRecordsHint = std::size_t{1} << 20;
@@ -235,11 +260,12 @@ std::vector<TBookRegister> BookRegisters(const std::string& dir) {
   return regs;
 }
 
-TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine) {
+TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine,
+                 const TBookReading& reading) {
   TBooks books;
   books.Registers = registers;
-  books.Records.reserve(RecordsHint(registers));
-  Reader reader(books, engine);
+  if (reading.List) books.Records.reserve(RecordsHint(registers));
+  Reader reader(books, engine, reading);
   for (std::size_t k = 0; k < registers.size(); ++k) {
     const auto index = static_cast<uint16_t>(k);
     if (registers[k].Kind == RegisterKind::Checkbook)
@@ -251,14 +277,15 @@ TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine&
 }
 
 TBooks ReadBooks(const std::vector<TBookRegister>& registers,
-                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine) {
+                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine,
+                 const TBookReading& reading) {
   TBooks books;
   books.Registers = registers;
   std::size_t records = 0;
   for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
     records += copies[k].bytes.size() / RecordSize(registers[k].Kind);
-  books.Records.reserve(records);
-  Reader reader(books, engine);
+  if (reading.List) books.Records.reserve(records);
+  Reader reader(books, engine, reading);
   for (std::size_t k = 0; k < registers.size() && k < copies.size(); ++k)
     reader.ReadCopy(registers[k], static_cast<uint16_t>(k), copies[k]);
   return books;

@@ -30,9 +30,7 @@ std::vector<TMonthKey> LatestMonths(const TBooks& books, int count, std::optiona
   if (last) {
     latest = MonthIndex(last->Year, last->Month);
   } else {
-    for (const TBookRecord& r : books.Records) {
-      if (r.Month >= 1 && r.Month <= 12) latest = std::max(latest, MonthIndex(r.Year, r.Month));
-    }
+    for (const TBookMonth& m : books.Months) latest = std::max(latest, MonthIndex(m.Year, m.Month));
   }
   std::vector<TMonthKey> months;
   if (latest < 0) return months;
@@ -48,6 +46,19 @@ bool InCell(const TBooks& books, const TBookRecord& record, const TSpendingRow& 
             const TMonthKey& month) {
   return record.Year == month.Year && record.Month == month.Month &&
          Below(NameOf(books, record.Category), row.Category, row.Parent);
+}
+
+std::vector<TBookRecord> CellRecords(const std::vector<TBookRegister>& registers,
+                                     const TRuleEngine& engine, const TSpendingRow& row,
+                                     const TMonthKey& month) {
+  const uint64_t first = BookDate(month.Year, month.Month, 0);
+  const TBooks books =
+      ReadBooks(registers, engine, {.List = true, .First = first, .Last = first | 0xFFFF});
+  std::vector<TBookRecord> out;
+  for (const TBookRecord& r : books.Records) {
+    if (InCell(books, r, row, month)) out.push_back(r);
+  }
+  return out;
 }
 
 std::optional<double> BudgetFor(const TMoneyLists& lists, const std::string& category,
@@ -92,10 +103,8 @@ class Columns {
   std::vector<int32_t> column_;
 };
 
-using Sums = std::map<std::string, std::vector<double>>;
-
-// The sums of each category name, by column of `months`: first by category index in one
-// pass over the records, then by name.
+// The sums of each category name, by column of `months`: first by category index from the
+// registers' months, then by name.
 Sums SumByCategory(const TBooks& books, const TMoneyLists& lists,
                    const std::vector<TMonthKey>& months, std::optional<uint16_t> onlyRegister) {
   const Columns columns(months);
@@ -103,13 +112,23 @@ Sums SumByCategory(const TBooks& books, const TMoneyLists& lists,
   // Row 0 is the uncategorized records, row c + 1 category c.
   std::vector<double> cells((books.Categories.size() + 1) * width, 0.0);
   std::vector<uint8_t> met(books.Categories.size() + 1, 0);
-  for (const TBookRecord& r : books.Records) {
-    if (onlyRegister && r.Register != *onlyRegister) continue;
-    const int32_t column = columns.Of(r.Year, r.Month);
+  const auto columnOf = [&](const TBookMonth& m) {
+    return onlyRegister && m.Register != *onlyRegister ? -1 : columns.Of(m.Year, m.Month);
+  };
+  for (const TBookMonth& m : books.Months) {
+    const int32_t column = columnOf(m);
     if (column < 0) continue;
-    const auto row = static_cast<std::size_t>(r.Category + 1);
+    for (std::size_t row = 0; row < m.Flows.size(); ++row) {
+      met[row] |= static_cast<uint8_t>(HasFlow(m.Flows[row]));
+      cells[row * width + static_cast<std::size_t>(column)] += m.Flows[row];
+    }
+  }
+  for (const TBookFlow& f : books.Extra) {
+    const int32_t column = columnOf(books.Months[f.Month]);
+    if (column < 0) continue;
+    const std::size_t row = static_cast<std::size_t>(f.Category) + 1;  // -1 wraps to 0
     met[row] = 1;
-    cells[row * width + static_cast<std::size_t>(column)] += r.Flow;
+    cells[row * width + static_cast<std::size_t>(column)] += f.Flow;
   }
   Sums sums;
   for (std::size_t row = 0; row < met.size(); ++row) {
@@ -167,10 +186,16 @@ class TableMaker {
     p.Category = parent;
     p.Parent = !children.empty();
     p.Cells.assign(months_.size(), 0.0);
-    for (const auto& [name, cells] : sums) {
-      if (!Below(name, parent, true)) continue;
+    // The parent itself, then its children: the names that begin with it and a colon,
+    // which sort together.
+    const auto add = [&](const std::vector<double>& cells) {
       for (std::size_t k = 0; k < cells.size(); ++k) p.Cells[k] += cells[k];
-    }
+    };
+    if (const auto own = sums.find(parent); own != sums.end()) add(own->second);
+    const std::string below = parent + ':';
+    for (auto it = sums.lower_bound(below);
+         it != sums.end() && it->first.compare(0, below.size(), below) == 0; ++it)
+      add(it->second);
     Add(p);
     for (const std::string& child : children) {
       TSpendingRow c;

@@ -48,6 +48,12 @@ TSpendingTable BuildSpending(const TBooks& books, const TMoneyLists& lists,
 bool InCell(const TBooks& books, const TBookRecord& record, const TSpendingRow& row,
             const TMonthKey& month);
 
+// The records of the cell of row `row` in month `month`, the books read again with their
+// listing: the records the cell sums, as `registers` hold them now.
+std::vector<TBookRecord> CellRecords(const std::vector<TBookRegister>& registers,
+                                     const TRuleEngine& engine, const TSpendingRow& row,
+                                     const TMonthKey& month);
+
 // The budget of a category for a month: its own month's, else its every-month one.
 std::optional<double> BudgetFor(const TMoneyLists& lists, const std::string& category,
                                 const TMonthKey& month);

@@ -209,11 +209,8 @@ std::optional<bool> KindToKeep(const data::TMoneyLists& lists, const std::string
 
 std::vector<std::string> RuleLines(const std::string& dir, const data::TMoneyLists& lists) {
   const data::TRuleEngine engine(lists.Rules);
-  const data::TBooks books = data::ReadBooks(data::BookRegisters(dir), engine);
-  std::vector<int> takes(lists.Rules.size(), 0);
-  for (const data::TBookRecord& r : books.Records) {
-    if (r.Rule >= 0) ++takes[static_cast<std::size_t>(r.Rule)];
-  }
+  const std::vector<int32_t> takes =
+      data::ReadBooks(data::BookRegisters(dir), engine, {.List = false}).RuleTakes;
   std::vector<std::string> out;
   for (std::size_t k = 0; k < lists.Rules.size(); ++k) {
     const data::TCategoryRule& r = lists.Rules[k];

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -223,6 +225,139 @@ TEST_F(SpendingSums, EachRecordHasTheCategoryOfThePlainRules) {
   }
 }
 
+// The report reads the sums alone; Enter on a cell reads the cell's records again and the
+// Categories dialog counts what each rule takes: all three tell the same story, also within
+// a date window (the command line's --from and --to).
+TEST_F(SpendingSums, TheSumsAgreeWithTheRecordsEachCellLists) {
+  const data::TRuleEngine engine(lists_.Rules);
+  const std::vector<data::TBookRegister> regs = data::BookRegisters(dir_.Path());
+  struct Window {
+    const char* name;
+    uint64_t first;
+    uint64_t last;
+  };
+  for (const Window& w : {Window{"every date", 0, UINT64_MAX},
+                          Window{"from a day within a month", data::BookDate(1992, 8, 5),
+                                 data::BookDate(1992, 11, 9)}}) {
+    SCOPED_TRACE(w.name);
+    const data::TBooks sums =
+        data::ReadBooks(regs, engine, {.List = false, .First = w.first, .Last = w.last});
+    EXPECT_TRUE(sums.Records.empty());
+    const data::TBooks listed =
+        data::ReadBooks(regs, engine, {.List = true, .First = w.first, .Last = w.last});
+    const std::vector<data::TMonthKey> months = data::LatestMonths(sums, 12);
+    ASSERT_EQ(months, data::LatestMonths(listed, 12));
+    const data::TSpendingTable table = data::BuildSpending(sums, lists_, months);
+
+    std::vector<int32_t> takes(lists_.Rules.size(), 0);
+    for (const data::TBookRecord& r : listed.Records) {
+      const uint64_t date = data::BookDate(r.Year, r.Month, r.Day);
+      EXPECT_TRUE(date >= w.first && date <= w.last);
+      if (r.Rule >= 0) ++takes[static_cast<std::size_t>(r.Rule)];
+    }
+    EXPECT_EQ(sums.RuleTakes, takes);
+
+    int cells = 0;
+    for (const data::TSpendingRow& row : table.Rows) {
+      if (row.Heading) continue;
+      for (std::size_t k = 0; k < months.size(); ++k) {
+        double inCell = 0;
+        int count = 0;
+        for (const data::TBookRecord& r : listed.Records) {
+          if (!data::InCell(listed, r, row, months[k])) continue;
+          inCell += r.Flow;
+          ++count;
+        }
+        double again = 0;
+        const std::vector<data::TBookRecord> recs = data::CellRecords(regs, engine, row, months[k]);
+        for (const data::TBookRecord& r : recs) {
+          const uint64_t date = data::BookDate(r.Year, r.Month, r.Day);
+          if (date >= w.first && date <= w.last) again += r.Flow;
+        }
+        EXPECT_NEAR(row.Cells[k], inCell, 1e-6) << row.Category << " " << months[k].Month;
+        EXPECT_NEAR(again, inCell, 1e-6) << row.Category << " " << months[k].Month;
+        cells += count > 0;
+      }
+    }
+    EXPECT_GE(cells, 20);
+  }
+}
+
+namespace {
+
+// A checkbook of `count` records written as one file, record k dated by `date(k)` with
+// k + 1 cents going out, each record with its own category "Own k".
+void WriteOwnBook(const std::string& path, int32_t count, int32_t firstName,
+                  const std::function<TDate(int32_t)>& date) {
+  std::string bytes;
+  for (int32_t k = 0; k < count; ++k) {
+    uint8_t rec[TCheckRec::kSize] = {};
+    MakeCheck(0, 1, date(k), "SHOP", -(k + 1) / 100.0, 0).Encode(rec);
+    bytes.append(reinterpret_cast<const char*>(rec), sizeof rec);
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
+  for (int32_t k = 0; k < count; ++k) names.push_back("Own " + std::to_string(firstName + k));
+  TCheckFile file;
+  ASSERT_EQ(file.Init(path, false), 0);
+  file.SetOwnCategories(0, names);
+  file.Done();
+}
+
+// The sum of the row of `category` in each month of `table`, in cents.
+std::vector<long> RowOf(const data::TSpendingTable& table, const std::string& category) {
+  std::vector<long> cents;
+  for (const data::TSpendingRow& row : table.Rows) {
+    if (row.Heading || row.Category != category) continue;
+    for (const double c : row.Cells) cents.push_back(std::lround(c * 100));
+  }
+  return cents;
+}
+
+}  // namespace
+
+// More distinct categories than a 16-bit index counts (own categories are one a record):
+// each keeps its own sum under its own name.
+TEST(SpendingCategories, MoreThan32767CategoriesKeepTheirOwnSums) {
+  ScratchDir dir;
+  const auto december = [](int32_t) { return TDate{1992, 12, 1}; };
+  WriteOwnBook(dir.File("A.CKB"), 20000, 0, december);
+  WriteOwnBook(dir.File("B.CKB"), 20000, 20000, december);
+  const data::TBooks books =
+      data::ReadBooks(data::BookRegisters(dir.Path()), data::TRuleEngine({}), {.List = false});
+  ASSERT_TRUE(books.Notices.empty()) << books.Notices.front();
+  ASSERT_EQ(books.Categories.size(), 40000u);
+  const data::TSpendingTable table =
+      data::BuildSpending(books, data::TMoneyLists{}, data::LatestMonths(books, 1));
+  for (const int32_t k : {0, 32766, 32767, 32768, 39999}) {
+    const int32_t at = k < 20000 ? k : k - 20000;
+    EXPECT_EQ(RowOf(table, "Own " + std::to_string(k)), std::vector<long>{-(at + 1)}) << k;
+  }
+}
+
+// Books that meet a new category in each month of their own: the months' tables are bound,
+// and the flows past the bound are summed as well as those within it.
+TEST(SpendingCategories, ACategoryAMonthIsSummedPastTheTablesBound) {
+  ScratchDir dir;
+  WriteOwnBook(dir.File("A.CKB"), 3000, 0, [](int32_t k) {
+    return TDate{static_cast<uint16_t>(1700 + k / 12), static_cast<uint16_t>(k % 12 + 1), 1};
+  });
+  const std::vector<data::TBookRegister> regs = data::BookRegisters(dir.Path());
+  const data::TBooks books = data::ReadBooks(regs, data::TRuleEngine({}), {.List = false});
+  EXPECT_FALSE(books.Extra.empty());
+  for (const int32_t k : {3, 1500, 2999}) {
+    const data::TMonthKey month{static_cast<uint16_t>(1700 + k / 12),
+                                static_cast<uint16_t>(k % 12 + 1)};
+    const data::TSpendingTable table =
+        data::BuildSpending(books, data::TMoneyLists{}, data::LatestMonths(books, 2, month));
+    ASSERT_EQ(table.Months.size(), 2u);
+    EXPECT_EQ(RowOf(table, "Own " + std::to_string(k)), (std::vector<long>{0, -(k + 1)})) << k;
+    EXPECT_EQ(RowOf(table, "Own " + std::to_string(k - 1)), (std::vector<long>{-k, 0})) << k;
+  }
+}
+
 TEST(SpendingLines, ABudgetShowsWhatIsLeftAndMarksAMonthOverIt) {
   data::TSpendingTable table;
   table.Months = {{2027, 1}, {2027, 2}};
@@ -241,7 +376,7 @@ TEST(SpendingLines, ABudgetShowsWhatIsLeftAndMarksAMonthOverIt) {
   EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth, kSpendingCellWidth), "     50.00");
   EXPECT_EQ(lines[2].Text.substr(kSpendingLabelWidth + kSpendingCellWidth, kSpendingCellWidth),
             "   -20.00!");
-  EXPECT_EQ(SpendingHeading(table).substr(kSpendingLabelWidth, 2 * kSpendingCellWidth),
+  EXPECT_EQ(SpendingHeading(table).substr(kSpendingLabelWidth, std::size_t{2} * kSpendingCellWidth),
             "  Jan 2027  Feb 2027");
 }
 
