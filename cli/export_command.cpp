@@ -102,7 +102,7 @@ int ExportRegister(const RegisterName& reg, const Options& o, std::string& text,
 // The checkbooks of the data folder (names ending in .CKB in any case), by name.
 std::vector<std::string> CheckbookNames() {
   std::vector<std::string> names, books;
-  if (sys::Os().ListDir(DataDir.c_str(), names) != 0) return books;
+  if (sys::Os().ListNames(DataDir.c_str(), names) != 0) return books;
   for (const std::string& n : names)
     if (n.size() > 4 && n[0] != '.' && Folded(n.substr(n.size() - 4)) == "ckb") books.push_back(n);
   std::sort(books.begin(), books.end());

@@ -243,7 +243,7 @@ double CardFlow(uint16_t type, double amount) {
 std::vector<TBookRegister> BookRegisters(const std::string& dir) {
   std::vector<std::string> names;
   std::vector<TBookRegister> regs;
-  if (sys::Os().ListDir(dir.c_str(), names) != 0) return regs;
+  if (sys::Os().ListNames(dir.c_str(), names) != 0) return regs;
   std::sort(names.begin(), names.end());
   bool card = false;
   for (const std::string& name : names) {

@@ -69,7 +69,7 @@ bool FolderBelieved(const std::string& dir) {
 bool SeeJournals(const std::string& dir, std::vector<SeenJournal>& seen) {
   seen.clear();
   std::vector<std::string> names;
-  if (Os().ListDir(dir.c_str(), names) != 0) return true;  // no folder: no journal
+  if (Os().ListNames(dir.c_str(), names) != 0) return true;  // no folder: no journal
   const bool believed = FolderBelieved(dir);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {

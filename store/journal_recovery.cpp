@@ -326,7 +326,7 @@ int RecoverJournals(const std::string& dir, std::vector<JournalOutcome>& outcome
   outcomes.clear();
   heldJournals.clear();
   std::vector<std::string> names;
-  if (Os().ListDir(dir.c_str(), names) != 0) return kIoOk;  // nothing to find there
+  if (Os().ListNames(dir.c_str(), names) != 0) return kIoOk;  // nothing to find there
   Fds folder;
   const int dirFd = folder.Keep(Os().Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (dirFd < 0) return kIoOk;

@@ -106,7 +106,7 @@ std::string ResolveNameIgnoringCase(const std::string& path) {
   const std::string base = BaseName(path);
   if (base.empty()) return path;
   std::vector<std::string> names;
-  if (Os().ListDir(dir.c_str(), names) != 0) return path;
+  if (Os().ListNames(dir.c_str(), names) != 0) return path;
   std::string match;
   int matches = 0;
   for (const std::string& name : names) {

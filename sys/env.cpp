@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -112,15 +113,24 @@ std::string Env::ReadLink(const char* path) {
   }
 }
 
-int Env::ListDir(const char* path, std::vector<std::string>& names) {
-  names.clear();
+int Env::ListDir(const char* path, std::vector<DirEntry>& entries) {
+  entries.clear();
   DIR* d = ::opendir(path);
   if (d == nullptr) return -1;
   while (const dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
+    entries.push_back(DirEntry{e->d_name, e->d_type});
   }
   ::closedir(d);
+  return 0;
+}
+
+int Env::ListNames(const char* path, std::vector<std::string>& names) {
+  names.clear();
+  std::vector<DirEntry> entries;
+  if (ListDir(path, entries) != 0) return -1;
+  names.reserve(entries.size());
+  for (DirEntry& e : entries) names.push_back(std::move(e.Name));
   return 0;
 }
 

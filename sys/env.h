@@ -15,6 +15,13 @@
 
 namespace sys {
 
+// A name in a directory with the kind readdir gives it (`d_type`: DT_REG, DT_DIR, ...;
+// DT_UNKNOWN where the file system does not say), so a listing needs no stat per name.
+struct DirEntry {
+  std::string Name;
+  unsigned char Type = 0;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -52,8 +59,8 @@ class Env {
   virtual int ChDir(const char* path);
   virtual std::string GetCwd();                    // empty on failure
   virtual std::string ReadLink(const char* path);  // empty on failure
-  // The names in a directory, "." and ".." left out; -1 with errno when it cannot be read.
-  virtual int ListDir(const char* path, std::vector<std::string>& names);
+  // The entries of a directory, "." and ".." left out; -1 with errno when it cannot be read.
+  virtual int ListDir(const char* path, std::vector<DirEntry>& entries);
   // An exclusive lock on the whole file that belongs to the open file description
   // (F_OFD_SETLK), so it lasts while any descriptor of it is open; -1 (EAGAIN) when
   // another description holds one.
@@ -64,6 +71,8 @@ class Env {
   virtual int MemoryFile(const char* name);
   virtual std::time_t Now();
 
+  // The names only, from ListDir.
+  int ListNames(const char* path, std::vector<std::string>& names);
   // Size of an open file from FStat, -1 on failure.
   off_t FileSize(int fd);
   // Syncs a directory, so a create, rename or delete inside it is on disk.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sys/env.h"
 
@@ -28,6 +29,7 @@ class FailingCallEnv : public sys::Env {
     kFStat,
     kStat,
     kAccess,
+    kListDir,
     kMemoryFile
   };
   // `name` is the last part of the path the call names, or of the path its descriptor was
@@ -81,6 +83,9 @@ class FailingCallEnv : public sys::Env {
   }
   int Access(const char* path, int mode) override {
     return Cut(kAccess, Named(path)) ? -1 : Env::Access(path, mode);
+  }
+  int ListDir(const char* path, std::vector<sys::DirEntry>& entries) override {
+    return Cut(kListDir, Named(path)) ? -1 : Env::ListDir(path, entries);
   }
 
  private:

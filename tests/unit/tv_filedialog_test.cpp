@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "sys/env.h"
+#include "sys/path_names.h"
+#include "tests/support/failing_call_env.h"
 #include "tests/support/scratch_dir.h"
 #include "tv/controls/history_list.h"
 #include "tv/dialogs/file_dialog.h"
@@ -178,6 +182,33 @@ TEST_F(FileDialogTest, MissingDirectoryIsReportedAndTheDialogStays) {
       .Then([&] { EXPECT_EQ(d->Directory, dir_); })
       .Key(kbEsc);
   EXPECT_EQ(Exec(d.get()), cmCancel);
+}
+
+// The dialog reads folders through the OS interface, so a test can refuse what the user
+// may not read: the listing, or the way into a folder.
+TEST_F(FileDialogTest, AFolderThatCannotBeReadListsNothingAndCannotBeEntered) {
+  {
+    tw_test::FailingCallEnv unreadable(tw_test::FailingCallEnv::kListDir, sys::BaseName(dir_),
+                                       EACCES);
+    sys::SetEnv(&unreadable);
+    auto d = Make();
+    sys::SetEnv(nullptr);
+    EXPECT_EQ(unreadable.Failed(), 1);
+    EXPECT_EQ(Shown(*d), (std::vector<std::string>{"../"}));
+  }
+  tw_test::FailingCallEnv closed(tw_test::FailingCallEnv::kAccess, "sub", EACCES);
+  sys::SetEnv(&closed);
+  auto d = Make();
+  Script()
+      .Type("sub/")
+      .Key(kbEnter)
+      .Then([&] { EXPECT_GE(Screen().Find("Invalid directory").y, 0) << Screen().Dump(); })
+      .Key(kbEnter)  // closes the error box
+      .Then([&] { EXPECT_EQ(d->Directory, dir_); })
+      .Key(kbEsc);
+  EXPECT_EQ(Exec(d.get()), cmCancel);
+  sys::SetEnv(nullptr);
+  EXPECT_EQ(closed.Failed(), 1);
 }
 
 TEST_F(FileDialogTest, ListFocusCopiesIntoNameAndDoubleClickOpens) {

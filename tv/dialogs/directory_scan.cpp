@@ -4,17 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/utf8.h"
 #include "tv/dialogs/file_path.h"
 
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -53,21 +49,20 @@ std::string ScreenName(const TFileEntry& e) {
 std::vector<TFileEntry> ScanDirectory(const std::string& dir, std::string_view wildCard) {
   std::vector<TFileEntry> dirs;
   std::vector<TFileEntry> files;
-  std::unique_ptr<DIR, DirCloser> d(::opendir(dir.c_str()));
-  while (d) {
-    const dirent* ent = ::readdir(d.get());
-    if (!ent) break;
-    const std::string name = ent->d_name;
+  std::vector<sys::DirEntry> entries;
+  sys::Os().ListDir(dir.c_str(), entries);  // an unreadable folder lists as empty
+  for (const sys::DirEntry& ent : entries) {
+    const std::string& name = ent.Name;
     if (name.empty() || name[0] == '.') continue;
     // Most of a large directory is files of other kinds: skip them without a stat.
-    if (ent->d_type == DT_REG && !WildMatch(wildCard, name)) continue;
+    if (ent.Type == DT_REG && !WildMatch(wildCard, name)) continue;
     struct stat st {};
     const std::string path = ExpandPath(dir, name);
     bool isDir;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (sys::Os().Stat(path.c_str(), &st) == 0) {
       isDir = S_ISDIR(st.st_mode);
     } else {
-      isDir = ent->d_type == DT_DIR;  // a dangling link or a vanished entry
+      isDir = ent.Type == DT_DIR;  // a dangling link or a vanished entry
     }
     if (isDir) {
       dirs.push_back(MakeEntry(name, true, st));
@@ -83,7 +78,7 @@ std::vector<TFileEntry> ScanDirectory(const std::string& dir, std::string_view w
   out.reserve(dirs.size() + files.size() + 1);
   if (NormalizePath(dir) != "/") {
     struct stat st {};
-    ::stat(ExpandPath(dir, "..").c_str(), &st);
+    sys::Os().Stat(ExpandPath(dir, "..").c_str(), &st);
     out.push_back(MakeEntry("..", true, st));
   }
   out.insert(out.end(), dirs.begin(), dirs.end());

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <climits>
-
 #include "sys/cp437.h"
+#include "sys/env.h"
 #include "sys/path_names.h"
 #include "tv/controls/button_row.h"
 #include "tv/controls/controls.h"
@@ -28,9 +27,8 @@ std::string Trim(std::string_view s) {
 }
 
 std::string CurrentDirectory() {
-  char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf)) return buf;
-  return "/";
+  std::string cwd = sys::Os().GetCwd();
+  return cwd.empty() ? "/" : cwd;
 }
 
 }  // namespace
@@ -150,7 +148,7 @@ bool TFileDialog::Valid(uint16_t command) {
     return false;
   }
   if (name.back() == '/' || IsDirectory(path)) {
-    if (!IsDirectory(path) || ::access(path.c_str(), R_OK | X_OK) != 0) {
+    if (!IsDirectory(path) || sys::Os().Access(path.c_str(), R_OK | X_OK) != 0) {
       MessageBox("Invalid directory", {}, mfError | mfOKButton);
       return false;
     }

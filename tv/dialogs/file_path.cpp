@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "sys/env.h"
 #include "sys/path_names.h"
 
 namespace {
@@ -86,5 +87,5 @@ bool HasExtension(std::string_view path) {
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::Os().Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
