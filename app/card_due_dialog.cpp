@@ -111,11 +111,11 @@ class TDueDatesDialog : public TDialog {
     if (next.size() <= at) next.resize(at + 1);
     next[at] = rec;
     {
-      const sys::StepLabel step("Due dates of card " + name);
-      sys::Transaction op;
+      const store::StepLabel step("Due dates of card " + name);
+      store::Transaction op;
       file_.Write(next);
     }
-    if (!sys::Transaction::GivenUp()) recs_ = std::move(next);
+    if (!store::Transaction::GivenUp()) recs_ = std::move(next);
     Show();
   }
 

@@ -64,7 +64,7 @@ TLedgerApp::TLedgerApp(std::unique_ptr<TDriver> driver) : TApplication(std::move
 }
 
 TLedgerApp::~TLedgerApp() {
-  sys::CloseHistory();
+  store::CloseHistory();
   // Failure to go back is not reported: the program is ending anyway.
   if (!StartDir.empty()) sys::ChDir(StartDir);
 }
@@ -75,8 +75,8 @@ void TLedgerApp::CheckDataDir() {
     // Journals live in the data directory; one left by a copy that was killed mid-change
     // is rolled back before any file is shown, and the user is told of it; one that is not
     // applied is shown with the choice to keep it or set it aside.
-    std::vector<sys::JournalOutcome> outcomes;
-    sys::RecoverJournals(DataDir, outcomes);
+    std::vector<store::JournalOutcome> outcomes;
+    store::RecoverJournals(DataDir, outcomes);
     ReportJournals(outcomes);
     ReportJournalFolder();
     OpenUndoHistory();
@@ -110,7 +110,7 @@ void TLedgerApp::CheckDataDir() {
 void TLedgerApp::OpenUndoHistory() {
   // Without it (another copy holds it, or it is not the user's own) the program works as
   // before, with Undo and Redo grey; another copy's history is never written.
-  ReportUndoHistory(sys::OpenHistory(DataDir));
+  ReportUndoHistory(store::OpenHistory(DataDir));
   UpdateUndoItems();
 }
 

@@ -63,5 +63,5 @@ class TLedgerApp : public TApplication {
 
  private:
   bool halted_ = false;
-  std::size_t historyNotesTold_ = 0;  // of sys::HistoryNotes, those said already
+  std::size_t historyNotesTold_ = 0;  // of store::HistoryNotes, those said already
 };

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   AddScheduleCommands();
   if (cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
                           exitCode)) {
-    sys::RemoveIdleJournal();
+    store::RemoveIdleJournal();
     return exitCode;
   }
   auto driver = std::make_unique<TNcursesDriver>();
@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
     halted = app.Halted();
     if (!halted) app.Run();
   }  // the application's end restores the start directory and the terminal
-  sys::RemoveIdleJournal();
+  store::RemoveIdleJournal();
   return halted ? 1 : 0;
 }

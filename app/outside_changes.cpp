@@ -28,8 +28,8 @@ bool ActsOnFiles(const TEvent& event) {
 // Reads every changed file again, then tells the user; true when there was one.
 bool ReloadFilesChangedOutside() {
   static bool busy = false;  // the boxes below wait for events themselves
-  if (busy || sys::Transaction::Active()) return false;
-  const auto changed = sys::SharedFile::FilesChangedOutside();
+  if (busy || store::Transaction::Active()) return false;
+  const auto changed = store::SharedFile::FilesChangedOutside();
   if (changed.empty()) return false;
   busy = true;
   std::vector<int> codes;
@@ -60,7 +60,7 @@ void ShowMoneyNotices() {
 void TLedgerApp::GetEvent(TEvent& event) {
   // An operation that met a file changed outside wrote nothing: the file is read again and
   // the user told now, before the screen waits on what it showed.
-  if (sys::Transaction::TakeGivenUp()) ReloadFilesChangedOutside();
+  if (store::Transaction::TakeGivenUp()) ReloadFilesChangedOutside();
   if (ModalDepth() <= 1) ShowMoneyNotices();
   TApplication::GetEvent(event);
   if (!ActsOnFiles(event) || !ReloadFilesChangedOutside()) return;

@@ -51,7 +51,7 @@ void PrintSchedule(std::size_t i, const TScheduleRec& s, const std::vector<TCard
 }
 
 int ListSchedules(std::ostream& out, std::ostream& err) {
-  sys::SetReadingOnly(true);
+  store::SetReadingOnly(true);
   TScheduleFile file;
   TScheduleList list;
   if (!LoadSchedules(file, list, false, err)) return cli::kExitFailure;
@@ -114,7 +114,7 @@ bool ReadDays(const std::vector<std::string>& args, int& days, std::ostream& err
 int RunUpcoming(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   int days = 60;
   if (!ReadDays(args, days, err)) return cli::kExitUsage;
-  sys::SetReadingOnly(true);
+  store::SetReadingOnly(true);
   TScheduleFile file;
   TScheduleList list;
   if (!LoadSchedules(file, list, false, err)) return cli::kExitFailure;

@@ -188,11 +188,11 @@ class TScheduleListDialog : public TDialog {
   // Writes `next` as one step named `label`; the list shows it when it was written.
   void Store(std::vector<TScheduleRec> next, const std::string& label) {
     {
-      const sys::StepLabel step(label);
-      sys::Transaction op;
+      const store::StepLabel step(label);
+      store::Transaction op;
       file_.Write(next);
     }
-    if (!sys::Transaction::GivenUp()) recs_ = std::move(next);
+    if (!store::Transaction::GivenUp()) recs_ = std::move(next);
     Show();
   }
   void Add() {

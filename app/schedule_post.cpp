@@ -172,12 +172,12 @@ TPostOutcome PostEntries(TScheduleFile& file, std::vector<TScheduleRec>& recs,
   if (plan.Enter.empty() && plan.Skip.empty()) return outcome;
   std::vector<TScheduleRec> next = recs;
   {
-    const sys::StepLabel step(plan.Enter.empty() ? std::string("Skip scheduled transactions")
-                                                 : "Enter " + std::to_string(plan.Enter.size()) +
-                                                       " scheduled transaction" +
-                                                       (plan.Enter.size() == 1 ? "" : "s"));
+    const store::StepLabel step(plan.Enter.empty() ? std::string("Skip scheduled transactions")
+                                                   : "Enter " + std::to_string(plan.Enter.size()) +
+                                                         " scheduled transaction" +
+                                                         (plan.Enter.size() == 1 ? "" : "s"));
     PostingFiles files(DataDir);
-    sys::Transaction op;
+    store::Transaction op;
     for (const TDueEntry& e : plan.Enter) {
       TScheduleRec& s = next[e.Schedule];
       outcome.Problem = s.Register == skCheckbook ? PostCheck(s, e.Date, files)
@@ -187,14 +187,14 @@ TPostOutcome PostEntries(TScheduleFile& file, std::vector<TScheduleRec>& recs,
       MarkDone(s, e.Date);
     }
     for (const TDueEntry& e : plan.Skip) MarkDone(next[e.Schedule], e.Date);
-    if (outcome.Problem.empty() && sys::Transaction::Refused()) outcome.Problem = kOutOfRange;
+    if (outcome.Problem.empty() && store::Transaction::Refused()) outcome.Problem = kOutOfRange;
     if (!outcome.Problem.empty()) {
-      sys::Transaction::Refuse();
+      store::Transaction::Refuse();
       return outcome;
     }
     file.Write(next);
   }
-  if (sys::Transaction::GivenUp()) {
+  if (store::Transaction::GivenUp()) {
     outcome.Problem = "a register was changed by another program; nothing was entered";
     return outcome;
   }

@@ -46,7 +46,7 @@ std::string StepTime(std::time_t t) {
 // Labels run long: the boxes are wider than the usual 40 columns.
 const TRect kStepBox(6, 4, 74, 15);
 
-void Refused(const char* verb, const sys::HistoryOutcome& outcome) {
+void Refused(const char* verb, const store::HistoryOutcome& outcome) {
   MessageBoxRect(kStepBox, "Cannot %s \"%s\".\r%s\r\rNothing was changed.",
                  {std::string(verb), ScreenText(outcome.step.label), ScreenText(outcome.refusal)},
                  mfError | mfOKButton);
@@ -66,8 +66,8 @@ TMenuItem* FindItem(TMenu* menu, uint16_t command) {
 void TLedgerApp::UpdateUndoItems() {
   for (const bool undo : {true, false}) {
     const uint16_t command = undo ? cmUndo : cmRedo;
-    sys::HistoryStep step;
-    const bool has = sys::NextStep(undo, step);
+    store::HistoryStep step;
+    const bool has = store::NextStep(undo, step);
     if (has != CommandEnabled(command)) {
       if (has) {
         EnableCommand(command);
@@ -88,7 +88,7 @@ void TLedgerApp::UpdateUndoItems() {
 
 void TLedgerApp::ReportUndoHistory(int code) {
   std::string text;
-  const std::vector<std::string> notes = sys::HistoryNotes();
+  const std::vector<std::string> notes = store::HistoryNotes();
   if (notes.size() < historyNotesTold_) historyNotesTold_ = 0;  // the history opened again
   for (std::size_t i = historyNotesTold_; i < notes.size(); ++i)
     text += ScreenText(notes[i]) + "\r";
@@ -96,7 +96,7 @@ void TLedgerApp::ReportUndoHistory(int code) {
   // A second copy holding it is no surprise; a file that is not the user's own history is.
   if (code != sys::kIoOk && code != sys::kSharingViolation) {
     text +=
-        std::string("The undo history ") + sys::kHistoryName +
+        std::string("The undo history ") + store::kHistoryName +
         (code == sys::kAccessDenied ? " is not your own file, or not an undo history"
                                     : " cannot be opened (error " + std::to_string(code) + ")") +
         ": Undo and Redo are off.";
@@ -105,7 +105,7 @@ void TLedgerApp::ReportUndoHistory(int code) {
 }
 
 void TLedgerApp::WarnUnkeptStep() {
-  const std::string why = sys::TakeUnkeptStep();
+  const std::string why = store::TakeUnkeptStep();
   if (why.empty()) return;
   MessageBoxRect(kStepBox, "This change cannot be undone:\r%s.", {ScreenText(why)},
                  mfWarning | mfOKButton);
@@ -120,7 +120,7 @@ void TLedgerApp::Idle() {
 }
 
 void TLedgerApp::UndoOrRedo(bool undo) {
-  const sys::HistoryOutcome check = undo ? sys::UndoStep(true) : sys::RedoStep(true);
+  const store::HistoryOutcome check = undo ? store::UndoStep(true) : store::RedoStep(true);
   const char* verb = undo ? "undo" : "redo";
   if (!check.possible) {
     if (check.step.label.empty()) return;  // nothing to do (the item is grey)
@@ -132,7 +132,7 @@ void TLedgerApp::UndoOrRedo(bool undo) {
                                          ScreenText(check.step.label), StepTime(check.step.time)},
                                         mfConfirmation | mfYesButton | mfNoButton);
   if (reply != cmYes) return;
-  const sys::HistoryOutcome done = undo ? sys::UndoStep() : sys::RedoStep();
+  const store::HistoryOutcome done = undo ? store::UndoStep() : store::RedoStep();
   if (!done.written) {
     Refused(verb, done);
     return;

@@ -29,7 +29,7 @@ class Files {
     TCardTransRec rec;
     rec.Amount = Real48::FromDouble(-1.25);
     {
-      sys::Transaction laying;  // one operation, not one per record
+      store::Transaction laying;  // one operation, not one per record
       for (int i = 0; i < transactions; ++i) {
         rec.CardNo = static_cast<int16_t>(i * kCards / transactions);
         trans.Write(i, rec);

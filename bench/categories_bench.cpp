@@ -259,10 +259,10 @@ void BM_SpendingReportFromSnapshot(benchmark::State& state) {
   for (auto _ : state) {
     const data::TMoneyLists lists = data::LoadMoneyLists(DataDir);
     const std::vector<data::TBookRegister> regs = data::BookRegisters(DataDir);
-    std::vector<sys::SnapshotFile> copies;
+    std::vector<store::SnapshotFile> copies;
     copies.reserve(regs.size());
     for (const data::TBookRegister& r : regs) copies.push_back({r.Path, 0, {}});
-    if (sys::TakeSnapshot(copies, DataDir) != 0) state.SkipWithError("the books kept changing");
+    if (store::TakeSnapshot(copies, DataDir) != 0) state.SkipWithError("the books kept changing");
     const data::TBooks books = data::ReadBooks(regs, copies, data::TRuleEngine(lists.Rules), kSums);
     const data::TSpendingTable table =
         data::BuildSpending(books, lists, data::LatestMonths(books, 4));

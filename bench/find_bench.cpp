@@ -25,7 +25,7 @@ class BenchRegister {
     TCheckFile file;
     file.Init(path_, true);
     {
-      sys::Transaction laying;  // one operation, not one per record
+      store::Transaction laying;  // one operation, not one per record
       double balance = 0;
       for (int32_t i = 0; i < kRecords; ++i) {
         TCheckRec r;

@@ -30,7 +30,7 @@ class CheckRegister {
  public:
   CheckRegister() : path_(TempDir() + "/BENCH.CKB") {
     file.Init(path_, true);
-    sys::Transaction laying;  // one operation, not one per record
+    store::Transaction laying;  // one operation, not one per record
     for (int32_t i = 0; i < kRecords; ++i) {
       TCheckRec r;
       r.Year = static_cast<uint16_t>(1990 + i * 10 / kRecords);
@@ -72,7 +72,7 @@ void BM_CardGraphsFromFile(benchmark::State& state) {
   cards.Init(cardPath, true);
   trans.Init(transPath, true);
   {
-    sys::Transaction laying;
+    store::Transaction laying;
     for (int c = 0; c < 5; ++c) {
       TCardRec card;
       card.Description = "Card " + std::to_string(c);

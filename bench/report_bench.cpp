@@ -73,7 +73,7 @@ void BM_CheckbookReportFromFile(benchmark::State& state) {
   TCheckFile file;
   file.Init(ckb, true);
   {
-    sys::Transaction laying;  // one operation, not one per record
+    store::Transaction laying;  // one operation, not one per record
     for (const auto& r : recs) file.Append(r);
   }
   const std::string path = TempDir() + "/LPT1.TXT";

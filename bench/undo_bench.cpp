@@ -65,14 +65,14 @@ class Fixture {
     // The register after the Delete, and the history holding its step.
     Save(CheckPath(), checks);
     std::filesystem::remove(HistoryPath());
-    if (sys::OpenHistory(DataDir) != 0) std::exit(1);
+    if (store::OpenHistory(DataDir) != 0) std::exit(1);
     DeleteFirst();
-    sys::CloseHistory();
+    store::CloseHistory();
     afterDelete = Load(CheckPath());
     history = Load(HistoryPath());
   }
   static std::string CheckPath() { return DataDir + "/BIG.CKB"; }
-  static std::string HistoryPath() { return DataDir + "/" + sys::kHistoryName; }
+  static std::string HistoryPath() { return DataDir + "/" + store::kHistoryName; }
   static void DeleteFirst() {
     TCheckFile f;
     f.Init(CheckPath(), false);
@@ -81,9 +81,9 @@ class Fixture {
   }
   // A fresh history for each measurement: the steps of earlier runs do not pile up.
   static void FreshHistory(bool recording) {
-    sys::CloseHistory();
+    store::CloseHistory();
     std::filesystem::remove(HistoryPath());
-    if (recording && sys::OpenHistory(DataDir) != 0) std::exit(1);
+    if (recording && store::OpenHistory(DataDir) != 0) std::exit(1);
   }
 
   std::vector<uint8_t> checks, afterDelete, history;
@@ -123,7 +123,7 @@ void DeleteFirst(benchmark::State& state, bool recording) {
     state.ResumeTiming();
     Fixture::DeleteFirst();
   }
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 void BM_CheckDelete_NotRecorded(benchmark::State& state) {
@@ -151,7 +151,7 @@ void TogglePaid(benchmark::State& state, bool recording) {
     f.Write(kRecords / 2, r);
   }
   f.Done();
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 // The same as the screens make it: the key's check for files changed outside, then the
@@ -165,14 +165,14 @@ void BM_TogglePaid_KeyChecked(benchmark::State& state) {
   TCheckFile f;
   f.Init(Fixture::CheckPath(), false);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sys::SharedFile::FilesChangedOutside());
+    benchmark::DoNotOptimize(store::SharedFile::FilesChangedOutside());
     TCheckRec r;
     f.Read(kRecords / 2, r);
     r.Paid = r.Paid == 0 ? 1 : 0;
     f.Write(kRecords / 2, r);
   }
   f.Done();
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 void BM_TogglePaid_NotRecorded(benchmark::State& state) {
@@ -190,17 +190,17 @@ void BM_UndoDelete(benchmark::State& state) {
   OpenWindow window;
   for (auto _ : state) {
     state.PauseTiming();
-    sys::CloseHistory();
+    store::CloseHistory();
     Save(Fixture::CheckPath(), F().afterDelete);
     Save(Fixture::HistoryPath(), F().history, 0600);
-    if (sys::OpenHistory(DataDir) != 0) std::exit(1);
+    if (store::OpenHistory(DataDir) != 0) std::exit(1);
     state.ResumeTiming();
-    if (!sys::UndoStep(true).possible || !sys::UndoStep().written) {
+    if (!store::UndoStep(true).possible || !store::UndoStep().written) {
       state.SkipWithError("the Undo was refused");
       break;
     }
   }
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 BENCHMARK(BM_CheckDelete_NotRecorded)

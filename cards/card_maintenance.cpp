@@ -86,7 +86,7 @@ void TCardDialog::AddCard() {
       RefuseField(*dialog, *refused);
       continue;
     }
-    const sys::StepLabel step("Add card " + StepText(card.Description.View()));
+    const store::StepLabel step("Add card " + StepText(card.Description.View()));
     CardFile.Append(card);
     RedrawList();
     return;

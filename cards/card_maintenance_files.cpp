@@ -37,7 +37,7 @@ namespace {
 int OpenTransactionsFor(TCardTransFile& trans, bool& opened) {
   const int code = trans.Init(CardTransFileName(), false);
   opened = code == 0;
-  if (code != 0 && code != sys::kFileNotFound) sys::Transaction::Refuse();
+  if (code != 0 && code != sys::kFileNotFound) store::Transaction::Refuse();
   return code;
 }
 
@@ -48,15 +48,15 @@ int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRe
   cards.Read(s, oldCard);
   const std::string name = StepText(oldCard.Description.View());
   const bool switched = oldCard.CreditLimit.IsZero() != newCard.CreditLimit.IsZero();
-  const sys::StepLabel step(!switched ? "Edit card " + name
-                            : newCard.CreditLimit.IsZero()
-                                ? "Switch card " + name + " to no limit"
-                                : "Switch card " + name + " to a limit of " +
-                                      StepAmount(newCard.CreditLimit));
-  sys::Transaction op;
+  const store::StepLabel step(!switched ? "Edit card " + name
+                              : newCard.CreditLimit.IsZero()
+                                  ? "Switch card " + name + " to no limit"
+                                  : "Switch card " + name + " to a limit of " +
+                                        StepAmount(newCard.CreditLimit));
+  store::Transaction op;
   bool opened = false;
   const int code = OpenTransactionsFor(trans, opened);
-  if (sys::Transaction::Refused()) return code;
+  if (store::Transaction::Refused()) return code;
   cards.Write(s, newCard);
   if (!opened) return code;
   // Amounts carry the sign convention of the card's kind: available credit counts down from
@@ -72,11 +72,11 @@ int UpdateCard(TCardFile& cards, TCardTransFile& trans, int32_t s, const TCardRe
 int RemoveCard(TCardFile& cards, TCardTransFile& trans, int32_t s, std::string* refusedFile) {
   TCardRec card;
   cards.Read(s, card);
-  const sys::StepLabel step("Delete card " + StepText(card.Description.View()));
-  sys::Transaction op;
+  const store::StepLabel step("Delete card " + StepText(card.Description.View()));
+  store::Transaction op;
   bool opened = false;
   const int code = OpenTransactionsFor(trans, opened);
-  if (sys::Transaction::Refused()) return code;
+  if (store::Transaction::Refused()) return code;
   std::string refused;
   if (const int keyed = RemoveCardFromSideFiles(DataDir, s, refused); keyed != 0) {
     if (opened) trans.Done();

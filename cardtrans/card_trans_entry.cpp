@@ -100,7 +100,7 @@ void TCardTransView::AddTransaction() {
       ReportOutOfRange(*dialog);
       continue;
     }
-    const sys::StepLabel step(CardTransStepLabel("Add", rec, ""));
+    const store::StepLabel step(CardTransStepLabel("Add", rec, ""));
     BookCardTransaction(TransFile, CardFile, Selected, rec);
     RedrawAll();
     break;
@@ -135,7 +135,7 @@ void TCardTransView::EditTransaction() {
     if (CardEditFits(TransFile, CardFile, at, edited.Amount)) break;
     ReportOutOfRange(*dialog);
   }
-  const sys::StepLabel step(CardTransStepLabel("Edit", edited, ""));
+  const store::StepLabel step(CardTransStepLabel("Edit", edited, ""));
   StoreEditedTransaction(TransFile, at, edited);
   RedrawAll();
 }

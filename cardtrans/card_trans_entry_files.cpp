@@ -84,7 +84,7 @@ TFieldCheck ApplyTransEdit(const TCardTransRec& rec, const TCardTransData& shown
 }
 
 void StoreEditedTransaction(TCardTransFile& trans, int32_t at, const TCardTransRec& rec) {
-  sys::Transaction op;
+  store::Transaction op;
   trans.Write(at, rec);
   trans.Rebalance(rec.CardNo);
 }
@@ -96,7 +96,7 @@ void BookCardTransaction(TCardTransFile& trans, TCardFile& cards, int32_t cardNo
   rec.Amount = SignedCardAmount(rec.TransType, rec.Amount, card.CreditLimit);
   rec.CardNo = static_cast<int16_t>(cardNo);
   rec.Running = Real48::FromDouble(-1.0);
-  sys::Transaction op;
+  store::Transaction op;
   trans.Insert(rec);
   trans.Rebalance(rec.CardNo);
 }

@@ -170,12 +170,12 @@ bool TCardTransView::RemovalFits(int32_t position) {
 void TCardTransView::RemoveRecord(int32_t position) {
   TCardTransRec rec;
   TransFile.Read(position, rec);
-  const sys::StepLabel step(CardTransStepLabel("Delete", rec, ""));
+  const store::StepLabel step(CardTransStepLabel("Delete", rec, ""));
   TransFile.Delete(position);
 }
 
 bool TCardTransView::SortRecordsByDate(std::vector<int32_t>& order) {
-  const sys::StepLabel step("Sort card transactions by date");
+  const store::StepLabel step("Sort card transactions by date");
   const int code = TransFile.SortByDate(order);
   if (code == sys::kFloatOverflow) {
     ReportOutOfRange();

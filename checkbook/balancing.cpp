@@ -79,8 +79,8 @@ void TCheckRegisterView::BalanceCheckbook() {
       ReportOutOfRange(*dialog);
       continue;
     }
-    const sys::StepLabel step("Balancing adjustment " + StepAmount(*difference) + " in " +
-                              sys::BaseName(FileName));
+    const store::StepLabel step("Balancing adjustment " + StepAmount(*difference) + " in " +
+                                sys::BaseName(FileName));
     AppendAdjustment(CheckFile, *difference, Today());
     RedrawAll();
     return;

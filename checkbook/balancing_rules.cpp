@@ -49,7 +49,7 @@ TCheckRec BuildBalanceAdjustment(Real48 difference, TDate today) {
 }
 
 void AppendAdjustment(TCheckFile& file, Real48 difference, TDate today) {
-  sys::Transaction op;
+  store::Transaction op;
   file.Append(BuildBalanceAdjustment(difference, today));
   file.Rebalance(file.Count() - 2);
 }

@@ -120,7 +120,7 @@ void TCheckRegisterView::AddCheck() {
         BuildNewCheck(entry, data.Transaction, data.Description, LastBalance(CheckFile));
     // Every question first; then the records go to the files as one operation: the check
     // with its card payment, or the withdrawal with its fee, or none of them.
-    const unsigned long reloads = sys::SharedFile::Reloads();
+    const unsigned long reloads = store::SharedFile::Reloads();
     const bool payCard = data.Transaction == ctCardPayment && ChooseCardToPay(*this, check);
     if (payCard && !CardPaymentFits(*this, check)) {
       CloseCardFiles(*this);
@@ -133,7 +133,7 @@ void TCheckRegisterView::AddCheck() {
       dialog.reset();
       withFee = AskAtmFee(check, fee);
     }
-    if (sys::SharedFile::Reloads() != reloads) {
+    if (store::SharedFile::Reloads() != reloads) {
       // A file was read again meanwhile (its box said so): what was asked rests on what it
       // held before.
       if (payCard) CloseCardFiles(*this);
@@ -141,7 +141,7 @@ void TCheckRegisterView::AddCheck() {
       break;
     }
     const TCardPaymentFiles payment{CardFile, CardTransFile, Selected};
-    const sys::StepLabel step(CheckStepLabel("Add", check, "to", FileName));
+    const store::StepLabel step(CheckStepLabel("Add", check, "to", FileName));
     StoreNewCheck(CheckFile, check, withFee ? &fee : nullptr, payCard ? &payment : nullptr);
     if (payCard) CloseCardFiles(*this);
     RedrawAll();
@@ -173,7 +173,7 @@ void TCheckRegisterView::EditCheck() {
       ReportOutOfRange(*dialog);
       continue;
     }
-    const sys::StepLabel step(CheckStepLabel("Edit", edited, "in", FileName));
+    const store::StepLabel step(CheckStepLabel("Edit", edited, "in", FileName));
     StoreEditedCheck(CheckFile, at, edited);
     RedrawAll();
     return;

@@ -127,7 +127,7 @@ Real48 LastBalance(TCheckFile& file) {
 }
 
 void StoreEditedCheck(TCheckFile& file, int32_t at, const TCheckRec& rec) {
-  sys::Transaction op;
+  store::Transaction op;
   file.Write(at, rec);
   file.Rebalance(at);
 }
@@ -181,14 +181,14 @@ TFieldCheck ReadAtmFee(std::string_view text, Real48& fee) {
 
 void StoreNewCheck(TCheckFile& file, const TCheckRec& check, const TCheckRec* fee,
                    const TCardPaymentFiles* payment) {
-  sys::Transaction op;
+  store::Transaction op;
   // The balances follow the register as it is now, inside the operation, whatever it held
   // when the questions were asked.
   TCheckRec stored = check;
   TCheckRec storedFee = fee != nullptr ? *fee : TCheckRec();
   if (!TryAdd(LastBalance(file), check.Amount, stored.Balance) ||
       (fee != nullptr && !TryAdd(stored.Balance, fee->Amount, storedFee.Balance))) {
-    sys::Transaction::Refuse();
+    store::Transaction::Refuse();
     return;
   }
   if (payment != nullptr) {

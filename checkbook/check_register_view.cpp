@@ -111,12 +111,12 @@ bool TCheckRegisterView::RemovalFits(int32_t position) {
 void TCheckRegisterView::RemoveRecord(int32_t position) {
   TCheckRec rec;
   CheckFile.Read(position, rec);
-  const sys::StepLabel step(CheckStepLabel("Delete", rec, "from", FileName));
+  const store::StepLabel step(CheckStepLabel("Delete", rec, "from", FileName));
   CheckFile.Delete(position);
 }
 
 bool TCheckRegisterView::SortRecordsByDate(std::vector<int32_t>& order) {
-  const sys::StepLabel step("Sort " + sys::BaseName(FileName) + " by date");
+  const store::StepLabel step("Sort " + sys::BaseName(FileName) + " by date");
   if (CheckFile.SortByDate(order)) return true;
   ReportOutOfRange();
   return false;
@@ -127,7 +127,7 @@ void TCheckRegisterView::TogglePaid() {
   TCheckRec rec;
   CheckFile.Read(Delta.y, rec);
   rec.Paid = rec.Paid == 0 ? 1 : 0;
-  const sys::StepLabel step(
+  const store::StepLabel step(
       CheckStepLabel(rec.Paid != 0 ? "Mark paid" : "Mark unpaid", rec, "in", FileName));
   CheckFile.Write(Delta.y, rec);
   RedrawAll();

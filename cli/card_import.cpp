@@ -177,7 +177,7 @@ bool ApplyCardImport(TCardTransFile& file, const CardImportPlan& plan, int16_t c
                      bool categories) {
   // One operation: the new transactions, their categories and the card's running values,
   // or nothing.
-  sys::Transaction op;
+  store::Transaction op;
   for (const TCardTransRec& r : plan.Inserts) file.Insert(r);
   if (categories) file.SetOwnCategories(plan.First, plan.InsertCategories);
   return file.Rebalance(cardNo);

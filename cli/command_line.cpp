@@ -45,7 +45,7 @@ bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std
   if (const ExtraCommand* extra = FindExtraCommand(args, rest, given)) {
     ChooseCommandDataDir(given);
     exitCode = extra->Run(rest, out, err);
-    sys::CloseHistory();
+    store::CloseHistory();
     return true;
   }
   const ParseResult parsed = ParseOptions(args);
@@ -86,7 +86,7 @@ bool RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std
       exitCode = RunUndoRedo(o, out, err);
       break;
   }
-  sys::CloseHistory();
+  store::CloseHistory();
   return true;
 }
 

@@ -39,15 +39,15 @@ class BooksRead {
     return files_.size() - 1;
   }
   // 0, or the code of reading them (kSharingViolation: they kept changing).
-  int Take(const std::string& journalDir) { return sys::TakeSnapshot(files_, journalDir); }
-  const sys::SnapshotFile& operator[](std::size_t i) const { return files_[i]; }
+  int Take(const std::string& journalDir) { return store::TakeSnapshot(files_, journalDir); }
+  const store::SnapshotFile& operator[](std::size_t i) const { return files_[i]; }
   // The cards of file `i`; none when it is missing or cannot be read, as the screens show.
   std::vector<TCardRec> Cards(std::size_t i) const {
     return files_[i].code == 0 ? Records<TCardRec>(files_[i].bytes) : std::vector<TCardRec>();
   }
 
  private:
-  std::vector<sys::SnapshotFile> files_;
+  std::vector<store::SnapshotFile> files_;
 };
 
 // Each record's category, where the data folder keeps categories (a list, rules, or the

@@ -396,9 +396,9 @@ void PrintCardDryRun(const CardImportPlan& plan, const Statement& st, bool categ
 // Sets the run to reading only (a dry run) for its span.
 class ReadingOnlyWhile {
  public:
-  explicit ReadingOnlyWhile(bool on) : on_(on) { sys::SetReadingOnly(on); }
+  explicit ReadingOnlyWhile(bool on) : on_(on) { store::SetReadingOnly(on); }
   ~ReadingOnlyWhile() {
-    if (on_) sys::SetReadingOnly(false);
+    if (on_) store::SetReadingOnly(false);
   }
   ReadingOnlyWhile(const ReadingOnlyWhile&) = delete;
   ReadingOnlyWhile& operator=(const ReadingOnlyWhile&) = delete;
@@ -463,13 +463,13 @@ int ImportIntoCheckbook(const Options& o, const RegisterName& reg, const Stateme
     // Made by another program since it was found missing: planned again on what it holds.
     if (file.Count() != 0) plan = PlanImport(existing = ReadAll(file), st.Lines);
   }
-  const sys::StepLabel step(StepText(o, reg,
-                                     (create ? "new checkbook, " : "") +
-                                         std::to_string(plan.Appends.size()) + " added, " +
-                                         std::to_string(plan.MarkPaid.size()) + " marked paid"));
+  const store::StepLabel step(StepText(o, reg,
+                                       (create ? "new checkbook, " : "") +
+                                           std::to_string(plan.Appends.size()) + " added, " +
+                                           std::to_string(plan.MarkPaid.size()) + " marked paid"));
   if (plan.Ok) ApplyImport(file, plan, o.Categories);
   WarnUnkeptStep(err);
-  if (plan.Ok && sys::Transaction::GivenUp()) {
+  if (plan.Ok && store::Transaction::GivenUp()) {
     file.Done();
     return GivenUp(reg, err);
   }
@@ -537,11 +537,11 @@ int ImportIntoCards(const Options& o, const RegisterName& reg, const Statement& 
   }
   const std::string cardName =
       Utf8Text(cards[static_cast<std::size_t>(choice.Card)].Description.View());
-  const sys::StepLabel step(
+  const store::StepLabel step(
       StepText(o, reg, std::to_string(plan.Inserts.size()) + " added to " + cardName));
   const bool fits = ApplyCardImport(file, plan, choice.Card, o.Categories);
   WarnUnkeptStep(err);
-  if (sys::Transaction::GivenUp()) {
+  if (store::Transaction::GivenUp()) {
     file.Done();
     return GivenUp(reg, err);
   }
@@ -587,7 +587,7 @@ int RunImport(const Options& o, std::ostream& out, std::ostream& err) {
   if (!RecoverBeforeOpening(reg.Path, o.Force, err)) return kExitFailure;
   // Said before anything is changed: without a journal an import cannot be made whole.
   const std::string journals = JournalFolderOf(reg.Path);
-  if (const std::string problem = sys::JournalFolderProblem(journals);
+  if (const std::string problem = store::JournalFolderProblem(journals);
       !problem.empty() && !o.DryRun) {
     err << "tallywick: no journal can be made in " << journals << " (" << problem
         << "); nothing imported\n";

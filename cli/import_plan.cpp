@@ -307,7 +307,7 @@ ImportPlan PlanImport(const std::vector<TCheckRec>& existing,
 void ApplyImport(TCheckFile& file, const ImportPlan& plan, bool categories) {
   // One operation: a crash, a kill or a full disk leaves the register as it was before the
   // import or with all of it, never with a part.
-  sys::Transaction op;
+  store::Transaction op;
   for (const int32_t pos : plan.MarkPaid) {
     TCheckRec rec;
     file.Read(pos, rec);

@@ -15,15 +15,15 @@ namespace cli {
 std::string JournalFolderOf(const std::string& registerPath) {
   std::string abs = registerPath;
   if (!abs.starts_with('/')) abs = sys::GetCurDir() + "/" + abs;
-  return sys::JournalDirFor(abs);
+  return store::JournalDirFor(abs);
 }
 
 bool RecoverBeforeOpening(const std::string& registerPath, bool force, std::ostream& err) {
   const std::string dir = JournalFolderOf(registerPath);
-  std::vector<sys::JournalOutcome> outcomes;
-  sys::RecoverJournals(dir, outcomes);
+  std::vector<store::JournalOutcome> outcomes;
+  store::RecoverJournals(dir, outcomes);
   bool goOn = true;
-  for (const sys::JournalOutcome& o : outcomes) {
+  for (const store::JournalOutcome& o : outcomes) {
     if (o.restored) {
       for (const std::string& file : o.files) {
         err << "tallywick: " << sys::BaseName(file)
@@ -39,7 +39,7 @@ bool RecoverBeforeOpening(const std::string& registerPath, bool force, std::ostr
       continue;
     }
     std::string asideAs;
-    const int renamed = sys::SetJournalAside(o, &asideAs);
+    const int renamed = store::SetJournalAside(o, &asideAs);
     err << "tallywick: journal " << journal << " not applied: it " << o.why << "; ";
     if (renamed == 0) {
       err << "set aside as " << asideAs << "\n";

@@ -80,9 +80,9 @@ std::vector<data::TMonthKey> ReportMonths(const Options& o, const data::TBooks& 
 // The registers as they stood after the last finished change, read without their locks, so
 // the report is whole while the screens hold the books; false, said, when they kept changing.
 bool CopyRegisters(const std::vector<data::TBookRegister>& regs,
-                   std::vector<sys::SnapshotFile>& copies, std::ostream& err) {
+                   std::vector<store::SnapshotFile>& copies, std::ostream& err) {
   for (const data::TBookRegister& r : regs) copies.push_back({r.Path, 0, {}});
-  if (sys::TakeSnapshot(copies, JournalFolderOf(CardTransFileName())) == 0) return true;
+  if (store::TakeSnapshot(copies, JournalFolderOf(CardTransFileName())) == 0) return true;
   err << "tallywick: " << DataDir
       << ": the books kept changing while they were read; nothing reported\n";
   return false;
@@ -91,7 +91,7 @@ bool CopyRegisters(const std::vector<data::TBookRegister>& regs,
 }  // namespace
 
 int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
-  sys::SetReadingOnly(true);
+  store::SetReadingOnly(true);
   const data::TMoneyLists lists = data::LoadMoneyLists(DataDir);
   for (const std::string& p : lists.Problems) err << "tallywick: " << p << "\n";
   std::vector<data::TBookRegister> regs = data::BookRegisters(DataDir);
@@ -103,13 +103,13 @@ int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
     });
     if (regs.empty()) {
       err << "tallywick: " << o.Register << ": no such register in " << DataDir << "\n";
-      sys::SetReadingOnly(false);
+      store::SetReadingOnly(false);
       return kExitFailure;
     }
   }
-  std::vector<sys::SnapshotFile> copies;
+  std::vector<store::SnapshotFile> copies;
   if (!CopyRegisters(regs, copies, err)) {
-    sys::SetReadingOnly(false);
+    store::SetReadingOnly(false);
     return kExitFailure;
   }
   const TDateRange& range = o.Range;
@@ -118,7 +118,7 @@ int RunReport(const Options& o, std::ostream& out, std::ostream& err) {
                       {.List = false,
                        .First = data::BookDate(range.StartYear, range.StartMonth, range.StartDay),
                        .Last = data::BookDate(range.EndYear, range.EndMonth, range.EndDay)});
-  sys::SetReadingOnly(false);
+  store::SetReadingOnly(false);
   for (const std::string& n : books.Notices) err << "tallywick: " << n << "\n";
   const data::TSpendingTable table = data::BuildSpending(books, lists, ReportMonths(o, books));
   if (o.ReportCsv) {
@@ -135,7 +135,7 @@ namespace {
 int SaveRulesStep(const std::vector<data::TCategoryRule>& rules, const std::string& label,
                   std::ostream& err) {
   if (!OpenUndoHistory(err, true)) return kExitFailure;
-  const sys::StepLabel step(label);
+  const store::StepLabel step(label);
   std::string why;
   if (const int code = data::SaveRules(DataDir, rules, why); code != 0) {
     err << "tallywick: " << DataDir << "/" << data::kRulesName << ": "

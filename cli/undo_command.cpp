@@ -26,17 +26,17 @@ std::string StepTime(std::time_t t) {
   return text;
 }
 
-void PrintStep(const sys::HistoryStep& step, const char* note, std::ostream& out) {
+void PrintStep(const store::HistoryStep& step, const char* note, std::ostream& out) {
   out << step.number << "  " << StepTime(step.time) << "  " << sys::TerminalText(step.label) << note
       << "\n";
 }
 
-// Of sys::HistoryNotes, those the command has said.
+// Of store::HistoryNotes, those the command has said.
 std::size_t notesTold = 0;
 
 // What the history has to say that was not said yet, a line each.
 void TellHistoryNotes(std::ostream& err) {
-  const std::vector<std::string> notes = sys::HistoryNotes();
+  const std::vector<std::string> notes = store::HistoryNotes();
   for (std::size_t i = notesTold; i < notes.size(); ++i)
     err << "tallywick: " << sys::TerminalText(notes[i]) << "\n";
   notesTold = notes.size();
@@ -45,12 +45,12 @@ void TellHistoryNotes(std::ostream& err) {
 }  // namespace
 
 bool OpenUndoHistory(std::ostream& err, bool optional) {
-  const int code = sys::OpenHistory(DataDir);
+  const int code = store::OpenHistory(DataDir);
   // What opening it set aside is said once, whatever the command.
   notesTold = 0;
   TellHistoryNotes(err);
   if (code == 0) return true;
-  err << "tallywick: " << sys::TerminalText(DataDir) << "/" << sys::kHistoryName << ": "
+  err << "tallywick: " << sys::TerminalText(DataDir) << "/" << store::kHistoryName << ": "
       << OpenProblem(code);
   const bool goOn = optional && code != sys::kSharingViolation;
   err << (goOn ? "; the change is made without an undo step\n" : "\n");
@@ -62,12 +62,13 @@ int RunUndoRedo(const Options& o, std::ostream& out, std::ostream& err) {
   const bool undo = o.Cmd == Command::kUndo;
   if (o.List) {
     // Newest first: the steps undone (Redo takes the lowest of them next), then the rest.
-    const std::vector<sys::HistoryStep> redo = sys::RedoSteps();
+    const std::vector<store::HistoryStep> redo = store::RedoSteps();
     for (auto it = redo.rbegin(); it != redo.rend(); ++it) PrintStep(*it, "  (undone)", out);
-    for (const sys::HistoryStep& step : sys::UndoSteps()) PrintStep(step, "", out);
+    for (const store::HistoryStep& step : store::UndoSteps()) PrintStep(step, "", out);
     return kExitOk;
   }
-  const sys::HistoryOutcome outcome = undo ? sys::UndoStep(o.DryRun) : sys::RedoStep(o.DryRun);
+  const store::HistoryOutcome outcome =
+      undo ? store::UndoStep(o.DryRun) : store::RedoStep(o.DryRun);
   const char* verb = undo ? "undo" : "redo";
   if (!outcome.possible) {
     err << "tallywick: ";
@@ -85,7 +86,7 @@ int RunUndoRedo(const Options& o, std::ostream& out, std::ostream& err) {
 }
 
 void WarnUnkeptStep(std::ostream& err) {
-  const std::string why = sys::TakeUnkeptStep();
+  const std::string why = store::TakeUnkeptStep();
   if (!why.empty())
     err << "tallywick: warning: this change cannot be undone: " << sys::TerminalText(why) << "\n";
   // What kept the history from being written again after the change (another user's file

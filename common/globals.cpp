@@ -12,7 +12,7 @@ bool DataDirGiven = false;
 namespace {
 // Journals of the record files live in the data directory, whichever it is at the time.
 const bool journalsInDataDir = [] {
-  sys::SetJournalDirSource([] { return DataDir; });
+  store::SetJournalDirSource([] { return DataDir; });
   return true;
 }();
 }  // namespace

@@ -48,7 +48,7 @@ void TCardFile::Delete(int32_t i) {
   const int32_t n = Count();
   if (n == 0 || i < 0) return;  // no such record
   i = std::min(i, n - 1);
-  sys::Transaction op;
+  store::Transaction op;
   file_.WriteBytes(i, file_.ReadBytes(i + 1, n - 1 - i));
   file_.NoteMove(i + 1, i, n - 1 - i);
   file_.Truncate(n - 1);

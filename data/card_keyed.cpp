@@ -58,7 +58,7 @@ int RenumberDueDates(const std::string& dir, int32_t cardNo) {
 }  // namespace
 
 int RemoveCardFromSideFiles(const std::string& dir, int32_t cardNo, std::string& refused) {
-  sys::Transaction op;
+  store::Transaction op;
   int code = RenumberDueDates(dir, cardNo);
   refused = dir + "/" + kDueDatesName;
   if (code == 0) {
@@ -66,6 +66,6 @@ int RemoveCardFromSideFiles(const std::string& dir, int32_t cardNo, std::string&
     refused = dir + "/" + kSchedulesName;
   }
   if (code == 0) refused.clear();
-  if (code != 0) sys::Transaction::Refuse();
+  if (code != 0) store::Transaction::Refuse();
   return code;
 }

@@ -141,7 +141,7 @@ void TCardTransFile::Write(int32_t i, const TCardTransRec& rec) {
     DataFile.Write(i, rec);
     return;
   }
-  sys::Transaction op;
+  store::Transaction op;
   uint8_t bytes[TCardTransRec::kSize] = {};
   rec.Encode(bytes);
   data::RefingerprintOwnCategory(DataFile.Path(), i, data::CardTransFingerprint(bytes));
@@ -149,7 +149,7 @@ void TCardTransFile::Write(int32_t i, const TCardTransRec& rec) {
 }
 
 void TCardTransFile::Insert(const TCardTransRec& rec) {
-  sys::Transaction op;  // the move is noted within the operation that makes it
+  store::Transaction op;  // the move is noted within the operation that makes it
   const int32_t n = Count();
   std::vector<uint8_t> all = DataFile.ReadBytes(0, n);
   int32_t at = n;
@@ -178,7 +178,7 @@ bool TCardTransFile::Delete(int32_t i) {
   Read(i, removed);  // an empty file is fatal here, as for any read
   const int32_t n = Count();
   i = std::min(i, n - 1);
-  sys::Transaction op;
+  store::Transaction op;
   data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
     data::OwnAfterDelete(entries, i);
   });
@@ -194,7 +194,7 @@ bool TCardTransFile::Rebalance(int16_t cardNo) {
   const sys::KeepIOResult keep;
   CardFile.Init(CardFileName(), false);
 
-  sys::Transaction op;
+  store::Transaction op;
   const int32_t n = Count();
   std::vector<uint8_t> all = DataFile.ReadBytes(0, n);
   bool started = false;
@@ -225,7 +225,7 @@ bool TCardTransFile::Rebalance(int16_t cardNo) {
     WriteRun(DataFile, all, k, len);
     k += len;
   }
-  if (!fits) sys::Transaction::Refuse();
+  if (!fits) store::Transaction::Refuse();
 
   CardFile.Done();
   return fits;
@@ -255,7 +255,7 @@ void TCardTransFile::NegateAmounts(int16_t cardNo) {
 
 int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   const sys::KeepIOResult keep;  // the card file's open and close are this operation's own
-  sys::Transaction op;
+  store::Transaction op;
   const int32_t n = Count();
   const std::vector<uint8_t> bytes = DataFile.ReadBytes(0, n);
   RunsByDate(bytes, n, order);
@@ -265,7 +265,7 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   // from its limit and runs on over its records in file order. A card no longer on file has
   // no limit to start from: its records keep theirs, as Rebalance leaves them.
   if (const int code = CardFile.Init(CardFileName(), false); code != sys::kIoOk) {
-    sys::Transaction::Refuse();
+    store::Transaction::Refuse();
     return code;
   }
   const int32_t cards = CardFile.Count();
@@ -286,7 +286,7 @@ int TCardTransFile::SortByDate(std::vector<int32_t>& order) {
   }
   CardFile.Done();
   if (!fits) {
-    sys::Transaction::Refuse();
+    store::Transaction::Refuse();
     return sys::kFloatOverflow;
   }
   if (sorted == bytes) return sys::kIoOk;
@@ -333,7 +333,7 @@ void TCardTransFile::RemoveCard(int16_t cardNo) {
     to += TCardTransRec::kSize;
   }
   if (firstChange == n) return;
-  sys::Transaction op;
+  store::Transaction op;
   data::MoveOwnCategories(DataFile.Path(), order);
   WriteRun(DataFile, image, firstChange, n - firstChange);
 }
@@ -342,7 +342,7 @@ void TCardTransFile::Truncate(int32_t p) {
   const int32_t n = Count();
   if (p > n) p = n;  // nothing lies beyond the end; never lengthen the file
   if (p < 0) p = 0;
-  sys::Transaction op;
+  store::Transaction op;
   data::ChangeOwnCategories(DataFile.Path(), [&](std::vector<data::TOwnEntry>& entries) {
     data::OwnAfterTruncate(entries, p);
   });

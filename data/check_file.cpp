@@ -78,7 +78,7 @@ void TCheckFile::Write(int32_t i, const TCheckRec& rec) {
     file_.Write(i, rec);
     return;
   }
-  sys::Transaction op;
+  store::Transaction op;
   uint8_t bytes[TCheckRec::kSize] = {};
   rec.Encode(bytes);
   data::RefingerprintOwnCategory(file_.Path(), i, data::CheckFingerprint(bytes));
@@ -119,7 +119,7 @@ Real48 TCheckFile::BalanceBefore(int32_t i) {
 bool TCheckFile::Delete(int32_t i) {
   const int32_t n = Count();
   if (n == 0 || i < 0) return true;  // no such record
-  sys::Transaction op;
+  store::Transaction op;
   data::ChangeOwnCategories(file_.Path(), [&](std::vector<data::TOwnEntry>& entries) {
     data::OwnAfterDelete(entries, i >= n ? n - 1 : i);
   });
@@ -133,7 +133,7 @@ bool TCheckFile::Delete(int32_t i) {
   Real48 balance = BalanceBefore(i);
   std::vector<uint8_t> tail = file_.ReadBytes(i + 1, n - 1 - i);
   if (!RunBalances(tail, balance)) {
-    sys::Transaction::Refuse();
+    store::Transaction::Refuse();
     return false;
   }
   file_.WriteBytes(i, std::move(tail));
@@ -146,11 +146,11 @@ bool TCheckFile::Rebalance(int32_t i) {
   const int32_t n = Count();
   if (n == 0) return true;
   i = std::clamp(i, 0, n - 1);
-  sys::Transaction op;
+  store::Transaction op;
   Real48 balance = BalanceBefore(i);
   std::vector<uint8_t> tail = file_.ReadBytes(i, n - i);
   if (!RunBalances(tail, balance)) {
-    sys::Transaction::Refuse();
+    store::Transaction::Refuse();
     return false;
   }
   file_.WriteBytes(i, std::move(tail));
@@ -159,14 +159,14 @@ bool TCheckFile::Rebalance(int32_t i) {
 
 bool TCheckFile::SortByDate(std::vector<int32_t>& order) {
   const int32_t n = Count();
-  sys::Transaction op;
+  store::Transaction op;
   const std::vector<uint8_t> bytes = file_.ReadBytes(0, n);
   order =
       data::DateOrder(bytes, {TCheckRec::kSize, layout::kYear, layout::kMonth, layout::kDay}, 0, n);
   std::vector<uint8_t> sorted = data::Rearranged(bytes, TCheckRec::kSize, order);
   Real48 balance;
   if (!RunBalances(sorted, balance)) {
-    sys::Transaction::Refuse();
+    store::Transaction::Refuse();
     return false;
   }
   // Only what differs is written, so a register already in order stays untouched.

@@ -122,8 +122,8 @@ class Reader {
     file.Done();
   }
 
-  // The same from a copy of the register's bytes (sys::TakeSnapshot).
-  void ReadCopy(const TBookRegister& reg, uint16_t index, const sys::SnapshotFile& copy) {
+  // The same from a copy of the register's bytes (store::TakeSnapshot).
+  void ReadCopy(const TBookRegister& reg, uint16_t index, const store::SnapshotFile& copy) {
     if (copy.code != 0) return CannotBeRead(reg, copy.code, books_);
     const TOwnCategories own = OwnOfBytes(reg.Path, reg.Kind, copy.bytes);
     if (!own.Notice.empty()) books_.Notices.push_back(own.Notice);
@@ -277,7 +277,7 @@ TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine&
 }
 
 TBooks ReadBooks(const std::vector<TBookRegister>& registers,
-                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine,
+                 const std::vector<store::SnapshotFile>& copies, const TRuleEngine& engine,
                  const TBookReading& reading) {
   TBooks books;
   books.Registers = registers;

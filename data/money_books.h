@@ -93,11 +93,11 @@ constexpr uint64_t BookDate(uint16_t year, uint16_t month, uint16_t day) {
 // Reads `registers` once each with the rules and own categories applied.
 TBooks ReadBooks(const std::vector<TBookRegister>& registers, const TRuleEngine& engine,
                  const TBookReading& reading = {});
-// The same from copies of their bytes taken without the locks (sys::TakeSnapshot), one for
+// The same from copies of their bytes taken without the locks (store::TakeSnapshot), one for
 // each register in its order, for a reader while the screens hold the books: own categories
 // that no longer match are left unused with a notice, not set aside.
 TBooks ReadBooks(const std::vector<TBookRegister>& registers,
-                 const std::vector<sys::SnapshotFile>& copies, const TRuleEngine& engine,
+                 const std::vector<store::SnapshotFile>& copies, const TRuleEngine& engine,
                  const TBookReading& reading = {});
 
 // The category of each record in `bytes` (the whole register at `path`, as read; UTF-8,

@@ -36,7 +36,7 @@ void Tell(const char* name, const std::vector<ListProblem>& found,
 
 int Save(const std::string& dir, const char* name, const std::string& text, std::string& why) {
   int code = 0;
-  const std::shared_ptr<sys::SharedFile> file =
+  const std::shared_ptr<store::SharedFile> file =
       OpenSideFile(PathIn(dir, name), true, kMaxListFileBytes, code, why);
   if (file == nullptr) return code;
   WriteWhole(*file, text);

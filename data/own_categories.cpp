@@ -183,7 +183,7 @@ void ChangeOwnCategories(const std::string& registerPath,
                          const std::function<void(std::vector<TOwnEntry>&)>& change, bool create) {
   int code = 0;
   std::string why;
-  const std::shared_ptr<sys::SharedFile> file =
+  const std::shared_ptr<store::SharedFile> file =
       OpenSideFile(OwnCategoriesPath(registerPath), create, kMaxOwnBytes, code, why);
   if (file == nullptr) return;
   std::vector<TOwnEntry> entries;

@@ -17,7 +17,7 @@ namespace {
 
 // Whether the file held is the one under the name, a plain file of this user that no one
 // else may write: another user's file planted under the name is refused, not read.
-bool OwnPlainFile(const std::string& dir, const std::string& name, const sys::SharedFile& file) {
+bool OwnPlainFile(const std::string& dir, const std::string& name, const store::SharedFile& file) {
   const sys::HeldFolder folder(dir);
   struct stat st {};
   if (!folder.IsOpen() ||
@@ -37,9 +37,9 @@ int TSideFile::Open(const std::string& dir, const std::string& name, bool create
   Close();
   path_ = dir + "/" + name;
   int code = sys::kIoOk;
-  std::shared_ptr<sys::SharedFile> file = sys::SharedFile::Acquire(path_, false, code);
+  std::shared_ptr<store::SharedFile> file = store::SharedFile::Acquire(path_, false, code);
   if (file == nullptr && code == sys::kFileNotFound && create)
-    file = sys::SharedFile::Acquire(path_, true, code);
+    file = store::SharedFile::Acquire(path_, true, code);
   if (file == nullptr) return code;
   if (!OwnPlainFile(dir, name, *file)) return sys::kAccessDenied;
   file_ = std::move(file);
@@ -65,7 +65,7 @@ std::vector<uint8_t> TSideFile::ReadAll() {
 
 void TSideFile::Replace(const std::vector<uint8_t>& bytes) {
   if (file_ == nullptr) sys::RunError(sys::kFileNotOpen, "write", path_);
-  sys::Transaction op;
+  store::Transaction op;
   if ((!bytes.empty() && !file_->Write(0, bytes.data(), bytes.size())) ||
       !file_->Truncate(static_cast<off_t>(bytes.size())))
     sys::RunError(sys::kDiskWriteError, "write", path_);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sys {
+namespace store {
 class SharedFile;
 }
 
@@ -38,7 +38,7 @@ class TSideFile {
   void Replace(const std::vector<uint8_t>& bytes);
 
  private:
-  std::shared_ptr<sys::SharedFile> file_;
+  std::shared_ptr<store::SharedFile> file_;
   std::string path_;
 };
 

@@ -40,8 +40,8 @@ std::string Refusal(const std::string& path, std::size_t maxBytes, bool& missing
 
 }  // namespace
 
-std::shared_ptr<sys::SharedFile> OpenSideFile(const std::string& path, bool create,
-                                              std::size_t maxBytes, int& code, std::string& why) {
+std::shared_ptr<store::SharedFile> OpenSideFile(const std::string& path, bool create,
+                                                std::size_t maxBytes, int& code, std::string& why) {
   bool missing = false;
   struct stat st {};
   why = Refusal(path, maxBytes, missing, st);
@@ -53,7 +53,7 @@ std::shared_ptr<sys::SharedFile> OpenSideFile(const std::string& path, bool crea
     code = sys::kFileNotFound;
     return nullptr;
   }
-  std::shared_ptr<sys::SharedFile> file = sys::SharedFile::Acquire(path, missing, code);
+  std::shared_ptr<store::SharedFile> file = store::SharedFile::Acquire(path, missing, code);
   if (file == nullptr) return nullptr;
   // The file opened is the file checked: another one put under the name meanwhile is not.
   if (!missing && (file->Device() != st.st_dev || file->Inode() != st.st_ino)) {
@@ -90,15 +90,15 @@ int ReadSideFile(const std::string& path, std::size_t maxBytes, std::string& byt
   return code;
 }
 
-std::string ReadWhole(sys::SharedFile& file) {
+std::string ReadWhole(store::SharedFile& file) {
   std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
   if (!bytes.empty() && !file.Read(0, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()))
     sys::RunError(sys::kDiskReadError, "read", file.AbsolutePath());
   return bytes;
 }
 
-void WriteWhole(sys::SharedFile& file, std::string_view bytes) {
-  sys::Transaction op;
+void WriteWhole(store::SharedFile& file, std::string_view bytes) {
+  store::Transaction op;
   std::vector<uint8_t> image(bytes.begin(), bytes.end());
   const auto size = static_cast<off_t>(image.size());
   if ((!image.empty() && !file.Write(0, std::move(image))) ||

@@ -2,14 +2,14 @@
 // The files that live beside the registers (categories, rules, budgets, a register's own
 // categories). They are input: only the user's own plain file, never a link, not writable
 // by anyone else, and no longer than its kind can be is taken; they change through
-// sys::SharedFile inside an operation, so they commit with the records they follow and
+// store::SharedFile inside an operation, so they commit with the records they follow and
 // the undo history keeps them as it keeps the records.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace sys {
+namespace store {
 class SharedFile;
 }
 
@@ -19,8 +19,8 @@ namespace data {
 // nullptr with `code` 2 when missing (without `create`), 5 with `why` when refused (a link,
 // another user's file, one that others may write, longer than `maxBytes`), or the outcome
 // of opening it.
-std::shared_ptr<sys::SharedFile> OpenSideFile(const std::string& path, bool create,
-                                              std::size_t maxBytes, int& code, std::string& why);
+std::shared_ptr<store::SharedFile> OpenSideFile(const std::string& path, bool create,
+                                                std::size_t maxBytes, int& code, std::string& why);
 
 // Reads the side file `path` whole without taking its lock, for readers that change nothing
 // (an export, a report, a drawing): the same checks as OpenSideFile. 0 with `bytes`; 2 when
@@ -30,8 +30,8 @@ int ReadSideFile(const std::string& path, std::size_t maxBytes, std::string& byt
 
 // The whole file as the running operation leaves it; a failure of the disk is a run-time
 // error.
-std::string ReadWhole(sys::SharedFile& file);
+std::string ReadWhole(store::SharedFile& file);
 // Replaces the file's bytes (inside an operation, or as one of its own).
-void WriteWhole(sys::SharedFile& file, std::string_view bytes);
+void WriteWhole(store::SharedFile& file, std::string_view bytes);
 
 }  // namespace data

@@ -77,7 +77,7 @@ class TypedFile {
   void Truncate(int32_t n) { file_.Truncate(n); }
 
  private:
-  sys::RecordFile file_{kSize};
+  store::RecordFile file_{kSize};
 };
 
 // Record k of a block of record bytes.

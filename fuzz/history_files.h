@@ -29,15 +29,15 @@ inline std::map<std::string, std::vector<uint8_t>> Files() {
 }
 
 // The history's layout, as the program writes it.
-constexpr std::size_t kFileMagicSize = sizeof sys::history_format::kFileMagic;
-constexpr std::size_t kHeaderSize = sys::history_format::kHeaderSize;
-constexpr std::size_t kHashedHeader = sys::history_format::kHashedHeader;
+constexpr std::size_t kFileMagicSize = sizeof store::history_format::kFileMagic;
+constexpr std::size_t kHeaderSize = store::history_format::kHeaderSize;
+constexpr std::size_t kHashedHeader = store::history_format::kHashedHeader;
 
 // Writes the file's magic and, record by record as far as each body fits, the record magic
 // and the checksum of its header and body. The version stays the first one when the input
 // names it, else it is the second: both layouts of a step are reached.
 inline void Seal(std::vector<uint8_t>& bytes) {
-  namespace format = sys::history_format;
+  namespace format = store::history_format;
   if (bytes.size() < kFileMagicSize) return;
   // The magics differ in their last byte only.
   for (std::size_t i = 0; i + 1 < kFileMagicSize; ++i) bytes[i] = format::kFileMagic[i];
@@ -49,8 +49,8 @@ inline void Seal(std::vector<uint8_t>& bytes) {
     for (std::size_t i = 0; i < sizeof format::kRecordMagic; ++i) head[i] = format::kRecordMagic[i];
     const std::size_t body = format::RecordBodyLength(head);
     if (body > bytes.size() - at - kHeaderSize) return;
-    const uint64_t h = sys::HistoryHash(
-        sys::HistoryHash(sys::kHistoryHashSeed, head, kHashedHeader), head + kHeaderSize, body);
+    const uint64_t h = store::HistoryHash(
+        store::HistoryHash(store::kHistoryHashSeed, head, kHashedHeader), head + kHeaderSize, body);
     sys::Put<uint64_t>(head + format::kChecksumAt, h);
     at += kHeaderSize + body;
   }

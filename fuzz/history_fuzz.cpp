@@ -76,14 +76,14 @@ class Scratch {
   Scratch& operator=(const Scratch&) = delete;
 
   std::string Books() const { return books_.string(); }
-  void PutHistory(const Bytes& bytes) const { WriteFile(books_ / sys::kHistoryName, bytes); }
+  void PutHistory(const Bytes& bytes) const { WriteFile(books_ / store::kHistoryName, bytes); }
   // Nothing but the history was written, made or removed, but for copies set aside (which go).
   void CheckUntouched() const {
     std::set<std::string> names;
     std::vector<std::filesystem::path> aside;
     for (const auto& e : std::filesystem::directory_iterator(books_)) {
       const std::string name = e.path().filename().string();
-      if (name.rfind(std::string(sys::kHistoryName) + ".damaged-", 0) == 0) {
+      if (name.rfind(std::string(store::kHistoryName) + ".damaged-", 0) == 0) {
         aside.push_back(e.path());
         continue;
       }
@@ -91,7 +91,7 @@ class Scratch {
     }
     // Removed once the folder is read: a name removed while it is read may hide another.
     for (const auto& path : aside) std::filesystem::remove(path);
-    std::set<std::string> want{sys::kHistoryName};
+    std::set<std::string> want{store::kHistoryName};
     for (const auto& [name, bytes] : fuzz_history::Files()) {
       want.insert(name);
       Check(ReadFile(books_ / name) == bytes);
@@ -108,28 +108,28 @@ class Scratch {
 };
 
 void Exercise(const Scratch& scratch, std::size_t size) {
-  if (sys::OpenHistory(scratch.Books()) != 0) {
-    Check(!sys::HistoryOpen());
+  if (store::OpenHistory(scratch.Books()) != 0) {
+    Check(!store::HistoryOpen());
     return;
   }
   // Each step takes at least one record's header.
-  const std::vector<sys::HistoryStep> undo = sys::UndoSteps();
-  const std::vector<sys::HistoryStep> redo = sys::RedoSteps();
+  const std::vector<store::HistoryStep> undo = store::UndoSteps();
+  const std::vector<store::HistoryStep> redo = store::RedoSteps();
   Check(undo.size() + redo.size() <= size / fuzz_history::kHeaderSize);
   for (const bool isUndo : {true, false}) {
-    const std::vector<sys::HistoryStep>& steps = isUndo ? undo : redo;
-    sys::HistoryStep next;
-    Check(sys::NextStep(isUndo, next) == !steps.empty());
+    const std::vector<store::HistoryStep>& steps = isUndo ? undo : redo;
+    store::HistoryStep next;
+    Check(store::NextStep(isUndo, next) == !steps.empty());
     if (!steps.empty()) Check(next.number == steps.front().number);
-    const sys::HistoryOutcome out = isUndo ? sys::UndoStep(true) : sys::RedoStep(true);
+    const store::HistoryOutcome out = isUndo ? store::UndoStep(true) : store::RedoStep(true);
     Check(!out.written);
     Check(out.possible == out.refusal.empty());
     // A step it could take is the one the history names next.
     if (out.possible)
-      Check(sys::NextStep(isUndo, next) && next.number == out.step.number &&
+      Check(store::NextStep(isUndo, next) && next.number == out.step.number &&
             next.label == out.step.label);
   }
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 // Where each whole record of a sealed history begins, and the number of its last step record
@@ -139,7 +139,7 @@ std::vector<std::size_t> Records(const Bytes& bytes, uint64_t& lastStep, std::si
   lastStep = 0;
   for (std::size_t p = fuzz_history::kFileMagicSize;
        bytes.size() >= p + fuzz_history::kHeaderSize;) {
-    namespace format = sys::history_format;
+    namespace format = store::history_format;
     const std::size_t body = format::RecordBodyLength(bytes.data() + p);
     if (body > bytes.size() - p - fuzz_history::kHeaderSize) break;
     at.push_back(p);
@@ -155,7 +155,7 @@ std::vector<std::size_t> Records(const Bytes& bytes, uint64_t& lastStep, std::si
 
 bool Lists(uint64_t number) {
   for (const bool undo : {true, false})
-    for (const sys::HistoryStep& s : undo ? sys::UndoSteps() : sys::RedoSteps())
+    for (const store::HistoryStep& s : undo ? store::UndoSteps() : store::RedoSteps())
       if (s.number == number) return true;
   return false;
 }
@@ -164,7 +164,7 @@ bool Lists(uint64_t number) {
 // repeat a number, and the step listed may then be an earlier record's.
 bool OnlyStepNumbered(const Bytes& bytes, const std::vector<std::size_t>& at, uint64_t number,
                       std::size_t lastAt) {
-  namespace format = sys::history_format;
+  namespace format = store::history_format;
   for (const std::size_t p : at) {
     const uint8_t kind = bytes[p + format::kKindAt];
     if (p != lastAt && (kind == format::kStepRecord || kind == format::kMovingStepRecord) &&
@@ -183,19 +183,19 @@ void DamageOne(const Scratch& scratch, Bytes bytes, uint8_t pick) {
   // The folder holds the history it was given whatever follows, as after any other input.
   scratch.PutHistory(bytes);
   if (at.size() < 2 || last == 0) return;
-  if (sys::OpenHistory(scratch.Books()) != 0) return;
+  if (store::OpenHistory(scratch.Books()) != 0) return;
   const bool listed = Lists(last) && OnlyStepNumbered(bytes, at, last, lastAt);
-  sys::CloseHistory();
+  store::CloseHistory();
   const std::size_t r = pick % (at.size() - 1);
   // A byte of its number or its checksum, which fill the header from the number on.
-  namespace format = sys::history_format;
+  namespace format = store::history_format;
   bytes[at[r] + format::kNumberAt + pick % (format::kHeaderSize - format::kNumberAt)] ^=
       static_cast<uint8_t>(1u << (pick % 8));
   scratch.PutHistory(bytes);
-  const bool opened = sys::OpenHistory(scratch.Books()) == 0;
+  const bool opened = store::OpenHistory(scratch.Books()) == 0;
   // Only a record before the newest step's own is damaged.
   if (listed && opened && at[r] < lastAt) Check(Lists(last));
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 }  // namespace

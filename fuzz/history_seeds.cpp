@@ -41,9 +41,9 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   if (!out) Fail("cannot write " + path.string());
 }
 
-std::shared_ptr<sys::SharedFile> Open(const std::filesystem::path& path) {
+std::shared_ptr<store::SharedFile> Open(const std::filesystem::path& path) {
   int code = 0;
-  std::shared_ptr<sys::SharedFile> file = sys::SharedFile::Acquire(path.string(), false, code);
+  std::shared_ptr<store::SharedFile> file = store::SharedFile::Acquire(path.string(), false, code);
   if (file == nullptr) Fail("cannot open " + path.string() + ": " + std::to_string(code));
   return file;
 }
@@ -74,7 +74,7 @@ class Seeds {
 // range, where the offset plus the stretch's length overflows: it must be refused as
 // damaged, without the overflow.
 Bytes FarStretch() {
-  namespace format = sys::history_format;
+  namespace format = store::history_format;
   format::Writer body;
   body.Int(0, 8);  // time
   body.Text("");   // no label
@@ -107,33 +107,33 @@ int main(int argc, char** argv) {
   if (::mkdtemp(tmpl) == nullptr) Fail("cannot make a scratch folder");
   const std::filesystem::path dir = tmpl;
   for (const auto& [name, bytes] : fuzz_history::Files()) WriteFile(dir / name, bytes);
-  const std::filesystem::path history = dir / sys::kHistoryName;
+  const std::filesystem::path history = dir / store::kHistoryName;
   Seeds seeds(out);
   {
-    if (sys::OpenHistory(dir.string()) != 0) Fail("cannot open the history");
-    std::shared_ptr<sys::SharedFile> checks = Open(dir / "A.CKB");
-    std::shared_ptr<sys::SharedFile> trans = Open(dir / "CARDTRAN.CRD");
+    if (store::OpenHistory(dir.string()) != 0) Fail("cannot open the history");
+    std::shared_ptr<store::SharedFile> checks = Open(dir / "A.CKB");
+    std::shared_ptr<store::SharedFile> trans = Open(dir / "CARDTRAN.CRD");
     {
-      const sys::StepLabel label("Edit check in A.CKB");
-      sys::Transaction op;
+      const store::StepLabel label("Edit check in A.CKB");
+      store::Transaction op;
       checks->Write(88, Bytes(44, 0x5A));
     }
     {
-      const sys::StepLabel label("Add card transaction");
-      sys::Transaction op;
+      const store::StepLabel label("Add card transaction");
+      store::Transaction op;
       checks->Write(checks->Size(), Bytes(44, 0x11));
       trans->Write(43, Bytes(9, 0x22));
     }
     {
-      sys::Transaction op;  // no label: named after its file
+      store::Transaction op;  // no label: named after its file
       checks->Truncate(checks->Size() - 88);
     }
     for (int i = 0; i < 3; ++i)
-      if (!sys::UndoStep().written) Fail("an Undo of the seeds was not done");
+      if (!store::UndoStep().written) Fail("an Undo of the seeds was not done");
     seeds.Keep(ReadFile(history));
-    if (!sys::RedoStep().written || !sys::UndoStep().written) Fail("Redo and Undo not done");
+    if (!store::RedoStep().written || !store::UndoStep().written) Fail("Redo and Undo not done");
     seeds.Keep(ReadFile(history));
-    sys::CloseHistory();
+    store::CloseHistory();
   }
   Bytes bytes = ReadFile(history);
   for (const auto& [name, want] : fuzz_history::Files())

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace format = sys::history_format;
+namespace format = store::history_format;
 
 void Check(bool ok) {
   if (!ok) std::abort();

@@ -31,26 +31,26 @@ bool NoWayUp(const std::string& name) {
 }
 
 void Read(const std::vector<uint8_t>& bytes, off_t claimedSize) {
-  const sys::JournalBytes read = [&bytes](uint8_t* buf, std::size_t n, off_t off) -> ssize_t {
+  const store::JournalBytes read = [&bytes](uint8_t* buf, std::size_t n, off_t off) -> ssize_t {
     Check(off >= 0 && n <= 65536);
     if (off >= static_cast<off_t>(bytes.size())) return 0;
     const std::size_t take = std::min(n, bytes.size() - static_cast<std::size_t>(off));
     std::memcpy(buf, bytes.data() + off, take);
     return static_cast<ssize_t>(take);
   };
-  std::vector<sys::JournalFile> files;
+  std::vector<store::JournalFile> files;
   std::string why;
-  const sys::JournalCheck check = sys::ReadJournal(read, claimedSize, "/books", files, why);
-  if (check != sys::JournalCheck::kWhole) {
+  const store::JournalCheck check = store::ReadJournal(read, claimedSize, "/books", files, why);
+  if (check != store::JournalCheck::kWhole) {
     Check(files.empty());
-    Check(check != sys::JournalCheck::kInvalid || !why.empty());
+    Check(check != store::JournalCheck::kInvalid || !why.empty());
     return;
   }
-  Check(files.size() <= sys::kMaxJournalFiles);
-  for (const sys::JournalFile& f : files) {
+  Check(files.size() <= store::kMaxJournalFiles);
+  for (const store::JournalFile& f : files) {
     Check(!f.name.empty() && NoWayUp(f.name));
     Check(f.bare ? f.name.find('/') == std::string::npos : f.name[0] == '/');
-    Check(f.originalSize >= 0 && f.originalSize <= sys::kMaxRecordFileBytes);
+    Check(f.originalSize >= 0 && f.originalSize <= store::kMaxRecordFileBytes);
     off_t end = 0;
     for (const auto& r : f.regions) {
       Check(r.offset >= end && !r.bytes.empty());
@@ -65,7 +65,7 @@ void Read(const std::vector<uint8_t>& bytes, off_t claimedSize) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::vector<uint8_t> bytes(data + 1, data + size);
-  if ((data[0] & 1) != 0) bytes = sys::SealJournal(bytes);
+  if ((data[0] & 1) != 0) bytes = store::SealJournal(bytes);
   Read(bytes, static_cast<off_t>(bytes.size()));
   // A file that claims more than it holds, as one cut short by a crash does.
   Read(bytes, static_cast<off_t>(bytes.size()) + data[0]);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace sys {
+namespace store {
 
 template <std::size_t kBlock>
 class BlockFeed {
@@ -37,4 +37,4 @@ class BlockFeed {
   std::size_t held_ = 0;
 };
 
-}  // namespace sys
+}  // namespace store

@@ -14,7 +14,7 @@
 #include "sys/env.h"
 #include "sys/io_result.h"
 
-namespace sys {
+namespace store {
 
 namespace {
 
@@ -26,7 +26,7 @@ class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() {
-    if (fd_ >= 0) Os().Close(fd_);
+    if (fd_ >= 0) sys::Os().Close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
@@ -61,7 +61,7 @@ bool Believed(const struct stat& st) {
 
 bool FolderBelieved(const std::string& dir) {
   struct stat st {};
-  return Os().LStat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+  return sys::Os().LStat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          ((st.st_mode & S_IWOTH) == 0 || (st.st_mode & S_ISVTX) != 0);
 }
 
@@ -69,7 +69,7 @@ bool FolderBelieved(const std::string& dir) {
 bool SeeJournals(const std::string& dir, std::vector<SeenJournal>& seen) {
   seen.clear();
   std::vector<std::string> names;
-  if (Os().ListNames(dir.c_str(), names) != 0) return true;  // no folder: no journal
+  if (sys::Os().ListNames(dir.c_str(), names) != 0) return true;  // no folder: no journal
   const bool believed = FolderBelieved(dir);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
@@ -77,18 +77,18 @@ bool SeeJournals(const std::string& dir, std::vector<SeenJournal>& seen) {
     std::string path = dir;
     path += '/';
     path += name;
-    const Fd fd(Os().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
+    const Fd fd(sys::Os().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
     struct stat st {};
     if (fd.Get() < 0) {
       if (errno == ENOENT) continue;  // gone meanwhile
       if (errno == ELOOP) continue;   // a link: no journal of ours
       return false;
     }
-    if (Os().FStat(fd.Get(), &st) != 0) return false;
+    if (sys::Os().FStat(fd.Get(), &st) != 0) return false;
     SeenJournal j{name, StampOf(st), {}};
     if (believed && Believed(st) && st.st_size <= MaxJournalBytes()) {
       const JournalBytes read = [&fd](uint8_t* buf, std::size_t n, off_t off) {
-        return Os().PRead(fd.Get(), buf, n, off);
+        return sys::Os().PRead(fd.Get(), buf, n, off);
       };
       std::string why;
       if (ReadJournal(read, st.st_size, dir, j.files, why) != JournalCheck::kWhole) j.files.clear();
@@ -104,7 +104,7 @@ int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t r =
-        Os().PRead(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        sys::Os().PRead(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return r == 0 ? 0 : -1;
     got += static_cast<std::size_t>(r);
@@ -116,30 +116,30 @@ int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
 bool ReadOne(SnapshotFile& f, Stamp& stamp) {
   f.bytes.clear();
   f.code = 0;
-  const Fd fd(Os().Open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  const Fd fd(sys::Os().Open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (fd.Get() < 0) {
-    f.code = CodeFromErrno(errno);
+    f.code = sys::CodeFromErrno(errno);
     stamp = {};
     return true;
   }
   struct stat before {
   }, after{};
-  if (Os().FStat(fd.Get(), &before) != 0 || !S_ISREG(before.st_mode)) {
-    f.code = kAccessDenied;  // a FIFO, a device: no register
+  if (sys::Os().FStat(fd.Get(), &before) != 0 || !S_ISREG(before.st_mode)) {
+    f.code = sys::kAccessDenied;  // a FIFO, a device: no register
     return true;
   }
   if (before.st_size > kMaxRecordFileBytes) {
-    f.code = kDiskReadError;
+    f.code = sys::kDiskReadError;
     return true;
   }
   f.bytes.resize(static_cast<std::size_t>(before.st_size));
   if (const int read = ReadWhole(fd.Get(), f.bytes); read <= 0) {
     if (read == 0) return false;  // cut meanwhile: taken again
-    f.code = kDiskReadError;
+    f.code = sys::kDiskReadError;
     f.bytes.clear();
     return true;
   }
-  if (Os().FStat(fd.Get(), &after) != 0) return false;
+  if (sys::Os().FStat(fd.Get(), &after) != 0) return false;
   stamp = StampOf(before);
   return StampOf(after) == stamp;
 }
@@ -150,7 +150,7 @@ void RollBackInCopy(const std::string& dir, const JournalFile& jf, std::vector<S
   uint64_t dev = jf.dev, ino = jf.ino;
   if (jf.bare) {
     struct stat st {};
-    if (Os().LStat((dir + "/" + jf.name).c_str(), &st) != 0) return;
+    if (sys::Os().LStat((dir + "/" + jf.name).c_str(), &st) != 0) return;
     dev = st.st_dev;
     ino = st.st_ino;
   }
@@ -185,16 +185,16 @@ int TakeSnapshot(std::vector<SnapshotFile>& files, const std::string& journalDir
     bool same = true;
     for (std::size_t i = 0; i < files.size() && same; ++i) {
       if (files[i].code != 0) continue;
-      const Fd fd(Os().Open(files[i].path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+      const Fd fd(sys::Os().Open(files[i].path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
       struct stat st {};
-      same = fd.Get() >= 0 && Os().FStat(fd.Get(), &st) == 0 && StampOf(st) == stamps[i];
+      same = fd.Get() >= 0 && sys::Os().FStat(fd.Get(), &st) == 0 && StampOf(st) == stamps[i];
     }
     if (!same) continue;
     for (const SeenJournal& j : before)
       for (const JournalFile& jf : j.files) RollBackInCopy(journalDir, jf, files, stamps);
-    return kIoOk;
+    return sys::kIoOk;
   }
-  return kSharingViolation;
+  return sys::kSharingViolation;
 }
 
-}  // namespace sys
+}  // namespace store

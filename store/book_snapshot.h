@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace sys {
+namespace store {
 
 struct SnapshotFile {
   std::string path;  // as asked (the caller's resolved name)
@@ -28,4 +28,4 @@ struct SnapshotFile {
 // seconds). Journals are looked for in `journalDir`, and only this user's own are believed.
 int TakeSnapshot(std::vector<SnapshotFile>& files, const std::string& journalDir);
 
-}  // namespace sys
+}  // namespace store

@@ -1,6 +1,6 @@
 #include "store/file_stamp.h"
 
-namespace sys {
+namespace store {
 
 namespace {
 
@@ -29,4 +29,4 @@ bool SameWritten(const FileStamp& was, const FileStamp& now) {
   return was.size >= 0 && was.size == now.size && SameTime(was.modified, now.modified);
 }
 
-}  // namespace sys
+}  // namespace store

@@ -9,7 +9,7 @@
 
 #include <ctime>
 
-namespace sys {
+namespace store {
 
 struct FileStamp {
   dev_t dev = 0;
@@ -26,4 +26,4 @@ bool SameStamp(const FileStamp& was, const FileStamp& now);
 // length and modification time tell a write then.
 bool SameWritten(const FileStamp& was, const FileStamp& now);
 
-}  // namespace sys
+}  // namespace store

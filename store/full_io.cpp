@@ -4,11 +4,11 @@
 
 #include "sys/env.h"
 
-namespace sys {
+namespace store {
 
 int WriteAll(int fd, const uint8_t* data, std::size_t n, off_t at) {
   while (n > 0) {
-    const ssize_t w = Os().PWrite(fd, data, n, at);
+    const ssize_t w = sys::Os().PWrite(fd, data, n, at);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0) return errno;
     if (w == 0) return ENOSPC;
@@ -21,7 +21,7 @@ int WriteAll(int fd, const uint8_t* data, std::size_t n, off_t at) {
 
 bool ReadAll(int fd, uint8_t* p, std::size_t n, off_t at) {
   while (n > 0) {
-    const ssize_t r = Os().PRead(fd, p, n, at);
+    const ssize_t r = sys::Os().PRead(fd, p, n, at);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     p += r;
@@ -32,10 +32,10 @@ bool ReadAll(int fd, uint8_t* p, std::size_t n, off_t at) {
 }
 
 int SyncData(int fd) {
-  while (Os().FDataSync(fd) != 0) {
+  while (sys::Os().FDataSync(fd) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
 }
 
-}  // namespace sys
+}  // namespace store

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sys {
+namespace store {
 
 // Writes all `n` bytes at `at`. 0, or the errno that stopped it (ENOSPC for no progress).
 int WriteAll(int fd, const uint8_t* data, std::size_t n, off_t at);
@@ -18,4 +18,4 @@ bool ReadAll(int fd, uint8_t* p, std::size_t n, off_t at);
 // Syncs the file's data. 0, or the errno.
 int SyncData(int fd);
 
-}  // namespace sys
+}  // namespace store

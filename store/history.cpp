@@ -26,7 +26,7 @@
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
 
-namespace sys {
+namespace store {
 
 // Undo and Redo: a step checked against the files and written back as an operation.
 namespace history_log {
@@ -54,7 +54,7 @@ OpenStep History::Prepare(const Entry& e) {
   for (const StepFile& f : step.body.files) {
     const std::string path = dir_ + "/" + f.name;
     struct stat st {};
-    if (Os().LStat(path.c_str(), &st) != 0) {
+    if (sys::Os().LStat(path.c_str(), &st) != 0) {
       step.refusal = f.name + " is no longer in the data directory.";
       return step;
     }
@@ -62,10 +62,10 @@ OpenStep History::Prepare(const Entry& e) {
       step.refusal = f.name + " is not a plain file.";
       return step;
     }
-    int code = kIoOk;
+    int code = sys::kIoOk;
     std::shared_ptr<SharedFile> file = SharedFile::Acquire(path, false, code);
     if (file == nullptr) {
-      step.refusal = code == kSharingViolation
+      step.refusal = code == sys::kSharingViolation
                          ? f.name + " is in use by another copy of the program."
                          : f.name + " cannot be opened (error " + std::to_string(code) + ").";
       return step;
@@ -195,8 +195,8 @@ StepLabel::~StepLabel() {
 
 int OpenHistory(const std::string& dir) {
   const int code = history.Open(dir);
-  SetCommitObserver(code == kIoOk ? CommitObserver{Changing, Committed, Abandoned}
-                                  : CommitObserver{});
+  SetCommitObserver(code == sys::kIoOk ? CommitObserver{Changing, Committed, Abandoned}
+                                       : CommitObserver{});
   return code;
 }
 
@@ -241,4 +241,4 @@ HistoryOutcome RedoStep(bool dryRun) {
   return history.TakeStep(false, dryRun);
 }
 
-}  // namespace sys
+}  // namespace store

@@ -1,6 +1,6 @@
 #pragma once
 // The undo history of a data directory: the journals kept longer. Every operation that
-// changes files of the directory (sys::Transaction) leaves one step in ".tallywick.history":
+// changes files of the directory (store::Transaction) leaves one step in ".tallywick.history":
 // its label (the program names it, StepLabel), its time, and for each file its bare name,
 // its length before and after and the bytes of every changed stretch before and after.
 // Where the operation moved records whole (a Delete or an Insert that shifts every later
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace sys {
+namespace store {
 
 // The label of the step the operation running now leaves; set around the operation by the
 // code that knows what the user did. Without one, the step is named after its files.
@@ -92,4 +92,4 @@ bool NextStep(bool undo, HistoryStep& step);
 HistoryOutcome UndoStep(bool dryRun = false);
 HistoryOutcome RedoStep(bool dryRun = false);
 
-}  // namespace sys
+}  // namespace store

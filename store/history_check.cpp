@@ -13,7 +13,7 @@
 #include "sys/env.h"
 #include "sys/folder_file.h"
 
-namespace sys::history_check {
+namespace store::history_check {
 
 namespace {
 
@@ -26,13 +26,13 @@ constexpr std::size_t kFewStretches = 64;
 // Opens a file of the step to read it, in the folder `dir` and never through a link, when it
 // is still the file open as `file`; -1 when not.
 int OpenStepFile(const std::string& dir, const std::string& name, const SharedFile& file) {
-  const HeldFolder folder(dir);
+  const sys::HeldFolder folder(dir);
   if (!folder.IsOpen()) return -1;
-  const int fd = Os().OpenAt(folder.Fd(), name.c_str(),
-                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  const int fd = sys::Os().OpenAt(folder.Fd(), name.c_str(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
   struct stat st {};
-  if (fd < 0 || (Os().FStat(fd, &st) == 0 && IsFileLookedAt(file, st))) return fd;
-  Os().Close(fd);
+  if (fd < 0 || (sys::Os().FStat(fd, &st) == 0 && IsFileLookedAt(file, st))) return fd;
+  sys::Os().Close(fd);
   return -1;
 }
 
@@ -139,10 +139,10 @@ bool FileHolds(const std::string& dir, const StepFile& f, const SharedFile& file
   if (fd < 0) return false;
   struct Closer {
     int fd;
-    ~Closer() { Os().Close(fd); }
+    ~Closer() { sys::Os().Close(fd); }
   } closer{fd};
   const off_t size = after ? f.sizeAfter : f.sizeBefore;
-  if (Os().FileSize(fd) != size) return false;
+  if (sys::Os().FileSize(fd) != size) return false;
   std::vector<uint8_t> got;
   if (InMemory(f)) {
     got.resize(static_cast<std::size_t>(size));
@@ -184,4 +184,4 @@ bool WriteStep(SharedFile& file, const StepFile& f, bool undo) {
          file.Write(lo, std::vector<uint8_t>(img.begin() + lo, img.end()));
 }
 
-}  // namespace sys::history_check
+}  // namespace store::history_check

@@ -8,7 +8,7 @@
 #include "store/history_format.h"
 #include "store/shared_file.h"
 
-namespace sys::history_check {
+namespace store::history_check {
 
 using history_format::StepFile;
 
@@ -24,4 +24,4 @@ bool FileHolds(const std::string& dir, const StepFile& f, const SharedFile& file
 // the length; false when the file cannot be read.
 bool WriteStep(SharedFile& file, const StepFile& f, bool undo);
 
-}  // namespace sys::history_check
+}  // namespace store::history_check

@@ -6,7 +6,7 @@
 #include "store/history_hash.h"
 #include "sys/little_endian.h"
 
-namespace sys::history_diff {
+namespace store::history_diff {
 
 namespace {
 
@@ -202,4 +202,4 @@ bool EncodeMove(Writer& w, MoveJob& job) {
   return true;
 }
 
-}  // namespace sys::history_diff
+}  // namespace store::history_diff

@@ -15,7 +15,7 @@
 #include "store/shared_file.h"
 #include "sys/little_endian.h"
 
-namespace sys::history_diff {
+namespace store::history_diff {
 
 using history_format::Writer;
 
@@ -109,4 +109,4 @@ void Diff(StretchOut& out, off_t base, const uint8_t* old, std::size_t nOld, con
 // moved ones checksummed and compared with the file now in one pass, a block at a time.
 bool EncodeMove(Writer& w, MoveJob& job);
 
-}  // namespace sys::history_diff
+}  // namespace store::history_diff

@@ -4,7 +4,7 @@
 
 #include "store/history_hash.h"
 
-namespace sys::history_format {
+namespace store::history_format {
 
 Span Overwritten(const SharedFile::Move& m, off_t sizeBefore) {
   Span s = m.to < m.from ? Span{m.to, std::min(m.from, m.to + m.length)}
@@ -143,4 +143,4 @@ std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vect
   return std::move(w.out);
 }
 
-}  // namespace sys::history_format
+}  // namespace store::history_format

@@ -33,7 +33,7 @@
 #include "store/shared_file.h"
 #include "sys/little_endian.h"
 
-namespace sys::history_format {
+namespace store::history_format {
 
 constexpr uint8_t kFileMagicV1[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '1'};
 constexpr uint8_t kFileMagic[8] = {'T', 'W', 'H', 'I', 'S', 'T', '0', '2'};
@@ -191,4 +191,4 @@ bool DecodeStep(std::vector<uint8_t> bytes, uint8_t kind, StepBody& body, bool k
 std::vector<uint8_t> EncodeRecord(uint8_t kind, uint64_t number, const std::vector<uint8_t>& body,
                                   bool withBody = true);
 
-}  // namespace sys::history_format
+}  // namespace store::history_format

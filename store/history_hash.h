@@ -7,7 +7,7 @@
 
 #include "sys/little_endian.h"
 
-namespace sys {
+namespace store {
 
 constexpr uint64_t kHistoryHashSeed = 0x6C62272E07BB0142ULL;
 
@@ -26,4 +26,4 @@ inline uint64_t HistoryHash(uint64_t h, const uint8_t* p, std::size_t n) {
   return h;
 }
 
-}  // namespace sys
+}  // namespace store

@@ -10,7 +10,7 @@
 
 #include "sys/env.h"
 
-namespace sys {
+namespace store {
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string PathIn(const std::string& dir, const std::string& name) {
 // takes nothing).
 int PWriteAll(int fd, const uint8_t* bytes, std::size_t n, off_t at) {
   for (std::size_t done = 0; done < n;) {
-    const ssize_t w = Os().PWrite(fd, bytes + done, n - done, at + static_cast<off_t>(done));
+    const ssize_t w = sys::Os().PWrite(fd, bytes + done, n - done, at + static_cast<off_t>(done));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return w < 0 ? errno : ENOSPC;
     done += static_cast<std::size_t>(w);
@@ -47,7 +47,7 @@ int CopyBytes(int fd, int out, off_t size) {
   for (off_t at = 0; at < size;) {
     const auto want =
         static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(buf.size())));
-    const ssize_t got = Os().PRead(fd, buf.data(), want, at);
+    const ssize_t got = sys::Os().PRead(fd, buf.data(), want, at);
     if (got <= 0) return got < 0 ? errno : EIO;
     if (const int err = PWriteAll(out, buf.data(), static_cast<std::size_t>(got), at); err != 0)
       return err;
@@ -65,7 +65,7 @@ off_t NextRecordAt(int fd, off_t from, off_t size, const uint8_t* magic,
   for (off_t at = from; at + 4 <= size;) {
     const auto n =
         static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(block.size())));
-    const ssize_t got = Os().PRead(fd, block.data(), n, at);
+    const ssize_t got = sys::Os().PRead(fd, block.data(), n, at);
     if (got < 4) return -1;
     const auto have = static_cast<std::size_t>(got);
     for (std::size_t k = 0; k + 4 <= have; ++k) {
@@ -85,21 +85,21 @@ std::string CopyAside(const std::string& dir, const std::string& name, int fd, o
     std::string aside = AsideName(name, n);
     const std::string path = PathIn(dir, aside);
     const int out =
-        Os().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        sys::Os().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0 && errno == EEXIST) continue;
     if (out < 0) {
       error = std::strerror(errno);
       return {};
     }
     int err = CopyBytes(fd, out, size);
-    if (err == 0 && Os().FDataSync(out) != 0) err = errno;
-    Os().Close(out);
+    if (err == 0 && sys::Os().FDataSync(out) != 0) err = errno;
+    sys::Os().Close(out);
     if (err != 0) {
-      Os().Unlink(path.c_str());
+      sys::Os().Unlink(path.c_str());
       error = std::strerror(err);
       return {};
     }
-    Os().SyncDir(dir);
+    sys::Os().SyncDir(dir);
     return aside;
   }
   error = "every name for it is taken";
@@ -110,8 +110,8 @@ std::string MoveAside(const std::string& dir, const std::string& name, std::stri
   const std::string from = dir + "/" + name;
   for (int n = 1; n <= kAsideNames; ++n) {
     std::string aside = AsideName(name, n);
-    if (Os().RenameNoReplace(from.c_str(), PathIn(dir, aside).c_str()) == 0) {
-      Os().SyncDir(dir);
+    if (sys::Os().RenameNoReplace(from.c_str(), PathIn(dir, aside).c_str()) == 0) {
+      sys::Os().SyncDir(dir);
       return aside;
     }
     if (errno != EEXIST) {
@@ -123,4 +123,4 @@ std::string MoveAside(const std::string& dir, const std::string& name, std::stri
   return {};
 }
 
-}  // namespace sys
+}  // namespace store

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace sys {
+namespace store {
 
 // The most a history's file can hold and still be one this program wrote: every record a
 // history reaches before it is written again (`records`), each a step of an operation that
@@ -35,4 +35,4 @@ std::string CopyAside(const std::string& dir, const std::string& name, int fd, o
 // empty with `error` set.
 std::string MoveAside(const std::string& dir, const std::string& name, std::string& error);
 
-}  // namespace sys
+}  // namespace store

@@ -27,7 +27,7 @@
 #include "sys/io_result.h"
 #include "sys/path_names.h"
 
-namespace sys::history_log {
+namespace store::history_log {
 
 using namespace history_format;  // NOLINT: the layout is this file's vocabulary
 using namespace history_diff;    // NOLINT: and so are the stretches and moves
@@ -42,7 +42,7 @@ int History::Open(const std::string& dir) {
   notes_.clear();
   problem_.clear();
   struct stat dst {};
-  if (Os().LStat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return kPathNotFound;
+  if (sys::Os().LStat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return sys::kPathNotFound;
   dir_ = dir;
   dirDev_ = dst.st_dev;
   dirIno_ = dst.st_ino;
@@ -53,51 +53,52 @@ int History::Open(const std::string& dir) {
   // the one the name leads to.
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int fd = OpenHere(kHistoryName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return errno == ELOOP ? kAccessDenied : CodeFromErrno(errno);
+    if (fd < 0) return errno == ELOOP ? sys::kAccessDenied : sys::CodeFromErrno(errno);
     struct stat st {};
     bool swapped = false;
-    if (const int code = CheckOwn(fd, st, swapped); code != kIoOk || swapped) {
-      Os().Close(fd);
-      if (code != kIoOk) return code;
+    if (const int code = CheckOwn(fd, st, swapped); code != sys::kIoOk || swapped) {
+      sys::Os().Close(fd);
+      if (code != sys::kIoOk) return code;
       continue;
     }
     if (st.st_size > kMaxHistoryBytes) {
-      Os().Close(fd);
-      if (!SetAsideTooLarge(kHistoryName, st.st_size)) return kAccessDenied;
+      sys::Os().Close(fd);
+      if (!SetAsideTooLarge(kHistoryName, st.st_size)) return sys::kAccessDenied;
       continue;  // a new history begins under the name
     }
     return Adopt(fd, st);
   }
-  return kSharingViolation;
+  return sys::kSharingViolation;
 }
 
 int History::CheckOwn(int fd, struct stat& st, bool& swapped) const {
   swapped = false;
-  if (Os().FStat(fd, &st) != 0) return kDiskReadError;
+  if (sys::Os().FStat(fd, &st) != 0) return sys::kDiskReadError;
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0600)
-    return kAccessDenied;  // not the user's own history
-  if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return kSharingViolation;
+    return sys::kAccessDenied;  // not the user's own history
+  if (sys::Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES))
+    return sys::kSharingViolation;
   struct stat named {};
-  swapped = Os().LStat(path_.c_str(), &named) != 0 || named.st_ino != st.st_ino ||
+  swapped = sys::Os().LStat(path_.c_str(), &named) != 0 || named.st_ino != st.st_ino ||
             named.st_dev != st.st_dev;
-  return kIoOk;
+  return sys::kIoOk;
 }
 
 int History::Adopt(int fd, const struct stat& st) {
   fd_ = fd;
   LoadOlder(st);
-  if (const int loaded = Load(); loaded != kIoOk) {
+  if (const int loaded = Load(); loaded != sys::kIoOk) {
     Close();
     return loaded;
   }
   Settle();
-  return kIoOk;
+  return sys::kIoOk;
 }
 
 void History::Close() {
   Wait();
   DropOlder(false);
-  if (fd_ >= 0) Os().Close(fd_);
+  if (fd_ >= 0) sys::Os().Close(fd_);
   fd_ = -1;
   steps_.clear();
   applied_ = records_ = 0;
@@ -112,15 +113,15 @@ void History::LoadOlder(const struct stat& current) {
   uint8_t magic[sizeof kFileMagic] = {};
   // Only the user's own history, and not the history itself under a second name (left so by
   // a crash in the middle of Rotate).
-  if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+  if (sys::Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
       (st.st_mode & 0777) != 0600 || (st.st_ino == current.st_ino && st.st_dev == current.st_dev) ||
       st.st_size < static_cast<off_t>(sizeof magic) || !ReadAll(fd, magic, sizeof magic, 0) ||
       std::memcmp(magic, kFileMagic, sizeof magic) != 0) {
-    Os().Close(fd);
+    sys::Os().Close(fd);
     return;
   }
   if (st.st_size > kMaxHistoryBytes) {
-    Os().Close(fd);
+    sys::Os().Close(fd);
     SetAsideTooLarge(kOlderHistoryName, st.st_size);
     return;
   }
@@ -145,16 +146,17 @@ void History::DropOlder(bool unlink) {
   if (olderFd_ < 0) return;
   struct stat st {};
   struct stat named {};
-  if (unlink && Os().FStat(olderFd_, &st) == 0 && Os().LStat(olderPath_.c_str(), &named) == 0 &&
-      named.st_ino == st.st_ino && named.st_dev == st.st_dev)
-    Os().Unlink(olderPath_.c_str());
-  Os().Close(olderFd_);
+  if (unlink && sys::Os().FStat(olderFd_, &st) == 0 &&
+      sys::Os().LStat(olderPath_.c_str(), &named) == 0 && named.st_ino == st.st_ino &&
+      named.st_dev == st.st_dev)
+    sys::Os().Unlink(olderPath_.c_str());
+  sys::Os().Close(olderFd_);
   olderFd_ = -1;
 }
 
 int History::Load() {
-  const off_t size = Os().FileSize(fd_);
-  if (size < 0) return kDiskReadError;
+  const off_t size = sys::Os().FileSize(fd_);
+  if (size < 0) return sys::kDiskReadError;
   uint8_t magic[sizeof kFileMagic] = {};
   const bool read =
       size >= static_cast<off_t>(sizeof magic) && ReadAll(fd_, magic, sizeof magic, 0);
@@ -166,21 +168,21 @@ int History::Load() {
     if (size >= static_cast<off_t>(sizeof magic) ||
         (size > 0 && (!ReadAll(fd_, magic, static_cast<std::size_t>(size), 0) ||
                       std::memcmp(magic, kFileMagic, static_cast<std::size_t>(size)) != 0)))
-      return kAccessDenied;
-    if (WriteAll(fd_, kFileMagic, sizeof kFileMagic, 0) != 0) return kDiskWriteError;
+      return sys::kAccessDenied;
+    if (WriteAll(fd_, kFileMagic, sizeof kFileMagic, 0) != 0) return sys::kDiskWriteError;
     end_ = sizeof kFileMagic;
-    return kIoOk;
+    return sys::kIoOk;
   }
   bool damaged = false;
   end_ = ReadRecords(size, false, damaged);
   if (damaged) return SetAsideDamaged(size, end_);
   // What follows the last whole record was cut by a crash: it goes, so nothing appended
   // later can be read together with it.
-  if (end_ < size && Os().FTruncate(fd_, end_) != 0) return kDiskWriteError;
+  if (end_ < size && sys::Os().FTruncate(fd_, end_) != 0) return sys::kDiskWriteError;
   // A history of the first version is written again in the second, whose steps may keep a
   // move; until that succeeds its steps are written as before.
   if (version_ == 1) Compact();
-  return kIoOk;
+  return sys::kIoOk;
 }
 
 void History::FirstStepHere(uint64_t number) {
@@ -282,15 +284,15 @@ int History::SetAsideDamaged(off_t size, off_t end) {
     notes_.push_back(std::string("The undo history ") + kHistoryName +
                      " is damaged, and it could not be copied aside (" + error +
                      "): Undo and Redo are off.");
-    return kDiskWriteError;
+    return sys::kDiskWriteError;
   }
   notes_.push_back(std::string("The undo history ") + kHistoryName +
                    " was damaged: it is copied to " + aside + ", and the " +
                    std::to_string(steps_.size()) + " steps that could be read are kept.");
   // The history written again holds them; where that cannot be done, what follows them
   // goes from the file (its copy keeps it), so that appending goes on after them.
-  if (Compact()) return kIoOk;
-  return Os().FTruncate(fd_, end) == 0 ? kIoOk : kDiskWriteError;
+  if (Compact()) return sys::kIoOk;
+  return sys::Os().FTruncate(fd_, end) == 0 ? sys::kIoOk : sys::kDiskWriteError;
 }
 
 bool History::ReadRecord(off_t at, off_t size, std::vector<uint8_t>& body, bool older) {
@@ -356,7 +358,7 @@ int History::WriteRecord(uint8_t kind, uint64_t number, const std::vector<uint8_
   if (err == 0 && !small)
     err = WriteAll(fd_, body.data(), body.size(), end_ + static_cast<off_t>(kHeaderSize));
   // Lost: the files will not match the newest step left, which then refuses.
-  if (err != 0) Os().FTruncate(fd_, end_);
+  if (err != 0) sys::Os().FTruncate(fd_, end_);
   return err;
 }
 
@@ -372,7 +374,7 @@ void History::StoreStep() {
   syncError_ = WriteRecord(pendingKind_, nextNumber_, pending_);
   if (syncError_ != 0) return;
   written_ = kHeaderSize + pending_.size();
-  if (Os().FDataSync(fd_) != 0) syncError_ = errno;
+  if (sys::Os().FDataSync(fd_) != 0) syncError_ = errno;
 }
 
 bool History::Body(const Entry& e, std::vector<uint8_t>& bytes) const {
@@ -394,20 +396,20 @@ bool History::Compact() {
   const std::size_t first = applied_ > kKeptSteps ? applied_ - kKeptSteps : 0;
   std::vector<Entry> kept;
   off_t at = sizeof kFileMagic;
-  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0 &&
+  bool ok = sys::Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0 &&
             WriteKept(fd, first, kept, at);
   // Whole on disk before it takes the name, so a crash leaves the old or the new one.
-  ok = ok && Os().FDataSync(fd) == 0 && Os().Rename(newPath.c_str(), path_.c_str()) == 0;
+  ok = ok && sys::Os().FDataSync(fd) == 0 && sys::Os().Rename(newPath.c_str(), path_.c_str()) == 0;
   if (!ok) {
-    Os().Unlink(newPath.c_str());
-    Os().Close(fd);
+    sys::Os().Unlink(newPath.c_str());
+    sys::Os().Close(fd);
     return false;
   }
   // Every step kept is in the new history: the older file goes. A crash before this leaves
   // it, and the next start sees that the history holds its steps again.
   DropOlder(true);
-  Os().SyncDir(dir_);
-  Os().Close(fd_);
+  sys::Os().SyncDir(dir_);
+  sys::Os().Close(fd_);
   fd_ = fd;
   records_ = kept.size() + (steps_.size() - applied_);
   applied_ -= first;
@@ -438,24 +440,24 @@ bool History::WriteKept(int fd, std::size_t first, std::vector<Entry>& kept, off
 }
 
 int History::OpenHere(const char* name, int flags) const {
-  const HeldFolder folder(dir_);
+  const sys::HeldFolder folder(dir_);
   struct stat st {};
-  if (!folder.IsOpen() || Os().FStat(folder.Fd(), &st) != 0) return -1;
+  if (!folder.IsOpen() || sys::Os().FStat(folder.Fd(), &st) != 0) return -1;
   if (st.st_dev != dirDev_ || st.st_ino != dirIno_) {
     errno = ENOENT;
     return -1;
   }
-  return Os().OpenAt(folder.Fd(), name, flags | O_NOFOLLOW, kDataFileMode);
+  return sys::Os().OpenAt(folder.Fd(), name, flags | O_NOFOLLOW, sys::kDataFileMode);
 }
 
 int History::CreateNewHistory() {
   // Made new, never through a link and never into a file that is there: one of another user's
   // would become this user's history. A leftover of this user's own (from a crash) goes.
   const std::string name = std::string(kHistoryName) + kNewSuffix;
-  const HeldFolder folder(dir_);
+  const sys::HeldFolder folder(dir_);
   if (!folder.IsOpen()) return -1;
   struct stat st {};
-  if (Os().FStatAt(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (sys::Os().FStatAt(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
       const std::string why =
           name + (S_ISREG(st.st_mode) ? " belongs to another user" : " is not a plain file") +
@@ -464,25 +466,25 @@ int History::CreateNewHistory() {
       problem_ = why;
       return -1;
     }
-    if (Os().UnlinkAt(folder.Fd(), name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+    if (sys::Os().UnlinkAt(folder.Fd(), name.c_str(), 0) != 0 && errno != ENOENT) return -1;
   }
   problem_.clear();
-  return Os().OpenAt(folder.Fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     kDataFileMode);
+  return sys::Os().OpenAt(folder.Fd(), name.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, sys::kDataFileMode);
 }
 
 bool History::InDirectory(const std::string& absPath, std::string& name) const {
   if (absPath.find('/') == std::string::npos) return false;
-  name = BaseName(absPath);
-  const std::string dir = DirName(absPath);
+  name = sys::BaseName(absPath);
+  const std::string dir = sys::DirName(absPath);
   struct stat st {};
-  return BareName(name) && Os().LStat(dir.c_str(), &st) == 0 && st.st_dev == dirDev_ &&
+  return BareName(name) && sys::Os().LStat(dir.c_str(), &st) == 0 && st.st_dev == dirDev_ &&
          st.st_ino == dirIno_;
 }
 
 bool History::Rotate() {
   struct stat st {};
-  if (!rotates_ || (Os().LStat(olderPath_.c_str(), &st) == 0 &&
+  if (!rotates_ || (sys::Os().LStat(olderPath_.c_str(), &st) == 0 &&
                     (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())))
     return false;  // no hard links here, or not a file of ours: left alone
   const std::string newPath = path_ + kNewSuffix;
@@ -495,17 +497,17 @@ bool History::Rotate() {
   // them all out first.
   // Its magic on disk before it takes the name: a power loss must not leave a name with a
   // file that is no history.
-  bool ok = Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0 &&
-            Os().FDataSync(fd) == 0;
-  if (ok && Os().Unlink(olderPath_.c_str()) != 0 && errno != ENOENT) ok = false;
-  if (ok && Os().Link(path_.c_str(), olderPath_.c_str()) != 0) {
+  bool ok = sys::Os().LockFile(fd) == 0 && WriteAll(fd, kFileMagic, sizeof kFileMagic, 0) == 0 &&
+            sys::Os().FDataSync(fd) == 0;
+  if (ok && sys::Os().Unlink(olderPath_.c_str()) != 0 && errno != ENOENT) ok = false;
+  if (ok && sys::Os().Link(path_.c_str(), olderPath_.c_str()) != 0) {
     ok = false;
     rotates_ = errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK;
   }
-  ok = ok && Os().SyncDir(dir_) == 0 && Os().Rename(newPath.c_str(), path_.c_str()) == 0;
+  ok = ok && sys::Os().SyncDir(dir_) == 0 && sys::Os().Rename(newPath.c_str(), path_.c_str()) == 0;
   if (!ok) {
-    Os().Unlink(newPath.c_str());
-    Os().Close(fd);
+    sys::Os().Unlink(newPath.c_str());
+    sys::Os().Close(fd);
     return false;
   }
   BecomeOlder(fd);
@@ -513,7 +515,7 @@ bool History::Rotate() {
 }
 
 void History::BecomeOlder(int fd) {
-  Os().SyncDir(dir_);
+  sys::Os().SyncDir(dir_);
   DropOlder(false);
   olderFd_ = fd_;
   fd_ = fd;
@@ -527,4 +529,4 @@ void History::BecomeOlder(int fd) {
   end_ = sizeof kFileMagic;
 }
 
-}  // namespace sys::history_log
+}  // namespace store::history_log

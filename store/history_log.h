@@ -22,7 +22,7 @@
 #include "store/shared_file.h"
 #include "sys/env.h"
 
-namespace sys::history_log {
+namespace store::history_log {
 
 using history_diff::MoveJob;
 using history_format::kHashedHeader;
@@ -87,7 +87,7 @@ class History {
   // The operation failed: its step is not kept.
   void Abandon() {
     Wait();
-    if (written_ != 0) Os().FTruncate(fd_, end_);  // the step of a change that did not happen
+    if (written_ != 0) sys::Os().FTruncate(fd_, end_);  // the step of a change that did not happen
     written_ = 0;
     pending_.clear();
     why_.clear();
@@ -214,4 +214,4 @@ class History {
   int syncError_ = 0;               // why it could not be written or synced
 };
 
-}  // namespace sys::history_log
+}  // namespace store::history_log

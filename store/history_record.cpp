@@ -24,7 +24,7 @@
 #include "sys/folder_file.h"
 #include "sys/io_result.h"
 
-namespace sys::history_log {
+namespace store::history_log {
 
 using namespace history_format;  // NOLINT: the layout is this file's vocabulary
 using namespace history_diff;    // NOLINT: and so are the stretches and moves
@@ -40,7 +40,7 @@ void History::Prepare(const std::vector<SharedFile*>& files) {
   std::vector<std::string> names;
   std::string joined;
   if (!NamesHere(files, names, joined)) return;
-  const std::time_t time = Os().Now();
+  const std::time_t time = sys::Os().Now();
   moveCount_ = 0;
   std::string text = label.empty() ? "Change of " + joined : label;
   if (text.size() > 255) text.resize(255);
@@ -190,7 +190,7 @@ void History::Record() {
   pending_.clear();  // keeps its room for the next step, unless a rare large one
   if (pending_.capacity() > std::size_t{4} << 20) pending_ = {};
   if (err != 0) {
-    if (written_ != 0) Os().FTruncate(fd_, end_);
+    if (written_ != 0) sys::Os().FTruncate(fd_, end_);
     written_ = 0;
     unkept_ = UnwrittenHistory(err);
     return;
@@ -210,4 +210,4 @@ void History::Record() {
   if ((version_ != 2 || here < kKeptSteps || !Rotate()) && records_ >= kCompactAt) Compact();
 }
 
-}  // namespace sys::history_log
+}  // namespace store::history_log

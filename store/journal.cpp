@@ -11,7 +11,7 @@
 #include "sys/little_endian.h"
 #include "sys/path_names.h"
 
-namespace sys {
+namespace store {
 
 namespace {
 
@@ -138,8 +138,8 @@ void JournalImage::PutInt(uint64_t v, int bytes) {
 void JournalImage::PutFile(const SharedFile& f, const std::string& dir) {
   const std::string& path = f.AbsolutePath();
   // A file of the journal's own folder by its bare name, so the journal travels with it.
-  const std::string base = BaseName(path);
-  const bool inDir = !base.empty() && DirPrefix(path) == dir + "/";
+  const std::string base = sys::BaseName(path);
+  const bool inDir = !base.empty() && sys::DirPrefix(path) == dir + "/";
   const std::string& name = inDir ? base : path;
   PutInt(name.size(), 4);
   Put(name.data(), name.size());
@@ -295,8 +295,8 @@ std::string CheckName(JournalFile& f, bool current, const std::string& dir) {
     return "names a file with an empty or broken name";
   if (HasDotDot(f.name)) return "names " + shown + ", a path through \"..\"";
   if (!current) {
-    std::string base = BaseName(f.name);
-    if (f.name[0] != '/' || DirPrefix(f.name) != dir + "/" || base.empty())
+    std::string base = sys::BaseName(f.name);
+    if (f.name[0] != '/' || sys::DirPrefix(f.name) != dir + "/" || base.empty())
       return "names " + shown + ", a file outside its folder";
     f.name = std::move(base);
     return {};
@@ -449,4 +449,4 @@ bool IsUnfinishedJournalName(const std::string& name) {
   return name.rfind(kPrefix, 0) == 0 && EndsWith(name, kUnfinishedSuffix);
 }
 
-}  // namespace sys
+}  // namespace store

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace sys {
+namespace store {
 
 struct JournalFile {
   std::string name;  // a bare name in the journal's folder, or an absolute path
@@ -105,4 +105,4 @@ bool IsJournalName(const std::string& name);
 bool IsUnfinishedJournalName(const std::string& name);
 constexpr const char* kRefusedSuffix = ".refused";
 
-}  // namespace sys
+}  // namespace store

@@ -19,7 +19,7 @@
 #include "sys/io_result.h"
 #include "sys/path_names.h"
 
-namespace sys {
+namespace store {
 
 namespace {
 
@@ -52,7 +52,7 @@ bool OwnerGone(const std::string& name) {
 struct Fds {
   std::vector<int> fds;
   ~Fds() {
-    for (const int f : fds) Os().Close(f);
+    for (const int f : fds) sys::Os().Close(f);
   }
   int Keep(int fd) {
     if (fd >= 0) fds.push_back(fd);
@@ -102,15 +102,16 @@ int OpenNamed(int dirFd, bool shared, const JournalFile& f, Fds& held, std::stri
   int at = dirFd;
   std::string base = f.name;
   if (!f.bare) {
-    at = held.Keep(Os().Open(DirName(f.name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    base = BaseName(f.name);
+    at = held.Keep(
+        sys::Os().Open(sys::DirName(f.name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    base = sys::BaseName(f.name);
     if (at < 0) {
       refused = "names " + Shown(f) + ", whose folder cannot be opened: " + std::strerror(errno);
       return -1;
     }
   }
-  const int fd =
-      held.Keep(Os().OpenAt(at, base.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
+  const int fd = held.Keep(
+      sys::Os().OpenAt(at, base.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
   if (fd < 0) {
     refused = errno == ELOOP
                   ? "names " + Shown(f) + ", a symbolic link"
@@ -118,7 +119,7 @@ int OpenNamed(int dirFd, bool shared, const JournalFile& f, Fds& held, std::stri
     return -1;
   }
   struct stat st {};
-  if (Os().FStat(fd, &st) != 0) {
+  if (sys::Os().FStat(fd, &st) != 0) {
     refused = "names " + Shown(f) + ", which cannot be read: " + std::strerror(errno);
     return -1;
   }
@@ -134,16 +135,16 @@ Verdict RestoreFiles(int dirFd, const std::vector<JournalFile>& files) {
   Fds held;
   std::vector<int> fds;
   struct stat folder {};
-  if (Os().FStat(dirFd, &folder) != 0) {
+  if (sys::Os().FStat(dirFd, &folder) != 0) {
     v.err = errno;
     return v;
   }
-  const bool shared = OthersCanChange(folder);
+  const bool shared = sys::OthersCanChange(folder);
   for (const JournalFile& f : files) {
     const int fd = OpenNamed(dirFd, shared, f, held, v.refused);
     if (fd < 0) return v;
     fds.push_back(fd);
-    if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    if (sys::Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) {
       v.err = EAGAIN;
       return v;
     }
@@ -154,7 +155,8 @@ Verdict RestoreFiles(int dirFd, const std::vector<JournalFile>& files) {
         v.err = err;
         return v;
       }
-    if (Os().FTruncate(fds[i], files[i].originalSize) != 0 || Os().FDataSync(fds[i]) != 0) {
+    if (sys::Os().FTruncate(fds[i], files[i].originalSize) != 0 ||
+        sys::Os().FDataSync(fds[i]) != 0) {
       v.err = errno;
       return v;
     }
@@ -170,7 +172,7 @@ bool AnotherUsersRunningJournal(const std::string& name, const struct stat& st) 
   const long pid = OwnerOf(name);
   if (pid <= 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()) return false;
   struct stat process {};
-  return Os().LStat(("/proc/" + std::to_string(pid)).c_str(), &process) == 0 &&
+  return sys::Os().LStat(("/proc/" + std::to_string(pid)).c_str(), &process) == 0 &&
          process.st_uid == st.st_uid;
 }
 
@@ -216,7 +218,7 @@ bool ApplyWhole(int dirFd, const std::vector<JournalFile>& files, Verdict& v) {
 bool Replay(int fd, off_t size, int dirFd, const std::string& dir, Verdict& v) {
   std::vector<JournalFile> files;
   const JournalBytes read = [fd](uint8_t* buf, std::size_t n, off_t off) {
-    return Os().PRead(fd, buf, n, off);
+    return sys::Os().PRead(fd, buf, n, off);
   };
   switch (ReadJournal(read, size, dir, files, v.refused)) {
     case JournalCheck::kWhole:
@@ -235,39 +237,40 @@ Verdict RollBack(int dirFd, const std::string& dir, const std::string& name) {
   Verdict v;
   const std::string path = dir + "/" + name;
   struct stat st {};
-  if (Os().LStat(path.c_str(), &st) != 0) return v;  // another copy finished it
+  if (sys::Os().LStat(path.c_str(), &st) != 0) return v;  // another copy finished it
   if (PassedOver(path, st) || AnotherUsersRunningJournal(name, st)) return v;
   if (v.refused = NotReadable(st); !v.refused.empty()) return v;
   Fds held;
-  const int fd =
-      held.Keep(Os().OpenAt(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
+  const int fd = held.Keep(
+      sys::Os().OpenAt(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
   if (fd < 0) {
     if (errno != ENOENT) v.refused = std::string("cannot be opened: ") + std::strerror(errno);
     return v;
   }
-  if (Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return v;  // alive
+  if (sys::Os().LockFile(fd) != 0 && (errno == EAGAIN || errno == EACCES)) return v;  // alive
   struct stat opened {};
-  if (Os().FStat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+  if (sys::Os().FStat(fd, &opened) != 0 || opened.st_dev != st.st_dev ||
+      opened.st_ino != st.st_ino) {
     v.refused = "changed while it was looked at";
     return v;
   }
   if (!Replay(fd, opened.st_size, dirFd, dir, v)) return v;
-  if (Os().Unlink(path.c_str()) != 0 || Os().SyncDir(dir) != 0) v.err = errno;
+  if (sys::Os().Unlink(path.c_str()) != 0 || sys::Os().SyncDir(dir) != 0) v.err = errno;
   return v;
 }
 
 void RemoveIfAbandoned(const std::string& name, const std::string& path) {
   struct stat own {};
   // Only this user's own, never through a link.
-  if (Os().LStat(path.c_str(), &own) != 0 || !NotOwnProblem(own, false).empty()) return;
-  const int fd = Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
+  if (sys::Os().LStat(path.c_str(), &own) != 0 || !NotOwnProblem(own, false).empty()) return;
+  const int fd = sys::Os().Open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd < 0) return;
   struct stat st {};
-  if (Os().LockFile(fd) == 0 && Os().FStat(fd, &st) == 0 &&
-      (OwnerGone(name) || Os().Now() - st.st_mtime > kUnfinishedAge)) {
-    Os().Unlink(path.c_str());
+  if (sys::Os().LockFile(fd) == 0 && sys::Os().FStat(fd, &st) == 0 &&
+      (OwnerGone(name) || sys::Os().Now() - st.st_mtime > kUnfinishedAge)) {
+    sys::Os().Unlink(path.c_str());
   }
-  Os().Close(fd);
+  sys::Os().Close(fd);
 }
 
 // Why no journal may be acted on in a folder: one that others can write (every user, or the
@@ -275,11 +278,11 @@ void RemoveIfAbandoned(const std::string& name, const std::string& path) {
 // hold anybody's journal under any name, and anybody may have renamed the files it names.
 std::string FolderProblem(int dirFd) {
   struct stat st {};
-  if (Os().FStat(dirFd, &st) != 0)
+  if (sys::Os().FStat(dirFd, &st) != 0)
     return std::string("its folder cannot be read: ") + std::strerror(errno);
   if ((st.st_mode & S_ISVTX) != 0) return {};
   if ((st.st_mode & S_IWOTH) != 0) return "lies in a folder every user can write";
-  if ((st.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(st.st_gid))
+  if ((st.st_mode & S_IWGRP) != 0 && !sys::IsPrivateGroup(st.st_gid))
     return "lies in a folder its group can write, without the sticky bit";
   return {};
 }
@@ -291,7 +294,7 @@ Verdict Unapplied(const std::string& dir, const std::string& name,
   Verdict v;
   const std::string path = dir + "/" + name;
   struct stat st {};
-  if (Os().LStat(path.c_str(), &st) == 0 && !PassedOver(path, st) && !IsLiveJournal(st) &&
+  if (sys::Os().LStat(path.c_str(), &st) == 0 && !PassedOver(path, st) && !IsLiveJournal(st) &&
       !AnotherUsersRunningJournal(name, st))
     v.refused = folderProblem;
   return v;
@@ -301,7 +304,8 @@ Verdict Unapplied(const std::string& dir, const std::string& name,
 // done with; the recovery's code so far is `code`, the new one is returned.
 int Recorded(const std::string& dir, const std::string& name, Verdict v,
              std::vector<JournalOutcome>& outcomes, int code) {
-  if (v.refused.empty() && v.err == EAGAIN) return code == kIoOk ? kSharingViolation : code;
+  if (v.refused.empty() && v.err == EAGAIN)
+    return code == sys::kIoOk ? sys::kSharingViolation : code;
   JournalOutcome out;
   out.dir = dir;
   out.journal = name;
@@ -310,7 +314,7 @@ int Recorded(const std::string& dir, const std::string& name, Verdict v,
                                  : std::string("could not be removed: ") + std::strerror(v.err);
     heldJournals.push_back(out);
     outcomes.push_back(std::move(out));
-    return kJournalHeld;
+    return sys::kJournalHeld;
   }
   if (!v.restored.empty()) {
     out.restored = true;
@@ -326,12 +330,12 @@ int RecoverJournals(const std::string& dir, std::vector<JournalOutcome>& outcome
   outcomes.clear();
   heldJournals.clear();
   std::vector<std::string> names;
-  if (Os().ListNames(dir.c_str(), names) != 0) return kIoOk;  // nothing to find there
+  if (sys::Os().ListNames(dir.c_str(), names) != 0) return sys::kIoOk;  // nothing to find there
   Fds folder;
-  const int dirFd = folder.Keep(Os().Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (dirFd < 0) return kIoOk;
+  const int dirFd = folder.Keep(sys::Os().Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (dirFd < 0) return sys::kIoOk;
   const std::string folderProblem = FolderProblem(dirFd);
-  int code = kIoOk;
+  int code = sys::kIoOk;
   for (const std::string& name : names) {
     std::string path = dir;
     path += '/';
@@ -360,7 +364,7 @@ const std::vector<JournalOutcome>& HeldJournals() {
 int SetJournalAside(const JournalOutcome& journal, std::string* asideAs) {
   const std::string path = journal.dir + "/" + journal.journal;
   struct stat st {};
-  if (Os().LStat(path.c_str(), &st) != 0) return errno;
+  if (sys::Os().LStat(path.c_str(), &st) != 0) return errno;
   // Never over another file: a second refusal of the same name gets a number.
   int err = 0;
   for (int n = 1; n < 100; ++n) {
@@ -369,8 +373,8 @@ int SetJournalAside(const JournalOutcome& journal, std::string* asideAs) {
       to += '-';
       to += std::to_string(n);
     }
-    if (Os().RenameNoReplace(path.c_str(), to.c_str()) == 0) {
-      Os().SyncDir(journal.dir);
+    if (sys::Os().RenameNoReplace(path.c_str(), to.c_str()) == 0) {
+      sys::Os().SyncDir(journal.dir);
       if (asideAs != nullptr) *asideAs = to;
       err = 0;
       break;
@@ -385,4 +389,4 @@ int SetJournalAside(const JournalOutcome& journal, std::string* asideAs) {
   return err;
 }
 
-}  // namespace sys
+}  // namespace store

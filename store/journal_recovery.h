@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace sys {
+namespace store {
 
 // What recovery did with one journal it found.
 struct JournalOutcome {
@@ -41,4 +41,4 @@ int SetJournalAside(const JournalOutcome& journal, std::string* asideAs = nullpt
 // it is in use, never another's left behind.
 bool IsLiveJournal(const struct stat& st);
 
-}  // namespace sys
+}  // namespace store

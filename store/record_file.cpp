@@ -8,18 +8,18 @@
 #include "sys/io_result.h"
 #include "sys/run_error.h"
 
-namespace sys {
+namespace store {
 
 RecordFile::~RecordFile() = default;
 
 int RecordFile::Open(const std::string& path, bool create) {
   path_ = path;
-  int code = kIoOk;
+  int code = sys::kIoOk;
   // The new hold is taken before the old one is let go, so reopening in place never
   // drops the lock of a file this process keeps open.
   std::shared_ptr<SharedFile> file = SharedFile::Acquire(path_, create, code);
   file_ = std::move(file);
-  SetIOResult(code);
+  sys::SetIOResult(code);
   return code;
 }
 
@@ -28,49 +28,49 @@ int RecordFile::Reopen() {
 }
 
 int RecordFile::Close() {
-  int code = kFileNotOpen;
+  int code = sys::kFileNotOpen;
   if (file_ != nullptr) {
-    code = kIoOk;
+    code = sys::kIoOk;
     if (file_.use_count() == 1) {
       const int err = file_->CloseNow();
-      if (err != 0) code = CodeFromErrno(err);
+      if (err != 0) code = sys::CodeFromErrno(err);
     }
     file_.reset();
   }
-  SetIOResult(code);
+  sys::SetIOResult(code);
   return code;
 }
 
 int32_t RecordFile::Count() {
-  if (file_ == nullptr) Fail(kFileNotOpen, "size");
+  if (file_ == nullptr) Fail(sys::kFileNotOpen, "size");
   const off_t n = file_->Size() / static_cast<off_t>(recordSize_);
   return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
 }
 
 void RecordFile::Read(int32_t pos, uint8_t* buf, int32_t n) {
-  if (file_ == nullptr) Fail(kFileNotOpen, "read");
-  if (pos < 0 || n < 0) Fail(kDiskReadError, "read");
+  if (file_ == nullptr) Fail(sys::kFileNotOpen, "read");
+  if (pos < 0 || n < 0) Fail(sys::kDiskReadError, "read");
   const std::size_t total = recordSize_ * static_cast<std::size_t>(n);
   const off_t base = static_cast<off_t>(pos) * static_cast<off_t>(recordSize_);
-  if (!file_->Read(base, buf, total)) Fail(kDiskReadError, "read");
+  if (!file_->Read(base, buf, total)) Fail(sys::kDiskReadError, "read");
 }
 
 void RecordFile::Write(int32_t pos, const uint8_t* buf, int32_t n) {
-  if (file_ == nullptr) Fail(kFileNotOpen, "write");
-  if (pos < 0 || n < 0) Fail(kDiskWriteError, "write");
+  if (file_ == nullptr) Fail(sys::kFileNotOpen, "write");
+  if (pos < 0 || n < 0) Fail(sys::kDiskWriteError, "write");
   const std::size_t total = recordSize_ * static_cast<std::size_t>(n);
   const off_t base = static_cast<off_t>(pos) * static_cast<off_t>(recordSize_);
   Transaction op;
-  if (!file_->Write(base, buf, total)) Fail(kDiskReadError, "read");
+  if (!file_->Write(base, buf, total)) Fail(sys::kDiskReadError, "read");
 }
 
 void RecordFile::Write(int32_t pos, std::vector<uint8_t>&& bytes) {
-  if (file_ == nullptr) Fail(kFileNotOpen, "write");
-  if (pos < 0) Fail(kDiskWriteError, "write");
+  if (file_ == nullptr) Fail(sys::kFileNotOpen, "write");
+  if (pos < 0) Fail(sys::kDiskWriteError, "write");
   bytes.resize(bytes.size() - bytes.size() % recordSize_);
   const off_t base = static_cast<off_t>(pos) * static_cast<off_t>(recordSize_);
   Transaction op;
-  if (!file_->Write(base, std::move(bytes))) Fail(kDiskReadError, "read");
+  if (!file_->Write(base, std::move(bytes))) Fail(sys::kDiskReadError, "read");
 }
 
 void RecordFile::NoteMove(int32_t from, int32_t to, int32_t n) {
@@ -81,16 +81,16 @@ void RecordFile::NoteMove(int32_t from, int32_t to, int32_t n) {
 }
 
 void RecordFile::Truncate(int32_t pos) {
-  if (file_ == nullptr) Fail(kFileNotOpen, "truncate");
-  if (pos < 0) Fail(kDiskWriteError, "truncate");
+  if (file_ == nullptr) Fail(sys::kFileNotOpen, "truncate");
+  if (pos < 0) Fail(sys::kDiskWriteError, "truncate");
   Transaction op;
   if (!file_->Truncate(static_cast<off_t>(pos) * static_cast<off_t>(recordSize_))) {
-    Fail(kDiskReadError, "read");
+    Fail(sys::kDiskReadError, "read");
   }
 }
 
 void RecordFile::Fail(int code, const char* operation) const {
-  RunError(code, operation, path_);
+  sys::RunError(code, operation, path_);
 }
 
-}  // namespace sys
+}  // namespace store

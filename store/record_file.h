@@ -1,7 +1,7 @@
 #pragma once
 // A file of fixed-size records. Open, create and close yield outcome codes and never stop
 // the program; every other failure is a run-time error with its code. Changes are made
-// inside an operation (sys::Transaction); a change made outside one is an operation of
+// inside an operation (store::Transaction); a change made outside one is an operation of
 // its own.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace sys {
+namespace store {
 
 class SharedFile;
 
@@ -56,4 +56,4 @@ class RecordFile {
   std::shared_ptr<SharedFile> file_;
 };
 
-}  // namespace sys
+}  // namespace store

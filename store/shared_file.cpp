@@ -17,7 +17,7 @@
 #include "sys/io_result.h"
 #include "sys/path_names.h"
 
-namespace sys {
+namespace store {
 
 namespace {
 
@@ -32,7 +32,7 @@ std::map<std::pair<dev_t, ino_t>, SharedFile*>& Registry() {
 
 std::string Absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
-  std::string cwd = Os().GetCwd();
+  std::string cwd = sys::Os().GetCwd();
   if (cwd.empty()) return path;
   if (cwd.back() != '/') cwd += '/';
   return cwd + path;
@@ -41,22 +41,23 @@ std::string Absolute(const std::string& path) {
 // Linux says ENOENT both for a missing file and for a missing directory on its way; the
 // user is told which, as DOS did (2 file not found, 3 path not found).
 int OpenFailureCode(const std::string& path, int err) {
-  if (err == ELOOP) return kAccessDenied;  // a link that is not followed
+  if (err == ELOOP) return sys::kAccessDenied;  // a link that is not followed
   if (err == ENOENT) {
     // A bare name's folder, and the root, are there.
-    if (const std::string dir = DirName(path); dir != "/" && path.find('/') != std::string::npos) {
+    if (const std::string dir = sys::DirName(path);
+        dir != "/" && path.find('/') != std::string::npos) {
       struct stat st {};
-      if (Os().LStat(dir.c_str(), &st) != 0) return kPathNotFound;
+      if (sys::Os().LStat(dir.c_str(), &st) != 0) return sys::kPathNotFound;
     }
   }
-  return CodeFromErrno(err);
+  return sys::CodeFromErrno(err);
 }
 
 // Reads `n` bytes at `off`; false (errno set) when the file ends first or a read fails.
 bool ReadFully(int fd, uint8_t* into, std::size_t n, off_t off) {
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = Os().PRead(fd, into + got, n - got, off + static_cast<off_t>(got));
+    const ssize_t r = sys::Os().PRead(fd, into + got, n - got, off + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       if (r == 0) errno = EIO;  // shorter than this process knows it: not ours alone
@@ -76,17 +77,17 @@ constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK;
 // but never one a link leads to: a link under the name gives way to a new file.
 int OpenData(const std::string& path, bool create, bool& created) {
   created = false;
-  const HeldFolder folder(DirName(path));
+  const sys::HeldFolder folder(sys::DirName(path));
   if (!folder.IsOpen()) return -1;
-  const std::string name = BaseName(path);
-  if (!create) return OpenInFolder(folder, name, kOpenFlags, 0);
-  const int fd = CreateInFolder(folder, name, kOpenFlags);
+  const std::string name = sys::BaseName(path);
+  if (!create) return sys::OpenInFolder(folder, name, kOpenFlags, 0);
+  const int fd = sys::CreateInFolder(folder, name, kOpenFlags);
   if (fd >= 0) {
     created = true;
     return fd;
   }
   if (errno != EEXIST) return -1;
-  return Os().OpenAt(folder.Fd(), name.c_str(), kOpenFlags | O_NOFOLLOW, 0);
+  return sys::Os().OpenAt(folder.Fd(), name.c_str(), kOpenFlags | O_NOFOLLOW, 0);
 }
 
 // Journals left by a copy that is gone are rolled back first; the books stay closed to
@@ -94,8 +95,8 @@ int OpenData(const std::string& path, bool create, bool& created) {
 int BooksOpenFor(const std::string& absPath) {
   const std::string journalDir = JournalDirFor(absPath);
   const int code = RecoverJournals(journalDir);
-  if (code == kIoOk && !ReadingOnly() && !JournalFolderProblem(journalDir).empty())
-    return kJournalHeld;
+  if (code == sys::kIoOk && !ReadingOnly() && !JournalFolderProblem(journalDir).empty())
+    return sys::kJournalHeld;
   return code;
 }
 
@@ -122,14 +123,14 @@ int OpenRegular(const std::string& path, const std::string& absPath, bool create
     code = OpenFailureCode(path, errno);
     return -1;
   }
-  code = kIoOk;
-  if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    code = kAccessDenied;  // a FIFO, a device: no register
-  } else if (created && Os().SyncDir(DirName(absPath)) != 0) {
-    code = kDiskWriteError;
+  code = sys::kIoOk;
+  if (sys::Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    code = sys::kAccessDenied;  // a FIFO, a device: no register
+  } else if (created && sys::Os().SyncDir(sys::DirName(absPath)) != 0) {
+    code = sys::kDiskWriteError;
   }
-  if (code == kIoOk) return fd;
-  Os().Close(fd);
+  if (code == sys::kIoOk) return fd;
+  sys::Os().Close(fd);
   return -1;
 }
 
@@ -139,7 +140,7 @@ std::shared_ptr<SharedFile> SharedFile::Acquire(const std::string& path, bool cr
   KeepFreedBlocks();
   const std::string absPath = Absolute(path);
   // Books closed to changes are refused before a new file is made in them.
-  if (create && (code = BooksOpenFor(absPath)) != kIoOk) return nullptr;
+  if (create && (code = BooksOpenFor(absPath)) != sys::kIoOk) return nullptr;
   struct stat st {};
   const int fd = OpenRegular(path, absPath, create, st, code);
   if (fd < 0) return nullptr;
@@ -148,11 +149,11 @@ std::shared_ptr<SharedFile> SharedFile::Acquire(const std::string& path, bool cr
   if (create && file->size_ > 0) {
     Transaction emptying;
     if (!file->Truncate(0)) {
-      code = kDiskWriteError;
+      code = sys::kDiskWriteError;
       return nullptr;
     }
   }
-  code = kIoOk;
+  code = sys::kIoOk;
   return file;
 }
 
@@ -160,18 +161,18 @@ std::shared_ptr<SharedFile> SharedFile::Share(int fd, struct stat& st, const std
                                               int& code) {
   const auto found = Registry().find({st.st_dev, st.st_ino});
   if (found != Registry().end()) {
-    Os().Close(fd);
+    sys::Os().Close(fd);
     return found->second->shared_from_this();
   }
   // The first object on this file: a journal left by a copy that is gone goes first.
   code = BooksOpenFor(absPath);
-  if (code == kIoOk && Os().LockFile(fd) != 0) {
+  if (code == sys::kIoOk && sys::Os().LockFile(fd) != 0) {
     // A file system without such locks still works; a lock held elsewhere refuses.
-    if (errno == EAGAIN || errno == EACCES) code = kSharingViolation;
+    if (errno == EAGAIN || errno == EACCES) code = sys::kSharingViolation;
   }
-  if (code == kIoOk && Os().FStat(fd, &st) != 0) code = kDiskReadError;
-  if (code != kIoOk) {
-    Os().Close(fd);
+  if (code == sys::kIoOk && sys::Os().FStat(fd, &st) != 0) code = sys::kDiskReadError;
+  if (code != sys::kIoOk) {
+    sys::Os().Close(fd);
     return nullptr;
   }
   std::shared_ptr<SharedFile> file(new SharedFile);
@@ -193,7 +194,7 @@ int SharedFile::CloseNow() {
   if (fd_ < 0) return 0;
   const auto found = Registry().find({dev_, ino_});
   if (found != Registry().end() && found->second == this) Registry().erase(found);
-  const int rc = Os().Close(fd_);
+  const int rc = sys::Os().Close(fd_);
   fd_ = -1;
   if (Registry().empty()) ReleaseJournal();
   return rc == 0 ? 0 : errno;
@@ -533,7 +534,7 @@ int SharedFile::Apply() {
     if (const int err = WriteAll(fd_, bytes.data(), bytes.size(), at); err != 0) return err;
   }
   if (size_ < diskSize_) {
-    while (Os().FTruncate(fd_, size_) != 0) {
+    while (sys::Os().FTruncate(fd_, size_) != 0) {
       if (errno != EINTR) return errno;
     }
   }
@@ -541,7 +542,7 @@ int SharedFile::Apply() {
   // What this write left is the file as this process knows it; a stamp that cannot be
   // taken matches nothing, so the file is read again rather than trusted.
   struct stat st {};
-  stamp_ = Os().FStat(fd_, &st) == 0 ? StampOf(st) : FileStamp{};
+  stamp_ = sys::Os().FStat(fd_, &st) == 0 ? StampOf(st) : FileStamp{};
   return 0;
 }
 
@@ -549,7 +550,7 @@ int SharedFile::RestoreOnDisk() {
   for (const auto& [at, bytes] : originals_) {
     if (const int err = WriteAll(fd_, bytes.data(), bytes.size(), at); err != 0) return err;
   }
-  while (Os().FTruncate(fd_, diskSize_) != 0) {
+  while (sys::Os().FTruncate(fd_, diskSize_) != 0) {
     if (errno != EINTR) return errno;
   }
   cache_.clear();
@@ -580,10 +581,10 @@ bool SharedFile::ChangedOutside() const {
 bool SharedFile::ChangedOnDisk() const {
   if (fd_ < 0) return false;
   struct stat st {};
-  if (Os().Stat(absPath_.c_str(), &st) != 0) {
+  if (sys::Os().Stat(absPath_.c_str(), &st) != 0) {
     // A name that names nothing any more is left to the opens that meet it and say so;
     // the file held may still have been written.
-    return Os().FStat(fd_, &st) == 0 && !SameWritten(stamp_, StampOf(st));
+    return sys::Os().FStat(fd_, &st) == 0 && !SameWritten(stamp_, StampOf(st));
   }
   if (st.st_dev != dev_ || st.st_ino != ino_) return true;
   return !SameStamp(stamp_, StampOf(st));
@@ -598,27 +599,27 @@ unsigned long SharedFile::Reloads() {
 }
 
 int SharedFile::Reload() {
-  if (fd_ < 0 || joined_) return kIoOk;
+  if (fd_ < 0 || joined_) return sys::kIoOk;
   ++reloads;
   struct stat st {};
-  int code = kIoOk;
+  int code = sys::kIoOk;
   const int fd = OpenRegular(absPath_, absPath_, false, st, code);
   if (fd < 0) return code;
   const bool other = st.st_dev != dev_ || st.st_ino != ino_;
   if (!other) {
-    Os().Close(fd);  // the locks belong to each open description: ours stays held
+    sys::Os().Close(fd);  // the locks belong to each open description: ours stays held
   } else {
     const auto found = Registry().find({st.st_dev, st.st_ino});
-    if (found != Registry().end() || Os().LockFile(fd) != 0) {
+    if (found != Registry().end() || sys::Os().LockFile(fd) != 0) {
       const bool held = found != Registry().end() || errno == EAGAIN || errno == EACCES;
       if (held) {
-        Os().Close(fd);
-        return kSharingViolation;
+        sys::Os().Close(fd);
+        return sys::kSharingViolation;
       }
     }
     const auto mine = Registry().find({dev_, ino_});
     if (mine != Registry().end() && mine->second == this) Registry().erase(mine);
-    Os().Close(fd_);
+    sys::Os().Close(fd_);
     fd_ = fd;
     dev_ = st.st_dev;
     ino_ = st.st_ino;
@@ -630,7 +631,7 @@ int SharedFile::Reload() {
   originals_.clear();
   cache_.clear();
   moves_ = 0;
-  return kIoOk;
+  return sys::kIoOk;
 }
 
 std::vector<std::shared_ptr<SharedFile>> SharedFile::FilesChangedOutside() {
@@ -640,4 +641,4 @@ std::vector<std::shared_ptr<SharedFile>> SharedFile::FilesChangedOutside() {
   return changed;
 }
 
-}  // namespace sys
+}  // namespace store

@@ -17,7 +17,7 @@
 
 #include "store/file_stamp.h"
 
-namespace sys {
+namespace store {
 
 class SharedFile : public std::enable_shared_from_this<SharedFile> {
  public:
@@ -156,4 +156,4 @@ class SharedFile : public std::enable_shared_from_this<SharedFile> {
   int moves_ = 0;
 };
 
-}  // namespace sys
+}  // namespace store

@@ -21,7 +21,7 @@
 #include "sys/path_names.h"
 #include "sys/run_error.h"
 
-namespace sys {
+namespace store {
 
 namespace {
 
@@ -83,21 +83,21 @@ class LiveJournal {
   // After a failure: a journal still needed stays for the next start; otherwise it goes.
   void Abandon(bool needed) {
     if (fd_ < 0) return;
-    if (!needed) Os().Unlink(path_.c_str());
+    if (!needed) sys::Os().Unlink(path_.c_str());
     Close();
     path_.clear();  // gone, or to stay for the next start
   }
   // Removes the file when no operation needs it.
   void RemoveIfIdle() {
     if (path_.empty() || live_) return;
-    Os().Unlink(path_.c_str());
+    sys::Os().Unlink(path_.c_str());
     Close();
     path_.clear();
   }
   // No record file is open: the file is let go (it is no longer live).
   void Close() {
     if (fd_ < 0) return;
-    Os().Close(fd_);
+    sys::Os().Close(fd_);
     fd_ = -1;
     live_ = false;
   }
@@ -109,7 +109,7 @@ class LiveJournal {
   bool IsFile(const struct stat& st) const {
     if (path_.empty() || st.st_dev != dev_ || st.st_ino != ino_) return false;
     struct stat now {};
-    return Os().LStat(path_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
+    return sys::Os().LStat(path_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
   }
 
  private:
@@ -118,30 +118,30 @@ class LiveJournal {
     const std::string path = JournalPath(dir_, ::getpid());
     // Never through a link, and never a file this user does not own alone: a file planted
     // under the name must not be written for a journal.
-    const HeldFolder folder(dir_);
+    const sys::HeldFolder folder(dir_);
     if (!folder.IsOpen()) return errno;
-    const int fd = Os().OpenAt(folder.Fd(), BaseName(path).c_str(),
-                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kDataFileMode);
+    const int fd = sys::Os().OpenAt(folder.Fd(), sys::BaseName(path).c_str(),
+                                    O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, sys::kDataFileMode);
     if (fd < 0) return errno;
     struct stat st {};
-    if (Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+    if (sys::Os().FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         st.st_nlink > 1) {
-      Os().Close(fd);
+      sys::Os().Close(fd);
       return EEXIST;
     }
     // A journal others can write would be refused after a crash, and is theirs to change.
-    if ((st.st_mode & 07777) != 0600 && Os().FChmod(fd, 0600) != 0) {
+    if ((st.st_mode & 07777) != 0600 && sys::Os().FChmod(fd, 0600) != 0) {
       const int err = errno;
-      Os().Close(fd);
+      sys::Os().Close(fd);
       return err;
     }
     fd_ = fd;
     path_ = path;
     dev_ = st.st_dev;
     ino_ = st.st_ino;
-    Os().LockFile(fd_);  // only tells other copies it is alive; nothing to do if it fails
+    sys::Os().LockFile(fd_);  // only tells other copies it is alive; nothing to do if it fails
     // Its name must last before any data file changes.
-    if (Os().SyncDir(dir_) != 0) {
+    if (sys::Os().SyncDir(dir_) != 0) {
       const int err = errno;
       Abandon(false);
       return err;
@@ -160,7 +160,7 @@ class LiveJournal {
 LiveJournal liveJournal;
 
 [[noreturn]] void Fail(int code, const char* operation, const std::string& file) {
-  RunError(code, operation, file);
+  sys::RunError(code, operation, file);
 }
 
 // Puts back what the files held before; true when every one of them is restored.
@@ -206,14 +206,14 @@ void WriteChanged(const std::vector<SharedFile*>& changed) {
     liveJournal.Abandon(false);
     const std::string file = changed.front()->AbsolutePath();
     abandon();
-    Fail(kDiskWriteError, "write", file);
+    Fail(sys::kDiskWriteError, "write", file);
   }
   for (std::size_t i = 0; i < changed.size(); ++i) {
     if (changed[i]->Apply() == 0) continue;
     // Restored: the journal has done its job. Not restored: it stays for the next start.
     liveJournal.Abandon(!RestoreAll(changed, i + 1));
     abandon();
-    Fail(kDiskWriteError, "write", changed[i]->AbsolutePath());
+    Fail(sys::kDiskWriteError, "write", changed[i]->AbsolutePath());
   }
   // The undo history's step goes to disk while the journal still stands: a crash before the
   // journal is done with puts the files back (and the step stands undone), one after keeps
@@ -225,7 +225,7 @@ void WriteChanged(const std::vector<SharedFile*>& changed) {
     const std::string journal = liveJournal.Path();
     liveJournal.Abandon(!RestoreAll(changed, changed.size()));
     abandon();
-    Fail(CodeFromErrno(err), "write", journal);
+    Fail(sys::CodeFromErrno(err), "write", journal);
   }
   for (SharedFile* f : changed) f->Committed();
 }
@@ -320,12 +320,12 @@ void SetJournalDirSource(JournalDirSource source) {
 std::string JournalDirFor(const std::string& absFilePath) {
   const std::string dir = JournalDir();
   struct stat st {};
-  const bool usable = !dir.empty() && Os().LStat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  return usable ? dir : DirName(absFilePath);
+  const bool usable = !dir.empty() && sys::Os().LStat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return usable ? dir : sys::DirName(absFilePath);
 }
 
 std::string JournalFolderProblem(const std::string& dir) {
-  if (Os().Access(dir.c_str(), W_OK | X_OK) == 0) return {};
+  if (sys::Os().Access(dir.c_str(), W_OK | X_OK) == 0) return {};
   return std::strerror(errno);
 }
 
@@ -337,4 +337,4 @@ bool ReadingOnly() {
   return readingOnly;
 }
 
-}  // namespace sys
+}  // namespace store

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace sys {
+namespace store {
 
 class SharedFile;
 
@@ -71,4 +71,4 @@ std::string JournalFolderProblem(const std::string& dir);
 void SetReadingOnly(bool readingOnly);
 bool ReadingOnly();
 
-}  // namespace sys
+}  // namespace store

@@ -15,7 +15,7 @@ enum IOCode : int {
   kDiskWriteError = 101,
   kFileNotOpen = 103,
   // The books are closed to changes: a journal was refused or could not be applied, or no
-  // journal can be made where it must be (sys::HeldJournals, sys::JournalFolderProblem).
+  // journal can be made where it must be (store::HeldJournals, store::JournalFolderProblem).
   kJournalHeld = 150,
   kFloatOverflow = 205,
 };

@@ -170,12 +170,12 @@ RuleText TextOf(const data::TCategoryRule& r, data::CategoryKind kind) {
 
 // Writes the rules and the categories as one undo step.
 void SaveMoney(const std::string& dir, const data::TMoneyLists& lists, const std::string& label) {
-  const sys::StepLabel step(label);
-  sys::Transaction op;
+  const store::StepLabel step(label);
+  store::Transaction op;
   std::string why;
   if (data::SaveRules(dir, lists.Rules, why) != 0 ||
       data::SaveCategories(dir, lists.Categories, why) != 0) {
-    sys::Transaction::Refuse();
+    store::Transaction::Refuse();
     Refuse("Nothing was written: " + (why.empty() ? std::string("a list cannot be opened") : why) +
            ".");
   }
@@ -335,7 +335,7 @@ std::string BudgetLine(const data::TBudget& b) {
 
 void SaveBudgets(const std::string& dir, const std::vector<data::TBudget>& budgets,
                  const std::string& label) {
-  const sys::StepLabel step(label);
+  const store::StepLabel step(label);
   std::string why;
   if (data::SaveBudgets(dir, budgets, why) != 0)
     Refuse("Nothing was written: " +

@@ -34,7 +34,7 @@ TRect Centred(int w, int h) {
 
 }  // namespace
 
-bool AskAboutHeldJournal(const sys::JournalOutcome& journal) {
+bool AskAboutHeldJournal(const store::JournalOutcome& journal) {
   TGroup* host = TProgram::DeskTop != nullptr ? static_cast<TGroup*>(TProgram::DeskTop)
                                               : static_cast<TGroup*>(TProgram::Application);
   if (host == nullptr) return false;
@@ -43,22 +43,22 @@ bool AskAboutHeldJournal(const sys::JournalOutcome& journal) {
                            Shown(journal.why) +
                            ".\r\rKeep it (the books stay closed to changes) or set it aside "
                            "(renamed to " +
-                           Shown(journal.journal) + sys::kRefusedSuffix + ") and go on?";
+                           Shown(journal.journal) + store::kRefusedSuffix + ") and go on?";
   dialog->Insert(new TStaticText(TRect(3, 2, 61, 8), text));
   auto* keep = new TButton(TRect(14, 9, 26, 11), "~K~eep", cmCancel, bfDefault);
   dialog->Insert(keep);
   dialog->Insert(new TButton(TRect(30, 9, 46, 11), "~S~et aside", cmYes, bfNormal));
   keep->Select();
   if (host->ExecView(dialog.get()) != cmYes) return false;
-  if (const int err = sys::SetJournalAside(journal); err != 0) {
+  if (const int err = store::SetJournalAside(journal); err != 0) {
     MessageBox("\x03The journal cannot be renamed (%s): it is passed over until the program ends.",
                {std::string(std::strerror(err))}, mfWarning | mfOKButton);
   }
   return true;
 }
 
-void ReportJournals(const std::vector<sys::JournalOutcome>& outcomes) {
-  for (const sys::JournalOutcome& o : outcomes) {
+void ReportJournals(const std::vector<store::JournalOutcome>& outcomes) {
+  for (const store::JournalOutcome& o : outcomes) {
     if (!o.restored) continue;
     for (const std::string& file : o.files) {
       MessageBoxRect(Centred(74, 8),
@@ -66,19 +66,19 @@ void ReportJournals(const std::vector<sys::JournalOutcome>& outcomes) {
                      {Shown(sys::BaseName(file))}, mfInformation | mfOKButton);
     }
   }
-  for (const sys::JournalOutcome& o : outcomes)
+  for (const store::JournalOutcome& o : outcomes)
     if (!o.restored) AskAboutHeldJournal(o);
 }
 
 void ReportBooksClosed() {
   // A copy: setting one aside takes it off the list.
-  std::vector<sys::JournalOutcome> held = sys::HeldJournals();
-  for (const sys::JournalOutcome& o : held) AskAboutHeldJournal(o);
+  std::vector<store::JournalOutcome> held = store::HeldJournals();
+  for (const store::JournalOutcome& o : held) AskAboutHeldJournal(o);
   if (held.empty()) ReportJournalFolder();
 }
 
 void ReportJournalFolder() {
-  const std::string problem = sys::JournalFolderProblem(DataDir);
+  const std::string problem = store::JournalFolderProblem(DataDir);
   if (problem.empty()) return;
   MessageBoxRect(Centred(60, 11),
                  "\x03No journal can be made in %s (%s), so no change could be undone after a "

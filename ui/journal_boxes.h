@@ -7,11 +7,11 @@
 #include "store/journal_recovery.h"
 
 // At start: one box for each file a journal restored, and the choice for each held one.
-void ReportJournals(const std::vector<sys::JournalOutcome>& outcomes);
+void ReportJournals(const std::vector<store::JournalOutcome>& outcomes);
 
 // The box for one held journal: its name and why, "Keep" or "Set aside". True when it was
 // set aside.
-bool AskAboutHeldJournal(const sys::JournalOutcome& journal);
+bool AskAboutHeldJournal(const store::JournalOutcome& journal);
 
 // An open refused with kJournalHeld: why the books are closed to changes, with the choice
 // for each held journal.

@@ -118,7 +118,7 @@ bool SetCheckCategory(TCheckFile& file, const std::string& path, int32_t positio
   if (!name) return false;
   TCheckRec rec;
   file.Read(position, rec);
-  const sys::StepLabel label(CheckStepLabel(CategoryStepLabel(*name), rec, "in", path));
+  const store::StepLabel label(CheckStepLabel(CategoryStepLabel(*name), rec, "in", path));
   file.SetOwnCategory(position, *name);
   return true;
 }
@@ -129,7 +129,7 @@ bool SetCardCategory(TCardTransFile& file, const std::string& path, int32_t posi
   if (!name) return false;
   TCardTransRec rec;
   file.Read(position, rec);
-  const sys::StepLabel label(
+  const store::StepLabel label(
       CardTransStepLabel(CategoryStepLabel(*name), rec, sys::BaseName(path)));
   file.SetOwnCategory(position, *name);
   return true;

@@ -14,12 +14,13 @@ class FailingHistoryEnv : public sys::Env {
   explicit FailingHistoryEnv(int err = ENOSPC) : err_(err) {}
   int Open(const char* path, int flags, mode_t mode) override {
     const int fd = Env::Open(path, flags, mode);
-    if (fd >= 0 && std::string(path).ends_with(std::string("/") + sys::kHistoryName)) history_ = fd;
+    if (fd >= 0 && std::string(path).ends_with(std::string("/") + store::kHistoryName))
+      history_ = fd;
     return fd;
   }
   int OpenAt(int dirFd, const char* name, int flags, mode_t mode) override {
     const int fd = Env::OpenAt(dirFd, name, flags, mode);
-    if (fd >= 0 && std::string(name) == sys::kHistoryName) history_ = fd;
+    if (fd >= 0 && std::string(name) == store::kHistoryName) history_ = fd;
     return fd;
   }
   ssize_t PWrite(int fd, const void* buf, size_t n, off_t off) override {

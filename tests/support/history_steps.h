@@ -19,15 +19,15 @@ namespace tw_test {
 inline void MakeHistorySteps(const std::string& dir, const std::string& name, int count) {
   const std::string path = dir + "/" + name;
   if (!std::ifstream(path)) std::ofstream(path, std::ios::binary) << std::string(44, '\0');
-  ASSERT_EQ(sys::OpenHistory(dir), sys::kIoOk);
+  ASSERT_EQ(store::OpenHistory(dir), sys::kIoOk);
   for (int k = 0; k < count; ++k) {
     int code = -1;
-    const auto file = sys::SharedFile::Acquire(path, false, code);
+    const auto file = store::SharedFile::Acquire(path, false, code);
     ASSERT_EQ(code, sys::kIoOk);
-    sys::Transaction op;
+    store::Transaction op;
     ASSERT_TRUE(file->Write(0, std::vector<uint8_t>{static_cast<uint8_t>(k % 2 + 1)}));
   }
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 }  // namespace tw_test

@@ -25,7 +25,7 @@ class WritesDuringAnOperation : public sys::Env {
 
  private:
   void Meanwhile() {
-    if (!write || !sys::Transaction::Active()) return;
+    if (!write || !store::Transaction::Active()) return;
     std::function<void()> w = std::move(write);
     write = nullptr;
     w();

@@ -35,7 +35,7 @@ std::string JournalFor(const std::string& name, const std::string& old) {
   PutInt(body, old.size(), 4);
   body += old;
   const std::vector<uint8_t> sealed =
-      sys::SealJournal(std::vector<uint8_t>(body.begin(), body.end()));
+      store::SealJournal(std::vector<uint8_t>(body.begin(), body.end()));
   return std::string(sealed.begin(), sealed.end());
 }
 

@@ -167,7 +167,7 @@ TEST_F(UndoTest, AHistoryKeptFromBeingWrittenAgainSaysWhyOnce) {
   MakeDataDir();
   ::chmod(ProgramDir().c_str(), 0755);
   ::chmod(DataDirPath().c_str(), 01777);
-  MakeHistorySteps(DataDirPath(), "SPARE.CKB", sys::kKeptSteps - 1);
+  MakeHistorySteps(DataDirPath(), "SPARE.CKB", store::kKeptSteps - 1);
   const std::string planted = DataPath(".tallywick.history-new");
   ASSERT_EQ(PlantFileAsOtherUser(planted, "mine"), 0);
   DeleteFirst().Then([&] {

@@ -162,7 +162,7 @@ TEST_F(Recovery, AJournalOfALiveCopyIsLeftAlone) {
   f.Done();
   EXPECT_TRUE(dir_.Exists(".tallywick-1.journal"));
   ::close(live);
-  EXPECT_EQ(sys::RecoverJournals(dir_.Path()), 0);
+  EXPECT_EQ(store::RecoverJournals(dir_.Path()), 0);
   EXPECT_FALSE(dir_.Exists(".tallywick-1.journal"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(Recovery, SumsThatCannotBeStoredRefuseTheWholeOperation) {
   EXPECT_FALSE(f.Rebalance(0));
   EXPECT_FALSE(f.Delete(2)) << "1e38 + 1.6e38 leaves the range";
   {
-    sys::Transaction op;
+    store::Transaction op;
     f.Append(Check(1, "more"));
     EXPECT_FALSE(f.Rebalance(0));
   }
@@ -213,7 +213,7 @@ TEST(OperationSignals, AnEndingSignalWaitsForTheOperationToEnd) {
   sigaction(SIGTERM, &act, &old);
   terminated = 0;
   {
-    sys::Transaction op;
+    store::Transaction op;
     ::raise(SIGTERM);
     EXPECT_EQ(terminated, 0) << "held while the operation runs";
   }

@@ -70,7 +70,7 @@ class CardDueDates : public ::testing::Test, public tw_test::AppHarness {
 
 TEST_F(CardDueDates, ADeletedCardTakesItsDueDatesAndSchedulesAlongInOneUndoStep) {
   const std::string before = Files();
-  ASSERT_EQ(sys::OpenHistory(DataDirPath()), 0);
+  ASSERT_EQ(store::OpenHistory(DataDirPath()), 0);
   ASSERT_EQ(Delete(1), 0);
   TDueDatesFile due;
   EXPECT_EQ(due.Open(DataDirPath(), false).Recs, (std::vector<TCardDueRec>{{25, 20}, {28, 15}}));
@@ -84,10 +84,10 @@ TEST_F(CardDueDates, ADeletedCardTakesItsDueDatesAndSchedulesAlongInOneUndoStep)
   EXPECT_EQ(left[2].Description.Str(), "RENT");
   EXPECT_EQ(left[2].CardNo, 0) << "a check that pays no card keeps its number";
 
-  ASSERT_EQ(sys::UndoSteps().size(), 1u);
-  EXPECT_TRUE(sys::UndoStep().written);
+  ASSERT_EQ(store::UndoSteps().size(), 1u);
+  EXPECT_TRUE(store::UndoStep().written);
   EXPECT_EQ(Files(), before);
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 TEST_F(CardDueDates, ADamagedScheduleFileRefusesTheDeleteAndNothingIsWritten) {

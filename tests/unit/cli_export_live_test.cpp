@@ -92,7 +92,7 @@ class ExportWhileHeld : public ::testing::Test {
       StopMidChange env(pipeFds[1]);
       sys::SetEnv(&env);
       {
-        sys::Transaction op;
+        store::Transaction op;
         TCheckRec rec;
         file.Read(1, rec);
         rec.Paid = 1;
@@ -208,8 +208,8 @@ TEST_F(ExportWhileHeld, OnlyTheUsersOwnJournalIsBelieved) {
     if (c.otherOwner) {
       ASSERT_EQ(::chown(planted.c_str(), 1234, 1234), 0);
     }
-    std::vector<sys::SnapshotFile> files = {{dir_.File("HOUSE.CKB"), 0, {}}};
-    EXPECT_EQ(sys::TakeSnapshot(files, dir_.Path()), 0) << c.what;
+    std::vector<store::SnapshotFile> files = {{dir_.File("HOUSE.CKB"), 0, {}}};
+    EXPECT_EQ(store::TakeSnapshot(files, dir_.Path()), 0) << c.what;
     EXPECT_EQ(std::string(files[0].bytes.begin(), files[0].bytes.end()),
               c.believed ? rolledBack : later)
         << c.what;

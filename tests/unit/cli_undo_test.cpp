@@ -136,8 +136,8 @@ TEST_F(CliUndo, AHistoryKeptFromBeingWrittenAgainSaysWhy) {
   if (::geteuid() != 0) GTEST_SKIP() << "another user needs root";
   ASSERT_EQ(::chmod(dir_.Path().c_str(), 01777), 0);
   WriteRegister(dir_.File("HOUSE.CKB"), {});
-  tw_test::MakeHistorySteps(dir_.Path(), "SPARE.CKB", sys::kKeptSteps - 1);
-  const std::string planted = dir_.File(std::string(sys::kHistoryName) + "-new");
+  tw_test::MakeHistorySteps(dir_.Path(), "SPARE.CKB", store::kKeptSteps - 1);
+  const std::string planted = dir_.File(std::string(store::kHistoryName) + "-new");
   ASSERT_EQ(tw_test::PlantFileAsOtherUser(planted, "mine"), 0);
   const std::string why =
       "tallywick: .tallywick.history-new belongs to another user: the undo history is not "

@@ -56,7 +56,7 @@ int Import(const Scene& s) {
 int AppendBesideAnOpenJournal(const Scene& s) {
   TCheckFile book;
   if (book.Init(s.Book(), false) != 0) return 2;
-  const std::string journal = sys::JournalPath(s.Books(), ::getpid());
+  const std::string journal = store::JournalPath(s.Books(), ::getpid());
   const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0 || ::fchmod(fd, 0666) != 0) return 3;
   ::close(fd);

@@ -22,7 +22,7 @@ namespace {
 
 using ByteVec = std::vector<uint8_t>;
 
-namespace format = sys::history_format;
+namespace format = store::history_format;
 
 // The body of a step as this version of the format writes it (record kind 4): one file of
 // `size` bytes before and after, no move, and `count` stretches claimed, whose encoded bytes
@@ -95,26 +95,26 @@ TEST(HistoryBounds, AStepOfMillionsOfStretchesIsReadInBoundedMemoryAndRefused) {
     huge.stretches = {};
     // The step after it: one byte of A.CKB changed.
     put(2, StepBody("real", 100, 1, {0, 1, 1, 1, 9}));
-    dir.WriteBytes(sys::kHistoryName, file);
+    dir.WriteBytes(store::kHistoryName, file);
     file = {};
-    ASSERT_EQ(::chmod(dir.File(sys::kHistoryName).c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir.File(store::kHistoryName).c_str(), 0600), 0);
     const int status = tw_test::InChild([&] {
       // Room for the record read and a copy of it, not for a stretch held per stretch.
       const rlim_t room = AddressSpaceInUse() + (rlim_t{384} << 20);
       const rlimit limit{room, room};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) return 10;
-      if (sys::OpenHistory(dir.Path()) != sys::kIoOk) return 11;
-      const std::vector<sys::HistoryStep> steps = sys::UndoSteps();
+      if (store::OpenHistory(dir.Path()) != sys::kIoOk) return 11;
+      const std::vector<store::HistoryStep> steps = store::UndoSteps();
       if (steps.size() != 1 || steps[0].label != "real") return 12;
-      const std::vector<std::string> notes = sys::HistoryNotes();
+      const std::vector<std::string> notes = store::HistoryNotes();
       if (notes.size() != 1 || notes[0].find("was damaged") == std::string::npos) return 13;
-      sys::CloseHistory();
+      store::CloseHistory();
       return 0;
     });
     // 10 limit not set, 11 not opened, 12 the huge step kept or the next lost, 13 not said;
     // 99 std::bad_alloc (an abort in the program), -1 ended by a signal or hung.
     EXPECT_EQ(status, 0) << huge.what;
-    EXPECT_TRUE(dir.Exists(std::string(sys::kHistoryName) + ".damaged-1")) << huge.what;
+    EXPECT_TRUE(dir.Exists(std::string(store::kHistoryName) + ".damaged-1")) << huge.what;
   }
 }
 

@@ -36,24 +36,24 @@ class HistoryKeeping : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.WriteBytes("A.CKB", ByteVec(400, 1));
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   }
   void TearDown() override {
     sys::SetEnv(nullptr);
-    sys::CloseHistory();
+    store::CloseHistory();
   }
   void Restart() {
-    sys::CloseHistory();
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    store::CloseHistory();
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   }
   // One operation: byte `at` of A.CKB set to `value`, under `label` (none when empty).
   void Change(std::size_t at, uint8_t value, const std::string& label) {
-    std::unique_ptr<sys::StepLabel> named;
-    if (!label.empty()) named = std::make_unique<sys::StepLabel>(label);
+    std::unique_ptr<store::StepLabel> named;
+    if (!label.empty()) named = std::make_unique<store::StepLabel>(label);
     int code = -1;
-    const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+    const auto file = store::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
     ASSERT_EQ(code, sys::kIoOk);
-    sys::Transaction op;
+    store::Transaction op;
     ASSERT_TRUE(file->Write(static_cast<off_t>(at), ByteVec{value}));
   }
   // Steps 1..n, labelled "step k", each changing its own byte.
@@ -63,14 +63,14 @@ class HistoryKeeping : public ::testing::Test {
   }
   std::vector<std::string> Labels() const {
     std::vector<std::string> labels;
-    for (const sys::HistoryStep& s : sys::UndoSteps()) labels.push_back(s.label);
+    for (const store::HistoryStep& s : store::UndoSteps()) labels.push_back(s.label);
     return labels;
   }
   // Where each record of the history begins (after the file's eight-byte magic).
   std::vector<std::size_t> RecordStarts() const {
-    const ByteVec h = dir_.ReadBytes(sys::kHistoryName);
+    const ByteVec h = dir_.ReadBytes(store::kHistoryName);
     std::vector<std::size_t> at;
-    namespace format = sys::history_format;
+    namespace format = store::history_format;
     for (std::size_t p = sizeof format::kFileMagic; p + format::kHeaderSize <= h.size();) {
       at.push_back(p);
       p += format::kHeaderSize + format::RecordBodyLength(h.data() + p);
@@ -83,7 +83,7 @@ class HistoryKeeping : public ::testing::Test {
 TEST_F(HistoryKeeping, AStepThatCannotBeWrittenIsToldAndLeavesTheHistoryAsItWas) {
   for (const int err : {ENOSPC, EIO}) {
     Steps(2);
-    const ByteVec history = dir_.ReadBytes(sys::kHistoryName);
+    const ByteVec history = dir_.ReadBytes(store::kHistoryName);
     FailingHistoryEnv env(err);
     env.failing = false;
     sys::SetEnv(&env);
@@ -92,22 +92,22 @@ TEST_F(HistoryKeeping, AStepThatCannotBeWrittenIsToldAndLeavesTheHistoryAsItWas)
     Change(10, 0x77, "lost");
     env.failing = false;
     sys::SetEnv(nullptr);
-    const std::string why = sys::TakeUnkeptStep();
+    const std::string why = store::TakeUnkeptStep();
     EXPECT_NE(why.find(std::strerror(err)), std::string::npos) << why;
-    EXPECT_EQ(sys::TakeUnkeptStep(), "") << "told once";
-    EXPECT_EQ(dir_.ReadBytes(sys::kHistoryName), history) << "nothing of the step is left";
+    EXPECT_EQ(store::TakeUnkeptStep(), "") << "told once";
+    EXPECT_EQ(dir_.ReadBytes(store::kHistoryName), history) << "nothing of the step is left";
     EXPECT_EQ(Labels(), (std::vector<std::string>{"step 2", "step 1"}));
     // The change stands; the step before it now meets a file it did not leave.
     EXPECT_EQ(dir_.ReadBytes("A.CKB")[10], 0x77);
-    EXPECT_FALSE(sys::UndoStep().possible);
+    EXPECT_FALSE(store::UndoStep().possible);
     // A step written is not told of.
     Change(11, 0x78, "kept");
-    EXPECT_EQ(sys::TakeUnkeptStep(), "");
-    EXPECT_TRUE(sys::UndoStep().written);
-    sys::CloseHistory();
-    std::filesystem::remove(dir_.File(sys::kHistoryName));
+    EXPECT_EQ(store::TakeUnkeptStep(), "");
+    EXPECT_TRUE(store::UndoStep().written);
+    store::CloseHistory();
+    std::filesystem::remove(dir_.File(store::kHistoryName));
     dir_.WriteBytes("A.CKB", ByteVec(400, 1));
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   }
 }
 
@@ -117,8 +117,8 @@ TEST_F(HistoryKeeping, AStepThatCannotBeWrittenIsToldAndLeavesTheHistoryAsItWas)
 // the history is never cut in place.
 TEST_F(HistoryKeeping, ADamagedRecordCostsOnlyItselfAndTheStepsBeforeIt) {
   Steps(5);
-  sys::CloseHistory();
-  const ByteVec clean = dir_.ReadBytes(sys::kHistoryName);
+  store::CloseHistory();
+  const ByteVec clean = dir_.ReadBytes(store::kHistoryName);
   const ByteVec books = dir_.ReadBytes("A.CKB");
   const std::vector<std::size_t> starts = RecordStarts();
   ASSERT_EQ(starts.size(), 5u);
@@ -130,26 +130,27 @@ TEST_F(HistoryKeeping, ADamagedRecordCostsOnlyItselfAndTheStepsBeforeIt) {
       damaged[starts[r] + within] ^= 0x10;
       for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
         if (e.path().filename() != "A.CKB") std::filesystem::remove(e.path());
-      dir_.WriteBytes(sys::kHistoryName, damaged);
-      ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
+      dir_.WriteBytes(store::kHistoryName, damaged);
+      ::chmod(dir_.File(store::kHistoryName).c_str(), 0600);
       dir_.WriteBytes("A.CKB", books);
-      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk) << where;
+      ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk) << where;
       std::vector<std::string> later;
       for (std::size_t k = starts.size(); k > r + 1; --k)
         later.push_back("step " + std::to_string(k));
       EXPECT_EQ(Labels(), later) << where;
-      ASSERT_EQ(sys::HistoryNotes().size(), 1u) << where;
-      EXPECT_NE(sys::HistoryNotes()[0].find(".tallywick.history.damaged-1"), std::string::npos);
+      ASSERT_EQ(store::HistoryNotes().size(), 1u) << where;
+      EXPECT_NE(store::HistoryNotes()[0].find(".tallywick.history.damaged-1"), std::string::npos);
       EXPECT_EQ(dir_.ReadBytes(".tallywick.history.damaged-1"), damaged) << where;
       Restart();
-      EXPECT_TRUE(sys::HistoryNotes().empty()) << where << ": said once";
+      EXPECT_TRUE(store::HistoryNotes().empty()) << where << ": said once";
       EXPECT_EQ(Labels(), later) << where;
-      for (std::size_t k = 0; k < later.size(); ++k) ASSERT_TRUE(sys::UndoStep().written) << where;
+      for (std::size_t k = 0; k < later.size(); ++k)
+        ASSERT_TRUE(store::UndoStep().written) << where;
       ByteVec expect = books;
       for (std::size_t k = r + 2; k <= starts.size(); ++k) expect[k] = 1;
       EXPECT_EQ(dir_.ReadBytes("A.CKB"), expect) << where;
-      EXPECT_FALSE(sys::UndoStep().possible) << where;
-      sys::CloseHistory();
+      EXPECT_FALSE(store::UndoStep().possible) << where;
+      store::CloseHistory();
     }
   }
 }
@@ -159,51 +160,51 @@ TEST_F(HistoryKeeping, ADamagedRecordCostsOnlyItselfAndTheStepsBeforeIt) {
 // after a damaged one (which passed over it, and could land inside its body instead).
 TEST_F(HistoryKeeping, ARecordWhoseReservedBytesAreNotZeroIsDamagedThoughItsChecksumIsRight) {
   Steps(3);
-  sys::CloseHistory();
+  store::CloseHistory();
   const std::vector<std::size_t> starts = RecordStarts();
   ASSERT_EQ(starts.size(), 3u);
-  ByteVec odd = dir_.ReadBytes(sys::kHistoryName);
-  odd[starts[1] + sys::history_format::kKindAt + 2] = 0x2a;
+  ByteVec odd = dir_.ReadBytes(store::kHistoryName);
+  odd[starts[1] + store::history_format::kKindAt + 2] = 0x2a;
   fuzz_history::Seal(odd);
-  dir_.WriteBytes(sys::kHistoryName, odd);
-  ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  dir_.WriteBytes(store::kHistoryName, odd);
+  ::chmod(dir_.File(store::kHistoryName).c_str(), 0600);
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"step 3"}));
-  ASSERT_EQ(sys::HistoryNotes().size(), 1u);
-  EXPECT_NE(sys::HistoryNotes()[0].find("was damaged"), std::string::npos);
+  ASSERT_EQ(store::HistoryNotes().size(), 1u);
+  EXPECT_NE(store::HistoryNotes()[0].find("was damaged"), std::string::npos);
   EXPECT_EQ(dir_.ReadBytes(".tallywick.history.damaged-1"), odd);
 }
 
 TEST_F(HistoryKeeping, TheLastRecordCutShortByACrashGoesWithoutANote) {
   Steps(3);
-  sys::CloseHistory();
-  ByteVec cut = dir_.ReadBytes(sys::kHistoryName);
+  store::CloseHistory();
+  ByteVec cut = dir_.ReadBytes(store::kHistoryName);
   cut.resize(cut.size() - 5);
-  dir_.WriteBytes(sys::kHistoryName, cut);
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  dir_.WriteBytes(store::kHistoryName, cut);
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"step 2", "step 1"}));
-  EXPECT_TRUE(sys::HistoryNotes().empty());
+  EXPECT_TRUE(store::HistoryNotes().empty());
   EXPECT_FALSE(dir_.Exists(".tallywick.history.damaged-1"));
 }
 
 TEST_F(HistoryKeeping, AHistoryTooLargeToBeOneIsSetAsideUnreadAndANewOneBegins) {
   Steps(1);
-  sys::CloseHistory();
+  store::CloseHistory();
   // Sparse: it costs no disk, and reading it would take minutes.
-  const int fd = ::open(dir_.File(sys::kHistoryName).c_str(), O_RDWR);
+  const int fd = ::open(dir_.File(store::kHistoryName).c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, sys::kMaxHistoryBytes + 1), 0);
+  ASSERT_EQ(::ftruncate(fd, store::kMaxHistoryBytes + 1), 0);
   ::close(fd);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_TRUE(sys::UndoSteps().empty());
-  ASSERT_EQ(sys::HistoryNotes().size(), 1u);
-  EXPECT_NE(sys::HistoryNotes()[0].find("set aside as .tallywick.history.damaged-1"),
+  EXPECT_TRUE(store::UndoSteps().empty());
+  ASSERT_EQ(store::HistoryNotes().size(), 1u);
+  EXPECT_NE(store::HistoryNotes()[0].find("set aside as .tallywick.history.damaged-1"),
             std::string::npos)
-      << sys::HistoryNotes()[0];
+      << store::HistoryNotes()[0];
   EXPECT_EQ(std::filesystem::file_size(dir_.File(".tallywick.history.damaged-1")),
-            static_cast<std::uintmax_t>(sys::kMaxHistoryBytes + 1));
+            static_cast<std::uintmax_t>(store::kMaxHistoryBytes + 1));
   Change(3, 9, "after");
   Restart();
   EXPECT_EQ(Labels(), std::vector<std::string>{"after"});
@@ -214,7 +215,7 @@ TEST_F(HistoryKeeping, AHistoryTooLargeToBeOneIsSetAsideUnreadAndANewOneBegins) 
 TEST_F(HistoryKeeping, AStepMadeWithoutALabelIsNamedAfterItsFilesAcrossARestart) {
   Change(4, 2, "");
   {
-    const sys::StepLabel outer("outer");
+    const store::StepLabel outer("outer");
     Change(5, 2, "");
   }
   Change(6, 2, "");

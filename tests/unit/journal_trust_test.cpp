@@ -103,7 +103,7 @@ ByteVec Register(const char* text) {
 // A whole journal of the current format that puts "old" back into `name`.
 ByteVec RollBackTo(const std::string& name) {
   const ByteVec old = Register("old");
-  return sys::SealJournal(Body({{name, 0, 0, old.size(), {{0, old}}}}));
+  return store::SealJournal(Body({{name, 0, 0, old.size(), {{0, old}}}}));
 }
 
 void Plant(const ScratchDir& books, const ByteVec& journal, mode_t mode = 0600) {
@@ -137,17 +137,17 @@ const std::vector<Attack>& Attacks() {
   static const std::vector<Attack> attacks = {
       {"an absolute path elsewhere", false,
        [](Dirs books, Dirs out) {
-         Plant(books, sys::SealJournal(Body({{out.File("notes.txt"), 0, 0, 3, {{0, Xyz()}}}})));
+         Plant(books, store::SealJournal(Body({{out.File("notes.txt"), 0, 0, 3, {{0, Xyz()}}}})));
        },
        "not the file it was written for"},
       {"a path up and out", false,
        [](Dirs books, Dirs) {
-         Plant(books, sys::SealJournal(Body({{"../outside.txt", 0, 0, 3, {{0, Xyz()}}}})));
+         Plant(books, store::SealJournal(Body({{"../outside.txt", 0, 0, 3, {{0, Xyz()}}}})));
        },
        "\"..\""},
       {"a name with a slash", false,
        [](Dirs books, Dirs) {
-         Plant(books, sys::SealJournal(Body({{"sub/A.CKB", 0, 0, 3, {{0, Xyz()}}}})));
+         Plant(books, store::SealJournal(Body({{"sub/A.CKB", 0, 0, 3, {{0, Xyz()}}}})));
        },
        "not a name in its folder"},
       {"an older journal naming a file elsewhere", false,
@@ -169,17 +169,17 @@ const std::vector<Attack>& Attacks() {
        "a symbolic link"},
       {"an original length of 2^40", false,
        [](Dirs books, Dirs) {
-         Plant(books, sys::SealJournal(Body({{"A.CKB", 0, 0, uint64_t{1} << 40, {}}})));
+         Plant(books, store::SealJournal(Body({{"A.CKB", 0, 0, uint64_t{1} << 40, {}}})));
        },
        "more than a register holds"},
       {"an original length of -1", false,
        [](Dirs books, Dirs) {
-         Plant(books, sys::SealJournal(Body({{"A.CKB", 0, 0, ~uint64_t{0}, {}}})));
+         Plant(books, store::SealJournal(Body({{"A.CKB", 0, 0, ~uint64_t{0}, {}}})));
        },
        "more than a register holds"},
       {"a region past the old length", false,
        [](Dirs books, Dirs) {
-         Plant(books, sys::SealJournal(Body({{"A.CKB", 0, 0, 10, {{8, ByteVec(5, 1)}}}})));
+         Plant(books, store::SealJournal(Body({{"A.CKB", 0, 0, 10, {{8, ByteVec(5, 1)}}}})));
        },
        "outside its old length"},
       {"a file that no longer exists", false,
@@ -195,7 +195,7 @@ const std::vector<Attack>& Attacks() {
        [](Dirs books, Dirs) {
          ByteVec body;
          PutInt(body, 99, 4);
-         Plant(books, sys::SealJournal(body));
+         Plant(books, store::SealJournal(body));
        },
        "more than one change touches"},
       {"a sparse file of 100 GB", false,
@@ -260,8 +260,8 @@ TEST_P(PlantedJournal, IsHeldAndReportedNeverAppliedThenSetAsideOnRequest) {
   GetParam().plant(books_, outside_);
   const ByteVec notes = outside_.ReadBytes("notes.txt");
 
-  std::vector<sys::JournalOutcome> outcomes;
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  std::vector<store::JournalOutcome> outcomes;
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_FALSE(outcomes[0].restored);
   EXPECT_EQ(outcomes[0].journal, kJournal);
@@ -273,13 +273,13 @@ TEST_P(PlantedJournal, IsHeldAndReportedNeverAppliedThenSetAsideOnRequest) {
   // The books stay closed to changes, and an open says so.
   TCheckFile f;
   EXPECT_EQ(f.Init(books_.File("A.CKB"), false), sys::kJournalHeld);
-  EXPECT_EQ(sys::HeldJournals().size(), 1u);
+  EXPECT_EQ(store::HeldJournals().size(), 1u);
 
   ::chmod(books_.Path().c_str(), 0700);  // a folder the user may rename in
-  ASSERT_EQ(sys::SetJournalAside(outcomes[0]), 0);
+  ASSERT_EQ(store::SetJournalAside(outcomes[0]), 0);
   EXPECT_FALSE(Present(Journal()));
   EXPECT_TRUE(Present(Journal() + ".refused")) << "set aside, never deleted";
-  EXPECT_TRUE(sys::HeldJournals().empty());
+  EXPECT_TRUE(store::HeldJournals().empty());
   ::chown(books_.File("A.CKB").c_str(), ::geteuid(), ::getegid());
   ASSERT_EQ(f.Init(books_.File("A.CKB"), false), sys::kIoOk);
   f.Done();
@@ -297,14 +297,14 @@ INSTANTIATE_TEST_SUITE_P(Attacks, PlantedJournal, ::testing::ValuesIn(Attacks())
 
 TEST_F(JournalTrust, TheUsersOwnJournalIsAppliedAndToldOnce) {
   Plant(books_, RollBackTo("A.CKB"));
-  std::vector<sys::JournalOutcome> outcomes;
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  std::vector<store::JournalOutcome> outcomes;
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_TRUE(outcomes[0].restored);
   EXPECT_EQ(outcomes[0].files, std::vector<std::string>{"A.CKB"});
   EXPECT_EQ(books_.ReadBytes("A.CKB"), Register("old"));
   EXPECT_FALSE(Present(Journal()));
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
   EXPECT_TRUE(outcomes.empty()) << "told once";
 }
 
@@ -316,23 +316,23 @@ TEST_F(JournalTrust, AFileOfAnotherFolderIsRestoredOnlyWhileItIsTheSameFile) {
                       static_cast<uint64_t>(st.st_ino),
                       3,
                       {{0, Xyz()}}};
-  Plant(books_, sys::SealJournal(Body({notes})));
-  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
+  Plant(books_, store::SealJournal(Body({notes})));
+  EXPECT_EQ(store::RecoverJournals(books_.Path()), sys::kIoOk);
   EXPECT_EQ(outside_.ReadBytes("notes.txt"), Xyz());
 
   // Replaced by another file of the same name: not the one the journal was written for.
   outside_.WriteBytes("notes.txt", ByteVec(100, 'n'));
   ASSERT_EQ(::rename(outside_.File("notes.txt").c_str(), outside_.File("old.txt").c_str()), 0);
   outside_.WriteBytes("notes.txt", ByteVec(100, 'n'));
-  Plant(books_, sys::SealJournal(Body({notes})));
-  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kJournalHeld);
+  Plant(books_, store::SealJournal(Body({notes})));
+  EXPECT_EQ(store::RecoverJournals(books_.Path()), sys::kJournalHeld);
   EXPECT_EQ(outside_.ReadBytes("notes.txt"), ByteVec(100, 'n'));
 }
 
 TEST_F(JournalTrust, AnOlderJournalOfAFileInItsFolderIsStillApplied) {
   const ByteVec old = Register("old");
   Plant(books_, FirstFormat({{books_.File("A.CKB"), 0, 0, old.size(), {{0, old}}}}));
-  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
+  EXPECT_EQ(store::RecoverJournals(books_.Path()), sys::kIoOk);
   EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
 }
 
@@ -360,9 +360,9 @@ TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
 
   Ok(::rename(books_.File("A.CKB").c_str(), books_.File("X.CKB").c_str()));
   Ok(::rename(books_.File("B.CKB").c_str(), books_.File("A.CKB").c_str()));
-  Plant(books_, sys::SealJournal(Body({identified})));
-  std::vector<sys::JournalOutcome> outcomes;
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  Plant(books_, store::SealJournal(Body({identified})));
+  std::vector<store::JournalOutcome> outcomes;
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_NE(outcomes[0].why.find("not the file it was written for"), std::string::npos)
       << outcomes[0].why;
@@ -370,7 +370,7 @@ TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
 
   // A journal of an older release records no identity: not applied in such a folder.
   Plant(books_, FirstFormat({{books_.File("A.CKB"), 0, 0, old.size(), {{0, old}}}}));
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_NE(outcomes[0].why.find("without its device and inode"), std::string::npos)
       << outcomes[0].why;
@@ -379,8 +379,8 @@ TEST_F(JournalTrust, InASharedFolderAJournalFollowsItsFilesNotTheirNames) {
   // The file it was written for, back under its name, is restored.
   Ok(::rename(books_.File("A.CKB").c_str(), books_.File("B.CKB").c_str()));
   Ok(::rename(books_.File("X.CKB").c_str(), books_.File("A.CKB").c_str()));
-  Plant(books_, sys::SealJournal(Body({identified})));
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  Plant(books_, store::SealJournal(Body({identified})));
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
   EXPECT_EQ(books_.ReadBytes("A.CKB"), old);
   EXPECT_EQ(books_.ReadBytes("B.CKB"), thirty);
 }
@@ -396,14 +396,14 @@ TEST_F(JournalTrust, ThisCopysRemovedJournalNoLongerVouchesForItsInode) {
   rec.Description = "new";
   f.Write(0, rec);
   f.Done();  // no record file open: the journal is let go, not removed
-  const std::string own = sys::JournalPath(books_.Path(), ::getpid());
+  const std::string own = store::JournalPath(books_.Path(), ::getpid());
   ASSERT_TRUE(Present(own));
   Ok(::link(own.c_str(), outside_.File(kJournal).c_str()));
   Ok(::unlink(own.c_str()));
   ::chmod(outside_.Path().c_str(), 0777);
 
-  std::vector<sys::JournalOutcome> outcomes;
-  EXPECT_EQ(sys::RecoverJournals(outside_.Path(), outcomes), sys::kJournalHeld);
+  std::vector<store::JournalOutcome> outcomes;
+  EXPECT_EQ(store::RecoverJournals(outside_.Path(), outcomes), sys::kJournalHeld);
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_NE(outcomes[0].why.find("folder every user can write"), std::string::npos)
       << outcomes[0].why;
@@ -424,19 +424,19 @@ class NoRenameEnv : public sys::Env {
 // name) is reported.
 TEST_F(JournalTrust, APassedOverJournalIsThatFileNotItsInode) {
   Plant(books_, RollBackTo("GONE.CKB"));
-  std::vector<sys::JournalOutcome> outcomes;
-  ASSERT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  std::vector<store::JournalOutcome> outcomes;
+  ASSERT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
   ASSERT_EQ(outcomes.size(), 1u);
   NoRenameEnv noRename;
   sys::SetEnv(&noRename);
-  EXPECT_EQ(sys::SetJournalAside(outcomes[0]), EPERM);
+  EXPECT_EQ(store::SetJournalAside(outcomes[0]), EPERM);
   sys::SetEnv(nullptr);
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk) << "passed over";
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kIoOk) << "passed over";
   EXPECT_TRUE(outcomes.empty());
 
   Ok(::link(Journal().c_str(), outside_.File(kJournal).c_str()));
   Ok(::unlink(Journal().c_str()));
-  EXPECT_EQ(sys::RecoverJournals(outside_.Path(), outcomes), sys::kJournalHeld);
+  EXPECT_EQ(store::RecoverJournals(outside_.Path(), outcomes), sys::kJournalHeld);
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_NE(outcomes[0].why.find("GONE.CKB"), std::string::npos) << outcomes[0].why;
 }
@@ -448,7 +448,7 @@ TEST_F(JournalTrust, AFolderOnlyTheUsersOwnGroupCanWriteIsNotShared) {
   Ok(::chown(books_.Path().c_str(), ::geteuid(), ::getegid()));
   ::chmod(books_.Path().c_str(), 0770);
   Plant(books_, RollBackTo("A.CKB"));
-  EXPECT_EQ(sys::RecoverJournals(books_.Path()), sys::kIoOk);
+  EXPECT_EQ(store::RecoverJournals(books_.Path()), sys::kIoOk);
   EXPECT_EQ(books_.ReadBytes("A.CKB"), Register("old"));
 }
 
@@ -458,7 +458,7 @@ TEST(JournalReader, ReadsInBoundedPiecesAndNeverBelievesALength) {
   const ByteVec whole = RollBackTo("A.CKB");
   std::size_t largest = 0;
   off_t furthest = 0;
-  const sys::JournalBytes read = [&](uint8_t* buf, std::size_t n, off_t off) -> ssize_t {
+  const store::JournalBytes read = [&](uint8_t* buf, std::size_t n, off_t off) -> ssize_t {
     largest = std::max(largest, n);
     if (off >= static_cast<off_t>(whole.size())) return 0;
     const std::size_t take = std::min(n, whole.size() - static_cast<std::size_t>(off));
@@ -466,23 +466,23 @@ TEST(JournalReader, ReadsInBoundedPiecesAndNeverBelievesALength) {
     furthest = std::max(furthest, off + static_cast<off_t>(take));
     return static_cast<ssize_t>(take);
   };
-  std::vector<sys::JournalFile> files;
+  std::vector<store::JournalFile> files;
   std::string why;
-  EXPECT_EQ(sys::ReadJournal(read, static_cast<off_t>(whole.size()), "/books", files, why),
-            sys::JournalCheck::kWhole);
+  EXPECT_EQ(store::ReadJournal(read, static_cast<off_t>(whole.size()), "/books", files, why),
+            store::JournalCheck::kWhole);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].name, "A.CKB");
   EXPECT_TRUE(files[0].bare);
 
   // A file said to be a terabyte long is not read at all.
   largest = 0;
-  EXPECT_EQ(sys::ReadJournal(read, off_t{1} << 40, "/books", files, why),
-            sys::JournalCheck::kInvalid);
+  EXPECT_EQ(store::ReadJournal(read, off_t{1} << 40, "/books", files, why),
+            store::JournalCheck::kInvalid);
   EXPECT_EQ(largest, 0u);
   // Cut anywhere, it is a journal that never became whole.
   for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
-    EXPECT_EQ(sys::ReadJournal(read, static_cast<off_t>(cut), "/books", files, why),
-              sys::JournalCheck::kUnsealed)
+    EXPECT_EQ(store::ReadJournal(read, static_cast<off_t>(cut), "/books", files, why),
+              store::JournalCheck::kUnsealed)
         << "cut at " << cut;
     EXPECT_LE(furthest, static_cast<off_t>(whole.size()));
   }
@@ -560,8 +560,8 @@ TEST_F(JournalTrust, AnotherUsersRunningCopyDoesNotCloseTheBooks) {
   }
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  std::vector<sys::JournalOutcome> outcomes;
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
+  std::vector<store::JournalOutcome> outcomes;
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kIoOk);
   EXPECT_TRUE(outcomes.empty());
   TCheckFile f;
   EXPECT_EQ(f.Init(books_.File("A.CKB"), false), sys::kIoOk);
@@ -572,7 +572,7 @@ TEST_F(JournalTrust, AnotherUsersRunningCopyDoesNotCloseTheBooks) {
   ::waitpid(child, &status, 0);
   EXPECT_EQ(status, 0);
   for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
-  EXPECT_EQ(sys::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
+  EXPECT_EQ(store::RecoverJournals(books_.Path(), outcomes), sys::kJournalHeld);
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(outcomes[0].why, "belongs to another user (uid 1234)");
 }

@@ -135,10 +135,10 @@ class OwnCategories : public ::testing::TestWithParam<MoveCase> {
     b_.checks.SetOwnCategory(3, "Phone");
     b_.trans.SetOwnCategory(1, "Clothes");
     b_.trans.SetOwnCategory(2, "Home");
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   }
   void TearDown() override {
-    sys::CloseHistory();
+    store::CloseHistory();
     b_.checks.Done();
     b_.cards.Done();
     b_.trans.Done();
@@ -160,9 +160,9 @@ TEST_P(OwnCategories, FollowTheirRecordsAndComeBackWithUndoAndRedo) {
   c.op(b_);
   if (HasFatalFailure()) return;
   Expect(c.checks, c.trans, "after");
-  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_TRUE(store::UndoStep().written);
   Expect(kChecks, kTrans, "undone");
-  ASSERT_TRUE(sys::RedoStep().written);
+  ASSERT_TRUE(store::RedoStep().written);
   Expect(c.checks, c.trans, "redone");
 }
 
@@ -180,8 +180,8 @@ TEST_F(OwnCategories, SettingOneIsAStepOfItsOwn) {
   EXPECT_EQ(OwnByDescription(b_.checks).at("SALARY"), "Income:Salary");
   b_.checks.SetOwnCategory(1, "");
   EXPECT_EQ(OwnByDescription(b_.checks).count("RENT"), 0u);
-  ASSERT_TRUE(sys::UndoStep().written);
-  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_TRUE(store::UndoStep().written);
+  ASSERT_TRUE(store::UndoStep().written);
   Expect(kChecks, kTrans, "undone");
 }
 

@@ -53,7 +53,7 @@ TEST_F(ScheduleFolder, WrittenSchedulesAreReadBackFromAFileOfTheUsersAlone) {
   list = file.Open(books_.Path(), true);
   ASSERT_EQ(list.Code, 0);
   {
-    sys::Transaction op;
+    store::Transaction op;
     file.Write({Rent(), Rent()});
   }
   file.Close();

@@ -66,7 +66,7 @@ class SchedulePost : public ::testing::Test, public tw_test::AppHarness {
 TEST_F(SchedulePost, DueEntriesAreEnteredAsAddEntersThemAsOneUndoStep) {
   WriteSchedules({rent_, payGold_, gym_});
   const std::string before = Books();
-  ASSERT_EQ(sys::OpenHistory(DataDirPath()), 0);
+  ASSERT_EQ(store::OpenHistory(DataDirPath()), 0);
   TScheduleFile file;
   TScheduleList list = file.Open(DataDirPath(), true);
   const std::vector<TDueEntry> due = DueEntries(list.Recs, {1992, 6, 15});
@@ -100,11 +100,11 @@ TEST_F(SchedulePost, DueEntriesAreEnteredAsAddEntersThemAsOneUndoStep) {
   EXPECT_EQ(after[1].LastDone, (TDate{1992, 6, 10}));
   EXPECT_TRUE(DueEntries(after, {1992, 6, 15}).empty()) << "none is offered again";
 
-  ASSERT_EQ(sys::UndoSteps().size(), 1u);
-  EXPECT_EQ(sys::UndoSteps()[0].label, "Enter 3 scheduled transactions");
-  EXPECT_TRUE(sys::UndoStep().written);
+  ASSERT_EQ(store::UndoSteps().size(), 1u);
+  EXPECT_EQ(store::UndoSteps()[0].label, "Enter 3 scheduled transactions");
+  EXPECT_TRUE(store::UndoStep().written);
   EXPECT_EQ(Books(), before);
-  sys::CloseHistory();
+  store::CloseHistory();
 }
 
 TEST_F(SchedulePost, AnEntryAfterOneThatWaitsWaitsToo) {
@@ -159,7 +159,7 @@ TEST_F(SchedulePost, TheCommandIsRefusedWhileTheScreensRun) {
   ASSERT_EQ(::pipe(done), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    const char ok = sys::OpenHistory(DataDirPath()) == 0 ? 'y' : 'n';
+    const char ok = store::OpenHistory(DataDirPath()) == 0 ? 'y' : 'n';
     (void)!::write(ready[1], &ok, 1);
     char c = 0;
     (void)!::read(done[0], &c, 1);
@@ -175,7 +175,7 @@ TEST_F(SchedulePost, TheCommandIsRefusedWhileTheScreensRun) {
   (void)!::write(done[1], "x", 1);
   ::waitpid(child, nullptr, 0);
   EXPECT_EQ(code, 1);
-  EXPECT_NE(err.str().find(sys::kHistoryName), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(store::kHistoryName), std::string::npos) << err.str();
   EXPECT_EQ(Books(), before);
 }
 

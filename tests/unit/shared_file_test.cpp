@@ -25,7 +25,7 @@ class SharedFileChanges : public ::testing::Test {
  protected:
   // One random step on both the file and the model: a write (copied or handed over, at any
   // place up to a little past the end), a cut, or a read compared with the model.
-  void Step(sys::SharedFile& file, ByteVec& model) {
+  void Step(store::SharedFile& file, ByteVec& model) {
     const auto size = static_cast<std::size_t>(model.size());
     switch (rng_() % 4) {
       case 0:
@@ -71,9 +71,9 @@ TEST_F(SharedFileChanges, ReadBackCommitAndRefuseAsAPlainImageWould) {
     const bool refuse = round % 5 == 4;
     {
       int code = -1;
-      const auto file = sys::SharedFile::Acquire(dir_.File("F.CKB"), false, code);
+      const auto file = store::SharedFile::Acquire(dir_.File("F.CKB"), false, code);
       ASSERT_EQ(code, sys::kIoOk);
-      sys::Transaction op;
+      store::Transaction op;
       const int steps = 1 + static_cast<int>(rng_() % 12);
       for (int s = 0; s < steps; ++s) {
         Step(*file, model);
@@ -82,7 +82,7 @@ TEST_F(SharedFileChanges, ReadBackCommitAndRefuseAsAPlainImageWould) {
       ByteVec whole(model.size());
       ASSERT_TRUE(file->Read(0, whole.data(), whole.size()));
       ASSERT_EQ(whole, model) << "round " << round;
-      if (refuse) sys::Transaction::Refuse();
+      if (refuse) store::Transaction::Refuse();
     }
     EXPECT_EQ(dir_.ReadBytes("F.CKB"), refuse ? before : model) << "round " << round;
   }
@@ -112,7 +112,7 @@ TEST(SharedFileOutsideChange, AWriteThatKeepsTheLengthIsNoticed) {
          EXPECT_EQ(::utimensat(AT_FDCWD, d.File("F.CKB").c_str(), old, 0), 0);
        }},
   };
-  sys::Transaction::TakeGivenUp();  // one an earlier test left untold
+  store::Transaction::TakeGivenUp();  // one an earlier test left untold
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
@@ -120,15 +120,15 @@ TEST(SharedFileOutsideChange, AWriteThatKeepsTheLengthIsNoticed) {
     const ByteVec theirs(440, 'b');
     dir.WriteBytes("F.CKB", mine);
     int code = -1;
-    const auto file = sys::SharedFile::Acquire(dir.File("F.CKB"), false, code);
+    const auto file = store::SharedFile::Acquire(dir.File("F.CKB"), false, code);
     ASSERT_EQ(code, sys::kIoOk);
     EXPECT_FALSE(file->ChangedOutside());
     {
-      sys::Transaction op;
+      store::Transaction op;
       ASSERT_TRUE(file->Write(0, theirs.data(), 1));
     }
     EXPECT_FALSE(file->ChangedOutside()) << "its own write";
-    EXPECT_FALSE(sys::Transaction::GivenUp());
+    EXPECT_FALSE(store::Transaction::GivenUp());
 
     c.change(dir, theirs);
     EXPECT_TRUE(file->ChangedOutside());
@@ -143,14 +143,14 @@ TEST(SharedFileOutsideChange, AWriteThatKeepsTheLengthIsNoticed) {
     ByteVec again = before;
     again[200] ^= 1;
     {
-      sys::Transaction op;
+      store::Transaction op;
       const uint8_t next[] = "changed";
       ASSERT_TRUE(file->Write(300, next, sizeof next));
       c.change(dir, again);
     }
-    EXPECT_TRUE(sys::Transaction::GivenUp());
-    EXPECT_TRUE(sys::Transaction::TakeGivenUp());
-    EXPECT_FALSE(sys::Transaction::TakeGivenUp()) << "told once";
+    EXPECT_TRUE(store::Transaction::GivenUp());
+    EXPECT_TRUE(store::Transaction::TakeGivenUp());
+    EXPECT_FALSE(store::Transaction::TakeGivenUp()) << "told once";
     EXPECT_EQ(dir.ReadBytes("F.CKB")[300], again[300]) << "nothing written";
     EXPECT_TRUE(file->ChangedOutside()) << "still to be read again";
   }

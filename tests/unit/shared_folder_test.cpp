@@ -289,18 +289,18 @@ class SharedHistory : public SharedFolder {
     SharedFolder::SetUp();
     if (IsSkipped()) return;
     books_.WriteBytes("A.CKB", ByteVec(440, 'a'));
-    ASSERT_EQ(sys::OpenHistory(books_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(books_.Path()), sys::kIoOk);
   }
   void TearDown() override {
-    sys::CloseHistory();
+    store::CloseHistory();
     SharedFolder::TearDown();
   }
   // One change of the first record of A.CKB, a step of the history.
   void Change(uint8_t fill) {
     int code = -1;
-    const auto file = sys::SharedFile::Acquire(books_.File("A.CKB"), false, code);
+    const auto file = store::SharedFile::Acquire(books_.File("A.CKB"), false, code);
     ASSERT_EQ(code, sys::kIoOk);
-    sys::Transaction op;
+    store::Transaction op;
     ASSERT_TRUE(file->Write(0, ByteVec(44, fill)));
   }
 };
@@ -331,8 +331,8 @@ TEST_F(SharedHistory, AnUndoRacedByASwappedLinkNeverWritesOutsideTheFolder) {
   }
   int written = 0;
   for (int run = 0; run < 2000; ++run) {
-    sys::HistoryStep next;
-    written += (sys::NextStep(true, next) ? sys::UndoStep() : sys::RedoStep()).written;
+    store::HistoryStep next;
+    written += (store::NextStep(true, next) ? store::UndoStep() : store::RedoStep()).written;
   }
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
@@ -350,46 +350,46 @@ TEST_F(SharedHistory, AnUndoRacedByASwappedLinkNeverWritesOutsideTheFolder) {
 // (rotation) and beyond (compaction) it is never written, never becomes the history, and the
 // user is told why; every step stays undoable.
 TEST_F(SharedHistory, APlantedNewHistoryFileNeverBecomesTheHistory) {
-  const std::string planted = books_.File(std::string(sys::kHistoryName) + "-new");
+  const std::string planted = books_.File(std::string(store::kHistoryName) + "-new");
   ASSERT_EQ(tw_test::PlantFileAsOtherUser(planted, "mine"), 0);
-  constexpr int kSteps = 2 * sys::kKeptSteps + 40;
+  constexpr int kSteps = 2 * store::kKeptSteps + 40;
   for (int s = 0; s < kSteps; ++s) Change(static_cast<uint8_t>(s));
-  const struct stat history = LStat(books_.File(sys::kHistoryName));
+  const struct stat history = LStat(books_.File(store::kHistoryName));
   EXPECT_EQ(history.st_uid, ::geteuid());
   EXPECT_EQ(history.st_mode & 07777, 0600u);
   const struct stat other = LStat(planted);
   EXPECT_EQ(other.st_uid, kOtherUid);
-  EXPECT_EQ(books_.ReadBytes(std::string(sys::kHistoryName) + "-new"),
+  EXPECT_EQ(books_.ReadBytes(std::string(store::kHistoryName) + "-new"),
             (ByteVec{'m', 'i', 'n', 'e'}));
   const std::string why =
       ".tallywick.history-new belongs to another user: the undo history is not written there, "
       "and its oldest steps stay.";
-  EXPECT_EQ(sys::HistoryProblem(), why);
+  EXPECT_EQ(store::HistoryProblem(), why);
   // A note for the user, once: not one at every change that met the file.
-  EXPECT_EQ(sys::HistoryNotes(), std::vector<std::string>{why});
-  sys::CloseHistory();
-  ASSERT_EQ(sys::OpenHistory(books_.Path()), sys::kIoOk);
-  EXPECT_EQ(sys::UndoSteps().size(), static_cast<std::size_t>(kSteps));
-  EXPECT_TRUE(sys::UndoStep().written);
+  EXPECT_EQ(store::HistoryNotes(), std::vector<std::string>{why});
+  store::CloseHistory();
+  ASSERT_EQ(store::OpenHistory(books_.Path()), sys::kIoOk);
+  EXPECT_EQ(store::UndoSteps().size(), static_cast<std::size_t>(kSteps));
+  EXPECT_TRUE(store::UndoStep().written);
 }
 
 // In a folder a household shares, the history is the member's who made it: for another it
 // is not opened, and Undo stays off.
 TEST_F(SharedHistory, AnotherMembersHistoryIsNotOpened) {
   Change('b');
-  sys::CloseHistory();
-  ASSERT_EQ(::chown(books_.File(sys::kHistoryName).c_str(), kOtherUid, kOtherUid), 0);
-  EXPECT_EQ(sys::OpenHistory(books_.Path()), sys::kAccessDenied);
-  EXPECT_FALSE(sys::HistoryOpen());
+  store::CloseHistory();
+  ASSERT_EQ(::chown(books_.File(store::kHistoryName).c_str(), kOtherUid, kOtherUid), 0);
+  EXPECT_EQ(store::OpenHistory(books_.Path()), sys::kAccessDenied);
+  EXPECT_FALSE(store::HistoryOpen());
 }
 
 // A leftover of the user's own from a crash is removed and the history written again as usual.
 TEST_F(SharedHistory, TheUsersOwnLeftoverNewHistoryGivesWay) {
-  books_.WriteBytes(std::string(sys::kHistoryName) + "-new", ByteVec(10, 'x'));
-  for (std::size_t s = 0; s <= sys::kKeptSteps; ++s) Change(static_cast<uint8_t>(s));
-  EXPECT_TRUE(sys::HistoryProblem().empty());
-  EXPECT_FALSE(books_.Exists(std::string(sys::kHistoryName) + "-new"));
-  EXPECT_TRUE(books_.Exists(sys::kOlderHistoryName)) << "rotated at the 100th step";
+  books_.WriteBytes(std::string(store::kHistoryName) + "-new", ByteVec(10, 'x'));
+  for (std::size_t s = 0; s <= store::kKeptSteps; ++s) Change(static_cast<uint8_t>(s));
+  EXPECT_TRUE(store::HistoryProblem().empty());
+  EXPECT_FALSE(books_.Exists(std::string(store::kHistoryName) + "-new"));
+  EXPECT_TRUE(books_.Exists(store::kOlderHistoryName)) << "rotated at the 100th step";
 }
 
 }  // namespace

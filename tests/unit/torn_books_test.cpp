@@ -421,7 +421,7 @@ TEST_P(TornBooks, DiskFullAtEveryStepEndsInError101WithTheBooksAsBefore) {
 // The books alone: the history's files apart.
 Files DataFiles(Files files) {
   std::erase_if(files,
-                [](const auto& file) { return file.first.rfind(sys::kHistoryName, 0) == 0; });
+                [](const auto& file) { return file.first.rfind(store::kHistoryName, 0) == 0; });
   return files;
 }
 
@@ -436,7 +436,7 @@ class TornUndo : public TornBooks {
     sys::SetEnv(&noSync_);
   }
   void TearDown() override {
-    sys::CloseHistory();
+    store::CloseHistory();
     TornBooks::TearDown();
   }
   // The folder exactly as `files` (the history among them) has it.
@@ -444,7 +444,7 @@ class TornUndo : public TornBooks {
     for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
       std::filesystem::remove(e.path());
     for (const auto& [name, bytes] : files) dir_.WriteBytes(name, bytes);
-    ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
+    ::chmod(dir_.File(store::kHistoryName).c_str(), 0600);
   }
   // The folder an Undo (Redo) starts from: after the operation (after its Undo).
   const Files& Start(bool undo) const { return undo ? done_ : undone_; }
@@ -452,11 +452,11 @@ class TornUndo : public TornBooks {
   // leaves it.
   void MoveWith(bool undo, sys::Env* env) {
     Restore(Start(undo));
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
     sys::SetEnv(env);
-    undo ? sys::UndoStep() : sys::RedoStep();
+    undo ? store::UndoStep() : store::RedoStep();
     sys::SetEnv(&noSync_);
-    sys::CloseHistory();
+    store::CloseHistory();
   }
   // The calls an uncut Undo (Redo) makes.
   int Calls(bool undo) {
@@ -471,15 +471,15 @@ class TornUndo : public TornBooks {
     const Files from = DataFiles(Start(undo));
     const Files to = undo ? before_ : DataFiles(done_);
     const Files found = DataFiles(Reopened());
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
     const bool moved = found == to;
     EXPECT_TRUE(moved || found == from) << where << ": files torn";
     const bool undone = undo == moved;  // the step stands undone
-    EXPECT_EQ(sys::UndoSteps().size(), undone ? 0u : 1u) << where;
-    EXPECT_EQ(sys::RedoSteps().size(), undone ? 1u : 0u) << where;
-    EXPECT_TRUE(undone ? sys::RedoStep().written : sys::UndoStep().written) << where;
+    EXPECT_EQ(store::UndoSteps().size(), undone ? 0u : 1u) << where;
+    EXPECT_EQ(store::RedoSteps().size(), undone ? 1u : 0u) << where;
+    EXPECT_TRUE(undone ? store::RedoStep().written : store::UndoStep().written) << where;
     EXPECT_EQ(DataFiles(Snapshot()), undone ? DataFiles(done_) : before_) << where;
-    sys::CloseHistory();
+    store::CloseHistory();
   }
   // Which loop it is, for its report.
   static std::string Cuts(bool undo, FaultEnv::Mode mode) {
@@ -492,16 +492,16 @@ class TornUndo : public TornBooks {
   // The books before and after the operation; the folder after it and after its Undo.
   void Prepare() {
     Lay();
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
     before_ = DataFiles(Snapshot());
     RunWith(&noSync_);
     sys::SetEnv(&noSync_);
     done_ = Snapshot();
     ASSERT_NE(before_, DataFiles(done_));
-    ASSERT_TRUE(sys::UndoStep().written);
+    ASSERT_TRUE(store::UndoStep().written);
     undone_ = Snapshot();
     ASSERT_EQ(DataFiles(undone_), before_);
-    sys::CloseHistory();
+    store::CloseHistory();
   }
   // Each call of the Undo, then of the Redo, cut in each of `modes`.
   void CutEveryCall(std::initializer_list<FaultEnv::Mode> modes, const char* cut) {
@@ -534,10 +534,10 @@ TEST_P(TornUndo, AnOperationCutAtAnyCallKeepsItsStepWhereverItsChangeStands) {
     for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
       std::filesystem::remove(e.path());
     Lay();
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
     RunWith(env);
     sys::SetEnv(&noSync_);
-    sys::CloseHistory();
+    store::CloseHistory();
   };
   int calls = 0;
   {
@@ -558,20 +558,20 @@ TEST_P(TornUndo, AnOperationCutAtAnyCallKeepsItsStepWhereverItsChangeStands) {
                                 std::to_string(mode) + ") at call " + std::to_string(at) + " of " +
                                 std::to_string(calls);
       const Files found = DataFiles(Reopened());
-      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+      ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
       if (found == after) {
-        ASSERT_EQ(sys::UndoSteps().size(), 1u) << where << ": the change stands without its step";
-        EXPECT_TRUE(sys::UndoStep().written) << where;
+        ASSERT_EQ(store::UndoSteps().size(), 1u) << where << ": the change stands without its step";
+        EXPECT_TRUE(store::UndoStep().written) << where;
         EXPECT_EQ(DataFiles(Snapshot()), fixture_) << where;
       } else {
         ASSERT_EQ(found, fixture_) << where << ": files torn";
-        EXPECT_TRUE(sys::UndoSteps().empty()) << where;
-        if (!sys::RedoSteps().empty()) {
-          EXPECT_TRUE(sys::RedoStep().written) << where;
+        EXPECT_TRUE(store::UndoSteps().empty()) << where;
+        if (!store::RedoSteps().empty()) {
+          EXPECT_TRUE(store::RedoStep().written) << where;
           EXPECT_EQ(DataFiles(Snapshot()), after) << where;
         }
       }
-      sys::CloseHistory();
+      store::CloseHistory();
     }
   }
 }
@@ -622,7 +622,7 @@ class TornRotation : public TornBooks {
     sys::SetEnv(&noSync_);
   }
   void TearDown() override {
-    sys::CloseHistory();
+    store::CloseHistory();
     TornBooks::TearDown();
   }
   static void TogglePaid(int k) {
@@ -639,25 +639,25 @@ class TornRotation : public TornBooks {
     for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
       std::filesystem::remove(e.path());
     for (const auto& [name, bytes] : start) dir_.WriteBytes(name, bytes);
-    ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ::chmod(dir_.File(store::kHistoryName).c_str(), 0600);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
     sys::SetEnv(env);
-    TogglePaid(static_cast<int>(sys::kKeptSteps) - 1);
+    TogglePaid(static_cast<int>(store::kKeptSteps) - 1);
     sys::SetEnv(&noSync_);
-    sys::CloseHistory();
+    store::CloseHistory();
   }
   NoSyncEnv noSync_;
 };
 
 TEST_F(TornRotation, AKillAtAnyCallLosesNoEarlierStepAndRepeatsNone) {
   const Files initial = DataFiles(Snapshot());
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  for (int k = 0; k + 1 < static_cast<int>(sys::kKeptSteps); ++k) TogglePaid(k);
-  sys::CloseHistory();
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  for (int k = 0; k + 1 < static_cast<int>(store::kKeptSteps); ++k) TogglePaid(k);
+  store::CloseHistory();
   const Files start = Snapshot();
   FaultEnv counting(FaultEnv::kCrash, INT_MAX);
   LastStep(start, &counting);
-  ASSERT_TRUE(dir_.Exists(sys::kOlderHistoryName)) << "the uncut step did not move the history";
+  ASSERT_TRUE(dir_.Exists(store::kOlderHistoryName)) << "the uncut step did not move the history";
   const Files after = DataFiles(Snapshot());
   for (const FaultEnv::Mode mode :
        {FaultEnv::kCrash, FaultEnv::kPowerLoss, FaultEnv::kPowerLossInPart}) {
@@ -670,13 +670,13 @@ TEST_F(TornRotation, AKillAtAnyCallLosesNoEarlierStepAndRepeatsNone) {
                                 std::to_string(at) + " of " + std::to_string(counting.calls);
       const Files found = DataFiles(Reopened());
       ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
-      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-      const std::size_t steps = sys::UndoSteps().size();
+      ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+      const std::size_t steps = store::UndoSteps().size();
       // The change that stands has its step; one put back has none (or one undone).
-      ASSERT_EQ(steps, found == after ? sys::kKeptSteps : sys::kKeptSteps - 1) << where;
-      for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
+      ASSERT_EQ(steps, found == after ? store::kKeptSteps : store::kKeptSteps - 1) << where;
+      for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(store::UndoStep().written) << where;
       EXPECT_EQ(DataFiles(Snapshot()), initial) << where;
-      sys::CloseHistory();
+      store::CloseHistory();
     }
   }
 }
@@ -707,13 +707,13 @@ TEST_F(TornRotation, AKillOrPowerLossAtAnyCallOfTheCompactionLosesNoKeptStep) {
   std::map<std::size_t, Files> states{{0, DataFiles(Snapshot())}};
   constexpr std::size_t kBefore =
       219;  // the next step's record is the 220th: the history is written again
-  constexpr std::size_t kDropped = kBefore + 1 - sys::kKeptSteps;
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  constexpr std::size_t kDropped = kBefore + 1 - store::kKeptSteps;
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   for (std::size_t k = 0; k < kBefore; ++k) {
     TogglePaid(static_cast<int>(k));
     if (k + 1 == kDropped) states[kDropped] = DataFiles(Snapshot());
   }
-  sys::CloseHistory();
+  store::CloseHistory();
   const Files start = Snapshot();
   int calls = 0;
   {
@@ -722,7 +722,7 @@ TEST_F(TornRotation, AKillOrPowerLossAtAnyCallOfTheCompactionLosesNoKeptStep) {
     calls = counting.calls;
   }
   sys::SetEnv(&noLinks);
-  ASSERT_LT(dir_.ReadBytes(sys::kHistoryName).size(), start.at(sys::kHistoryName).size())
+  ASSERT_LT(dir_.ReadBytes(store::kHistoryName).size(), start.at(store::kHistoryName).size())
       << "the uncut step did not write the history again";
   const Files after = DataFiles(Snapshot());
   for (const FaultEnv::Mode mode :
@@ -737,14 +737,14 @@ TEST_F(TornRotation, AKillOrPowerLossAtAnyCallOfTheCompactionLosesNoKeptStep) {
                                 std::to_string(at) + " of " + std::to_string(calls);
       const Files found = DataFiles(Reopened());
       ASSERT_TRUE(found == after || found == DataFiles(start)) << where;
-      ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+      ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
       // The steps left lead back to one of the states the history can reach.
       const std::size_t done = found == after ? kBefore + 1 : kBefore;
-      const std::size_t steps = sys::UndoSteps().size();
+      const std::size_t steps = store::UndoSteps().size();
       ASSERT_TRUE(steps == done || steps == done - kDropped) << where << ": " << steps << " steps";
-      for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(sys::UndoStep().written) << where;
+      for (std::size_t s = 0; s < steps; ++s) ASSERT_TRUE(store::UndoStep().written) << where;
       EXPECT_EQ(DataFiles(Snapshot()), states.at(done - steps)) << where;
-      sys::CloseHistory();
+      store::CloseHistory();
     }
   }
 }

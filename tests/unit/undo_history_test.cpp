@@ -29,27 +29,27 @@ using ByteVec = std::vector<uint8_t>;
 
 class UndoHistory : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk); }
-  void TearDown() override { sys::CloseHistory(); }
+  void SetUp() override { ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk); }
+  void TearDown() override { store::CloseHistory(); }
 
   // A restart: the history is read again from its file.
   void Restart() {
-    sys::CloseHistory();
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    store::CloseHistory();
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   }
 
   // One operation of random writes and cuts on the files A and B; returns their bytes after.
   void RandomOperation(const std::string& label) {
-    const sys::StepLabel named(label);
+    const store::StepLabel named(label);
     int code = -1;
-    std::vector<std::shared_ptr<sys::SharedFile>> files;
+    std::vector<std::shared_ptr<store::SharedFile>> files;
     for (const char* name : {"A.CKB", "B.CRD"}) {
-      files.push_back(sys::SharedFile::Acquire(dir_.File(name), false, code));
+      files.push_back(store::SharedFile::Acquire(dir_.File(name), false, code));
       ASSERT_EQ(code, sys::kIoOk);
     }
-    sys::Transaction op;
+    store::Transaction op;
     for (int k = 1 + static_cast<int>(rng_() % 4); k > 0; --k) {
-      sys::SharedFile& f = *files[rng_() % files.size()];
+      store::SharedFile& f = *files[rng_() % files.size()];
       const auto size = static_cast<std::size_t>(f.Size());
       if (rng_() % 5 == 0 && size > 0) {
         ASSERT_TRUE(f.Truncate(static_cast<off_t>(rng_() % size)));
@@ -90,24 +90,24 @@ TEST_F(UndoHistory, UndoAndRedoGiveBackEveryStateByteForByteAcrossARestart) {
     if (HasFatalFailure()) return;
     if (Snapshot() != states.back()) states.push_back(Snapshot());
   }
-  ASSERT_EQ(sys::UndoSteps().size(), states.size() - 1);
-  EXPECT_EQ(sys::UndoSteps().front().label, "op " + std::to_string(kSteps - 1));
+  ASSERT_EQ(store::UndoSteps().size(), states.size() - 1);
+  EXPECT_EQ(store::UndoSteps().front().label, "op " + std::to_string(kSteps - 1));
   // Undo half of them, restart, undo the rest: each state comes back in turn.
   for (std::size_t i = states.size() - 1; i > 0; --i) {
     if (i == states.size() / 2) Restart();
-    const sys::HistoryOutcome out = sys::UndoStep();
+    const store::HistoryOutcome out = store::UndoStep();
     ASSERT_TRUE(out.written) << out.refusal;
     ASSERT_EQ(Snapshot(), states[i - 1]) << "after undoing step " << i;
   }
-  EXPECT_FALSE(sys::UndoStep().possible);
-  EXPECT_EQ(sys::RedoSteps().size(), states.size() - 1);
+  EXPECT_FALSE(store::UndoStep().possible);
+  EXPECT_EQ(store::RedoSteps().size(), states.size() - 1);
   Restart();
   for (std::size_t i = 1; i < states.size(); ++i) {
-    const sys::HistoryOutcome out = sys::RedoStep();
+    const store::HistoryOutcome out = store::RedoStep();
     ASSERT_TRUE(out.written) << out.refusal;
     ASSERT_EQ(Snapshot(), states[i]) << "after redoing step " << i;
   }
-  EXPECT_FALSE(sys::RedoStep().possible);
+  EXPECT_FALSE(store::RedoStep().possible);
 }
 
 TEST_F(UndoHistory, ANewStepAfterAnUndoDropsTheRedoSteps) {
@@ -115,14 +115,14 @@ TEST_F(UndoHistory, ANewStepAfterAnUndoDropsTheRedoSteps) {
   dir_.WriteBytes("B.CRD", ByteVec(100, 2));
   RandomOperation("first");
   RandomOperation("second");
-  ASSERT_TRUE(sys::UndoStep().written);
-  ASSERT_EQ(sys::RedoSteps().size(), 1u);
+  ASSERT_TRUE(store::UndoStep().written);
+  ASSERT_EQ(store::RedoSteps().size(), 1u);
   RandomOperation("third");
-  EXPECT_TRUE(sys::RedoSteps().empty());
+  EXPECT_TRUE(store::RedoSteps().empty());
   Restart();
-  ASSERT_EQ(sys::UndoSteps().size(), 2u);
-  EXPECT_EQ(sys::UndoSteps()[0].label, "third");
-  EXPECT_EQ(sys::UndoSteps()[1].label, "first");
+  ASSERT_EQ(store::UndoSteps().size(), 2u);
+  EXPECT_EQ(store::UndoSteps()[0].label, "third");
+  EXPECT_EQ(store::UndoSteps()[1].label, "first");
 }
 
 TEST_F(UndoHistory, AChangeMadeOutsideRefusesTheStepAndWritesNothing) {
@@ -143,7 +143,7 @@ TEST_F(UndoHistory, AChangeMadeOutsideRefusesTheStepAndWritesNothing) {
       dir_.WriteBytes("B.CRD", changed);
     }
     for (const bool dry : {true, false}) {
-      const sys::HistoryOutcome out = sys::UndoStep(dry);
+      const store::HistoryOutcome out = store::UndoStep(dry);
       EXPECT_FALSE(out.possible);
       EXPECT_FALSE(out.written);
       EXPECT_NE(out.refusal.find("B.CRD"), std::string::npos) << out.refusal;
@@ -152,50 +152,50 @@ TEST_F(UndoHistory, AChangeMadeOutsideRefusesTheStepAndWritesNothing) {
     if (outside != 2) {
       EXPECT_EQ(dir_.ReadBytes("B.CRD"), changed);
     }
-    EXPECT_EQ(sys::UndoSteps().size(), 2u);
+    EXPECT_EQ(store::UndoSteps().size(), 2u);
   }
   // Put back as the history left it, the steps can be undone again.
   dir_.WriteBytes("B.CRD", b);
-  EXPECT_TRUE(sys::UndoStep().written);
+  EXPECT_TRUE(store::UndoStep().written);
 }
 
 TEST_F(UndoHistory, AStepOfAFileOutsideTheDataDirectoryIsNotRecorded) {
   ScratchDir other;
   other.WriteBytes("X.CKB", ByteVec(10, 1));
   int code = -1;
-  const auto file = sys::SharedFile::Acquire(other.File("X.CKB"), false, code);
+  const auto file = store::SharedFile::Acquire(other.File("X.CKB"), false, code);
   ASSERT_EQ(code, sys::kIoOk);
   {
-    sys::Transaction op;
+    store::Transaction op;
     ASSERT_TRUE(file->Write(0, ByteVec(3, 9)));
   }
-  EXPECT_TRUE(sys::UndoSteps().empty());
+  EXPECT_TRUE(store::UndoSteps().empty());
 }
 
 TEST_F(UndoHistory, KeepsTheNewestStepsAndStaysSmall) {
   dir_.WriteBytes("A.CKB", ByteVec(44 * 1000, 1));
   dir_.WriteBytes("B.CRD", ByteVec(10, 2));
   int code = -1;
-  const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+  const auto file = store::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
   ASSERT_EQ(code, sys::kIoOk);
-  const std::size_t total = 3 * sys::kKeptSteps;
+  const std::size_t total = 3 * store::kKeptSteps;
   for (std::size_t s = 0; s < total; ++s) {
-    const sys::StepLabel named("edit " + std::to_string(s));
-    sys::Transaction op;
+    const store::StepLabel named("edit " + std::to_string(s));
+    store::Transaction op;
     ASSERT_TRUE(
         file->Write(static_cast<off_t>(44 * (s % 1000)), ByteVec(44, static_cast<uint8_t>(s))));
   }
-  const std::vector<sys::HistoryStep> steps = sys::UndoSteps();
-  ASSERT_GE(steps.size(), sys::kKeptSteps);
+  const std::vector<store::HistoryStep> steps = store::UndoSteps();
+  ASSERT_GE(steps.size(), store::kKeptSteps);
   EXPECT_EQ(steps.front().label, "edit " + std::to_string(total - 1));
   // One record changed costs about a record, not the 44,000-byte file; the steps in the
   // older file count too, and none is kept twice.
-  EXPECT_LT(std::filesystem::file_size(dir_.File(sys::kHistoryName)) +
-                std::filesystem::file_size(dir_.File(sys::kOlderHistoryName)),
+  EXPECT_LT(std::filesystem::file_size(dir_.File(store::kHistoryName)) +
+                std::filesystem::file_size(dir_.File(store::kOlderHistoryName)),
             steps.size() * 400);
   Restart();
-  EXPECT_EQ(sys::UndoSteps().size(), steps.size());
-  for (std::size_t s = 0; s < sys::kKeptSteps; ++s) ASSERT_TRUE(sys::UndoStep().written);
+  EXPECT_EQ(store::UndoSteps().size(), steps.size());
+  for (std::size_t s = 0; s < store::kKeptSteps; ++s) ASSERT_TRUE(store::UndoStep().written);
 }
 
 // A crash after the history was written again whole, before the older file went: the
@@ -205,12 +205,12 @@ TEST_F(UndoHistory, AnOlderFileWhoseStepsTheHistoryHoldsAgainIsNotRead) {
   dir_.WriteBytes("B.CRD", ByteVec(300, 2));
   const ByteVec a = dir_.ReadBytes("A.CKB");
   for (int k = 0; k < 5; ++k) RandomOperation("step " + std::to_string(k));
-  sys::CloseHistory();
-  std::filesystem::copy_file(dir_.File(sys::kHistoryName), dir_.File(sys::kOlderHistoryName));
-  ::chmod(dir_.File(sys::kOlderHistoryName).c_str(), 0600);
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  ASSERT_EQ(sys::UndoSteps().size(), 5u);
-  for (int k = 0; k < 5; ++k) ASSERT_TRUE(sys::UndoStep().written);
+  store::CloseHistory();
+  std::filesystem::copy_file(dir_.File(store::kHistoryName), dir_.File(store::kOlderHistoryName));
+  ::chmod(dir_.File(store::kOlderHistoryName).c_str(), 0600);
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(store::UndoSteps().size(), 5u);
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(store::UndoStep().written);
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), a);
 }
 
@@ -220,26 +220,26 @@ TEST_F(UndoHistory, TheStepsAfterALostOlderFileStand) {
   dir_.WriteBytes("A.CKB", ByteVec(4400, 1));
   dir_.WriteBytes("B.CRD", ByteVec(10, 2));
   int code = -1;
-  const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+  const auto file = store::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
   ASSERT_EQ(code, sys::kIoOk);
   const auto edit = [&](std::size_t s) {
-    const sys::StepLabel named("edit " + std::to_string(s));
-    sys::Transaction op;
+    const store::StepLabel named("edit " + std::to_string(s));
+    store::Transaction op;
     ASSERT_TRUE(
         file->Write(static_cast<off_t>(44 * (s % 100)), ByteVec(44, static_cast<uint8_t>(s))));
   };
-  for (std::size_t s = 0; s < sys::kKeptSteps + 3; ++s) edit(s);
-  ASSERT_TRUE(dir_.Exists(sys::kOlderHistoryName));
-  for (int k = 0; k < 5; ++k) ASSERT_TRUE(sys::UndoStep().written);
+  for (std::size_t s = 0; s < store::kKeptSteps + 3; ++s) edit(s);
+  ASSERT_TRUE(dir_.Exists(store::kOlderHistoryName));
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(store::UndoStep().written);
   edit(500);
   const ByteVec after = dir_.ReadBytes("A.CKB");
-  sys::CloseHistory();
-  std::filesystem::remove(dir_.File(sys::kOlderHistoryName));
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  ASSERT_EQ(sys::UndoSteps().size(), 1u);
-  EXPECT_EQ(sys::UndoSteps()[0].label, "edit 500");
-  ASSERT_TRUE(sys::UndoStep().written);
-  ASSERT_TRUE(sys::RedoStep().written);
+  store::CloseHistory();
+  std::filesystem::remove(dir_.File(store::kOlderHistoryName));
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(store::UndoSteps().size(), 1u);
+  EXPECT_EQ(store::UndoSteps()[0].label, "edit 500");
+  ASSERT_TRUE(store::UndoStep().written);
+  ASSERT_TRUE(store::RedoStep().written);
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), after);
 }
 
@@ -248,41 +248,41 @@ TEST_F(UndoHistory, TheStepsAfterALostOlderFileStand) {
 TEST_F(UndoHistory, AnOlderFileNameThatIsALinkIsLeftAlone) {
   const ScratchDir outside;
   outside.WriteBytes("target", ByteVec{'k', 'e', 'e', 'p'});
-  std::filesystem::create_symlink(outside.File("target"), dir_.File(sys::kOlderHistoryName));
+  std::filesystem::create_symlink(outside.File("target"), dir_.File(store::kOlderHistoryName));
   dir_.WriteBytes("A.CKB", ByteVec(4400, 1));
   dir_.WriteBytes("B.CRD", ByteVec(10, 2));
   const ByteVec a = dir_.ReadBytes("A.CKB");
   int code = -1;
-  const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+  const auto file = store::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
   ASSERT_EQ(code, sys::kIoOk);
-  for (std::size_t s = 0; s < 3 * sys::kKeptSteps; ++s) {
-    sys::Transaction op;
+  for (std::size_t s = 0; s < 3 * store::kKeptSteps; ++s) {
+    store::Transaction op;
     ASSERT_TRUE(
         file->Write(static_cast<off_t>(44 * (s % 100)), ByteVec(44, static_cast<uint8_t>(s))));
   }
   EXPECT_EQ(outside.ReadBytes("target"), (ByteVec{'k', 'e', 'e', 'p'}));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File(sys::kOlderHistoryName)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File(store::kOlderHistoryName)));
   Restart();
-  ASSERT_GE(sys::UndoSteps().size(), sys::kKeptSteps);
-  EXPECT_LE(sys::UndoSteps().size(), 3 * sys::kKeptSteps);
+  ASSERT_GE(store::UndoSteps().size(), store::kKeptSteps);
+  EXPECT_LE(store::UndoSteps().size(), 3 * store::kKeptSteps);
 }
 
 TEST_F(UndoHistory, AStepLostOrCutByACrashEndsTheHistoryThere) {
   dir_.WriteBytes("A.CKB", ByteVec(300, 1));
   dir_.WriteBytes("B.CRD", ByteVec(300, 2));
   RandomOperation("first");
-  const auto kept = std::filesystem::file_size(dir_.File(sys::kHistoryName));
+  const auto kept = std::filesystem::file_size(dir_.File(store::kHistoryName));
   RandomOperation("second");
   const ByteVec after = dir_.ReadBytes("A.CKB");
-  sys::CloseHistory();
+  store::CloseHistory();
   std::filesystem::resize_file(
-      dir_.File(sys::kHistoryName),
-      (kept + std::filesystem::file_size(dir_.File(sys::kHistoryName))) / 2);
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  ASSERT_EQ(sys::UndoSteps().size(), 1u);
-  EXPECT_EQ(sys::UndoSteps()[0].label, "first");
+      dir_.File(store::kHistoryName),
+      (kept + std::filesystem::file_size(dir_.File(store::kHistoryName))) / 2);
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(store::UndoSteps().size(), 1u);
+  EXPECT_EQ(store::UndoSteps()[0].label, "first");
   // The files hold the lost step's changes: "first" cannot be undone over them.
-  EXPECT_FALSE(sys::UndoStep().possible);
+  EXPECT_FALSE(store::UndoStep().possible);
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), after);
 }
 
@@ -291,14 +291,14 @@ TEST_F(UndoHistory, AnUndoWhoseMarkWasLostIsFoundFromTheFiles) {
   dir_.WriteBytes("B.CRD", ByteVec(300, 2));
   RandomOperation("first");
   RandomOperation("second");
-  const auto withBoth = std::filesystem::file_size(dir_.File(sys::kHistoryName));
-  ASSERT_TRUE(sys::UndoStep().written);
-  sys::CloseHistory();
-  std::filesystem::resize_file(dir_.File(sys::kHistoryName), withBoth);
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  ASSERT_EQ(sys::UndoSteps().size(), 1u);
-  ASSERT_EQ(sys::RedoSteps().size(), 1u);
-  EXPECT_EQ(sys::RedoSteps()[0].label, "second");
+  const auto withBoth = std::filesystem::file_size(dir_.File(store::kHistoryName));
+  ASSERT_TRUE(store::UndoStep().written);
+  store::CloseHistory();
+  std::filesystem::resize_file(dir_.File(store::kHistoryName), withBoth);
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(store::UndoSteps().size(), 1u);
+  ASSERT_EQ(store::RedoSteps().size(), 1u);
+  EXPECT_EQ(store::RedoSteps()[0].label, "second");
 }
 
 // A history as the first version of its format lays it out, field by field with the format's
@@ -306,8 +306,8 @@ TEST_F(UndoHistory, AnUndoWhoseMarkWasLostIsFoundFromTheFiles) {
 class FirstVersionHistory {
  public:
   FirstVersionHistory()
-      : bytes_(std::begin(sys::history_format::kFileMagicV1),
-               std::end(sys::history_format::kFileMagicV1)) {}
+      : bytes_(std::begin(store::history_format::kFileMagicV1),
+               std::end(store::history_format::kFileMagicV1)) {}
   struct Stretch {
     uint64_t offset;
     ByteVec before, after;
@@ -315,7 +315,7 @@ class FirstVersionHistory {
   // One step of one file.
   void Step(uint64_t number, const std::string& label, const std::string& file, uint64_t sizeBefore,
             const ByteVec& after, const std::vector<Stretch>& stretches) {
-    namespace format = sys::history_format;
+    namespace format = store::history_format;
     format::Writer body;
     body.Int(1765800000, 8);
     body.Text(label);
@@ -324,7 +324,7 @@ class FirstVersionHistory {
     body.Int(sizeBefore, 8);
     body.Int(after.size(), 8);
     body.Int(1, 1);  // small: checked whole
-    body.Int(sys::HistoryHash(sys::kHistoryHashSeed, after.data(), after.size()), 8);
+    body.Int(store::HistoryHash(store::kHistoryHashSeed, after.data(), after.size()), 8);
     body.Int(stretches.size(), 4);
     for (const Stretch& st : stretches) {
       body.Int(st.offset, 8);
@@ -348,21 +348,21 @@ class FirstVersionHistory {
 TEST_F(UndoHistory, AStepOfStretchesThatHoldNothingIsDamaged) {
   const ByteVec a(100, 1);
   dir_.WriteBytes("A.CKB", a);
-  sys::CloseHistory();
+  store::CloseHistory();
   FirstVersionHistory h;
   h.Step(1, "empty", "A.CKB", 100, a,
          std::vector<FirstVersionHistory::Stretch>(100000, {0, {}, {}}));
   ByteVec after = a;
   after[3] = 9;
   h.Step(2, "real", "A.CKB", 100, after, {{3, {1}, {9}}});
-  dir_.WriteBytes(sys::kHistoryName, h.Bytes());
-  ::chmod(dir_.File(sys::kHistoryName).c_str(), 0600);
+  dir_.WriteBytes(store::kHistoryName, h.Bytes());
+  ::chmod(dir_.File(store::kHistoryName).c_str(), 0600);
   dir_.WriteBytes("A.CKB", after);
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  ASSERT_EQ(sys::UndoSteps().size(), 1u);
-  EXPECT_EQ(sys::UndoSteps()[0].label, "real");
-  EXPECT_EQ(sys::HistoryNotes().size(), 1u);
-  EXPECT_TRUE(sys::UndoStep().written);
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_EQ(store::UndoSteps().size(), 1u);
+  EXPECT_EQ(store::UndoSteps()[0].label, "real");
+  EXPECT_EQ(store::HistoryNotes().size(), 1u);
+  EXPECT_TRUE(store::UndoStep().written);
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), a);
 }
 
@@ -370,8 +370,8 @@ TEST_F(UndoHistory, AStepOfStretchesThatHoldNothingIsDamaged) {
 // them read as damaged.
 TEST(HistoryChecksum, StaysWhatStoredHistoriesWereSealedWith) {
   const std::string text = "TWHIST02 and a step";
-  EXPECT_EQ(sys::HistoryHash(sys::kHistoryHashSeed, reinterpret_cast<const uint8_t*>(text.data()),
-                             text.size()),
+  EXPECT_EQ(store::HistoryHash(store::kHistoryHashSeed,
+                               reinterpret_cast<const uint8_t*>(text.data()), text.size()),
             0x2C3393DE095E4A93ULL);
 }
 
@@ -385,66 +385,66 @@ TEST_F(UndoHistory, AHistoryOfTheFirstVersionIsReadUndoneAndKeptGoing) {
   FirstVersionHistory old;
   old.Step(7, "old change", "A.CKB", 100, second, {{10, ByteVec(4, 1), ByteVec(4, 9)}});
   old.Step(8, "old cut", "A.CKB", 100, third, {{90, ByteVec(10, 1), {}}});
-  sys::CloseHistory();
+  store::CloseHistory();
   dir_.WriteBytes("A.CKB", third);
-  dir_.WriteBytes(sys::kHistoryName, old.Bytes());
-  ASSERT_EQ(::chmod(dir_.File(sys::kHistoryName).c_str(), 0600), 0);
+  dir_.WriteBytes(store::kHistoryName, old.Bytes());
+  ASSERT_EQ(::chmod(dir_.File(store::kHistoryName).c_str(), 0600), 0);
 
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  const std::vector<sys::HistoryStep> steps = sys::UndoSteps();
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  const std::vector<store::HistoryStep> steps = store::UndoSteps();
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(steps[0].label, "old cut");
   EXPECT_EQ(steps[0].number, 8u);
-  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_TRUE(store::UndoStep().written);
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), second);
   // New steps go on after the old ones, in the new version; the old ones still undo.
   {
     int code = -1;
-    const auto file = sys::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
+    const auto file = store::SharedFile::Acquire(dir_.File("A.CKB"), false, code);
     ASSERT_EQ(code, sys::kIoOk);
-    sys::Transaction op;
+    store::Transaction op;
     ASSERT_TRUE(file->Write(0, ByteVec(3, 5)));
   }
   const ByteVec withNew = dir_.ReadBytes("A.CKB");
-  const ByteVec history = dir_.ReadBytes(sys::kHistoryName);
+  const ByteVec history = dir_.ReadBytes(store::kHistoryName);
   EXPECT_EQ(std::string(history.begin(), history.begin() + 8), "TWHIST02");
   Restart();
-  ASSERT_EQ(sys::UndoSteps().size(), 2u);
-  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_EQ(store::UndoSteps().size(), 2u);
+  ASSERT_TRUE(store::UndoStep().written);
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), second);
-  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_TRUE(store::UndoStep().written);
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), first);
-  ASSERT_TRUE(sys::RedoStep().written);
-  ASSERT_TRUE(sys::RedoStep().written);
+  ASSERT_TRUE(store::RedoStep().written);
+  ASSERT_TRUE(store::RedoStep().written);
   EXPECT_EQ(dir_.ReadBytes("A.CKB"), withNew);
 }
 
 TEST_F(UndoHistory, OnlyTheUsersOwnUnlockedHistoryIsUsed) {
-  const std::string path = dir_.File(sys::kHistoryName);
+  const std::string path = dir_.File(store::kHistoryName);
   // Locked by another writer.
-  sys::CloseHistory();
+  store::CloseHistory();
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(sys::Os().LockFile(fd), 0);
-  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kSharingViolation);
+  EXPECT_EQ(store::OpenHistory(dir_.Path()), sys::kSharingViolation);
   ::close(fd);
   // Readable by others.
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kAccessDenied);
+  EXPECT_EQ(store::OpenHistory(dir_.Path()), sys::kAccessDenied);
   // A link to somewhere else.
   std::filesystem::remove(path);
   dir_.WriteBytes("elsewhere", ByteVec(8, 0));
   std::filesystem::create_symlink(dir_.File("elsewhere"), path);
-  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kAccessDenied);
+  EXPECT_EQ(store::OpenHistory(dir_.Path()), sys::kAccessDenied);
   // A file that is no history is never written over.
   std::filesystem::remove(path);
-  dir_.WriteBytes(sys::kHistoryName, ByteVec(40, 'x'));
+  dir_.WriteBytes(store::kHistoryName, ByteVec(40, 'x'));
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kAccessDenied);
-  EXPECT_EQ(dir_.ReadBytes(sys::kHistoryName), ByteVec(40, 'x'));
-  EXPECT_FALSE(sys::HistoryOpen());
+  EXPECT_EQ(store::OpenHistory(dir_.Path()), sys::kAccessDenied);
+  EXPECT_EQ(dir_.ReadBytes(store::kHistoryName), ByteVec(40, 'x'));
+  EXPECT_FALSE(store::HistoryOpen());
   std::filesystem::remove(path);
-  EXPECT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+  EXPECT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
 }
 
 }  // namespace

@@ -126,10 +126,10 @@ class UndoSteps : public ::testing::TestWithParam<StepCase> {
     b.checks.Done();
     b.cards.Done();
     b.trans.Done();
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   }
   void TearDown() override {
-    sys::CloseHistory();
+    store::CloseHistory();
     DataDir = savedDataDir_;
   }
 
@@ -164,20 +164,20 @@ TEST_P(UndoSteps, UndoRedoAcrossARestartAndRefusedOverAnOutsideChange) {
   if (HasFatalFailure()) return;
   const Files after = Snapshot();
   ASSERT_NE(before, after);
-  ASSERT_EQ(sys::UndoSteps().size(), 1u);
+  ASSERT_EQ(store::UndoSteps().size(), 1u);
 
-  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_TRUE(store::UndoStep().written);
   EXPECT_EQ(Snapshot(), before);
-  ASSERT_TRUE(sys::RedoStep().written);
+  ASSERT_TRUE(store::RedoStep().written);
   EXPECT_EQ(Snapshot(), after);
 
-  sys::CloseHistory();
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  ASSERT_TRUE(sys::UndoStep().written);
+  store::CloseHistory();
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_TRUE(store::UndoStep().written);
   EXPECT_EQ(Snapshot(), before);
-  sys::CloseHistory();
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  ASSERT_TRUE(sys::RedoStep().written);
+  store::CloseHistory();
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_TRUE(store::RedoStep().written);
   EXPECT_EQ(Snapshot(), after);
 
   // Another program changes the last byte of each file the step changed.
@@ -187,7 +187,7 @@ TEST_P(UndoSteps, UndoRedoAcrossARestartAndRefusedOverAnOutsideChange) {
     changed.back() ^= 0x40;
     dir_.WriteBytes(name, changed);
     const Files outside = Snapshot();
-    const sys::HistoryOutcome out = sys::UndoStep();
+    const store::HistoryOutcome out = store::UndoStep();
     EXPECT_FALSE(out.written);
     EXPECT_NE(out.refusal.find(name), std::string::npos) << out.refusal;
     EXPECT_EQ(Snapshot(), outside);
@@ -277,15 +277,15 @@ class ShiftingSteps : public ::testing::TestWithParam<ShiftCase> {
           .Encode(bytes.data() + bytes.size() - TCardTransRec::kSize);
     }
     dir_.WriteBytes("CARDTRAN.CRD", bytes);
-    ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
+    ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
   }
   void TearDown() override {
-    sys::CloseHistory();
+    store::CloseHistory();
     DataDir = savedDataDir_;
   }
   std::vector<uint8_t> Bytes(const ShiftCase& c) const { return dir_.ReadBytes(c.file); }
   std::uintmax_t HistorySize() const {
-    return std::filesystem::file_size(dir_.File(sys::kHistoryName));
+    return std::filesystem::file_size(dir_.File(store::kHistoryName));
   }
 
   ScratchDir dir_;
@@ -311,11 +311,11 @@ TEST_P(ShiftingSteps, KeepTheMoveGiveBackEveryByteAndRefuseOverAChangeInIt) {
   ASSERT_GT(before.size(), 64u * 1024);  // checked where the step changed it, not whole
   EXPECT_LE(HistorySize() - empty, c.maxGrowth);
 
-  ASSERT_TRUE(sys::UndoStep().written);
+  ASSERT_TRUE(store::UndoStep().written);
   EXPECT_EQ(Bytes(c), before);
-  sys::CloseHistory();
-  ASSERT_EQ(sys::OpenHistory(dir_.Path()), sys::kIoOk);
-  ASSERT_TRUE(sys::RedoStep().written);
+  store::CloseHistory();
+  ASSERT_EQ(store::OpenHistory(dir_.Path()), sys::kIoOk);
+  ASSERT_TRUE(store::RedoStep().written);
   EXPECT_EQ(Bytes(c), after);
 
   // A byte of a record the move carried, changed outside: Undo refuses and writes nothing;
@@ -325,19 +325,19 @@ TEST_P(ShiftingSteps, KeepTheMoveGiveBackEveryByteAndRefuseOverAChangeInIt) {
   for (const bool undo : {true, false}) {
     std::vector<uint8_t> changed = undo ? after : before;
     if (!undo) {
-      ASSERT_TRUE(sys::UndoStep().written);
+      ASSERT_TRUE(store::UndoStep().written);
     }
     const std::size_t at = size * static_cast<std::size_t>(c.touched) + 3;
     ASSERT_LT(at, changed.size());
     changed[at] ^= 0x20;
     dir_.WriteBytes(c.file, changed);
-    const sys::HistoryOutcome out = undo ? sys::UndoStep() : sys::RedoStep();
+    const store::HistoryOutcome out = undo ? store::UndoStep() : store::RedoStep();
     EXPECT_FALSE(out.written);
     EXPECT_NE(out.refusal.find(c.file), std::string::npos) << out.refusal;
     EXPECT_EQ(Bytes(c), changed);
     dir_.WriteBytes(c.file, undo ? after : before);
   }
-  ASSERT_TRUE(sys::RedoStep().written);
+  ASSERT_TRUE(store::RedoStep().written);
   EXPECT_EQ(Bytes(c), after);
 }
 
