@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/check_file.h"
+#include "tests/support/record_bytes.h"
 
 namespace bench_support {
 
@@ -30,13 +31,7 @@ inline TCheckRec RegisterCheck(int32_t k) {
   return r;
 }
 
-// A record's bytes after those of `file`.
-template <typename Rec>
-void Put(std::vector<uint8_t>& file, const Rec& r) {
-  const std::size_t at = file.size();
-  file.resize(at + Rec::kSize);
-  r.Encode(file.data() + at);
-}
+using tw_test::Put;
 
 // Written straight and synced, so an operation's sync pays only for its own writes; `mode`
 // is that of a file made here.

@@ -8,6 +8,7 @@
 #include "common/real48.h"
 #include "data/card_trans_file.h"
 #include "data/check_file.h"
+#include "tests/support/record_bytes.h"
 
 namespace tw_test {
 
@@ -39,14 +40,6 @@ inline TCardTransRec Trans(int16_t card, double amount, double running = -1.0) {
   r.Amount = R(amount);
   r.Running = R(running);
   return r;
-}
-
-// Appends the bytes of `r` to a file's bytes.
-template <typename Rec>
-void Put(std::vector<uint8_t>& file, const Rec& r) {
-  const std::size_t at = file.size();
-  file.resize(at + Rec::kSize);
-  r.Encode(file.data() + at);
 }
 
 }  // namespace tw_test
